@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Integration tests against a real Secret Service: a private D-Bus session with an
+# unlocked gnome-keyring-daemon and a throw-away HOME.
+set -euo pipefail
+cd "$VELMORANT_ROOT"
+if [ -z "$(ctest --test-dir build/release -N -L keyring | grep -E '^ *Test +#')" ]; then
+  echo "no keyring tests yet"
+  exit 0
+fi
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/run"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export VELMORANT_REQUIRE_KEYRING=1
+dbus-run-session -- sh -c 'echo -n test | gnome-keyring-daemon --unlock --components=secrets >/dev/null &&
+  ctest --test-dir build/release --output-on-failure -L keyring'

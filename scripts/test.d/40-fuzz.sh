@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Every libFuzzer target for a bounded short time, starting from its committed corpus.
+set -euo pipefail
+cd "$VELMORANT_ROOT"
+shopt -s nullglob
+targets=(security/fuzz/*_fuzz.cpp)
+if ((${#targets[@]} == 0)); then echo "no fuzz targets yet"; exit 0; fi
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVELMORANT_FUZZ=ON -DVELMORANT_BUILD_TESTS=OFF -DVELMORANT_BUILD_BENCH=OFF -DVELMORANT_BUILD_DESKTOP=OFF
+cmake --build build/fuzz -j "$JOBS"
+seconds="${FUZZ_SECONDS:-30}"
+for src in "${targets[@]}"; do
+  name=$(basename "$src" .cpp)
+  work=$(mktemp -d)
+  cp -r "security/fuzz/corpus/$name/." "$work/" 2>/dev/null || true
+  echo "fuzzing $name for ${seconds}s"
+  "build/fuzz/security/$name" -max_total_time="$seconds" -print_final_stats=0 "$work" 2>&1 | tail -n 3
+  rm -rf "$work"
+done

@@ -1,0 +1,112 @@
+#pragma once
+// The one failure type of the security component. Its message is what the page sees.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace velmorant {
+
+class SecurityError {
+ public:
+  // Declaration order is part of the type; do not reorder.
+  enum class Kind : std::uint8_t {
+    WalletLocked,
+    WalletAlreadyLocked,
+    WalletNotFound,
+    InvalidWalletId,
+    InvalidRecoveryPhrase,
+    WeakPassword,
+    VaultAuthenticationFailed,
+    UnsupportedVaultFormat,
+    InvalidVaultPath,
+    InvalidSigningRequest,
+    WatchOnlyUnsupported,
+    InvalidWatchOnlyImport,
+    PortableBackupExists,
+    SecurityHold,
+    NativeBoundaryUnavailable,
+    OsProtectionUnavailable,
+    DpapiDecryptFailed,
+    Storage,
+    Serialization,
+    CryptoFailed,
+    InvalidPsbt,
+    LegacyPassphraseMigrationRequired,
+  };
+
+  static SecurityError wallet_locked() { return SecurityError(Kind::WalletLocked); }
+  static SecurityError wallet_already_locked() { return SecurityError(Kind::WalletAlreadyLocked); }
+  static SecurityError wallet_not_found() { return SecurityError(Kind::WalletNotFound); }
+  static SecurityError invalid_wallet_id() { return SecurityError(Kind::InvalidWalletId); }
+  static SecurityError invalid_recovery_phrase() { return SecurityError(Kind::InvalidRecoveryPhrase); }
+  static SecurityError weak_password() { return SecurityError(Kind::WeakPassword); }
+  static SecurityError vault_authentication_failed() {
+    return SecurityError(Kind::VaultAuthenticationFailed);
+  }
+  static SecurityError unsupported_vault_format() { return SecurityError(Kind::UnsupportedVaultFormat); }
+  static SecurityError invalid_vault_path() { return SecurityError(Kind::InvalidVaultPath); }
+  static SecurityError invalid_signing_request() { return SecurityError(Kind::InvalidSigningRequest); }
+  static SecurityError watch_only_unsupported() { return SecurityError(Kind::WatchOnlyUnsupported); }
+  static SecurityError invalid_watch_only_import(std::string reason) {
+    return SecurityError(Kind::InvalidWatchOnlyImport, std::move(reason));
+  }
+  static SecurityError portable_backup_exists() { return SecurityError(Kind::PortableBackupExists); }
+  static SecurityError security_hold() { return SecurityError(Kind::SecurityHold); }
+  static SecurityError native_boundary_unavailable() {
+    return SecurityError(Kind::NativeBoundaryUnavailable);
+  }
+  static SecurityError os_protection_unavailable(std::optional<std::int32_t> status = std::nullopt) {
+    SecurityError e(Kind::OsProtectionUnavailable);
+    e.os_status_ = status;
+    return e;
+  }
+  static SecurityError dpapi_decrypt_failed() { return SecurityError(Kind::DpapiDecryptFailed); }
+  // An input/output failure, described as the platform describes it.
+  static SecurityError storage(std::error_code ec);
+  static SecurityError storage_from_errno(int err) {
+    return storage(std::error_code(err, std::system_category()));
+  }
+  // A failure with its own description (an I/O step that has no errno).
+  static SecurityError storage(std::string description) {
+    return SecurityError(Kind::Storage, std::move(description));
+  }
+  // A JSON reader or writer failure, with the reader's own description.
+  static SecurityError serialization(std::string description) {
+    return SecurityError(Kind::Serialization, std::move(description));
+  }
+  static SecurityError crypto_failed() { return SecurityError(Kind::CryptoFailed); }
+  static SecurityError invalid_psbt(std::string reason) {
+    return SecurityError(Kind::InvalidPsbt, std::move(reason));
+  }
+  static SecurityError legacy_passphrase_migration_required() {
+    return SecurityError(Kind::LegacyPassphraseMigrationRequired);
+  }
+
+  Kind kind() const noexcept { return kind_; }
+  bool is(Kind k) const noexcept { return kind_ == k; }
+  // The reason or wrapped failure's description (empty for plain variants).
+  const std::string& detail() const noexcept { return detail_; }
+  std::optional<std::int32_t> os_status() const noexcept { return os_status_; }
+
+  // The display text.
+  std::string message() const;
+
+  friend bool operator==(const SecurityError&, const SecurityError&) = default;
+
+ private:
+  explicit SecurityError(Kind kind, std::string detail = {}) : kind_(kind), detail_(std::move(detail)) {}
+  Kind kind_;
+  std::string detail_;
+  std::optional<std::int32_t> os_status_;
+};
+
+template <class T>
+using Result = std::expected<T, SecurityError>;
+
+// Shorthand for returning a failure: `return fail(SecurityError::wallet_locked());`
+inline std::unexpected<SecurityError> fail(SecurityError e) { return std::unexpected(std::move(e)); }
+
+}  // namespace velmorant
