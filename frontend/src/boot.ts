@@ -105,10 +105,10 @@ export async function boot(overrides: Partial<BootEnvironment> = {}): Promise<vo
 }
 
 /** What runs once when the boot script is evaluated. */
-export function startBootScript(): Promise<void> {
+export function startBootScript(run: () => Promise<void> = boot): Promise<void> {
   const rootStyle = document.documentElement.style;
   rootStyle.removeProperty("zoom");
   rootStyle.removeProperty("--qor-interface-zoom");
   if (isDesktopShell()) void setInterfaceScale(readStoredInterfaceScale());
-  return boot();
+  return run();
 }
