@@ -6,8 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "bitcoin/base58.hpp"
-#include "bitcoin/bech32.hpp"
+#include "bitcoin/address.hpp"
 #include "common/unicode.hpp"
 
 namespace velmorant::contacts_store {
@@ -63,21 +62,6 @@ bool bech32_checksum_ok(std::string_view hrp, std::string_view data) noexcept {
   return chk == 1 || chk == 0x2bc830a3;
 }
 
-enum class Base58Net { main, test };
-
-// A base58check P2PKH or P2SH address: 21 bytes, a known version byte.
-std::optional<Base58Net> base58_network(std::string_view address) {
-  const auto payload = bitcoin::base58::decode_check(address);
-  if (!payload || payload->size() != 21) return std::nullopt;
-  switch ((*payload)[0]) {
-    case 0x00:
-    case 0x05: return Base58Net::main;
-    case 0x6F:
-    case 0xC4: return Base58Net::test;
-    default: return std::nullopt;
-  }
-}
-
 }  // namespace
 
 bool is_uuid_shape(std::string_view text) noexcept {
@@ -117,23 +101,17 @@ bool valid_private_address(std::string_view text) noexcept {
 }
 
 bool valid_bitcoin_address(std::string_view network, std::string_view address) {
-  std::string_view hrp;
-  Base58Net base58;
-  if (network == "mainnet") {
-    hrp = "bc";
-    base58 = Base58Net::main;
-  } else if (network == "signet") {
-    hrp = "tb";
-    base58 = Base58Net::test;
-  } else if (network == "regtest") {
-    hrp = "bcrt";
-    base58 = Base58Net::test;
-  } else {
+  bitcoin::Network net;
+  if (network == "mainnet")
+    net = bitcoin::Network::mainnet;
+  else if (network == "signet")
+    net = bitcoin::Network::signet;
+  else if (network == "regtest")
+    net = bitcoin::Network::regtest;
+  else
     return false;
-  }
-  if (const auto segwit = bitcoin::bech32::decode_segwit(address)) return segwit->hrp == hrp;
-  const auto net = base58_network(address);
-  return net && *net == base58;
+  const auto parsed = bitcoin::parse_address(address);
+  return parsed && bitcoin::address_is_valid_for(*parsed, net);
 }
 
 std::expected<void, InvalidContacts> validate_contacts(const ContactList& contacts) {
