@@ -18,4 +18,11 @@ Result<std::string> sign_intent(const PrivateWallet& wallet, const TransactionIn
   return sign_text(wallet, *text);
 }
 
+Result<std::string> sign_bitcoin_withdrawal_intent(const PrivateWallet& wallet,
+                                                   const BitcoinWithdrawalIntent& intent) {
+  auto text = intent.canonical();
+  if (!text) return fail(std::move(text.error()));
+  return sign_text(wallet, *text);
+}
+
 }  // namespace velmorant::signing

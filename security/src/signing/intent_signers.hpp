@@ -4,6 +4,7 @@
 #include <string>
 
 #include "error/security_error.hpp"
+#include "signing/bitcoin_withdrawal_intent.hpp"
 #include "signing/transaction_intent.hpp"
 #include "wallet/records.hpp"
 
@@ -12,5 +13,7 @@ namespace velmorant::signing {
 // The standard base64 text of the Ed25519 signature over the intent's canonical text, or
 // the renderer's failure unchanged (nothing is signed then).
 [[nodiscard]] Result<std::string> sign_intent(const PrivateWallet& wallet, const TransactionIntent& intent);
+[[nodiscard]] Result<std::string> sign_bitcoin_withdrawal_intent(const PrivateWallet& wallet,
+                                                                 const BitcoinWithdrawalIntent& intent);
 
 }  // namespace velmorant::signing

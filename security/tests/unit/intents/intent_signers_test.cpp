@@ -64,5 +64,30 @@ TEST(IntentSigners, RefusedIntentSignsNothing) {
   EXPECT_EQ(signature.error(), SecurityError::invalid_signing_request());
 }
 
+TEST(IntentSigners, WithdrawalTextSignedWithTheTransactionKey) {
+  const PrivateWallet wallet = test_wallet();
+  auto v = json::parse(R"({"protocol_version":1,"network":"velmorant-regtest","sender_wallet_id":"wal_1",
+    "recipient":"bcrt1qqypqxpq9qcrsszg2pvxq6rs0zqg3yyc5phstwt","amount_sats":"250000","fee_bps":50,
+    "payment_intent_id":"pi_7","nonce":"n-42","issued_at":"a","expires_at":"b","quote_id":"q",
+    "tier_id":"t","policy_version":"1","service_fee_sats":"1","network_fee_sats":"1",
+    "service_fee_cap_gbp_minor":"1","fee_rate_gbp_minor_per_btc":"1"})");
+  ASSERT_TRUE(v);
+  auto intent = bitcoin_withdrawal_intent_from_json(*v);
+  ASSERT_TRUE(intent) << intent.error();
+  auto signature = signing::sign_bitcoin_withdrawal_intent(wallet, *intent);
+  ASSERT_TRUE(signature);
+  const auto raw = codec::base64_decode(*signature);
+  ASSERT_TRUE(raw);
+  const std::string text = *intent->canonical();
+  EXPECT_TRUE(text.starts_with("VELMORANT-BITCOIN-REGTEST-WITHDRAWAL-v1\n"));
+  EXPECT_TRUE(ed25519::verify_strict(wallet.transaction_key.public_key(), as_bytes(text), *raw));
+  EXPECT_FALSE(ed25519::verify_strict(wallet.device_key.public_key(), as_bytes(text), *raw));
+
+  intent->recipient = "tb1qqypqxpq9qcrsszg2pvxq6rs0zqg3yyc5r7fxez";  // a signet address on regtest
+  auto refused = signing::sign_bitcoin_withdrawal_intent(wallet, *intent);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), SecurityError::invalid_signing_request());
+}
+
 }  // namespace
 }  // namespace velmorant
