@@ -32,24 +32,36 @@ std::string_view host_object_script() {
       (e) => { throw text(e); });
   }
 
+  // The subscription is live from the call on, so no event sent after it is missed; the
+  // returned promise settles once the native side has accepted it.
+  let nextKey = 1;
   function listen(event, handler) {
     if (typeof handler !== "function") return Promise.reject("handler must be a function");
-    return invoke("plugin:event|listen", { event: String(event) }).then((id) => {
-      listeners.set(id, { event: String(event), handler: handler });
-      return () => {
-        if (listeners.delete(id)) {
-          invoke("plugin:event|unlisten", { event: String(event), eventId: id }).catch(() => {});
-        }
-      };
-    });
+    const name = String(event);
+    const key = nextKey++;
+    listeners.set(key, { event: name, handler: handler, id: undefined });
+    return invoke("plugin:event|listen", { event: name }).then(
+      (id) => {
+        const entry = listeners.get(key);
+        if (entry) entry.id = id;
+        return () => {
+          if (listeners.delete(key)) {
+            invoke("plugin:event|unlisten", { event: name, eventId: id }).catch(() => {});
+          }
+        };
+      },
+      (e) => {
+        listeners.delete(key);
+        throw e;
+      });
   }
 
   function deliver(event, payloadText) {
     let payload;
     try { payload = parse(payloadText); } catch (e) { return; }
-    for (const [id, entry] of Array.from(listeners)) {
+    for (const entry of Array.from(listeners.values())) {
       if (entry.event !== event) continue;
-      try { entry.handler({ event: event, id: id, payload: payload }); }
+      try { entry.handler({ event: event, id: entry.id, payload: payload }); }
       catch (e) { console.error(e); }
     }
   }
