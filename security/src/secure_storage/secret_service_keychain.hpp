@@ -1,0 +1,28 @@
+#pragma once
+// The keychain layer over the freedesktop Secret Service (gnome-keyring, KeePassXC, ...).
+//
+// - The default keychain is the collection behind the "default" alias; with no such alias
+//   there is no default keychain.
+// - Every operation opens its own encrypted transport session; a service that offers only
+//   plain transport is refused as unavailable.
+// - Items are generic passwords with exactly two attributes, "service" and "account", and
+//   one constant label (the Secret Service requires one; it names no secret). Adds and
+//   searches go to the default collection only.
+// - Nothing is ever prompted for or unlocked: a locked collection or item, or a service that
+//   asks for a prompt, answers status::interaction_not_allowed (the prompt is dismissed).
+// - Items are never replaced, changed or deleted.
+//
+// Status codes: D-Bus or bus failures -> not_available; no matching item -> item_not_found;
+// locked -> interaction_not_allowed; an unexpected answer -> internal_component.
+#include <memory>
+
+#include "secure_storage/keychain.hpp"
+
+namespace velmorant::keychain {
+
+// The item label shown by keyring managers.
+inline constexpr const char* kSecretServiceItemLabel = "Velmorant protected key";
+
+std::shared_ptr<Backend> make_secret_service_backend();
+
+}  // namespace velmorant::keychain

@@ -1,0 +1,44 @@
+#pragma once
+// Protection of local file keys by the operating system's per-user secret store.
+//
+// The vault, the contact book and the display-name store each keep a random 32-byte key
+// outside their own files. They hand it over with a protection context (what the key is
+// for) and store the opaque handle they get back; later the same handle and context give
+// the key again. One provider instance is shared (std::shared_ptr) by all of them.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/bytes.hpp"
+#include "common/secret.hpp"
+#include "error/security_error.hpp"
+
+namespace velmorant {
+
+class SecureStorageProvider {
+ public:
+  virtual ~SecureStorageProvider() = default;
+
+  // A constant status text, reported to the page as `os_secure_storage`.
+  virtual std::string protection_status() const = 0;
+  // The vault file path the provider was created for.
+  virtual std::filesystem::path vault_path() const = 0;
+  // Whether OS key protection is available; asked before protecting or unprotecting.
+  virtual bool is_enabled() const = 0;
+  // Stores the key and returns a new handle (raw bytes; callers store it as base64).
+  virtual Result<Bytes> protect_key(ByteView key, std::string_view context) const = 0;
+  // The exact key that the protect_key call which made this handle was given, when called
+  // with the same context.
+  virtual Result<Secret> unprotect_key(ByteView handle, std::string_view context) const = 0;
+  // A constant identifier text written into every record whose key is protected here.
+  virtual std::string protection_identifier() const = 0;
+  // Whether a vault entry that carries no handle may be unlocked with its password alone.
+  virtual bool accepts_password_only() const = 0;
+
+ protected:
+  SecureStorageProvider() = default;
+  SecureStorageProvider(const SecureStorageProvider&) = default;
+  SecureStorageProvider& operator=(const SecureStorageProvider&) = default;
+};
+
+}  // namespace velmorant

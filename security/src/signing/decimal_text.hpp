@@ -1,0 +1,13 @@
+#pragma once
+// Decimal numbers carried as texts (amounts, fee rates, revisions): ASCII digits only, no
+// sign, no blank, no point, no leading zero, no upper bound on the number of digits.
+#include <string_view>
+
+namespace velmorant::signing {
+
+// One or more digits, the first of them 1 to 9.
+bool is_positive_decimal(std::string_view text) noexcept;
+// "0", or a positive decimal.
+bool is_non_negative_decimal(std::string_view text) noexcept;
+
+}  // namespace velmorant::signing
