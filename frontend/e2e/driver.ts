@@ -1,0 +1,80 @@
+// Starts WebKitWebDriver and opens a session on a WebKitGTK program (the desktop wallet, or the
+// driver's default browser when no binary is given).
+
+import { spawn, type ChildProcess } from "node:child_process";
+import { createRequire } from "node:module";
+import { createServer } from "node:net";
+import { Capabilities, WebDriver } from "selenium-webdriver";
+
+const require = createRequire(import.meta.url);
+const { Executor, HttpClient } = require("selenium-webdriver/http") as typeof import("selenium-webdriver/http");
+
+export interface DriverSession {
+  driver: WebDriver;
+  close: () => Promise<void>;
+}
+
+export interface SessionOptions {
+  binary?: string;
+  args?: string[];
+  env?: NodeJS.ProcessEnv;
+  driverCommand?: string;
+}
+
+function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const address = server.address();
+      const port = typeof address === "object" && address !== null ? address.port : 0;
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitForDriver(url: string, child: ChildProcess, timeoutMs: number): Promise<void> {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    if (child.exitCode !== null) throw new Error(`WebKitWebDriver exited with ${child.exitCode}`);
+    try {
+      const reply = await fetch(`${url}/status`);
+      if (reply.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error("WebKitWebDriver did not start");
+}
+
+export async function openSession(options: SessionOptions = {}): Promise<DriverSession> {
+  const port = await freePort();
+  const child = spawn(options.driverCommand ?? "WebKitWebDriver", [`--port=${port}`], {
+    env: options.env ?? process.env,
+    stdio: ["ignore", "inherit", "inherit"],
+  });
+  const url = `http://127.0.0.1:${port}`;
+  try {
+    await waitForDriver(url, child, 15000);
+    const capabilities = new Capabilities();
+    if (options.binary !== undefined) {
+      capabilities.set("webkitgtk:browserOptions", { binary: options.binary, args: options.args ?? [] });
+    }
+    const driver = await WebDriver.createSession(new Executor(new HttpClient(url)), capabilities);
+    return {
+      driver,
+      close: async () => {
+        try {
+          await driver.quit();
+        } finally {
+          child.kill("SIGTERM");
+        }
+      },
+    };
+  } catch (error) {
+    child.kill("SIGTERM");
+    throw error;
+  }
+}

@@ -1,0 +1,114 @@
+// Start of the page: boot screen, watchdog, loading of the application's chunks, first render.
+
+import type { ComponentType, ReactNode, createElement as CreateElement } from "react";
+import type { createRoot as CreateRoot } from "react-dom/client";
+import type { AuthTokenGetterOptions } from "./api";
+import { showBootScreen } from "./boot-screen";
+import { isDesktopShell } from "./desktop";
+import { readStoredInterfaceScale, setInterfaceScale } from "./interface-scale";
+
+export const BOOT_WATCHDOG_MS = 20000;
+export const APPLICATION_ROOT_UNAVAILABLE = "Application root unavailable";
+
+/** What the boot takes from the chunks it loads. */
+export interface BootChunks {
+  createElement: typeof CreateElement;
+  createRoot: typeof CreateRoot;
+  App: ComponentType;
+  ErrorBoundary: ComponentType<{ children?: ReactNode }>;
+  StartupIntro: ComponentType<{ children?: ReactNode }>;
+  setBaseUrl: (url: string) => void;
+  setAuthTokenGetter: (getter: () => Promise<string>, options: AuthTokenGetterOptions) => void;
+  getDesktopSession: () => Promise<{ accessToken: string }>;
+  getGeneratedApiOrigin: () => string;
+}
+
+/** Loads the chunks in parallel; a chunk that fails to load rejects. */
+export async function loadBootChunks(): Promise<BootChunks> {
+  const [react, reactDomClient, app, shell, intro, api, session, runtime] = await Promise.all([
+    import("react"),
+    import("react-dom/client"),
+    import("./App"),
+    import("./error-boundary"),
+    import("./StartupIntro"),
+    import("./api"),
+    import("./desktop-session"),
+    import("./api-runtime"),
+  ]);
+  return {
+    createElement: react.createElement,
+    createRoot: reactDomClient.createRoot,
+    App: app.default,
+    ErrorBoundary: shell.ErrorBoundary,
+    StartupIntro: intro.StartupIntro,
+    setBaseUrl: api.setBaseUrl,
+    setAuthTokenGetter: api.setAuthTokenGetter,
+    getDesktopSession: session.getDesktopSession,
+    getGeneratedApiOrigin: runtime.getGeneratedApiOrigin,
+  };
+}
+
+export interface BootEnvironment {
+  document: Document;
+  loadChunks: () => Promise<BootChunks>;
+  reload: () => void;
+  setTimer: (callback: () => void, ms: number) => unknown;
+  clearTimer: (handle: unknown) => void;
+  log: (message: string, error: unknown) => void;
+}
+
+function defaultEnvironment(): BootEnvironment {
+  return {
+    document,
+    loadChunks: loadBootChunks,
+    reload: () => window.location.reload(),
+    setTimer: (callback, ms) => setTimeout(callback, ms),
+    clearTimer: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+    log: (message, error) => console.error(message, error),
+  };
+}
+
+/** Shows the boot screen, loads the application and renders it, or shows the failure screen. */
+export async function boot(overrides: Partial<BootEnvironment> = {}): Promise<void> {
+  const env: BootEnvironment = { ...defaultEnvironment(), ...overrides };
+  const doc = env.document;
+
+  showBootScreen(doc, "initializing", env.reload);
+
+  let watchdogFired = false;
+  const watchdog = env.setTimer(() => {
+    watchdogFired = true;
+    showBootScreen(doc, "failed", env.reload);
+  }, BOOT_WATCHDOG_MS);
+
+  try {
+    const chunks = await env.loadChunks();
+    if (watchdogFired) return;
+
+    chunks.setBaseUrl(chunks.getGeneratedApiOrigin());
+    chunks.setAuthTokenGetter(async () => (await chunks.getDesktopSession()).accessToken, { required: true });
+
+    const rootElement = doc.getElementById("root");
+    if (rootElement === null) throw new Error(APPLICATION_ROOT_UNAVAILABLE);
+
+    const { createElement: h, ErrorBoundary, StartupIntro, App } = chunks;
+    const root = chunks.createRoot(rootElement, {
+      onCaughtError: (error) => env.log("Velmorant render failure", error),
+    });
+    root.render(h(ErrorBoundary, null, h(StartupIntro, null, h(App))));
+  } catch (error) {
+    env.log("Velmorant startup failure", error);
+    showBootScreen(doc, "failed", env.reload);
+  } finally {
+    env.clearTimer(watchdog);
+  }
+}
+
+/** What runs once when the boot script is evaluated. */
+export function startBootScript(run: () => Promise<void> = boot): Promise<void> {
+  const rootStyle = document.documentElement.style;
+  rootStyle.removeProperty("zoom");
+  rootStyle.removeProperty("--qor-interface-zoom");
+  if (isDesktopShell()) void setInterfaceScale(readStoredInterfaceScale());
+  return run();
+}

@@ -1,0 +1,4 @@
+import "./style.css";
+import { startBootScript } from "./boot";
+
+void startBootScript();

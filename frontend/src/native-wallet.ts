@@ -1,0 +1,304 @@
+// The page's one road to the native wallet: one member per native command, each building the
+// command's argument object and handing it to the desktop host. Nothing is kept here; secrets
+// pass through as call arguments only.
+
+import { isNativeDesktop } from "./desktop";
+import { currentHost } from "./host";
+import type {
+  ApprovalEnvelope,
+  AutoLockPolicy,
+  ProfileNameProof,
+  PublicBitcoinAccount,
+  PublicWalletInfo,
+  RecoveryPackageResult,
+  RestorePreparation,
+  SecurityStatus,
+  SignedPayload,
+  StagedCreateWalletResult,
+  TransferIntent,
+  WithdrawalIntent,
+} from "./native-records";
+
+export const NATIVE_BOUNDARY_UNAVAILABLE =
+  "Native wallet boundary unavailable. Open Velmorant in the desktop app; browser signing is disabled.";
+
+export const NATIVE_SECURITY_CHANGE_EVENT = "native-security-change";
+
+const DEFAULT_RESTORED_WALLET_NAME = "Restored Wallet";
+
+type Args = Record<string, unknown>;
+
+function invokeNative<T>(command: string, args: Args = {}): Promise<T> {
+  if (!isNativeDesktop()) return Promise.reject(new Error(NATIVE_BOUNDARY_UNAVAILABLE));
+  const host = currentHost();
+  return new Promise<unknown>((resolve) => resolve(host!.invoke!(command, args))) as Promise<T>;
+}
+
+function signatureOf(reply: unknown): string | undefined {
+  if (reply === null || typeof reply !== "object") return undefined;
+  return (reply as Partial<SignedPayload>).signature;
+}
+
+/** Builds an object of the given members in order, leaving out members whose value is undefined. */
+function definedMembers(entries: ReadonlyArray<readonly [string, unknown]>): Args {
+  const result: Args = {};
+  for (const [key, value] of entries) {
+    if (value !== undefined) result[key] = value;
+  }
+  return result;
+}
+
+/** The native record of a private transfer. The native side validates every member. */
+export function toNativeTransactionIntent(intent: TransferIntent): Args {
+  const entries: Array<readonly [string, unknown]> = [
+    ["protocol_version", intent.protocolVersion],
+    ["network", intent.network],
+    ["sender_wallet_id", intent.senderWalletId],
+    ["recipient", intent.recipient],
+    ["amount_sats", intent.amountSats],
+    ["fee_bps", intent.feeBps],
+    ["service_fee_sats", intent.serviceFeeSats],
+    ["fee_rate_gbp_minor_per_btc", intent.feeRateGbpMinorPerBtc],
+    ["tier_id", intent.tierId],
+    ["completion_delay_seconds", intent.completionDelaySeconds],
+    ["timing_text", intent.timingText],
+    ["internal_fee_enabled", intent.internalFeeEnabled],
+    ["fee_policy_version", intent.feePolicyVersion],
+  ];
+  if (intent.feeExemptionRevision !== undefined) {
+    entries.push(["fee_exemption_revision", intent.feeExemptionRevision], ["fee_exempt", intent.feeExempt]);
+  }
+  entries.push(
+    ["payment_intent_id", intent.paymentIntentId],
+    ["nonce", intent.nonce],
+    ["issued_at", intent.issuedAt],
+    ["expires_at", intent.expiresAt],
+  );
+  return definedMembers(entries);
+}
+
+/** The native record of a pooled on-chain withdrawal. */
+export function toNativeWithdrawalIntent(intent: WithdrawalIntent): Args {
+  return definedMembers([
+    ["protocol_version", intent.protocolVersion],
+    ["network", intent.network],
+    ["sender_wallet_id", intent.senderWalletId],
+    ["recipient", intent.recipient],
+    ["amount_sats", intent.amountSats],
+    ["fee_bps", intent.feeBps],
+    ["payment_intent_id", intent.paymentIntentId],
+    ["nonce", intent.nonce],
+    ["issued_at", intent.issuedAt],
+    ["expires_at", intent.expiresAt],
+    ["quote_id", intent.quoteId],
+    ["tier_id", intent.tierId],
+    ["policy_version", intent.policyVersion],
+    ["service_fee_sats", intent.serviceFeeSats],
+    ["network_fee_sats", intent.networkFeeSats],
+    ["service_fee_cap_gbp_minor", intent.serviceFeeCapGbpMinor],
+    ["fee_rate_gbp_minor_per_btc", intent.feeRateGbpMinorPerBtc],
+  ]);
+}
+
+const noop = (): void => {};
+
+export const nativeWallet = Object.freeze({
+  readContactsV2: (localWalletId: string, serverWalletId: string, devicePublicKey: string): Promise<string> =>
+    invokeNative("read_contacts_v2", { localWalletId, serverWalletId, devicePublicKey }),
+
+  writeContactsV2: (
+    localWalletId: string,
+    serverWalletId: string,
+    devicePublicKey: string,
+    expected: string | null | undefined,
+    contacts: string,
+  ): Promise<string> =>
+    invokeNative("write_contacts_v2", { localWalletId, serverWalletId, devicePublicKey, expected, contacts }),
+
+  prepareRestore: (
+    mnemonic: string,
+    password: string,
+    walletName: string,
+    passphrase: string,
+    passwordConfirmation: string,
+  ): Promise<RestorePreparation> =>
+    invokeNative("prepare_wallet_restore", { mnemonic, password, walletName, passphrase, passwordConfirmation }),
+
+  commitRestore: (attemptId: string, payloadBase64: string, signatureBase64: string): Promise<PublicWalletInfo> =>
+    invokeNative("commit_wallet_restore", { attemptId, payloadBase64, signatureBase64 }),
+
+  cancelRestore: (attemptId: string): Promise<null> => invokeNative("cancel_wallet_restore", { attemptId }),
+
+  /** Hears "LOCKED", "SECURITY_HOLD" and "IDLE_LOCKED"; outside the desktop window hears nothing. */
+  onSecurityChange: (callback: (event: string) => void): Promise<() => void> => {
+    if (!isNativeDesktop()) return Promise.resolve(noop);
+    const host = currentHost();
+    return new Promise<() => void>((resolve) => {
+      const unlisten = host!.listen!(NATIVE_SECURITY_CHANGE_EVENT, (payload) => callback(payload as string));
+      resolve(typeof unlisten === "function" ? unlisten : noop);
+    });
+  },
+
+  create: (password: string, walletName: string, passwordConfirmation: string): Promise<StagedCreateWalletResult> =>
+    invokeNative("create_wallet", { password, walletName, passwordConfirmation }),
+
+  restore: (
+    mnemonic: string,
+    password: string,
+    walletName: string = DEFAULT_RESTORED_WALLET_NAME,
+    passphrase: string = "",
+  ): Promise<PublicWalletInfo> => invokeNative("restore_wallet", { mnemonic, passphrase, password, walletName }),
+
+  unlock: (walletId: string, password: string): Promise<PublicWalletInfo> =>
+    invokeNative("unlock_wallet", { walletId, password }),
+
+  migrateBip39Passphrase: (passphrase: string, password: string): Promise<PublicWalletInfo> =>
+    invokeNative("migrate_bip39_passphrase", { passphrase, password }),
+
+  lock: (): Promise<null> => invokeNative("lock_wallet"),
+
+  list: (): Promise<PublicWalletInfo[]> => invokeNative("list_local_wallets"),
+
+  switch: (walletId: string): Promise<null> => invokeNative("switch_wallet", { walletId }),
+
+  profileDisplayName: (): Promise<string> => invokeNative("profile_display_name"),
+
+  cancelProfileName: (): Promise<null> => invokeNative("cancel_profile_name"),
+
+  proveProfileName: (
+    proof: string,
+    challengeSignature: string,
+    name: string,
+    salt: string,
+    password: string,
+  ): Promise<ProfileNameProof> => invokeNative("prove_profile_name", { proof, challengeSignature, name, salt, password }),
+
+  applyProfileName: (name: string, salt: string, payload: string, signature: string): Promise<string> =>
+    invokeNative("apply_profile_name", { name, salt, payload, signature }),
+
+  cancelCreation: (walletId: string): Promise<null> => invokeNative("cancel_wallet_creation", { walletId }),
+
+  verifyRecoveryWords: (walletId: string, indices: number[], words: string[]): Promise<PublicWalletInfo> =>
+    invokeNative("verify_recovery_words", { walletId, indices, words }),
+
+  remove: (walletId: string, password: string): Promise<null> =>
+    invokeNative("remove_local_wallet", { walletId, password }),
+
+  importWatchOnlyWallet: (
+    source: string,
+    sourceFormat: string,
+    network: string,
+    walletName: string,
+  ): Promise<PublicWalletInfo> => invokeNative("import_watch_only_wallet", { source, sourceFormat, network, walletName }),
+
+  exportPortableBackup: (backupPassword: string, passwordConfirmation: string): Promise<string> =>
+    invokeNative("export_portable_backup", { backupPassword, passwordConfirmation }),
+
+  importPortableBackup: (
+    backup: string,
+    backupPassword: string,
+    localPassword: string,
+    walletName: string,
+    passwordConfirmation: string,
+  ): Promise<unknown> =>
+    invokeNative("import_portable_backup", { backup, backupPassword, localPassword, walletName, passwordConfirmation }),
+
+  exportRecoveryPackage: (vaultPassword: string): Promise<RecoveryPackageResult> =>
+    invokeNative("export_recovery_package", { vaultPassword }),
+
+  importRecoveryPackage: (
+    packageText: string,
+    recoveryKey: string,
+    localPassword: string,
+    walletName: string,
+  ): Promise<unknown> =>
+    invokeNative("import_recovery_package", { package: packageText, recoveryKey, localPassword, walletName }),
+
+  publicInfo: (): Promise<PublicWalletInfo> => invokeNative("get_public_wallet_info"),
+
+  publicBitcoinAccount: (network: string): Promise<PublicBitcoinAccount> =>
+    invokeNative("get_public_bitcoin_account", { network }),
+
+  bindServerWallet: (localWalletId: string, serverWalletId: string): Promise<null> =>
+    invokeNative("bind_server_wallet", { localWalletId, serverWalletId }),
+
+  signChallenge: (challenge: string): Promise<string | undefined> =>
+    invokeNative("sign_auth_challenge", { challenge }).then(signatureOf),
+
+  signRecoveryDeviceEnrollment: (
+    walletId: string,
+    devicePublicKey: string,
+    nonce: string,
+    expiresAt: string,
+  ): Promise<string | undefined> =>
+    invokeNative("sign_recovery_device_enrollment", { walletId, devicePublicKey, nonce, expiresAt }).then(signatureOf),
+
+  authorizeSend: (binding: string, password: string): Promise<string> =>
+    invokeNative("authorize_send", { binding, password }),
+
+  signAuthorizedTransaction: (
+    intent: TransferIntent,
+    binding: string,
+    capability: string,
+    authorization: string,
+  ): Promise<string | undefined> =>
+    invokeNative("sign_authorized_transaction", {
+      intent: toNativeTransactionIntent(intent),
+      binding,
+      capability,
+      authorization,
+    }).then(signatureOf),
+
+  signAuthorizedBitcoinWithdrawal: (
+    intent: WithdrawalIntent,
+    binding: string,
+    capability: string,
+    authorization: string,
+  ): Promise<string | undefined> =>
+    invokeNative("sign_authorized_bitcoin_withdrawal", {
+      intent: toNativeWithdrawalIntent(intent),
+      binding,
+      capability,
+      authorization,
+    }).then(signatureOf),
+
+  signAuthorizedCanonicalAuthorization: (
+    canonicalPayload: string,
+    binding: string,
+    capability: string,
+    authorization: string,
+  ): Promise<string | undefined> =>
+    invokeNative("sign_authorized_canonical_authorization", {
+      canonicalPayload,
+      binding,
+      capability,
+      authorization,
+    }).then(signatureOf),
+
+  signAuthorizedApprovedBitcoin: (
+    envelope: ApprovalEnvelope,
+    psbt: string,
+    binding: string,
+    capability: string,
+    authorization: string,
+  ): Promise<string> =>
+    invokeNative("sign_authorized_approved_bitcoin", { envelope, psbt, binding, capability, authorization }),
+
+  setAutoLockPolicy: (policy: AutoLockPolicy): Promise<null> => invokeNative("set_auto_lock_policy", { policy }),
+
+  proveAutoLockNever: (proof: string, password: string): Promise<string> =>
+    invokeNative("prove_auto_lock_never", { proof, password }),
+
+  beginAutoLockPolicySync: (): Promise<string> => invokeNative("begin_auto_lock_policy_sync"),
+
+  applySignedAutoLockPolicy: (payload: string, signature: string): Promise<null> =>
+    invokeNative("apply_signed_auto_lock_policy", { payload, signature }),
+
+  activityHeartbeat: (): Promise<null> => invokeNative("activity_heartbeat"),
+
+  securityEventLock: (): Promise<null> => invokeNative("security_event_lock"),
+
+  status: (): Promise<SecurityStatus> => invokeNative("security_status"),
+});
+
+export type NativeWallet = typeof nativeWallet;

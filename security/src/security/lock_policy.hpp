@@ -1,0 +1,59 @@
+#pragma once
+// The session's lock rules: idle timeout, the unlocked-session check and the lockout after
+// wrong passwords. A plain value owned by the core; every rule is a function of the
+// monotonic instant the caller passes in.
+#include <cstdint>
+
+#include "error/security_error.hpp"
+#include "ipc/session_clock.hpp"
+#include "security/auto_lock_policy.hpp"
+#include "security/lock_state.hpp"
+
+namespace velmorant {
+
+struct LockPolicy {
+  using Instant = ipc::MonotonicInstant;
+
+  Instant last_activity{};      // start of the current idle period
+  Instant unlock_not_before{};  // end of the current unlock lockout
+  bool idle_locked = false;     // an idle timeout was found and the session not yet wiped
+  LockState state = LockState::Locked;
+  AutoLockPolicy auto_lock = kDefaultAutoLockPolicy;
+  std::uint8_t failed_unlocks = 0;  // consecutive wrong passwords, saturating at 255
+
+  // Locked, "15m", no lockout, idle clock started at now.
+  static LockPolicy initial(Instant now);
+
+  // Idle-timeout test without effect: unlocked, a limited policy, and the whole seconds
+  // since last_activity at least the limit.
+  bool idle_expired(Instant now) const;
+  // Idle-timeout test as callers apply it: when expired, sets idle_locked and state Locked
+  // together. Returns whether the session was idle-expired.
+  bool mark_if_idle_expired(Instant now);
+
+  // SecurityHold in a hold, WalletLocked when locked or idle-expired (which it marks).
+  // Neither consults the lockout nor restarts the idle clock.
+  Result<void> require_unlocked(Instant now);
+
+  // Applies the idle-timeout test under the policy still in force, then makes the given
+  // policy the one in force and restarts the idle clock.
+  void set_auto_lock_policy(AutoLockPolicy policy, Instant now);
+
+  // Counts one wrong password (saturating at 255) and locks unlocking out for
+  // min(failures, 10)^2 seconds from now.
+  void record_unlock_failure(Instant now);
+
+  // Lockout test: true (refuse) while now is strictly before unlock_not_before.
+  bool lockout_active(Instant now) const { return now < unlock_not_before; }
+
+  // What a successful unlock or commit does: Unlocked, no idle flag, no failures, idle
+  // clock restarted. The lockout end is left as it is.
+  void mark_unlocked(Instant now);
+
+  friend bool operator==(const LockPolicy&, const LockPolicy&) = default;
+};
+
+// The lockout after the given number of consecutive failures: min(failures, 10)^2 seconds.
+std::uint32_t lockout_seconds(std::uint8_t failures) noexcept;
+
+}  // namespace velmorant

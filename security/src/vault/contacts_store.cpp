@@ -1,0 +1,287 @@
+#include "vault/contacts_store.hpp"
+
+#include <array>
+
+#include "common/aead.hpp"
+#include "common/codec.hpp"
+#include "common/hash.hpp"
+#include "common/random.hpp"
+#include "vault/contact_rules.hpp"
+#include "vault/store_files.hpp"
+
+namespace velmorant::contacts_store {
+namespace {
+
+constexpr std::string_view kContextTag = "VELMORANT-LOCAL-CONTACTS-v2";
+constexpr std::string_view kMaskTag = "VELMORANT-CONTACTS-KEY-MASK-v2";
+constexpr std::size_t kKeySize = 32;
+constexpr std::size_t kNonceSize = 12;
+constexpr std::size_t kRevisionBytes = 32;
+
+const auto kUnavailable = std::unexpected(Code::unavailable);
+const auto kInvalid = std::unexpected(Code::invalid);
+const auto kConflict = std::unexpected(Code::conflict);
+
+bool is_hex_text(std::string_view text, std::size_t length) noexcept {
+  if (text.size() != length) return false;
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+  return true;
+}
+
+std::string digest_hex(std::string_view text) { return codec::hex_encode(hash::sha256(as_bytes(text))); }
+
+// The device key of the unlocked wallet: its public key and 32-byte secret.
+const ed25519::SigningKey& device_key(const Wallet& wallet) { return wallet.private_wallet.device_key; }
+
+// The data key from the keychain-held masked key of an envelope's handle.
+Outcome<Secret> unwrap_data_key(const SecureStorageProvider& provider, const Wallet& wallet,
+                                std::string_view context, std::string_view wrapped_b64) {
+  const auto handle = codec::base64_decode(wrapped_b64);
+  if (!handle || handle->empty() || handle->size() > kMaxWrapped) return kUnavailable;
+  auto key = provider.unprotect_key(*handle, context);
+  if (!key) return kUnavailable;
+  if (!mask(wallet, context, key->bytes())) return kUnavailable;
+  return std::move(*key);
+}
+
+// The compact JSON of a book, or "unavailable".
+Outcome<Secret> book_json(const Book& book) {
+  auto text = write_book(book);
+  if (!text) return kUnavailable;
+  return std::move(*text);
+}
+
+// Holds the book's lock for the length of an operation.
+Outcome<store_files::HeldLock> take_lock(const Paths& paths) {
+  auto lock = store_files::lock_exclusive(paths.lock);
+  if (!lock) return lock.error().stage == store_files::LockFailure::Stage::open ? kUnavailable : kConflict;
+  return std::move(*lock);
+}
+
+// The stored book, none when no file exists.
+Outcome<std::optional<Book>> load(const SecureStorageProvider& provider, const Wallet& wallet,
+                                  std::string_view context, const Paths& paths,
+                                  std::optional<Envelope>* envelope_out = nullptr) {
+  auto envelope = read_envelope(paths.book);
+  if (!envelope) return std::unexpected(envelope.error());
+  if (!*envelope) return std::optional<Book>();
+  auto book = open_book(provider, wallet, context, **envelope);
+  if (!book) return std::unexpected(book.error());
+  if (envelope_out != nullptr) *envelope_out = std::move(*envelope);
+  return std::optional<Book>(std::move(*book));
+}
+
+}  // namespace
+
+std::string_view code_text(Code code) noexcept {
+  switch (code) {
+    case Code::unavailable: return "unavailable";
+    case Code::invalid: return "invalid";
+    case Code::conflict: return "conflict";
+  }
+  return "unavailable";
+}
+
+Outcome<std::string> context(const Wallet& wallet, std::string_view server_wallet_id) {
+  const std::string& wallet_id = wallet.public_info.wallet_id;
+  if (!is_uuid_shape(server_wallet_id) || !is_hex_text(wallet_id, 32)) return kUnavailable;
+  std::string out(kContextTag);
+  out += '\n';
+  out += wallet_id;
+  out += '\n';
+  out += codec::hex_encode(device_key(wallet).public_key());
+  out += '\n';
+  out += server_wallet_id;
+  return out;
+}
+
+Outcome<Paths> contact_paths(const SecureStorageProvider& provider,
+                             const std::filesystem::path& vault_path, std::string_view context_text) {
+  if (!provider.is_enabled()) return kUnavailable;
+  if (!vault_path.has_parent_path()) return kUnavailable;
+  const auto directory = vault_path.parent_path() / kDirectory;
+  if (!store_files::create_directories(directory)) return kUnavailable;
+  const std::string name = digest_hex(context_text);
+  return Paths{directory / (name + ".json"), directory / (name + ".lock")};
+}
+
+Outcome<void> mask(const Wallet& wallet, std::string_view context_text, std::span<std::uint8_t> buffer) {
+  if (buffer.size() != kKeySize) return kUnavailable;
+  Secret message;
+  message.append(kMaskTag);
+  message.push_back('\0');
+  message.append(context_text);
+  const Secret m = hash::hmac_sha256(device_key(wallet).seed(), message.bytes());
+  if (m.size() != kKeySize) return kUnavailable;
+  for (std::size_t i = 0; i < kKeySize; ++i) buffer[i] ^= m.data()[i];
+  return {};
+}
+
+std::string aad(std::string_view context_text, std::string_view revision, std::string_view provider_id) {
+  std::string out(context_text);
+  out += '\n';
+  out += revision;
+  out += '\n';
+  out += provider_id;
+  return out;
+}
+
+Outcome<Secret> random(std::size_t count) {
+  auto bytes = os_random::secret(count);
+  if (!bytes) return kUnavailable;
+  return std::move(*bytes);
+}
+
+Outcome<Envelope> seal_book(const SecureStorageProvider& provider, const Wallet& wallet,
+                            std::string_view context_text, const Book& book, const Envelope* current) {
+  if (!book.revision) return kUnavailable;
+  auto json = book_json(book);
+  if (!json) return std::unexpected(json.error());
+  if (json->size() > kMaxBookJson) return kInvalid;
+
+  Envelope out;
+  Secret data_key;
+  if (current != nullptr) {
+    auto key = unwrap_data_key(provider, wallet, context_text, current->wrapped);
+    if (!key) return std::unexpected(key.error());
+    data_key = std::move(*key);
+    out.wrapped = current->wrapped;
+  } else {
+    auto key = random(kKeySize);
+    if (!key) return std::unexpected(key.error());
+    data_key = std::move(*key);
+    Secret masked = data_key.clone();
+    if (!mask(wallet, context_text, masked.bytes())) return kUnavailable;
+    auto handle = provider.protect_key(masked.bytes(), context_text);
+    if (!handle) return kUnavailable;
+    out.wrapped = codec::base64_encode(*handle);
+  }
+  if (data_key.size() != kKeySize) return kUnavailable;
+
+  auto nonce = random(kNonceSize);
+  if (!nonce) return std::unexpected(nonce.error());
+  out.provider = provider.protection_identifier();
+  out.revision = *book.revision;
+  const std::string additional = aad(context_text, out.revision, out.provider);
+  auto sealed = aead::seal(data_key.bytes(), nonce->bytes(), as_bytes(additional), json->bytes());
+  if (!sealed) return kUnavailable;
+  out.version = kEnvelopeVersion;
+  out.nonce = codec::base64_encode(nonce->bytes());
+  out.ciphertext = codec::base64_encode(*sealed);
+  return out;
+}
+
+Outcome<Book> open_book(const SecureStorageProvider& provider, const Wallet& wallet,
+                        std::string_view context_text, const Envelope& envelope) {
+  if (envelope.version != kEnvelopeVersion) return kUnavailable;
+  if (!provider.is_enabled()) return kUnavailable;
+  const std::string provider_id = provider.protection_identifier();
+  if (envelope.provider != provider_id) return kUnavailable;
+  if (!is_hex_text(envelope.revision, 64)) return kUnavailable;
+  const auto handle = codec::base64_decode(envelope.wrapped);
+  if (!handle || handle->empty() || handle->size() > kMaxWrapped) return kUnavailable;
+  const auto nonce = codec::base64_decode(envelope.nonce);
+  if (!nonce || nonce->size() != kNonceSize) return kUnavailable;
+  const auto ciphertext = codec::base64_decode(envelope.ciphertext);
+  if (!ciphertext || ciphertext->size() > kMaxCiphertext) return kUnavailable;
+
+  auto data_key = unwrap_data_key(provider, wallet, context_text, envelope.wrapped);
+  if (!data_key || data_key->size() != kKeySize) return kUnavailable;
+  const std::string additional = aad(context_text, envelope.revision, provider_id);
+  const auto plaintext = aead::open(data_key->bytes(), *nonce, as_bytes(additional), *ciphertext);
+  if (!plaintext) return kUnavailable;
+
+  auto book = read_book(plaintext->view());
+  if (!book) return kUnavailable;
+  if (!book->revision || *book->revision != envelope.revision) return kUnavailable;
+  if (!validate_contacts(book->contacts)) return kUnavailable;
+  return std::move(*book);
+}
+
+Outcome<std::optional<Envelope>> read_envelope(const std::filesystem::path& book_path) {
+  auto bytes = store_files::read_bounded(book_path, kMaxFile);
+  if (!bytes) return kUnavailable;
+  if (!*bytes) return std::optional<Envelope>();
+  if ((*bytes)->size() > kMaxFile) return kUnavailable;
+  auto envelope = read_envelope_json(as_text(**bytes));
+  if (!envelope) return kUnavailable;
+  return std::optional<Envelope>(std::move(*envelope));
+}
+
+Outcome<void> atomic_write(const std::filesystem::path& book_path, const Envelope& envelope) {
+  const auto text = write_envelope(envelope);
+  if (!text || text->size() > kMaxFile) return kUnavailable;
+  const auto name = random(16);
+  if (!name) return std::unexpected(name.error());
+  const auto temp = book_path.parent_path() /
+                    (book_path.stem().string() + "." + codec::hex_encode(name->bytes()) + ".tmp");
+  if (!store_files::replace_file(temp, book_path, as_bytes(*text))) return kUnavailable;
+  if (!store_files::flush_directory(book_path.parent_path())) return kUnavailable;
+  return {};
+}
+
+Outcome<Secret> read_local_contacts(const SecureStorageProvider& provider,
+                                    const std::filesystem::path& vault_path, const Wallet& wallet,
+                                    std::string_view server_wallet_id) {
+  const auto context_text = context(wallet, server_wallet_id);
+  if (!context_text) return std::unexpected(context_text.error());
+  const auto paths = contact_paths(provider, vault_path, *context_text);
+  if (!paths) return std::unexpected(paths.error());
+  const auto lock = take_lock(*paths);
+  if (!lock) return std::unexpected(lock.error());
+
+  auto stored = load(provider, wallet, *context_text, *paths);
+  if (!stored) return std::unexpected(stored.error());
+  if (!*stored) return Secret::copy_of(kEmptyBookJson);
+  return book_json(**stored);
+}
+
+Outcome<Secret> write_local_contacts(const SecureStorageProvider& provider,
+                                     const std::filesystem::path& vault_path, const Wallet& wallet,
+                                     std::string_view server_wallet_id,
+                                     std::optional<std::string_view> expected_revision,
+                                     Secret contacts_json) {
+  if (contacts_json.size() > kMaxListText) return kInvalid;
+  if (expected_revision && !is_hex_text(*expected_revision, 64)) return kInvalid;
+  auto list = read_contact_list(contacts_json.view());
+  contacts_json.clear();
+  if (!list) return kInvalid;
+  if (!validate_contacts(*list)) return kInvalid;
+
+  const auto context_text = context(wallet, server_wallet_id);
+  if (!context_text) return std::unexpected(context_text.error());
+  const auto paths = contact_paths(provider, vault_path, *context_text);
+  if (!paths) return std::unexpected(paths.error());
+  const auto lock = take_lock(*paths);
+  if (!lock) return std::unexpected(lock.error());
+
+  std::optional<Envelope> current;
+  auto stored = load(provider, wallet, *context_text, *paths, &current);
+  if (!stored) return std::unexpected(stored.error());
+
+  // Optimistic concurrency: the caller must name exactly the revision on disk.
+  if (*stored) {
+    if (!expected_revision || *expected_revision != *(*stored)->revision) return kConflict;
+  } else if (expected_revision) {
+    return kConflict;
+  }
+
+  auto revision_bytes = random(kRevisionBytes);
+  if (!revision_bytes) return std::unexpected(revision_bytes.error());
+  Book next(std::move(*list), codec::hex_encode(revision_bytes->bytes()));
+
+  auto envelope = seal_book(provider, wallet, *context_text, next, current ? &*current : nullptr);
+  if (!envelope) return std::unexpected(envelope.error());
+  if (auto written = atomic_write(paths->book, *envelope); !written) return std::unexpected(written.error());
+
+  // Read the book back as any later reader will see it.
+  auto reread = load(provider, wallet, *context_text, *paths);
+  if (!reread || !*reread) return kUnavailable;
+  auto expected_json = book_json(next);
+  auto stored_json = book_json(**reread);
+  if (!expected_json || !stored_json || !expected_json->equals(*stored_json)) return kUnavailable;
+  return std::move(*stored_json);
+}
+
+}  // namespace velmorant::contacts_store

@@ -1,0 +1,161 @@
+#include "vault/store_files.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace velmorant::store_files {
+namespace {
+
+std::error_code last_error() { return {errno, std::system_category()}; }
+
+// Closes a descriptor once, whatever happens.
+class Fd {
+ public:
+  explicit Fd(int fd) noexcept : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const noexcept { return fd_; }
+  bool valid() const noexcept { return fd_ >= 0; }
+  // Closes now and reports a failure of the close itself.
+  std::expected<void, std::error_code> close() noexcept {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return std::unexpected(last_error());
+    return {};
+  }
+  int release() noexcept {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// Flushes a descriptor to stable storage, asking the drive to empty its cache where the
+// platform has a separate request for that.
+bool full_flush(int fd) noexcept {
+#ifdef F_FULLFSYNC
+  if (::fcntl(fd, F_FULLFSYNC) == 0) return true;
+#endif
+  int r;
+  do {
+    r = ::fsync(fd);
+  } while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
+bool write_all(int fd, ByteView content) noexcept {
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+struct LockAccess {
+  static HeldLock make(int fd) noexcept { return HeldLock(fd); }
+};
+
+HeldLock& HeldLock::operator=(HeldLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+HeldLock::~HeldLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::expected<HeldLock, LockFailure> lock_exclusive(const std::filesystem::path& lock_path) {
+  Fd fd(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  if (!fd.valid()) return std::unexpected(LockFailure{LockFailure::Stage::open, last_error()});
+  int r;
+  do {
+    r = ::flock(fd.get(), LOCK_EX | LOCK_NB);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) return std::unexpected(LockFailure{LockFailure::Stage::lock, last_error()});
+  return LockAccess::make(fd.release());
+}
+
+std::expected<std::optional<Bytes>, std::error_code> read_bounded(const std::filesystem::path& path,
+                                                                  std::size_t limit) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
+    if (errno == ENOENT) return std::optional<Bytes>();
+    return std::unexpected(last_error());
+  }
+  const std::size_t want = limit + 1;
+  Bytes out;
+  std::uint8_t chunk[16384];
+  while (out.size() < want) {
+    const std::size_t room = std::min(sizeof chunk, want - out.size());
+    const ssize_t n = ::read(fd.get(), chunk, room);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(last_error());
+    }
+    if (n == 0) break;
+    out.insert(out.end(), chunk, chunk + n);
+  }
+  return std::optional<Bytes>(std::move(out));
+}
+
+std::expected<void, std::error_code> replace_file(const std::filesystem::path& temp_path,
+                                                  const std::filesystem::path& target,
+                                                  ByteView content) {
+  Fd fd(::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!fd.valid()) return std::unexpected(last_error());
+  std::error_code failure;
+  if (!write_all(fd.get(), content) || !full_flush(fd.get())) {
+    failure = last_error();
+  } else if (auto closed = fd.close(); !closed) {
+    failure = closed.error();
+  } else if (::rename(temp_path.c_str(), target.c_str()) != 0) {
+    failure = last_error();
+  }
+  if (failure) {
+    if (fd.valid()) (void)fd.close();
+    (void)::unlink(temp_path.c_str());
+    return std::unexpected(failure);
+  }
+  return {};
+}
+
+std::expected<void, std::error_code> flush_directory(const std::filesystem::path& directory) {
+  Fd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return std::unexpected(last_error());
+  if (!full_flush(fd.get())) return std::unexpected(last_error());
+  return fd.close();
+}
+
+std::expected<void, std::error_code> create_directories(const std::filesystem::path& directory) {
+  std::error_code ec;
+  std::filesystem::create_directories(directory, ec);
+  if (ec) return std::unexpected(ec);
+  return {};
+}
+
+}  // namespace velmorant::store_files

@@ -1,0 +1,63 @@
+#pragma once
+// File-system steps shared by the two small encrypted stores: an exclusive lock file held
+// for the length of an operation, a bounded read, and a crash-safe replacement of a file
+// (exclusive temporary file, flush, rename, flush of the directory).
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "common/bytes.hpp"
+
+namespace velmorant::store_files {
+
+// An open lock file with an exclusive advisory lock on it. Closing the file (when the
+// object is released) releases the lock.
+class HeldLock {
+ public:
+  HeldLock(HeldLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  HeldLock& operator=(HeldLock&& other) noexcept;
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  ~HeldLock();
+
+ private:
+  friend struct LockAccess;
+  explicit HeldLock(int fd) noexcept : fd_(fd) {}
+  int fd_ = -1;
+};
+
+struct LockFailure {
+  enum class Stage : unsigned char {
+    open,  // the lock file could not be opened or created
+    lock,  // another holder has it, or it cannot be locked
+  };
+  Stage stage;
+  std::error_code error;
+};
+
+// Opens the lock file for reading and writing (created with mode 0666 less the umask when
+// missing; its contents are left alone) and takes an exclusive lock without waiting.
+std::expected<HeldLock, LockFailure> lock_exclusive(const std::filesystem::path& lock_path);
+
+// Reads a whole file, but never more than limit + 1 bytes, so a caller can tell a file over
+// its limit from one at it. nullopt when the file does not exist.
+std::expected<std::optional<Bytes>, std::error_code> read_bounded(const std::filesystem::path& path,
+                                                                  std::size_t limit);
+
+// Creates temp_path exclusively (mode 0666 less the umask), writes content, flushes the file
+// to stable storage, closes it and renames it over target. On a failure of those steps the
+// temporary file is removed and the first error is answered.
+std::expected<void, std::error_code> replace_file(const std::filesystem::path& temp_path,
+                                                  const std::filesystem::path& target,
+                                                  ByteView content);
+
+// Opens a directory and flushes it to stable storage (makes a rename inside it durable).
+std::expected<void, std::error_code> flush_directory(const std::filesystem::path& directory);
+
+// Creates a directory with any missing ancestors (mode 0777 less the umask); an existing
+// directory is fine.
+std::expected<void, std::error_code> create_directories(const std::filesystem::path& directory);
+
+}  // namespace velmorant::store_files

@@ -1,0 +1,310 @@
+#include "vault/contacts_store.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include "common/aead.hpp"
+#include "common/codec.hpp"
+#include "common/hash.hpp"
+#include "unit/contacts/contact_test_data.hpp"
+#include "unit/contacts/store_test_support.hpp"
+
+namespace velmorant {
+namespace {
+
+using namespace contacts_store;
+using store_test::TempDir;
+
+const std::string kServerWallet = "5f0c2a9e-1b3d-4c6f-8a2b-9d0e1f2a3b4c";
+
+std::string contact_json(unsigned n, std::string_view name) {
+  return R"({"id":")" + contacts_test::uuid(n) + R"(","name":")" + std::string(name) +
+         R"(","privateAddress":"","bitcoinAddress":"bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4","network":"mainnet"})";
+}
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const std::filesystem::path& p, std::string_view text) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+std::string code_or_text(const Outcome<Secret>& r) {
+  return r ? std::string(r->view()) : std::string(code_text(r.error()));
+}
+
+std::string revision_of(const Outcome<Secret>& r) {
+  auto book = read_book(r.value().view());
+  return book.value().revision.value_or("");
+}
+
+class ContactsStore : public ::testing::Test {
+ protected:
+  ContactsStore()
+      : protection(testing::make_in_memory_protection(dir.path() / "velmorant-vault.json")),
+        provider(std::make_shared<store_test::SwitchableProvider>(protection.provider)),
+        wallet(store_test::make_wallet()) {}
+
+  std::filesystem::path vault() const { return dir.path() / "velmorant-vault.json"; }
+  std::filesystem::path contacts_dir() const { return dir.path() / "contacts-v2"; }
+
+  Outcome<Secret> read(const Wallet& w, std::string_view server = kServerWallet) {
+    return read_local_contacts(*provider, vault(), w, server);
+  }
+  Outcome<Secret> read() { return read(wallet); }
+  Outcome<Secret> write(std::string list, std::optional<std::string> expected = std::nullopt,
+                        const Wallet* w = nullptr, std::string_view server = kServerWallet) {
+    std::optional<std::string_view> rev;
+    if (expected) rev = *expected;
+    return write_local_contacts(*provider, vault(), w ? *w : wallet, server, rev, Secret::take(list));
+  }
+  Paths paths_of(const Wallet& w, std::string_view server = kServerWallet) {
+    return contact_paths(*provider, vault(), context(w, server).value()).value();
+  }
+
+  TempDir dir;
+  testing::InMemoryProtection protection;
+  std::shared_ptr<store_test::SwitchableProvider> provider;
+  Wallet wallet;
+};
+
+TEST_F(ContactsStore, NeverWrittenReadsEmptyAndCreatesDirectoryAndLock) {
+  EXPECT_EQ(code_or_text(read()), R"({"contacts":[],"revision":null})");
+  const auto paths = paths_of(wallet);
+  EXPECT_TRUE(std::filesystem::exists(paths.lock));
+  EXPECT_FALSE(std::filesystem::exists(paths.book));
+  EXPECT_EQ(store_test::file_names(contacts_dir()).size(), 1u);
+  EXPECT_EQ(protection.keychain->item_count(), 0u);
+}
+
+TEST_F(ContactsStore, WriteReadAndRevisions) {
+  EXPECT_EQ(code_or_text(write("[]", std::string(64, 'a'))), "conflict") << "no book yet";
+
+  const auto first = write("[" + contact_json(1, "Ann") + "]");
+  ASSERT_TRUE(first) << code_text(first.error());
+  const std::string rev1 = revision_of(first);
+  EXPECT_TRUE(std::regex_match(rev1, std::regex("[0-9a-f]{64}")));
+  EXPECT_EQ(first->view(), R"({"contacts":[)" + contact_json(1, "Ann") + R"(],"revision":")" + rev1 + R"("})");
+  EXPECT_EQ(code_or_text(read()), std::string(first->view()));
+
+  EXPECT_EQ(code_or_text(write("[]")), "conflict") << "a book exists";
+  std::string upper = rev1;
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper != rev1) {
+    EXPECT_EQ(code_or_text(write("[]", upper)), "conflict") << "case matters";
+  }
+
+  const auto second = write("[" + contact_json(1, "Ann") + "," + contact_json(2, "Bob") + "]", rev1);
+  ASSERT_TRUE(second) << code_text(second.error());
+  const std::string rev2 = revision_of(second);
+  EXPECT_NE(rev1, rev2);
+  EXPECT_EQ(code_or_text(write("[" + contact_json(3, "Cy") + "]", rev1)), "conflict") << "stale revision";
+  EXPECT_EQ(code_or_text(read()), std::string(second->view()));
+
+  const auto emptied = write("[]", rev2);
+  ASSERT_TRUE(emptied);
+  EXPECT_EQ(read_book(emptied->view())->contacts.size(), 0u);
+
+  EXPECT_EQ(store_test::file_names(contacts_dir()),
+            (std::set<std::string>{paths_of(wallet).book.filename(), paths_of(wallet).lock.filename()}));
+}
+
+TEST_F(ContactsStore, InputRefusals) {
+  EXPECT_EQ(code_or_text(write("[]", std::string(63, 'a'))), "invalid");
+  EXPECT_EQ(code_or_text(write("[]", std::string(64, 'g'))), "invalid");
+  EXPECT_EQ(code_or_text(write("{}")), "invalid");
+  EXPECT_EQ(code_or_text(write("[" + contact_json(1, " Ann") + "]")), "invalid");
+  EXPECT_EQ(code_or_text(write("[" + contact_json(1, "Ann") + "," + contact_json(1, "Bob") + "]")), "invalid");
+  std::string extra = contact_json(1, "Ann");
+  extra.insert(1, R"("x":1,)");
+  EXPECT_EQ(code_or_text(write("[" + extra + "]")), "invalid");
+  EXPECT_FALSE(std::filesystem::exists(contacts_dir())) << "refused input touches nothing";
+
+  // The size limit counts the whole text, white space included.
+  std::string at_limit = "[]" + std::string(kMaxListText - 2, ' ');
+  EXPECT_TRUE(write(at_limit));
+  std::string over = "[]" + std::string(kMaxListText - 1, ' ');
+  EXPECT_EQ(code_or_text(write(over, revision_of(read()))), "invalid");
+}
+
+TEST_F(ContactsStore, ContextRules) {
+  EXPECT_EQ(code_or_text(read(wallet, "5f0c2a9e1b3d-4c6f-8a2b-9d0e1f2a3b4c-")), "unavailable");
+  EXPECT_EQ(code_or_text(read(wallet, "")), "unavailable");
+  EXPECT_EQ(code_or_text(write("[]", std::nullopt, &wallet, "nope")), "unavailable");
+  Wallet bad_id = store_test::make_wallet("0123456789abcdef0123456789abcdeg");
+  EXPECT_EQ(code_or_text(read(bad_id)), "unavailable");
+
+  ASSERT_TRUE(write("[" + contact_json(1, "Ann") + "]"));
+  // Another letter case of the wallet id or the server wallet id is another book.
+  Wallet upper_id = store_test::make_wallet("0123456789ABCDEF0123456789ABCDEF");
+  EXPECT_EQ(code_or_text(read(upper_id)), std::string(kEmptyBookJson));
+  EXPECT_EQ(code_or_text(read(wallet, "5F0C2A9E-1B3D-4C6F-8A2B-9D0E1F2A3B4C")), std::string(kEmptyBookJson));
+  // A new device key (a restored wallet) is another book too.
+  Wallet restored = store_test::make_wallet("0123456789abcdef0123456789abcdef", 9);
+  EXPECT_EQ(code_or_text(read(restored)), std::string(kEmptyBookJson));
+
+  const auto ctx = context(wallet, kServerWallet).value();
+  EXPECT_EQ(ctx, "VELMORANT-LOCAL-CONTACTS-v2\n0123456789abcdef0123456789abcdef\n" +
+                     codec::hex_encode(wallet.private_wallet.device_key.public_key()) + "\n" + kServerWallet);
+  EXPECT_EQ(paths_of(wallet).book.filename(), codec::hex_encode(hash::sha256(as_bytes(ctx))) + ".json");
+  EXPECT_EQ(paths_of(wallet).lock.filename(), codec::hex_encode(hash::sha256(as_bytes(ctx))) + ".lock");
+}
+
+TEST_F(ContactsStore, EnvelopeFormatAndKeyMask) {
+  ASSERT_TRUE(write("[" + contact_json(1, "Ann") + "]"));
+  const auto paths = paths_of(wallet);
+  const std::string first_text = read_file(paths.book);
+  const auto first = read_envelope_json(first_text).value();
+  EXPECT_EQ(write_envelope(first), first_text) << "compact, in field order";
+  EXPECT_EQ(first.version, 2);
+  EXPECT_EQ(first.provider, "macos-keychain-current-user-v1");
+  EXPECT_EQ(first.wrapped.size(), 52u);
+  ASSERT_EQ(protection.keychain->item_count(), 1u);
+
+  // The keychain holds the data key under the mask; unmasked it opens the file.
+  const auto item = protection.keychain->items().at(0);
+  Secret key = Secret::copy_of(item.data);
+  const auto ctx = context(wallet, kServerWallet).value();
+  ASSERT_TRUE(mask(wallet, ctx, key.bytes()));
+  const auto plain = aead::open(key.bytes(), codec::base64_decode(first.nonce).value(),
+                                as_bytes(aad(ctx, first.revision, first.provider)),
+                                codec::base64_decode(first.ciphertext).value());
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->view(), R"({"contacts":[)" + contact_json(1, "Ann") + R"(],"revision":")" + first.revision + R"("})");
+  EXPECT_EQ(aad("c1\nc2", "r", "p"), "c1\nc2\nr\np");
+
+  // Masking twice gives the buffer back; only 32-byte buffers are masked.
+  std::array<std::uint8_t, 32> buf{};
+  ASSERT_TRUE(mask(wallet, ctx, buf));
+  EXPECT_NE(buf, (std::array<std::uint8_t, 32>{}));
+  ASSERT_TRUE(mask(wallet, ctx, buf));
+  EXPECT_EQ(buf, (std::array<std::uint8_t, 32>{}));
+  std::array<std::uint8_t, 31> short_buf{};
+  EXPECT_EQ(mask(wallet, ctx, short_buf).error(), Code::unavailable);
+
+  // A later write keeps the key and its handle, with a new nonce and ciphertext.
+  ASSERT_TRUE(write("[]", first.revision));
+  const auto second = read_envelope_json(read_file(paths.book)).value();
+  EXPECT_EQ(second.wrapped, first.wrapped);
+  EXPECT_NE(second.nonce, first.nonce);
+  EXPECT_NE(second.ciphertext, first.ciphertext);
+  EXPECT_NE(second.revision, first.revision);
+  EXPECT_EQ(protection.keychain->item_count(), 1u);
+}
+
+TEST_F(ContactsStore, DamagedOrForeignFilesAreUnavailable) {
+  ASSERT_TRUE(write("[" + contact_json(1, "Ann") + "]"));
+  const auto paths = paths_of(wallet);
+  const std::string good = read_file(paths.book);
+  const auto envelope = read_envelope_json(good).value();
+
+  const auto with = [&](auto change) {
+    Envelope e = envelope;
+    change(e);
+    write_file(paths.book, write_envelope(e).value());
+    const std::string answer = code_or_text(read());
+    write_file(paths.book, good);
+    return answer;
+  };
+  EXPECT_EQ(with([](Envelope& e) { e.revision[0] = e.revision[0] == 'a' ? 'b' : 'a'; }), "unavailable");
+  EXPECT_EQ(with([](Envelope& e) { e.version = 1; }), "unavailable");
+  EXPECT_EQ(with([](Envelope& e) { e.provider = "password-only-test-v1"; }), "unavailable");
+  EXPECT_EQ(with([](Envelope& e) { e.nonce = codec::base64_encode(Bytes(11, 0)); }), "unavailable");
+  EXPECT_EQ(with([](Envelope& e) { e.wrapped = ""; }), "unavailable");
+  EXPECT_EQ(with([](Envelope& e) { e.wrapped = codec::base64_encode(Bytes(38, 1)); }), "unavailable");
+  EXPECT_EQ(with([](Envelope& e) {
+              auto ct = codec::base64_decode(e.ciphertext).value();
+              ct[0] ^= 1;
+              e.ciphertext = codec::base64_encode(ct);
+            }),
+            "unavailable");
+  EXPECT_EQ(with([](Envelope& e) { e.ciphertext.pop_back(); }), "unavailable");
+  EXPECT_EQ(code_or_text(read()), code_or_text(read())) << "the good file is back";
+  ASSERT_TRUE(read());
+
+  // Not an envelope at all, an extra key, or too large.
+  write_file(paths.book, "{}");
+  EXPECT_EQ(code_or_text(read()), "unavailable");
+  std::string extra = good;
+  extra.insert(1, R"("x":1,)");
+  write_file(paths.book, extra);
+  EXPECT_EQ(code_or_text(read()), "unavailable");
+  EXPECT_EQ(code_or_text(write("[]", envelope.revision)), "unavailable");
+  write_file(paths.book, good + std::string(kMaxFile + 1 - good.size(), ' '));
+  EXPECT_EQ(code_or_text(read()), "unavailable");
+  write_file(paths.book, good + std::string(kMaxFile - good.size(), ' '));
+  EXPECT_TRUE(read()) << "trailing white space within the limit";
+  write_file(paths.book, good);
+
+  // Copied to another context's name, the book does not open there.
+  Wallet other = store_test::make_wallet("fedcba9876543210fedcba9876543210");
+  const auto other_paths = paths_of(other);
+  write_file(other_paths.book, good);
+  EXPECT_EQ(code_or_text(read(other)), "unavailable");
+  EXPECT_EQ(code_or_text(write("[]", envelope.revision, &other)), "unavailable");
+  ASSERT_TRUE(read());
+}
+
+TEST_F(ContactsStore, ProviderAndKeychainFailures) {
+  ASSERT_TRUE(write("[" + contact_json(1, "Ann") + "]"));
+  const std::string rev = revision_of(read());
+
+  provider->identifier_override = "other-provider-v1";
+  EXPECT_EQ(code_or_text(read()), "unavailable");
+  provider->identifier_override.clear();
+
+  provider->enabled = false;
+  EXPECT_EQ(code_or_text(read()), "unavailable");
+  EXPECT_EQ(code_or_text(write("[]", rev)), "unavailable");
+  provider->enabled = true;
+
+  protection.keychain->set_locked(true);
+  EXPECT_EQ(code_or_text(read()), "unavailable");
+  EXPECT_EQ(code_or_text(write("[]", rev)), "unavailable");
+  protection.keychain->set_locked(false);
+
+  // A first write whose keychain item cannot be added stores nothing.
+  Wallet other = store_test::make_wallet("fedcba9876543210fedcba9876543210");
+  auto faults = protection.keychain->faults();
+  faults.add_status = -25291;
+  protection.keychain->set_faults(faults);
+  EXPECT_EQ(code_or_text(write("[]", std::nullopt, &other)), "unavailable");
+  EXPECT_FALSE(std::filesystem::exists(paths_of(other).book));
+  protection.keychain->set_faults({});
+  EXPECT_TRUE(write("[]", std::nullopt, &other));
+}
+
+TEST_F(ContactsStore, AnotherProcessHoldingTheLockMeansConflict) {
+  ASSERT_TRUE(write("[" + contact_json(1, "Ann") + "]"));
+  const std::string before = read_file(paths_of(wallet).book);
+  const std::string rev = revision_of(read());
+  {
+    store_test::LockHolder holder(paths_of(wallet).lock);
+    ASSERT_TRUE(holder.locked());
+    EXPECT_EQ(code_or_text(read()), "conflict");
+    EXPECT_EQ(code_or_text(write("[]", rev)), "conflict");
+    EXPECT_EQ(read_file(paths_of(wallet).book), before);
+  }
+  EXPECT_TRUE(read());
+  EXPECT_TRUE(write("[]", rev));
+}
+
+TEST_F(ContactsStore, LockFileThatCannotBeOpenedIsUnavailable) {
+  const auto paths = paths_of(wallet);
+  std::filesystem::create_directory(paths.lock);  // a directory cannot be opened for writing
+  EXPECT_EQ(code_or_text(read()), "unavailable");
+  EXPECT_EQ(code_or_text(write("[]")), "unavailable");
+}
+
+TEST_F(ContactsStore, VaultPathWithoutParentIsUnavailable) {
+  EXPECT_EQ(code_or_text(read_local_contacts(*provider, "velmorant-vault.json", wallet, kServerWallet)),
+            "unavailable");
+}
+
+}  // namespace
+}  // namespace velmorant

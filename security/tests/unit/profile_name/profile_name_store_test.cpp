@@ -1,0 +1,292 @@
+#include "vault/profile_name_store.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "common/aead.hpp"
+#include "unit/profile_name/profile_name_test_support.hpp"
+
+namespace velmorant {
+namespace {
+
+using namespace profile_name_test;
+using namespace profile_name_store;
+using Kind = SecurityError::Kind;
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const std::filesystem::path& p, std::string_view text) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+template <class T>
+Kind kind_of(const Result<T>& r) {
+  return r.error().kind();
+}
+
+class DisplayNameStore : public ::testing::Test {
+ protected:
+  DisplayNameStore()
+      : protection(testing::make_in_memory_protection(dir.path() / "velmorant-vault.json")),
+        provider(std::make_shared<store_test::SwitchableProvider>(protection.provider)),
+        wallet(store_test::make_wallet()) {}
+
+  std::filesystem::path vault() const { return dir.path() / "velmorant-vault.json"; }
+  std::filesystem::path names_dir() const { return dir.path() / "display-names-v1"; }
+  std::filesystem::path record_of(const PublicWalletInfo& w) {
+    return display_name_path(vault(), context(w).value()).value();
+  }
+  std::filesystem::path record() { return record_of(wallet.public_info); }
+
+  Result<std::optional<std::string>> read(const PublicWalletInfo& w) {
+    return read_display_name(*provider, vault(), w, service.public_key());
+  }
+  Result<std::optional<std::string>> read() { return read(wallet.public_info); }
+
+  Result<void> write_signed(const PublicWalletInfo& w, std::string_view name, const GrantFields& g,
+                            std::string_view salt = kSalt) {
+    const auto s = sign_grant(service, g.json());
+    return write_display_name(*provider, vault(), w, service.public_key(), name, salt, s.payload, s.signature);
+  }
+  Result<void> write(std::string_view name) {
+    return write_signed(wallet.public_info, name, grant_for(wallet.public_info, name));
+  }
+
+  store_test::TempDir dir;
+  testing::InMemoryProtection protection;
+  std::shared_ptr<store_test::SwitchableProvider> provider;
+  Wallet wallet;
+  ed25519::SigningKey service = store_test::key_from(42);
+};
+
+TEST_F(DisplayNameStore, NoRecordReadsNoneAndCreatesNothing) {
+  const auto r = read();
+  ASSERT_TRUE(r);
+  EXPECT_FALSE(*r);
+  EXPECT_FALSE(std::filesystem::exists(names_dir()));
+}
+
+TEST_F(DisplayNameStore, WriteThenReadAndRewrite) {
+  ASSERT_TRUE(write("Alice"));
+  EXPECT_EQ(read().value(), "Alice");
+  EXPECT_EQ(protection.keychain->item_count(), 1u);
+  const auto first = read_envelope_json(read_file(record())).value();
+  EXPECT_EQ(write_envelope(first), read_file(record())) << "compact, in field order";
+  EXPECT_EQ(first.version, 1);
+  EXPECT_EQ(first.provider, "macos-keychain-current-user-v1");
+  EXPECT_EQ(first.wrapped.size(), 52u);
+
+  // The keychain holds the plain data key (no mask); the label is the plaintext.
+  const auto ctx = context(wallet.public_info).value();
+  const auto item = protection.keychain->items().at(0);
+  const auto plain = aead::open(item.data, codec::base64_decode(first.nonce).value(),
+                                as_bytes(ctx + "\nmacos-keychain-current-user-v1"),
+                                codec::base64_decode(first.ciphertext).value());
+  ASSERT_TRUE(plain);
+  EXPECT_TRUE(plain->view().starts_with(R"({"name":"Alice","salt":")" + std::string(kSalt) + R"(","payload":")"));
+
+  ASSERT_TRUE(write("Alice  Smith"));
+  EXPECT_EQ(read().value(), "Alice  Smith");
+  const auto second = read_envelope_json(read_file(record())).value();
+  EXPECT_EQ(second.wrapped, first.wrapped);
+  EXPECT_NE(second.nonce, first.nonce);
+  EXPECT_EQ(protection.keychain->item_count(), 1u) << "one item per record, not per write";
+
+  auto lock = record();
+  lock.replace_extension(".lock");
+  EXPECT_EQ(store_test::file_names(names_dir()),
+            (std::set<std::string>{record().filename(), lock.filename()}));
+}
+
+TEST_F(DisplayNameStore, ContextAndPath) {
+  const auto ctx = context(wallet.public_info).value();
+  EXPECT_EQ(ctx, "VELMORANT-LOCAL-PROFILE-NAME-v1\n0123456789abcdef0123456789abcdef\n" +
+                     wallet.public_info.device_public_key);
+  EXPECT_EQ(record(), names_dir() / (codec::hex_encode(hash::sha256(as_bytes(ctx))) + ".json"));
+  EXPECT_EQ(kind_of(display_name_path("velmorant-vault.json", ctx)), Kind::InvalidSigningRequest);
+
+  Wallet upper = store_test::make_wallet("0123456789ABCDEF0123456789ABCDEF");
+  ASSERT_TRUE(write_signed(upper.public_info, "Bob", grant_for(upper.public_info, "Bob")));
+  EXPECT_EQ(read(upper.public_info).value(), "Bob");
+  EXPECT_NE(record_of(upper.public_info), record());
+  EXPECT_FALSE(read().value()) << "another context";
+
+  PublicWalletInfo bad = wallet.public_info;
+  bad.wallet_id = "0123456789abcdef0123456789abcde";
+  EXPECT_EQ(kind_of(read(bad)), Kind::InvalidSigningRequest);
+  bad.wallet_id = "0123456789abcdef0123456789abcdeg";
+  EXPECT_EQ(kind_of(read(bad)), Kind::InvalidSigningRequest);
+  bad = wallet.public_info;
+  bad.device_public_key.clear();
+  EXPECT_EQ(kind_of(read(bad)), Kind::InvalidSigningRequest);
+  EXPECT_EQ(kind_of(read_display_name(*provider, "velmorant-vault.json", wallet.public_info, service.public_key())),
+            Kind::InvalidSigningRequest);
+}
+
+TEST_F(DisplayNameStore, LabelChecksOnWrite) {
+  const auto& info = wallet.public_info;
+  // A grant for another wallet's device key.
+  Wallet other = store_test::make_wallet("fedcba9876543210fedcba9876543210", 9);
+  EXPECT_EQ(kind_of(write_signed(info, "Alice", grant_for(other.public_info, "Alice"))), Kind::InvalidSigningRequest);
+  // A commitment made with another salt, or for another name.
+  const std::string other_salt(64, 'f');
+  EXPECT_EQ(kind_of(write_signed(info, "Alice", grant_for(info, "Alice", other_salt))), Kind::InvalidSigningRequest);
+  EXPECT_EQ(kind_of(write_signed(info, "Alice", grant_for(info, "Alicia"))), Kind::InvalidSigningRequest);
+  // A name the rule refuses, even with a matching grant.
+  EXPECT_EQ(kind_of(write_signed(info, "O'Brien", grant_for(info, "O'Brien"))), Kind::InvalidSigningRequest);
+  // Signed by a key other than the trust key.
+  const auto g = grant_for(info, "Alice");
+  const auto forged = sign_grant(store_test::key_from(43), g.json());
+  EXPECT_EQ(kind_of(write_display_name(*provider, vault(), info, service.public_key(), "Alice", kSalt,
+                                       forged.payload, forged.signature)),
+            Kind::InvalidSigningRequest);
+  EXPECT_FALSE(std::filesystem::exists(names_dir())) << "refused before any file";
+  EXPECT_EQ(protection.keychain->item_count(), 0u);
+}
+
+TEST_F(DisplayNameStore, RecordSizeAndFormat) {
+  ASSERT_TRUE(write("Alice"));
+  const std::string good = read_file(record());
+
+  write_file(record(), std::string(65537, 'x'));
+  EXPECT_EQ(kind_of(read()), Kind::InvalidSigningRequest) << "too large: refused before JSON";
+  write_file(record(), std::string(65536, 'x'));
+  const auto at_limit = read();
+  EXPECT_EQ(kind_of(at_limit), Kind::Serialization) << "at the limit: read as JSON";
+  write_file(record(), good + std::string(65536 - good.size(), ' '));
+  EXPECT_EQ(read().value(), "Alice");
+
+  std::string extra = good;
+  extra.insert(1, R"("x":1,)");
+  write_file(record(), extra);
+  const auto r = read();
+  ASSERT_EQ(kind_of(r), Kind::Serialization);
+  EXPECT_NE(r.error().detail().find("struct Envelope"), std::string::npos) << r.error().detail();
+  EXPECT_EQ(kind_of(write("Bob")), Kind::Serialization) << "a write fails the same way";
+
+  // Array form of the envelope reads.
+  const auto e = read_envelope_json(good).value();
+  write_file(record(), R"([1,")" + e.provider + R"(",")" + e.wrapped + R"(",")" + e.nonce + R"(",")" +
+                           e.ciphertext + R"("])");
+  EXPECT_EQ(read().value(), "Alice");
+  write_file(record(), good);
+}
+
+TEST_F(DisplayNameStore, RecordsThatDoNotOpen) {
+  ASSERT_TRUE(write("Alice"));
+  const std::string good = read_file(record());
+  const auto envelope = read_envelope_json(good).value();
+  const auto with = [&](auto change) {
+    Envelope e = envelope;
+    change(e);
+    write_file(record(), write_envelope(e).value());
+    auto r = read();
+    auto w = write("Bob");
+    const bool same = read_file(record()) == write_envelope(e).value();
+    write_file(record(), good);
+    EXPECT_TRUE(same) << "a failed write leaves the record untouched";
+    EXPECT_FALSE(w);
+    // A record that does not open fails reads and writes alike.
+    if (r || w || w.error().kind() != r.error().kind()) return Kind::WalletLocked;
+    return r.error().kind();
+  };
+  EXPECT_EQ(with([](Envelope& e) { e.version = 2; }), Kind::InvalidSigningRequest);
+  EXPECT_EQ(with([](Envelope& e) { e.provider = "password-only-test-v1"; }), Kind::InvalidSigningRequest);
+  EXPECT_EQ(with([](Envelope& e) { e.wrapped = ""; }), Kind::InvalidSigningRequest);
+  EXPECT_EQ(with([](Envelope& e) { e.nonce = codec::base64_encode(Bytes(13, 0)); }), Kind::InvalidSigningRequest);
+  EXPECT_EQ(with([](Envelope& e) { e.ciphertext = codec::base64_encode(Bytes(8193, 0)); }),
+            Kind::InvalidSigningRequest);
+  EXPECT_EQ(with([](Envelope& e) {
+              auto ct = codec::base64_decode(e.ciphertext).value();
+              ct.back() ^= 1;
+              e.ciphertext = codec::base64_encode(ct);
+            }),
+            Kind::InvalidSigningRequest);
+  // A handle that names no item: the provider's own error passes through.
+  EXPECT_EQ(with([](Envelope& e) {
+              Bytes h(38, 7);
+              std::copy_n("VLKC1:", 6, h.begin());
+              e.wrapped = codec::base64_encode(h);
+            }),
+            Kind::OsProtectionUnavailable);
+  ASSERT_EQ(read().value(), "Alice");
+
+  // Another provider identifier: reads and writes refused.
+  provider->identifier_override = "other-provider-v1";
+  EXPECT_EQ(kind_of(read()), Kind::InvalidSigningRequest);
+  EXPECT_EQ(kind_of(write("Bob")), Kind::InvalidSigningRequest);
+  provider->identifier_override.clear();
+
+  // A changed trust key: the stored grant no longer verifies.
+  const auto other_key = store_test::key_from(44);
+  EXPECT_EQ(kind_of(read_display_name(*provider, vault(), wallet.public_info, other_key.public_key())),
+            Kind::InvalidSigningRequest);
+  EXPECT_EQ(read_file(record()), good);
+}
+
+TEST_F(DisplayNameStore, LabelWithExtraKeyIsASerializationFailure) {
+  ASSERT_TRUE(write("Alice"));
+  auto e = read_envelope_json(read_file(record())).value();
+  const auto ctx = context(wallet.public_info).value();
+  const auto key = protection.provider->unprotect_key(codec::base64_decode(e.wrapped).value(), ctx).value();
+  const auto g = grant_for(wallet.public_info, "Alice");
+  const auto s = sign_grant(service, g.json());
+  const std::string label = R"({"name":"Alice","salt":")" + std::string(kSalt) + R"(","payload":")" + s.payload +
+                            R"(","signature":")" + s.signature + R"(","extra":""})";
+  const Bytes nonce(12, 3);
+  e.nonce = codec::base64_encode(nonce);
+  e.ciphertext = codec::base64_encode(
+      aead::seal(key.bytes(), nonce, as_bytes(aad(ctx, e.provider)), as_bytes(label)).value());
+  write_file(record(), write_envelope(e).value());
+  const auto r = read();
+  ASSERT_EQ(kind_of(r), Kind::Serialization);
+  EXPECT_NE(r.error().detail().find("struct Label"), std::string::npos) << r.error().detail();
+}
+
+TEST_F(DisplayNameStore, ProviderStates) {
+  provider->enabled = false;
+  EXPECT_EQ(kind_of(write("Alice")), Kind::InvalidSigningRequest);
+  EXPECT_FALSE(std::filesystem::exists(names_dir())) << "refused before anything else";
+  provider->enabled = true;
+
+  // The keychain refuses the first item: its error passes through and no record appears.
+  protection.keychain->set_locked(true);
+  const auto w = write("Alice");
+  ASSERT_EQ(kind_of(w), Kind::OsProtectionUnavailable);
+  EXPECT_EQ(w.error().os_status(), -25308);
+  EXPECT_FALSE(std::filesystem::exists(record()));
+  protection.keychain->set_locked(false);
+  ASSERT_TRUE(write("Alice"));
+
+  provider->enabled = false;
+  EXPECT_EQ(kind_of(read()), Kind::InvalidSigningRequest);
+}
+
+TEST_F(DisplayNameStore, AnotherProcessWritingMeansFailure) {
+  ASSERT_TRUE(write("Alice"));
+  const std::string before = read_file(record());
+  auto lock = record();
+  lock.replace_extension(".lock");
+  {
+    store_test::LockHolder holder(lock);
+    ASSERT_TRUE(holder.locked());
+    EXPECT_EQ(kind_of(write("Bob")), Kind::InvalidSigningRequest);
+    EXPECT_EQ(read_file(record()), before);
+    EXPECT_EQ(read().value(), "Alice") << "reads take no lock";
+  }
+  ASSERT_TRUE(write("Bob"));
+  EXPECT_EQ(read().value(), "Bob");
+}
+
+TEST_F(DisplayNameStore, UnwritableDirectoryIsAStorageFailure) {
+  write_file(names_dir(), "not a directory");
+  EXPECT_EQ(kind_of(write("Alice")), Kind::Storage);
+}
+
+}  // namespace
+}  // namespace velmorant

@@ -1,0 +1,174 @@
+#include "security/lock_policy.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+namespace velmorant {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+using std::chrono::seconds;
+using Instant = LockPolicy::Instant;
+
+const Instant kStart = Instant(std::chrono::hours(1000));
+
+LockPolicy unlocked(AutoLockPolicy policy) {
+  LockPolicy p = LockPolicy::initial(kStart);
+  p.set_auto_lock_policy(policy, kStart);
+  p.mark_unlocked(kStart);
+  return p;
+}
+
+TEST(LockPolicy, InitialValue) {
+  const LockPolicy p = LockPolicy::initial(kStart);
+  EXPECT_EQ(p.last_activity, kStart);
+  EXPECT_EQ(p.unlock_not_before, kStart);
+  EXPECT_FALSE(p.idle_locked);
+  EXPECT_EQ(p.state, LockState::Locked);
+  EXPECT_EQ(p.auto_lock, AutoLockPolicy::FifteenMinutes);
+  EXPECT_EQ(p.failed_unlocks, 0);
+  EXPECT_FALSE(p.lockout_active(kStart));
+}
+
+TEST(LockPolicy, LockStateTexts) {
+  EXPECT_EQ(lock_state_text(LockState::Locked), "LOCKED");
+  EXPECT_EQ(lock_state_text(LockState::Unlocked), "UNLOCKED");
+  EXPECT_EQ(lock_state_text(LockState::SecurityHold), "SECURITY_HOLD");
+}
+
+TEST(LockPolicy, IdleLimitIsReachedAtTheExactSecond) {
+  struct Case {
+    AutoLockPolicy policy;
+    std::int64_t limit_s;
+  };
+  for (const Case c : {Case{AutoLockPolicy::FifteenMinutes, 900}, Case{AutoLockPolicy::ThirtyMinutes, 1800},
+                       Case{AutoLockPolicy::OneHour, 3600}}) {
+    SCOPED_TRACE(auto_lock_policy_name(c.policy));
+    LockPolicy before = unlocked(c.policy);
+    EXPECT_TRUE(before.require_unlocked(kStart + seconds(c.limit_s - 1)).has_value());
+    EXPECT_TRUE(before.require_unlocked(kStart + seconds(c.limit_s) - nanoseconds(1)).has_value());
+    EXPECT_EQ(before.state, LockState::Unlocked);
+    EXPECT_FALSE(before.idle_locked);
+    EXPECT_EQ(before.last_activity, kStart);  // the check does not restart the idle clock
+
+    LockPolicy at = unlocked(c.policy);
+    auto r = at.require_unlocked(kStart + seconds(c.limit_s));
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), SecurityError::wallet_locked());
+    EXPECT_EQ(at.state, LockState::Locked);
+    EXPECT_TRUE(at.idle_locked);
+    // Later checks keep failing as locked.
+    EXPECT_EQ(at.require_unlocked(kStart + seconds(c.limit_s + 1)).error(), SecurityError::wallet_locked());
+  }
+}
+
+TEST(LockPolicy, NeverDoesNotLockForInactivity) {
+  LockPolicy p = unlocked(AutoLockPolicy::Never);
+  EXPECT_TRUE(p.require_unlocked(kStart + std::chrono::hours(24 * 365 * 10)).has_value());
+  EXPECT_FALSE(p.idle_locked);
+  EXPECT_EQ(p.state, LockState::Unlocked);
+}
+
+TEST(LockPolicy, HoldAndLockedAnswerWithoutTheIdleFlag) {
+  struct Case {
+    LockState state;
+    SecurityError expected;
+  };
+  for (const Case& c : {Case{LockState::SecurityHold, SecurityError::security_hold()},
+                        Case{LockState::Locked, SecurityError::wallet_locked()}}) {
+    LockPolicy p = unlocked(AutoLockPolicy::FifteenMinutes);
+    p.state = c.state;
+    auto r = p.require_unlocked(kStart + seconds(5000));
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), c.expected);
+    EXPECT_FALSE(p.idle_locked);
+    EXPECT_EQ(p.state, c.state);
+  }
+}
+
+TEST(LockPolicy, ChangingThePolicyAppliesTheOldLimitFirst) {
+  LockPolicy late = unlocked(AutoLockPolicy::FifteenMinutes);
+  late.set_auto_lock_policy(AutoLockPolicy::OneHour, kStart + seconds(1000));
+  EXPECT_EQ(late.state, LockState::Locked);
+  EXPECT_TRUE(late.idle_locked);
+  EXPECT_EQ(late.auto_lock, AutoLockPolicy::OneHour);
+  EXPECT_EQ(late.last_activity, kStart + seconds(1000));
+
+  LockPolicy early = unlocked(AutoLockPolicy::FifteenMinutes);
+  early.set_auto_lock_policy(AutoLockPolicy::OneHour, kStart + seconds(800));
+  EXPECT_EQ(early.state, LockState::Unlocked);
+  EXPECT_FALSE(early.idle_locked);
+  EXPECT_EQ(early.last_activity, kStart + seconds(800));
+  EXPECT_TRUE(early.require_unlocked(kStart + seconds(800 + 3599)).has_value());
+  EXPECT_FALSE(early.require_unlocked(kStart + seconds(800 + 3600)).has_value());
+
+  // Every value is accepted, "never" included.
+  LockPolicy any = unlocked(AutoLockPolicy::ThirtyMinutes);
+  any.set_auto_lock_policy(AutoLockPolicy::Never, kStart + seconds(10));
+  EXPECT_EQ(any.auto_lock, AutoLockPolicy::Never);
+}
+
+TEST(LockPolicy, LockoutGrowsWithTheSquareOfFailuresUpToTen) {
+  const std::vector<std::uint32_t> expected = {1, 4, 9, 16, 25, 36, 49, 64, 81, 100, 100, 100};
+  LockPolicy p = LockPolicy::initial(kStart);
+  Instant now = kStart;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    p.record_unlock_failure(now);
+    EXPECT_EQ(p.failed_unlocks, i + 1);
+    EXPECT_EQ(p.unlock_not_before, now + seconds(expected[i])) << "failure " << i + 1;
+    EXPECT_EQ(lockout_seconds(static_cast<std::uint8_t>(i + 1)), expected[i]);
+    now = p.unlock_not_before + milliseconds(250);
+  }
+}
+
+TEST(LockPolicy, FailureCounterSaturatesAt255) {
+  LockPolicy p = LockPolicy::initial(kStart);
+  Instant now = kStart;
+  for (int i = 0; i < 300; ++i) {
+    now += seconds(200);
+    p.record_unlock_failure(now);
+  }
+  EXPECT_EQ(p.failed_unlocks, 255);
+  EXPECT_EQ(p.unlock_not_before, now + seconds(100));
+  EXPECT_EQ(lockout_seconds(255), 100u);
+  EXPECT_EQ(lockout_seconds(0), 0u);
+}
+
+TEST(LockPolicy, LockoutEndsAtTheExactInstant) {
+  LockPolicy p = LockPolicy::initial(kStart);
+  p.record_unlock_failure(kStart);
+  p.record_unlock_failure(kStart + seconds(1));
+  p.record_unlock_failure(kStart + seconds(5));  // third: 9 s
+  const Instant end = kStart + seconds(14);
+  EXPECT_EQ(p.unlock_not_before, end);
+  EXPECT_TRUE(p.lockout_active(end - nanoseconds(1)));
+  EXPECT_FALSE(p.lockout_active(end));
+  EXPECT_FALSE(p.lockout_active(end + nanoseconds(1)));
+}
+
+TEST(LockPolicy, LockoutNearTheEndOfTheClockStaysAtItsEnd) {
+  LockPolicy p = LockPolicy::initial(kStart);
+  p.record_unlock_failure(Instant::max() - seconds(1));
+  EXPECT_EQ(p.unlock_not_before, Instant::max());
+}
+
+TEST(LockPolicy, UnlockResetsCounterButKeepsLockoutEnd) {
+  LockPolicy p = LockPolicy::initial(kStart);
+  p.state = LockState::SecurityHold;
+  p.idle_locked = true;
+  p.record_unlock_failure(kStart);
+  p.record_unlock_failure(kStart + seconds(2));
+  const Instant lockout_end = p.unlock_not_before;
+  p.mark_unlocked(kStart + seconds(30));
+  EXPECT_EQ(p.state, LockState::Unlocked);
+  EXPECT_FALSE(p.idle_locked);
+  EXPECT_EQ(p.failed_unlocks, 0);
+  EXPECT_EQ(p.last_activity, kStart + seconds(30));
+  EXPECT_EQ(p.unlock_not_before, lockout_end);
+}
+
+}  // namespace
+}  // namespace velmorant
