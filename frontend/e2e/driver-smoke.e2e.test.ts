@@ -51,7 +51,7 @@ describe.skipIf(process.env.VELMORANT_E2E_SMOKE !== "1")("built page in a plain 
       const done = arguments[arguments.length - 1];
       let invoked = false;
       window.__VELMORANT_DESKTOP__ = true;
-      window.velmorantHost = { invoke: async () => { invoked = true; return null; }, listen: () => () => {} };
+      window.__VELMORANT_HOST__ = { invoke: async () => { invoked = true; return null; }, listen: async () => () => {} };
       const link = [...document.querySelectorAll('link[rel=modulepreload]')].map((e) => e.href).find((h) => /native-wallet-/.test(h));
       import(link).then((module) => {
         const bridge = Object.values(module).find((v) => v && typeof v === "object" && typeof v.status === "function");
