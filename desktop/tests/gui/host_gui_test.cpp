@@ -309,3 +309,22 @@ TEST_F(HostGui, PageStorageIsKeptBetweenRuns) {
 
 }  // namespace
 }  // namespace velmorant::host
+
+namespace velmorant::host {
+namespace {
+
+TEST(HostBuilder, ASetupFailureStopsStartUpWithItsText) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  HostConfig c;
+  c.identifier = "systems.quorvast.velmorant.test";
+  c.window.url = "velmorant://app/index.html";
+  c.assets = &assets().table();
+  Builder builder;
+  builder.setup([](App&) -> std::expected<void, std::string> { return std::unexpected(std::string("vault path is invalid")); });
+  auto result = builder.run(std::move(c));
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), "Failed to setup app: error encountered during setup hook: vault path is invalid");
+}
+
+}  // namespace
+}  // namespace velmorant::host
