@@ -1,14 +1,22 @@
 #include "app/session_binding.hpp"
 
+#include <memory>
+
+#include "vault/vault_store.hpp"
+
 namespace velmorant::desktop {
 
-// The security session (VaultStore, CoreState, SharedCore) is not part of the program yet:
-// until it is, the program runs with no session registered, which every hook, the monitor and
-// the command layer treat as "nothing to do". The session's arrival replaces this body with:
-//   auto store = VaultStore::new_(vault_path)   -> on error: its display text
-//   auto core  = std::make_shared<SharedCore>(CoreState::new_(std::move(store)))
-//   app.state().manage<SharedCore>(core); app.state().manage<SessionPort>(adapter over core)
-std::expected<void, std::string> register_security_session(host::App&, const std::filesystem::path&) {
+// The vault store is opened here (it reads and creates nothing). The session that owns it,
+// CoreState inside SharedCore, is not part of the program yet: until it is, no session is
+// registered, which every hook, the monitor and the command layer treat as "nothing to do".
+// Its arrival completes this function:
+//   auto core = std::make_shared<SharedCore>(CoreState(std::move(*store), ...));
+//   app.state().manage<SharedCore>(core);                       // stays if already there
+//   app.state().manage<SessionPort>(std::make_shared<SharedCoreSession>(app.state().try_get<SharedCore>()));
+std::expected<void, std::string> register_security_session(host::App& app, const std::filesystem::path& vault_path) {
+  Result<VaultStore> store = VaultStore::open(vault_path);
+  if (!store) return std::unexpected(store.error().message());
+  (void)app;
   return {};
 }
 

@@ -4,7 +4,10 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -213,6 +216,23 @@ Responder responder_for(GMainContext* main_context, WebKitScriptMessageReply* re
   });
 }
 
+#if VELMORANT_TEST_AUTOMATION_BUILD
+// Test builds: the start-up benchmark passes a pipe in VELMORANT_STARTUP_PROBE_FD and reads
+// "ready" once the page's first script has sent its first message.
+void report_first_page_message() {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  const char* fd_text = std::getenv("VELMORANT_STARTUP_PROBE_FD");
+  if (fd_text == nullptr) return;
+  int fd = std::atoi(fd_text);
+  if (fd > 2) {
+    [[maybe_unused]] ssize_t n = ::write(fd, "ready\n", 6);
+    ::close(fd);
+  }
+}
+#endif
+
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                            gpointer data) {
   auto* impl = static_cast<Host::Impl*>(data);
@@ -220,6 +240,9 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitS
     webkit_script_message_reply_return_error_message(reply, "origin not allowed");
     return TRUE;
   }
+#if VELMORANT_TEST_AUTOMATION_BUILD
+  report_first_page_message();
+#endif
   bool name_ok = false, args_ok = false;
   std::string name, args;
   if (jsc_value_is_object(message)) {

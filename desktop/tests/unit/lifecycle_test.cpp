@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/lifecycle.hpp"
+#include "app/session_binding.hpp"
 #include "app/session_port.hpp"
 
 namespace velmorant::desktop {
@@ -107,6 +108,19 @@ TEST(Lifecycle, SetupFailsWithoutAHomeDirectory) {
   auto done = setup_hook(app);
   ASSERT_FALSE(done.has_value());
   EXPECT_EQ(done.error(), "unable to determine the application data directory: no home directory");
+}
+
+}  // namespace
+}  // namespace velmorant::desktop
+
+namespace velmorant::desktop {
+namespace {
+
+TEST(Lifecycle, ARejectedVaultPathFailsSetupWithTheStoreText) {
+  host::App app = host::App::detached(config());
+  auto done = register_security_session(app, "/tmp/not-the-vault-name.json");
+  ASSERT_FALSE(done.has_value());
+  EXPECT_EQ(done.error(), "vault path is invalid");
 }
 
 }  // namespace
