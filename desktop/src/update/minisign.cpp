@@ -57,10 +57,16 @@ UpdateResult<MinisignPublicKey> parse_minisign_public_key(std::string_view file_
   MinisignPublicKey key;
   std::copy_n(decoded->begin() + 2, 8, key.key_id.begin());
   std::copy_n(decoded->begin() + 10, 32, key.key.begin());
+  // The comment is not covered by anything, but a standard one naming another id means the two
+  // lines do not belong together. (Some minisign versions drop leading zeros of the id.)
   const std::string_view comment = (*lines)[0];
-  if (comment.starts_with(standard_key_comment) &&
-      comment.substr(standard_key_comment.size()) != key_id_text(key.key_id)) {
-    return update_failure("update public key comment names another key id");
+  if (comment.starts_with(standard_key_comment)) {
+    std::string_view shown = comment.substr(standard_key_comment.size());
+    const std::string full = key_id_text(key.key_id);
+    std::string_view expected = full;
+    while (shown.size() > 1 && shown.front() == '0') shown.remove_prefix(1);
+    while (expected.size() > 1 && expected.front() == '0') expected.remove_prefix(1);
+    if (shown != expected) return update_failure("update public key comment names another key id");
   }
   return key;
 }

@@ -2,7 +2,7 @@
 // Minisign public keys and signatures over Ed25519, checked with libsodium.
 //
 // Public-key file (two lines, each ending in a line feed):
-//   untrusted comment: minisign public key <KEY ID, 16 upper-case hex digits>
+//   untrusted comment: minisign public key <KEY ID, upper-case hex>
 //   base64("Ed" || key id (8 bytes) || Ed25519 public key (32 bytes))
 // Signature file (four lines):
 //   untrusted comment: <anything>
