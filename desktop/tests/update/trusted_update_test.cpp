@@ -282,6 +282,42 @@ TEST_F(TrustedUpdate, BoundsAreEnforced) {
   EXPECT_FALSE(check_trusted_update(env_));
 }
 
+TEST_F(TrustedUpdate, TheReleaseStepMakesWhatTheUpdaterInstalls) {
+  const fs::path staging = dir_.path() / "staging";
+  fs::create_directories(staging / "lib");
+  testing::write_file(staging / "velmorant_desktop", "released program");
+  fs::permissions(staging / "velmorant_desktop", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  testing::write_file(staging / "lib" / "data.txt", "data");
+  fs::create_symlink("lib/data.txt", staging / "data-link");
+  testing::write_file(dir_.path() / "notes.txt", "Release notes.\nSecond line.");
+  const fs::path out = dir_.path() / "release";
+  std::string log;
+  ASSERT_TRUE(testing::run(std::string("SOURCE_DATE_EPOCH=1797400000 bash ") + VELMORANT_RELEASE_SCRIPT +
+                               " --install-dir " + testing::quote(staging) + " --version 1.0.74 --secret-key " +
+                               testing::quote(key_.secret_file) + " --public-key " + testing::quote(key_.public_file) +
+                               " --base-url " + testing::quote(server_.url("/releases/1.0.74")) + " --out " +
+                               testing::quote(out) + " --notes-file " + testing::quote(dir_.path() / "notes.txt") +
+                               " --arch x86_64",
+                           &log))
+      << log;
+  const std::string name = "velmorant-1.0.74-linux-x86_64.tar.gz";
+  server_.set("/updates/latest.json", testing::Route{.body = testing::read_file(out / "latest.json")});
+  server_.set("/releases/1.0.74/" + name, testing::Route{.body = testing::read_file(out / name)});
+
+  auto checked = check_trusted_update(env_);
+  ASSERT_TRUE(checked && *checked) << (checked ? "" : checked.error());
+  EXPECT_EQ(to_json(*checked), R"({"version":"1.0.74","notes":"Release notes.\nSecond line."})");
+  EXPECT_EQ(install(), "restart");
+  EXPECT_EQ(program(), "released program");
+  EXPECT_EQ(fs::read_symlink(location_.install_dir / "data-link"), "lib/data.txt");
+
+  // The release step refuses an install directory the updater would refuse.
+  fs::create_symlink("/etc/passwd", staging / "outside");
+  EXPECT_FALSE(testing::run("bash " + std::string(VELMORANT_RELEASE_SCRIPT) + " --install-dir " + testing::quote(staging) +
+                            " --version 1.0.75 --secret-key " + testing::quote(key_.secret_file) +
+                            " --base-url https://example.invalid/u --out " + testing::quote(out)));
+}
+
 TEST(TrustedUpdateFlag, IsOneProcessWideFlag) {
   EXPECT_EQ(&installing_flag(), &installing_flag());
   EXPECT_FALSE(installing_flag().load());
