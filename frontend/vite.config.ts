@@ -1,6 +1,18 @@
 /// <reference types="vitest/config" />
 import { defineConfig } from "vite";
 
+type ModuleInfoLookup = (id: string) => { isEntry: boolean; importers: readonly string[] } | null;
+
+/** True for a source module that the entry reaches through static imports only. */
+function isInBootScript(id: string, getModuleInfo: ModuleInfoLookup, seen = new Set<string>()): boolean {
+  if (id.includes("node_modules") || id.includes("?") || id.endsWith(".css") || seen.has(id)) return false;
+  seen.add(id);
+  const info = getModuleInfo(id);
+  if (info === null) return false;
+  if (info.isEntry) return true;
+  return info.importers.some((importer) => isInBootScript(importer, getModuleInfo, seen));
+}
+
 // The build writes dist/public, which the desktop program embeds and serves from memory under
 // velmorant://app/. Paths stay relative ("./assets/...") so the page works under that origin.
 export default defineConfig({
@@ -15,8 +27,13 @@ export default defineConfig({
     rollupOptions: {
       output: {
         // The native bridge keeps a chunk of its own, shared by every screen that talks to the
-        // native side.
-        manualChunks: (id) => (/[\\/]src[\\/]native-wallet\.ts$/.test(id) ? "native-wallet" : undefined),
+        // native side. Whatever the boot script imports statically stays in the boot script, so
+        // the index page loads exactly one script before the boot screen shows.
+        manualChunks: (id, { getModuleInfo }) => {
+          if (/[\\/]src[\\/]native-wallet\.ts$/.test(id)) return "native-wallet";
+          if (isInBootScript(id, getModuleInfo)) return "index";
+          return undefined;
+        },
         assetFileNames: (asset) =>
           (asset.names ?? []).some((name) => name.endsWith(".css"))
             ? "assets/style-[hash][extname]"

@@ -88,12 +88,21 @@ describe.skipIf(binary === undefined || binary === "")("desktop program", () => 
     expect(href.startsWith("velmorant://app/")).toBe(true);
     expect(await driver.getTitle()).toBe("Velmorant Wallet");
 
+    const shotDir = process.env.VELMORANT_E2E_SCREENSHOT_DIR ?? resolve(here, "../dist/e2e");
+    mkdirSync(shotDir, { recursive: true });
+
+    // Inside the window the intro plays (5.9 s) over the already mounted application.
     await waitFor(
-      () => driver.executeScript<boolean>("return document.querySelector('.qor-intro, .velmorant-placeholder') !== null"),
-      "the application to render",
+      () => driver.executeScript<boolean>("return document.querySelector('.qor-intro') !== null"),
+      "the intro to play",
     );
+    expect(
+      await driver.executeScript<boolean>("return document.querySelector('.qor-app-ready')?.hasAttribute('inert') === true"),
+    ).toBe(true);
+    await new Promise((r) => setTimeout(r, 3000));
+    writeFileSync(join(shotDir, "intro-window.png"), Buffer.from(await driver.takeScreenshot(), "base64"));
     const native = await driver.executeScript<boolean>(
-      "return window.__VELMORANT_DESKTOP__ === true && typeof window.velmorantHost?.invoke === 'function'",
+      "return window.__VELMORANT_DESKTOP__ === true && typeof window.__VELMORANT_HOST__?.invoke === 'function'",
     );
     expect(native).toBe(true);
 
@@ -101,19 +110,9 @@ describe.skipIf(binary === undefined || binary === "")("desktop program", () => 
       () => driver.executeScript<boolean>("return document.querySelector('.qor-intro') === null"),
       "the intro to end",
     );
-    const wrapperInert = await driver.executeScript<boolean | null>(
-      "const w = document.querySelector('.qor-app-ready'); return w === null ? null : w.hasAttribute('inert')",
-    );
-    expect(wrapperInert === null || wrapperInert === false).toBe(true);
-
-    const state = await waitFor(
-      () =>
-        driver.executeScript<string | null>(
-          "const p = document.querySelector('[data-testid=native-boundary]'); const s = p && p.dataset.state; return s === 'checking' ? null : s;",
-        ),
-      "the boundary status",
-    );
-    expect(state).toBe("LOCKED");
+    expect(
+      await driver.executeScript<boolean>("return document.querySelector('.qor-app-ready')?.hasAttribute('inert') === false"),
+    ).toBe(true);
 
     bridgeChunk =
       (await driver.executeScript<string | null>(
@@ -123,9 +122,19 @@ describe.skipIf(binary === undefined || binary === "")("desktop program", () => 
       "";
     expect(bridgeChunk).not.toBe("");
 
-    const shotDir = process.env.VELMORANT_E2E_SCREENSHOT_DIR ?? resolve(here, "../dist/e2e");
-    mkdirSync(shotDir, { recursive: true });
+    await waitFor(
+      () =>
+        driver.executeScript<boolean>(
+          "const p = document.querySelector('[data-testid=native-boundary]'); return p !== null && p.dataset.state !== 'checking';",
+        ),
+      "the boundary status",
+    );
     writeFileSync(join(shotDir, "booted-window.png"), Buffer.from(await driver.takeScreenshot(), "base64"));
+
+    const shown = await driver.executeScript<string>(
+      "const p = document.querySelector('[data-testid=native-boundary]'); return p.dataset.state + ': ' + p.textContent;",
+    );
+    expect(shown).toBe("LOCKED: Native wallet boundary: LOCKED");
   });
 
   it("answers LOCKED from the real core through the bridge", async () => {

@@ -2,6 +2,7 @@
 // from a loopback server under the window's content security policy. Runs on request only
 // (VELMORANT_E2E_SMOKE=1, inside a display).
 
+import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -23,6 +24,17 @@ describe.skipIf(process.env.VELMORANT_E2E_SMOKE !== "1")("built page in a plain 
   afterAll(async () => {
     await session?.close();
     await server?.close();
+  });
+
+  it("refers to one boot script and one style sheet under ./assets/, both with crossorigin", () => {
+    const html = readFileSync(resolve(dist, "index.html"), "utf8");
+    expect(html.match(/<script\b[^>]*>/g)).toEqual([
+      expect.stringMatching(/^<script type="module" crossorigin src="\.\/assets\/index-[\w-]+\.js">$/),
+    ]);
+    expect(html.match(/<link\b[^>]*>/g)).toEqual([
+      expect.stringMatching(/^<link rel="stylesheet" crossorigin href="\.\/assets\/style-[\w-]+\.css">$/),
+    ]);
+    expect(readFileSync(resolve(dist, "robots.txt"), "utf8")).toBe("User-agent: *\nAllow: /\n");
   });
 
   it("boots under the policy, skips the intro and shows the guard text", async () => {
@@ -51,7 +63,7 @@ describe.skipIf(process.env.VELMORANT_E2E_SMOKE !== "1")("built page in a plain 
       const done = arguments[arguments.length - 1];
       let invoked = false;
       window.__VELMORANT_DESKTOP__ = true;
-      window.velmorantHost = { invoke: async () => { invoked = true; return null; }, listen: () => () => {} };
+      window.__VELMORANT_HOST__ = { invoke: async () => { invoked = true; return null; }, listen: async () => () => {} };
       const link = [...document.querySelectorAll('link[rel=modulepreload]')].map((e) => e.href).find((h) => /native-wallet-/.test(h));
       import(link).then((module) => {
         const bridge = Object.values(module).find((v) => v && typeof v === "object" && typeof v.status === "function");

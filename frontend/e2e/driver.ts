@@ -68,6 +68,8 @@ export async function openSession(options: SessionOptions = {}): Promise<DriverS
       close: async () => {
         try {
           await driver.quit();
+        } catch {
+          // the program may already have closed its window
         } finally {
           child.kill("SIGTERM");
         }

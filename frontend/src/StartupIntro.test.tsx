@@ -35,13 +35,13 @@ beforeEach(() => {
   container = document.createElement("div");
   document.body.replaceChildren(container);
   root = createRoot(container);
-  window.velmorantHost = { invoke: vi.fn(async () => null), listen: vi.fn(() => () => {}) };
+  window.__VELMORANT_HOST__ = { invoke: vi.fn(async () => null), listen: vi.fn(async () => () => {}) };
   setReducedMotion(false);
 });
 
 afterEach(() => {
   act(() => root.unmount());
-  delete window.velmorantHost;
+  delete window.__VELMORANT_HOST__;
   vi.useRealTimers();
 });
 
@@ -78,7 +78,7 @@ describe("StartupIntro", () => {
   });
 
   it("shows the application at once outside the desktop window", () => {
-    delete window.velmorantHost;
+    delete window.__VELMORANT_HOST__;
     renderIntro();
     expect(container.querySelector(".qor-intro")).toBeNull();
     expect(container.querySelector("#application")).not.toBeNull();

@@ -132,7 +132,7 @@ describe("boot", () => {
 describe("boot script start", () => {
   it("clears page zoom and asks for the stored scale inside the desktop shell before loading", async () => {
     const invoke = vi.fn(async () => null);
-    Object.assign(window, { __VELMORANT_DESKTOP__: true, velmorantHost: { invoke, listen: vi.fn() } });
+    Object.assign(window, { __VELMORANT_DESKTOP__: true, __VELMORANT_HOST__: { invoke, listen: vi.fn() } });
     localStorage.setItem("velmorant.interface-scale.v1", "110");
     document.documentElement.style.setProperty("zoom", "1.5");
     document.documentElement.style.setProperty("--qor-interface-zoom", "1.5");
@@ -145,19 +145,19 @@ describe("boot script start", () => {
     await vi.waitFor(() => expect(invoke).toHaveBeenCalledWith("set_interface_scale", { percent: 110 }));
 
     delete (window as { __VELMORANT_DESKTOP__?: unknown }).__VELMORANT_DESKTOP__;
-    delete (window as { velmorantHost?: unknown }).velmorantHost;
+    delete (window as { __VELMORANT_HOST__?: unknown }).__VELMORANT_HOST__;
     localStorage.clear();
   });
 
   it("reads and invokes nothing outside the desktop shell", async () => {
     const invoke = vi.fn(async () => null);
-    Object.assign(window, { velmorantHost: { invoke, listen: vi.fn() } });
+    Object.assign(window, { __VELMORANT_HOST__: { invoke, listen: vi.fn() } });
     const getItem = vi.spyOn(Storage.prototype, "getItem");
     void startBootScript(() => new Promise<void>(() => {}));
     await Promise.resolve();
     await Promise.resolve();
     expect(getItem).not.toHaveBeenCalled();
     expect(invoke).not.toHaveBeenCalled();
-    delete (window as { velmorantHost?: unknown }).velmorantHost;
+    delete (window as { __VELMORANT_HOST__?: unknown }).__VELMORANT_HOST__;
   });
 });

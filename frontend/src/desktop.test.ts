@@ -22,9 +22,9 @@ describe("isNativeDesktop", () => {
 
   it("needs an invoke function on the host object", () => {
     const fake = installFakeDesktop();
-    fake.window.velmorantHost = { invoke: "not a function" };
+    fake.window.__VELMORANT_HOST__ = { invoke: "not a function" };
     expect(isNativeDesktop()).toBe(false);
-    fake.window.velmorantHost = null;
+    fake.window.__VELMORANT_HOST__ = null;
     expect(isNativeDesktop()).toBe(false);
   });
 

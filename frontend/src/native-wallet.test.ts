@@ -229,20 +229,26 @@ describe("onSecurityChange", () => {
   it("hears the native security event and hands over its payload only", async () => {
     const fake = installFakeDesktop();
     const stop = vi.fn();
-    let handler: ((payload: unknown) => void) | undefined;
-    fake.listen.mockImplementationOnce((_event: string, h: (payload: unknown) => void) => {
+    let handler: ((event: { event: string; id: number; payload: unknown }) => void) | undefined;
+    fake.listen.mockImplementationOnce(async (_event: string, h: typeof handler) => {
       handler = h;
       return stop;
     });
     const heard: string[] = [];
     const unsubscribe = await nativeWallet.onSecurityChange((event) => heard.push(event));
     expect(fake.listen).toHaveBeenCalledWith("native-security-change", expect.any(Function));
-    handler?.("LOCKED");
-    handler?.("IDLE_LOCKED");
+    handler?.({ event: "native-security-change", id: 7, payload: "LOCKED" });
+    handler?.({ event: "native-security-change", id: 7, payload: "IDLE_LOCKED" });
     expect(heard).toEqual(["LOCKED", "IDLE_LOCKED"]);
     unsubscribe();
     expect(stop).toHaveBeenCalledTimes(1);
     expect(fake.invoke).not.toHaveBeenCalled();
+  });
+
+  it("passes a failed subscription on as a rejection", async () => {
+    const fake = installFakeDesktop();
+    fake.listen.mockRejectedValueOnce("Command plugin:event|listen not found");
+    await expect(nativeWallet.onSecurityChange(() => {})).rejects.toBe("Command plugin:event|listen not found");
   });
 
   it("outside the desktop window resolves to a no-op and never calls back", async () => {

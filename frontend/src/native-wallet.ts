@@ -133,10 +133,9 @@ export const nativeWallet = Object.freeze({
   onSecurityChange: (callback: (event: string) => void): Promise<() => void> => {
     if (!isNativeDesktop()) return Promise.resolve(noop);
     const host = currentHost();
-    return new Promise<() => void>((resolve) => {
-      const unlisten = host!.listen!(NATIVE_SECURITY_CHANGE_EVENT, (payload) => callback(payload as string));
-      resolve(typeof unlisten === "function" ? unlisten : noop);
-    });
+    return new Promise<unknown>((resolve) =>
+      resolve(host!.listen!(NATIVE_SECURITY_CHANGE_EVENT, (event) => callback(event?.payload as string))),
+    ).then((unlisten) => (typeof unlisten === "function" ? (unlisten as () => void) : noop));
   },
 
   create: (password: string, walletName: string, passwordConfirmation: string): Promise<StagedCreateWalletResult> =>

@@ -22,7 +22,7 @@ export interface FakeDesktopOptions {
 export function installFakeDesktop(options: FakeDesktopOptions = {}): FakeDesktop {
   const url = new URL(options.href ?? "velmorant://app/index.html");
   const invoke = vi.fn(async () => null);
-  const listen = vi.fn(() => () => {});
+  const listen = vi.fn(async () => () => {});
   const storage = new Map(Object.entries(options.storage ?? {}));
   const localStorage = {
     getItem: (key: string) => {
@@ -39,7 +39,7 @@ export function installFakeDesktop(options: FakeDesktopOptions = {}): FakeDeskto
     localStorage,
   };
   if (options.flag !== undefined) fakeWindow.__VELMORANT_DESKTOP__ = options.flag;
-  if (options.host !== false) fakeWindow.velmorantHost = { invoke, listen };
+  if (options.host !== false) fakeWindow.__VELMORANT_HOST__ = { invoke, listen };
   vi.stubGlobal("window", fakeWindow);
   return { invoke, listen, storage, window: fakeWindow };
 }

@@ -69,7 +69,7 @@ bool decode_into(std::string_view text, Secret& out) {
   std::size_t it = size - length;
   while (it < size && b[it] == 0) ++it;
   out = Secret(zeros + (size - it));
-  std::memcpy(out.data() + zeros, b + it, size - it);
+  if (size > it) std::memcpy(out.data() + zeros, b + it, size - it);
   return true;
 }
 

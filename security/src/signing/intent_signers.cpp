@@ -1,13 +1,14 @@
 #include "signing/intent_signers.hpp"
 
 #include "common/bytes.hpp"
-#include "common/codec.hpp"
+#include "wallet/keys.hpp"
 
 namespace velmorant::signing {
 namespace {
 
+// The transaction key signs the text's UTF-8 bytes unchanged.
 std::string sign_text(const PrivateWallet& wallet, const std::string& text) {
-  return codec::base64_encode(wallet.transaction_key.sign(as_bytes(text)));
+  return wallet::sign(wallet, as_bytes(text));
 }
 
 }  // namespace

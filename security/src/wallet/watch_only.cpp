@@ -7,9 +7,10 @@
 #include "bitcoin/address.hpp"
 #include "bitcoin/bip32.hpp"
 #include "bitcoin/network.hpp"
-#include "common/codec.hpp"
 #include "common/hash.hpp"
 #include "common/unicode.hpp"
+#include "identity/identity.hpp"
+#include "wallet/keys.hpp"
 
 namespace velmorant::wallet {
 namespace {
@@ -95,24 +96,13 @@ Result<void> check_source(std::string_view source, std::string_view format, bitc
   return refuse(kFormatReason);
 }
 
-// First 16 bytes of SHA-256(SHA-256("Signet:" or "Regtest:" + source)), in lowercase hex.
+// The wallet id of SHA-256("Signet:" or "Regtest:" + source).
 std::string watch_only_id(std::string_view id_prefix, std::string_view source) {
   std::string text(id_prefix);
   text += ':';
   text += source;
-  const auto inner = hash::sha256(as_bytes(text));
-  const auto outer = hash::sha256(inner);
-  return codec::hex_encode(ByteView(outer.data(), 16));
-}
-
-// The wallet-name rule: trimmed, 1 to 64 Unicode scalar values.
-Result<void> set_name(PublicWalletInfo& record, std::string name) {
-  if (!unicode::is_valid_utf8(name)) return fail(SecurityError::invalid_signing_request());
-  const std::string_view trimmed = unicode::trim_white_space(name);
-  const std::size_t count = unicode::scalar_count(trimmed);
-  if (count == 0 || count > 64) return fail(SecurityError::invalid_signing_request());
-  record.wallet_name = std::string(trimmed);
-  return {};
+  const auto digest = hash::sha256(as_bytes(text));
+  return velmorant_identity::wallet_id(digest);
 }
 
 }  // namespace
@@ -142,7 +132,7 @@ Result<PublicWalletInfo> watch_only(std::string_view source, std::string_view fo
   record.watch_only_source = std::string(trimmed);
   record.watch_only_format = std::string(format);
   record.watch_only_network = std::string(network);
-  if (auto named = set_name(record, std::move(name)); !named) return fail(std::move(named.error()));
+  if (auto named = set_public_wallet_name(record, std::move(name)); !named) return fail(std::move(named.error()));
   return record;
 }
 

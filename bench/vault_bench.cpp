@@ -1,0 +1,125 @@
+// Vault costs beside their floor, measured in the same run:
+//   Argon2idFloor      one bare Argon2id run with the vault's parameters (64 MiB, 3 passes)
+//   UnlockOneWallet    a whole unlock of the only wallet (read, parse, Argon2id, keyring, AES)
+//   ListPublic/N       listing a vault of N wallets
+//   UnlockAmong/N      unlocking the last of N wallets
+// Every unlock runs exactly one Argon2id, so UnlockOneWallet / Argon2idFloor is the overhead
+// ratio; ListPublic and UnlockAmong at 1, 10, 100 and 1000 wallets show the growth.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "common/argon2.hpp"
+#include "common/codec.hpp"
+#include "common/hash.hpp"
+#include "common/random.hpp"
+#include "secure_storage/in_memory_keychain.hpp"
+#include "vault/vault_cipher.hpp"
+#include "vault/vault_store.hpp"
+
+namespace velmorant {
+namespace {
+
+const Secret& bench_password() {
+  static const Secret password = Secret::copy_of(std::string_view("correct horse battery staple"));
+  return password;
+}
+
+Wallet random_wallet() {
+  const auto key = [] { return ed25519::SigningKey::from_seed(os_random::secret(32)->bytes()); };
+  PrivateWallet priv(Secret::copy_of(std::string_view("legal winner thank year wave sausage worth useful "
+                                                      "legal winner thank yellow")),
+                     Secret(), key(), key(), key());
+  PublicWalletInfo info;
+  const auto digest = hash::sha256(priv.identity_key.public_key());
+  info.wallet_id = codec::hex_encode(ByteView(digest.data(), 16));
+  info.wallet_name = "Velmorant Wallet";
+  info.wallet_identity_public_key = codec::base64_encode(priv.identity_key.public_key());
+  info.transaction_public_key = codec::base64_encode(priv.transaction_key.public_key());
+  info.device_public_key = codec::base64_encode(priv.device_key.public_key());
+  info.velmorant_address = "velmo1p" + info.wallet_id;
+  info.bitcoin_test_account = "tpubDC" + std::string(105, 'x');
+  info.crypto_suite = std::string(kClassicalSuite);
+  info.backup_verified = true;
+  return Wallet{std::move(info), std::move(priv)};
+}
+
+// A vault of n wallets whose last one can be unlocked. The others are copies of a real
+// entry under other ids: their size and shape are those of real entries, and building
+// them costs no Argon2id run each.
+struct Vault {
+  std::filesystem::path dir;
+  testing::InMemoryProtection protection;
+  std::optional<VaultStore> store;
+  std::string last_id;
+
+  explicit Vault(std::size_t n) {
+    dir = std::filesystem::temp_directory_path() /
+          ("velmorant-vault-bench-" + std::to_string(::getpid()) + "-" + std::to_string(n));
+    std::filesystem::remove_all(dir);
+    const auto path = dir / "velmorant-vault.json";
+    protection = testing::make_in_memory_protection(path);
+    store.emplace(*VaultStore::open(path, protection.provider));
+    const Wallet wallet = random_wallet();
+    VaultEntry entry = *vault::encrypt(wallet, bench_password(), *protection.provider);
+    VaultFile file;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      VaultEntry copy = entry;
+      const auto digest = hash::sha256(as_bytes(std::to_string(i)));
+      copy.wallet_id = codec::hex_encode(ByteView(digest.data(), 16));
+      copy.public_info.wallet_id = copy.wallet_id;
+      file.wallets.push_back(std::move(copy));
+    }
+    last_id = entry.wallet_id;
+    file.wallets.push_back(std::move(entry));
+    if (!store->atomic_write(file)) std::abort();
+  }
+  ~Vault() { std::filesystem::remove_all(dir); }
+};
+
+void Argon2idFloor(benchmark::State& state) {
+  const Bytes salt(16, 7);
+  for (auto _ : state) {
+    auto key = argon2::derive(bench_password().bytes(), salt, 32, argon2::Params{65536, 3, 1});
+    benchmark::DoNotOptimize(key);
+  }
+}
+
+void UnlockOneWallet(benchmark::State& state) {
+  Vault vault(1);
+  for (auto _ : state) {
+    auto wallet = vault.store->unlock(vault.last_id, bench_password());
+    if (!wallet) state.SkipWithError("unlock failed");
+    benchmark::DoNotOptimize(wallet);
+  }
+}
+
+void ListPublic(benchmark::State& state) {
+  Vault vault(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto listed = vault.store->list_public();
+    if (!listed) state.SkipWithError("list failed");
+    benchmark::DoNotOptimize(listed);
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+void UnlockAmong(benchmark::State& state) {
+  Vault vault(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto wallet = vault.store->unlock(vault.last_id, bench_password());
+    if (!wallet) state.SkipWithError("unlock failed");
+    benchmark::DoNotOptimize(wallet);
+  }
+}
+
+BENCHMARK(Argon2idFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(UnlockOneWallet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ListPublic)->RangeMultiplier(10)->Range(1, 1000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(UnlockAmong)->RangeMultiplier(10)->Range(1, 1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace velmorant
+
+BENCHMARK_MAIN();

@@ -1,0 +1,165 @@
+#include "app/app_context.hpp"
+
+#include <cctype>
+#include <cstdint>
+#include <stdexcept>
+
+#include "build_settings.hpp"
+#include "common/codec.hpp"
+#include "host/core/app_origin.hpp"
+#include "host/core/csp.hpp"
+
+namespace velmorant::desktop {
+
+namespace {
+
+bool is_https_origin(std::string_view s) {
+  if (!s.starts_with("https://")) return false;
+  std::string_view rest = s.substr(8);
+  if (rest.empty()) return false;
+  for (char c : rest) {
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':')) return false;
+  }
+  return true;
+}
+
+bool numeric_identifier(std::string_view part) {
+  if (part.empty()) return false;
+  for (char c : part) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return part.size() == 1 || part.front() != '0';
+}
+
+bool dotted_identifiers(std::string_view text) {
+  if (text.empty()) return false;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t dot = text.find('.', start);
+    std::string_view part = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    if (part.empty()) return false;
+    for (char c : part) {
+      if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-')) return false;
+    }
+    if (dot == std::string_view::npos) return true;
+    start = dot + 1;
+  }
+}
+
+}  // namespace
+
+bool valid_semver(std::string_view text) {
+  std::string_view core = text;
+  std::string_view build, pre;
+  if (auto plus = core.find('+'); plus != std::string_view::npos) {
+    build = core.substr(plus + 1);
+    core = core.substr(0, plus);
+    if (!dotted_identifiers(build)) return false;
+  }
+  if (auto dash = core.find('-'); dash != std::string_view::npos) {
+    pre = core.substr(dash + 1);
+    core = core.substr(0, dash);
+    if (!dotted_identifiers(pre)) return false;
+  }
+  int parts = 0;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t dot = core.find('.', start);
+    std::string_view part = core.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    if (!numeric_identifier(part)) return false;
+    ++parts;
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  return parts == 3;
+}
+
+bool valid_update_pubkey(std::string_view text) {
+  if (text.size() != 152) return false;
+  auto decoded = codec::base64_decode(text);
+  if (!decoded || decoded->size() != 113) return false;
+  std::string file(decoded->begin(), decoded->end());
+  static constexpr std::string_view prefix = "untrusted comment: minisign public key ";
+  if (!file.starts_with(prefix) || file[55] != '\n' || file[112] != '\n') return false;
+  std::string_view id_hex = std::string_view(file).substr(prefix.size(), 16);
+  for (char c : id_hex) {
+    if (!(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F'))) return false;
+  }
+  auto key = codec::base64_decode(std::string_view(file).substr(56, 56));
+  if (!key || key->size() != 42 || (*key)[0] != 'E' || (*key)[1] != 'd') return false;
+  // The comment shows the key id as a little-endian 64-bit number in upper-case hex.
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string shown;
+  for (int i = 9; i >= 2; --i) {
+    shown += digits[(*key)[i] >> 4];
+    shown += digits[(*key)[i] & 0xf];
+  }
+  return shown == id_hex;
+}
+
+host::CspSettings csp_settings() {
+  return host::CspSettings{build_settings::api_origin, build_settings::dev_service_port};
+}
+
+host::IconPixels default_window_icon() {
+  // The brand square: #FF3C00 with rounded corners (radius 96 of 512), transparent outside.
+  host::IconPixels icon;
+  icon.width = 512;
+  icon.height = 512;
+  icon.rgba.assign(512u * 512u * 4u, 0);
+  constexpr int r = 96;
+  for (int y = 0; y < 512; ++y) {
+    for (int x = 0; x < 512; ++x) {
+      int dx = x < r ? r - x : (x > 511 - r ? x - (511 - r) : 0);
+      int dy = y < r ? r - y : (y > 511 - r ? y - (511 - r) : 0);
+      if (dx * dx + dy * dy > r * r) continue;
+      std::uint8_t* p = &icon.rgba[(static_cast<std::size_t>(y) * 512 + x) * 4];
+      p[0] = 0xFF;
+      p[1] = 0x3C;
+      p[2] = 0x00;
+      p[3] = 0xFF;
+    }
+  }
+  return icon;
+}
+
+AppContext build_context(const host::AssetTable& assets) {
+  AppContext ctx;
+  if (!valid_semver(ctx.package.version)) throw std::runtime_error("version is not a semantic version");
+  if (host::find_asset(assets, "/index.html") == nullptr) {
+    throw std::runtime_error("the embedded front end has no /index.html");
+  }
+  if (!is_https_origin(build_settings::api_origin)) throw std::runtime_error("API origin is not an https origin");
+  if (!is_https_origin(build_settings::update_origin)) {
+    throw std::runtime_error("update origin is not an https origin");
+  }
+  std::string pubkey = build_settings::update_pubkey;
+  if (!pubkey.empty() && !valid_update_pubkey(pubkey)) throw std::runtime_error("update key has not the expected form");
+
+  host::HostConfig& h = ctx.host;
+  h.product_name = ctx.package.product_name;
+  h.version = ctx.package.version;
+  h.identifier = ctx.package.identifier;
+  h.window.label = "main";
+  h.window.title = "Velmorant";
+  h.window.url = std::string(host::app_index_uri);
+  h.window.width = 1440;
+  h.window.height = 960;
+  h.window.min_width = 1100;
+  h.window.min_height = 720;
+  h.window.resizable = true;
+  h.window.decorated = true;
+  h.window.maximized = false;
+  h.window.fullscreen = false;
+  h.window.center = false;
+  h.content_security_policy = host::content_security_policy(csp_settings());
+  h.assets = &assets;
+  h.icon = default_window_icon();
+
+  ctx.updater.endpoints.push_back(std::string(build_settings::update_origin) + "/updates/latest.json");
+  ctx.updater.pubkey = pubkey;
+  ctx.dev_url = "http://localhost:" + std::to_string(build_settings::dev_server_port) + "/";
+  return ctx;
+}
+
+}  // namespace velmorant::desktop

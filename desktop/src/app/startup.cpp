@@ -1,0 +1,120 @@
+#include "app/startup.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "app/app_context.hpp"
+#include "app/command_binding.hpp"
+#include "app/lifecycle.hpp"
+#include "build_settings.hpp"
+#include "host/core/data_dir.hpp"
+#include "host/core/instance_lock.hpp"
+#include "host/host.hpp"
+
+namespace velmorant::desktop {
+
+namespace {
+
+struct ContextJob {
+  const host::AssetTable* assets;
+  std::optional<AppContext> context;
+};
+
+void* build_context_thread(void* data) {
+  auto* job = static_cast<ContextJob*>(data);
+  try {
+    job->context = build_context(*job->assets);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", context_failure_text.data(), e.what());
+    std::fflush(stderr);
+    std::_Exit(context_failure_status);
+  } catch (...) {
+    std::fprintf(stderr, "%s\n", context_failure_text.data());
+    std::fflush(stderr);
+    std::_Exit(context_failure_status);
+  }
+  return nullptr;
+}
+
+// Builds the context on a thread of its own with an 8 MiB stack and waits for it.
+std::optional<AppContext> build_context_on_thread(const host::AssetTable& assets) {
+  ContextJob job{&assets, std::nullopt};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  int rc = pthread_attr_setstacksize(&attr, context_stack_size);
+  pthread_t thread{};
+  if (rc == 0) rc = pthread_create(&thread, &attr, build_context_thread, &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    std::fprintf(stderr, "%s: %s\n", thread_failure_text.data(), std::strerror(rc));
+    return std::nullopt;
+  }
+  pthread_setname_np(thread, "velmorant-ctx");
+  pthread_join(thread, nullptr);
+  return std::move(job.context);
+}
+
+bool wants_automation(int argc, char** argv) {
+#if VELMORANT_TEST_AUTOMATION_BUILD
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--automation") return true;
+  }
+#else
+  (void)argc;
+  (void)argv;
+#endif
+  return false;
+}
+
+}  // namespace
+
+int run(const host::AssetTable& assets, int argc, char** argv) {
+  std::optional<AppContext> context = build_context_on_thread(assets);
+  if (!context) return 1;
+  context->host.automation = wants_automation(argc, argv);
+
+  // One copy per user: a second one would race the first on the vault file. The lock is held
+  // until the process ends.
+  const host::EnvLookup env = host::process_environment();
+  std::optional<host::InstanceLock> instance;
+  if (auto data_dir = host::app_data_dir(context->package.identifier, env)) {
+    context->host.page_storage_dir = *data_dir / "webview";
+    auto lock = host::acquire_instance_lock(host::instance_lock_path(context->package.identifier, *data_dir, env));
+    if (!lock) {
+      if (lock.error().already_running) {
+        std::fprintf(stderr, "%s\n", already_running_text.data());
+      } else {
+        std::fprintf(stderr, "%s: cannot take the one-instance lock: %s\n", shell_failure_text.data(),
+                     lock.error().detail.c_str());
+      }
+      return 1;
+    }
+    instance.emplace(std::move(*lock));
+  }
+  // (Without a data directory the setup hook fails below with the reason.)
+
+  host::Builder builder;
+  auto updater = std::make_shared<UpdaterSettings>(context->updater);
+  auto package = std::make_shared<PackageInfo>(context->package);
+  builder.setup([updater, package](host::App& app) {
+    // The updater and the update commands read their settings from the application state.
+    app.state().manage<UpdaterSettings>(updater);
+    app.state().manage<PackageInfo>(package);
+    return setup_hook(app);
+  }).on_page_load(page_load_hook).on_window_event(window_event_hook).invoke_handler(
+      command_dispatcher());
+  auto result = builder.run(std::move(context->host));
+  if (!result) {
+    std::fprintf(stderr, "%s: %s\n", shell_failure_text.data(), result.error().c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace velmorant::desktop

@@ -1,0 +1,594 @@
+#include "host/host.hpp"
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "build_settings.hpp"
+#include "common/wipe.hpp"
+#include "host/core/app_origin.hpp"
+#include "host/core/data_dir.hpp"
+#include "host/core/envelope.hpp"
+#include "host/core/framework_commands.hpp"
+#include "host/core/host_script.hpp"
+
+namespace velmorant::host {
+
+namespace detail {
+
+struct AppShared {
+  HostConfig config;
+  StateRegistry state;
+  GMainContext* main_context = nullptr;
+  std::atomic<std::uint64_t> next_listener_id{1};
+  // Main thread only.
+  std::vector<Host::Impl*> hosts;
+
+  ~AppShared() {
+    if (main_context != nullptr) g_main_context_unref(main_context);
+  }
+};
+
+}  // namespace detail
+
+namespace {
+
+// Queues fn on the context's loop; never runs it in the calling thread.
+bool post_to(GMainContext* context, std::function<void()> fn) {
+  if (context == nullptr) return false;
+  auto* boxed = new std::function<void()>(std::move(fn));
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(
+      source,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  guint id = g_source_attach(source, context);
+  g_source_unref(source);
+  return id != 0;
+}
+
+}  // namespace
+
+App App::detached(HostConfig config) {
+  auto shared = std::make_shared<detail::AppShared>();
+  shared->main_context = g_main_context_ref(g_main_context_default());
+  shared->config = std::move(config);
+  return App(std::move(shared));
+}
+
+const HostConfig& App::config() const { return shared_->config; }
+StateRegistry& App::state() const { return shared_->state; }
+
+std::expected<std::filesystem::path, std::string> App::app_data_dir() const {
+  return host::app_data_dir(shared_->config.identifier, process_environment());
+}
+
+bool App::post(std::function<void()> fn) const { return post_to(shared_->main_context, std::move(fn)); }
+
+struct Host::Impl {
+  std::shared_ptr<detail::AppShared> shared;
+  Hooks hooks;
+  bool hooks_enabled = false;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitWebContext* context = nullptr;
+  WebKitUserContentManager* content = nullptr;
+  GdkPixbuf* icon = nullptr;
+  bool destroyed = false;
+
+  App app() const { return App(shared); }
+
+  bool on_app_origin() const {
+    if (view == nullptr) return false;
+    const char* uri = webkit_web_view_get_uri(view);
+    return uri != nullptr && is_app_uri(uri);
+  }
+
+  void deliver_event(const std::string& script) {
+    if (destroyed || !on_app_origin()) return;
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+  }
+
+  void handle_framework_command(Invocation& inv);
+  void dispatch(Invocation inv);
+};
+
+bool App::emit(std::string_view event, std::string_view payload_json) const {
+  std::string script = event_script(event, payload_json);
+  std::weak_ptr<detail::AppShared> weak = shared_;
+  return post([weak, script = std::move(script)] {
+    if (auto shared = weak.lock()) {
+      for (Host::Impl* h : shared->hosts) h->deliver_event(script);
+    }
+  });
+}
+
+bool App::set_zoom(std::string_view window_label, double factor) const {
+  std::weak_ptr<detail::AppShared> weak = shared_;
+  return post([weak, label = std::string(window_label), factor] {
+    if (auto shared = weak.lock()) {
+      for (Host::Impl* h : shared->hosts) {
+        if (!h->destroyed && h->shared->config.window.label == label) webkit_web_view_set_zoom_level(h->view, factor);
+      }
+    }
+  });
+}
+
+namespace {
+
+// ---- the app scheme -------------------------------------------------------------------
+
+void finish_with_error(WebKitURISchemeRequest* request, int code, const char* text) {
+  GError* error = g_error_new_literal(g_quark_from_static_string("velmorant-app-scheme"), code, text);
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+void serve_app_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* impl = static_cast<Host::Impl*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (uri == nullptr || !is_app_uri(uri) || impl->shared->config.assets == nullptr) {
+    finish_with_error(request, 404, "not found");
+    return;
+  }
+  const char* raw_path = webkit_uri_scheme_request_get_path(request);
+  char* path = g_uri_unescape_string(raw_path != nullptr && *raw_path != '\0' ? raw_path : "/", nullptr);
+  const AssetEntry* entry = path != nullptr ? resolve_asset(*impl->shared->config.assets, path) : nullptr;
+  g_free(path);
+  if (entry == nullptr) {
+    finish_with_error(request, 404, "not found");
+    return;
+  }
+  auto body = decompress_asset(*entry);
+  if (!body) {
+    finish_with_error(request, 500, body.error().c_str());
+    return;
+  }
+  auto* owned = new std::string(std::move(*body));
+  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  std::string type(content_type_for(entry->path));
+  webkit_uri_scheme_response_set_content_type(response, type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", type.c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy",
+                              impl->shared->config.content_security_policy.c_str());
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+// ---- commands from the page -----------------------------------------------------------
+
+std::string js_string_property(JSCValue* object, const char* name, bool* ok) {
+  JSCValue* value = jsc_value_object_get_property(object, name);
+  std::string out;
+  *ok = value != nullptr && jsc_value_is_string(value);
+  if (*ok) {
+    char* text = jsc_value_to_string(value);
+    out.assign(text);
+    secure_wipe(text, std::strlen(text));
+    g_free(text);
+  }
+  if (value != nullptr) g_object_unref(value);
+  return out;
+}
+
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* js;
+};
+
+Responder responder_for(GMainContext* main_context, WebKitScriptMessageReply* reply, JSCContext* js) {
+  auto pending = std::make_shared<PendingReply>(PendingReply{webkit_script_message_reply_ref(reply),
+                                                             static_cast<JSCContext*>(g_object_ref(js))});
+  g_main_context_ref(main_context);
+  return Responder([main_context, pending](std::string envelope) {
+    auto text = std::make_shared<std::string>(std::move(envelope));
+    bool queued = post_to(main_context, [pending, text] {
+      JSCValue* value = jsc_value_new_string(pending->js, text->c_str());
+      webkit_script_message_reply_return_value(pending->reply, value);
+      g_object_unref(value);
+      wipe_string(*text);
+      webkit_script_message_reply_unref(pending->reply);
+      g_object_unref(pending->js);
+    });
+    if (!queued) wipe_string(*text);
+    g_main_context_unref(main_context);
+  });
+}
+
+#if VELMORANT_TEST_AUTOMATION_BUILD
+// Test builds: the start-up benchmark passes a pipe in VELMORANT_STARTUP_PROBE_FD and reads
+// "ready" once the page's first script has sent its first message.
+void report_first_page_message() {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  const char* fd_text = std::getenv("VELMORANT_STARTUP_PROBE_FD");
+  if (fd_text == nullptr) return;
+  int fd = std::atoi(fd_text);
+  if (fd > 2) {
+    [[maybe_unused]] ssize_t n = ::write(fd, "ready\n", 6);
+    ::close(fd);
+  }
+}
+#endif
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                           gpointer data) {
+  auto* impl = static_cast<Host::Impl*>(data);
+  if (impl->destroyed || !impl->on_app_origin()) {
+    webkit_script_message_reply_return_error_message(reply, "origin not allowed");
+    return TRUE;
+  }
+#if VELMORANT_TEST_AUTOMATION_BUILD
+  report_first_page_message();
+#endif
+  bool name_ok = false, args_ok = false;
+  std::string name, args;
+  if (jsc_value_is_object(message)) {
+    name = js_string_property(message, "cmd", &name_ok);
+    args = js_string_property(message, "args", &args_ok);
+  }
+  Responder responder = responder_for(impl->shared->main_context, reply, jsc_value_get_context(message));
+  if (!name_ok || !args_ok) {
+    wipe_string(args);
+    responder.reject(std::string(invalid_message_text));
+    return TRUE;
+  }
+  Invocation inv{std::move(name), Secret::take(args), impl->shared->config.window.label, std::move(responder)};
+  impl->dispatch(std::move(inv));
+  return TRUE;
+}
+
+// ---- navigation and windows -----------------------------------------------------------
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  auto* impl = static_cast<Host::Impl*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = webkit_uri_request_get_uri(request);
+    std::string_view u = uri != nullptr ? uri : "";
+    const std::string& extra = impl->shared->config.test_foreign_prefix;
+    bool allowed = is_app_uri(u) || (!extra.empty() && u.starts_with(extra));
+    if (!allowed) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;  // default handling
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* impl = static_cast<Host::Impl*>(data);
+  if (!impl->hooks_enabled || !impl->hooks.page_load) return;
+  if (event == WEBKIT_LOAD_STARTED) {
+    impl->hooks.page_load(impl->app(), impl->shared->config.window.label, PageLoadEvent::Started);
+  } else if (event == WEBKIT_LOAD_FINISHED) {
+    impl->hooks.page_load(impl->app(), impl->shared->config.window.label, PageLoadEvent::Finished);
+  }
+}
+
+void window_event(Host::Impl* impl, WindowEvent event) {
+  if (!impl->hooks_enabled || !impl->hooks.window_event) return;
+  impl->hooks.window_event(impl->app(), impl->shared->config.window.label, event);
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  window_event(static_cast<Host::Impl*>(data), WindowEvent::CloseRequested);
+  return FALSE;  // the close goes ahead
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+  auto* impl = static_cast<Host::Impl*>(data);
+  window_event(impl, WindowEvent::Destroyed);
+  impl->destroyed = true;
+  impl->window = nullptr;
+}
+
+gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
+  window_event(static_cast<Host::Impl*>(data), WindowEvent::Resized);
+  return FALSE;
+}
+
+gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
+  window_event(static_cast<Host::Impl*>(data), WindowEvent::Focused);
+  return FALSE;
+}
+
+gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
+  window_event(static_cast<Host::Impl*>(data), WindowEvent::Unfocused);
+  return FALSE;
+}
+
+void on_scale(GObject*, GParamSpec*, gpointer data) {
+  window_event(static_cast<Host::Impl*>(data), WindowEvent::ScaleFactorChanged);
+}
+
+#if VELMORANT_TEST_AUTOMATION_BUILD
+WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+  auto* impl = static_cast<Host::Impl*>(data);
+  return impl->destroyed ? nullptr : impl->view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto* impl = static_cast<Host::Impl*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "velmorant");
+  webkit_application_info_set_version(info, 1, 0, 73);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), impl);
+}
+#endif
+
+std::string bool_json(bool b) { return b ? "true" : "false"; }
+
+}  // namespace
+
+void Host::Impl::handle_framework_command(Invocation& inv) {
+  const std::string& label = shared->config.window.label;
+  if (!framework_command_permitted(inv.name, inv.window)) {
+    inv.responder.reject(framework_command_refused(inv.name, inv.window));
+    return;
+  }
+  const HostConfig& c = shared->config;
+  const std::string_view n = inv.name;
+  GtkWindow* w = window != nullptr ? GTK_WINDOW(window) : nullptr;
+  if (n == "plugin:app|version") return inv.responder.resolve(json_string(c.version));
+  if (n == "plugin:app|name") return inv.responder.resolve(json_string(c.product_name));
+  if (n == "plugin:app|identifier") return inv.responder.resolve(json_string(c.identifier));
+  if (n == "plugin:app|host_version") {
+    return inv.responder.resolve(json_string(std::to_string(webkit_get_major_version()) + "." +
+                                             std::to_string(webkit_get_minor_version()) + "." +
+                                             std::to_string(webkit_get_micro_version())));
+  }
+  if (n == "plugin:app|supports_multiple_windows") return inv.responder.resolve("false");
+  if (n == "plugin:event|listen") {
+    return inv.responder.resolve(std::to_string(shared->next_listener_id.fetch_add(1)));
+  }
+  if (n == "plugin:event|unlisten") return inv.responder.resolve("null");
+  if (n == "plugin:window|title") return inv.responder.resolve(json_string(c.window.title));
+  if (n == "plugin:window|close") {
+    inv.responder.resolve("null");
+    if (w != nullptr) gtk_window_close(w);
+    return;
+  }
+  if (n == "plugin:window|scale_factor") {
+    return inv.responder.resolve(std::to_string(window != nullptr ? gtk_widget_get_scale_factor(window) : 1));
+  }
+  if (n == "plugin:window|inner_size" || n == "plugin:window|outer_size") {
+    int width = 0, height = 0;
+    if (w != nullptr) gtk_window_get_size(w, &width, &height);
+    return inv.responder.resolve("{\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) + "}");
+  }
+  if (n == "plugin:window|is_resizable") return inv.responder.resolve(bool_json(c.window.resizable));
+  if (n == "plugin:window|is_decorated") return inv.responder.resolve(bool_json(c.window.decorated));
+  if (n == "plugin:window|is_closable" || n == "plugin:window|is_maximizable" ||
+      n == "plugin:window|is_minimizable" || n == "plugin:window|is_enabled") {
+    return inv.responder.resolve("true");
+  }
+  if (n == "plugin:window|is_maximized") {
+    return inv.responder.resolve(bool_json(w != nullptr && gtk_window_is_maximized(w)));
+  }
+  if (n == "plugin:window|is_focused") return inv.responder.resolve(bool_json(w != nullptr && gtk_window_is_active(w)));
+  if (n == "plugin:window|is_visible") {
+    return inv.responder.resolve(bool_json(window != nullptr && gtk_widget_get_visible(window)));
+  }
+  if (n == "plugin:window|is_fullscreen" || n == "plugin:window|is_minimized" ||
+      n == "plugin:window|is_always_on_top") {
+    return inv.responder.resolve("false");
+  }
+  (void)label;
+  inv.responder.reject(inv.name + " is not supported by this host");
+}
+
+void Host::Impl::dispatch(Invocation inv) {
+  if (is_framework_command(inv.name)) {
+    handle_framework_command(inv);
+    return;
+  }
+  if (hooks.invoke && hooks.invoke(app(), inv)) return;
+  inv.responder.reject(command_not_found(inv.name));
+}
+
+Host::Host(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Host::~Host() {
+  auto& hosts = impl_->shared->hosts;
+  std::erase(hosts, impl_.get());
+  if (impl_->window != nullptr) {
+    impl_->hooks_enabled = false;
+    gtk_widget_destroy(impl_->window);
+  }
+  if (impl_->content != nullptr) {
+    g_signal_handlers_disconnect_by_data(impl_->content, impl_.get());
+    g_object_unref(impl_->content);
+  }
+  if (impl_->context != nullptr) {
+    g_signal_handlers_disconnect_by_data(impl_->context, impl_.get());
+    g_object_unref(impl_->context);
+  }
+  if (impl_->icon != nullptr) g_object_unref(impl_->icon);
+}
+
+App Host::app() const { return impl_->app(); }
+GtkWindow* Host::window() const { return impl_->window != nullptr ? GTK_WINDOW(impl_->window) : nullptr; }
+WebKitWebView* Host::webview() const { return impl_->view; }
+void Host::enable_hooks(bool on) { impl_->hooks_enabled = on; }
+
+void Host::load_start_page() {
+  if (impl_->view != nullptr && !impl_->destroyed) {
+    webkit_web_view_load_uri(impl_->view, impl_->shared->config.window.url.c_str());
+  }
+}
+
+std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
+  auto impl = std::make_unique<Impl>();
+  impl->shared = std::make_shared<detail::AppShared>();
+  impl->shared->main_context = g_main_context_ref(g_main_context_default());
+  impl->shared->config = std::move(config);
+  impl->hooks = std::move(hooks);
+  const HostConfig& c = impl->shared->config;
+  Impl* self = impl.get();
+
+  // Page storage kept between runs under the data directory; none when it is unknown.
+  WebKitWebsiteDataManager* data = nullptr;
+  if (!c.page_storage_dir.empty()) {
+    std::string base = c.page_storage_dir.string();
+    std::string cache = (c.page_storage_dir / "cache").string();
+    data = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",
+                                           cache.c_str(), nullptr);
+  } else {
+    data = webkit_website_data_manager_new_ephemeral();
+  }
+  self->context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  webkit_web_context_set_cache_model(self->context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+
+  std::string scheme(app_scheme);
+  webkit_web_context_register_uri_scheme(self->context, scheme.c_str(), serve_app_request, self, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(self->context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+
+#if VELMORANT_TEST_AUTOMATION_BUILD
+  if (c.automation) {
+    webkit_web_context_set_automation_allowed(self->context, TRUE);
+    g_signal_connect(self->context, "automation-started", G_CALLBACK(on_automation_started), self);
+  }
+  const gboolean automated = c.automation ? TRUE : FALSE;
+#else
+  const gboolean automated = FALSE;
+#endif
+
+  self->content = webkit_user_content_manager_new();
+  std::string origin_pattern = std::string(app_origin) + "/*";
+  const char* allow[] = {origin_pattern.c_str(), nullptr};
+  std::string script(host_object_script());
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(self->content, user_script);
+  webkit_user_script_unref(user_script);
+  std::string handler(message_handler_name);
+  g_signal_connect(self->content, ("script-message-with-reply-received::" + handler).c_str(),
+                   G_CALLBACK(on_script_message), self);
+  webkit_user_content_manager_register_script_message_handler_with_reply(self->content, handler.c_str(), nullptr);
+
+  WebKitSettings* settings = webkit_settings_new_with_settings(
+      "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
+      "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls", FALSE,
+      "enable-back-forward-navigation-gestures", FALSE, "enable-javascript", TRUE, nullptr);
+
+  self->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", self->context, "user-content-manager",
+                                            self->content, "settings", settings, "is-controlled-by-automation",
+                                            automated, nullptr));
+  g_object_unref(settings);
+  g_signal_connect(self->view, "decide-policy", G_CALLBACK(on_decide_policy), self);
+  g_signal_connect(self->view, "create", G_CALLBACK(on_create), self);
+  g_signal_connect(self->view, "load-changed", G_CALLBACK(on_load_changed), self);
+
+  self->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* w = GTK_WINDOW(self->window);
+  gtk_window_set_title(w, c.window.title.c_str());
+  gtk_window_set_default_size(w, c.window.width, c.window.height);
+  GdkGeometry hints{};
+  hints.min_width = c.window.min_width;
+  hints.min_height = c.window.min_height;
+  gtk_window_set_geometry_hints(w, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_resizable(w, c.window.resizable);
+  gtk_window_set_decorated(w, c.window.decorated);
+  gtk_window_set_position(w, c.window.center ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+  gtk_widget_set_name(self->window, c.window.label.c_str());
+  if (c.icon.width > 0 && c.icon.rgba.size() == static_cast<std::size_t>(c.icon.width) * c.icon.height * 4) {
+    self->icon = gdk_pixbuf_new_from_data(c.icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, c.icon.width,
+                                          c.icon.height, c.icon.width * 4, nullptr, nullptr);
+    gtk_window_set_icon(w, self->icon);
+  }
+  gtk_container_add(GTK_CONTAINER(self->window), GTK_WIDGET(self->view));
+  g_signal_connect(self->window, "delete-event", G_CALLBACK(on_delete), self);
+  g_signal_connect(self->window, "destroy", G_CALLBACK(on_destroy), self);
+  g_signal_connect(self->window, "configure-event", G_CALLBACK(on_configure), self);
+  g_signal_connect(self->window, "focus-in-event", G_CALLBACK(on_focus_in), self);
+  g_signal_connect(self->window, "focus-out-event", G_CALLBACK(on_focus_out), self);
+  g_signal_connect(self->window, "notify::scale-factor", G_CALLBACK(on_scale), self);
+  if (c.window.maximized) gtk_window_maximize(w);
+  if (c.window.fullscreen) gtk_window_fullscreen(w);
+  gtk_widget_show_all(self->window);
+
+  self->shared->hosts.push_back(self);
+  return std::unique_ptr<Host>(new Host(std::move(impl)));
+}
+
+// ---- Builder ----------------------------------------------------------------------------
+
+Builder& Builder::setup(SetupHook hook) {
+  setup_ = std::move(hook);
+  return *this;
+}
+Builder& Builder::on_page_load(PageLoadHook hook) {
+  hooks_.page_load = std::move(hook);
+  return *this;
+}
+Builder& Builder::on_window_event(WindowEventHook hook) {
+  hooks_.window_event = std::move(hook);
+  return *this;
+}
+Builder& Builder::invoke_handler(InvokeHandler handler) {
+  hooks_.invoke = std::move(handler);
+  return *this;
+}
+
+std::expected<void, std::string> Builder::run(HostConfig config) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return std::unexpected(std::string("cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)"));
+  }
+  auto host = Host::create(std::move(config), std::move(hooks_));
+  host->enable_hooks(true);
+  host->load_start_page();
+  App app = host->app();
+  if (setup_) {
+    auto done = setup_(app);
+    if (!done) {
+      host->enable_hooks(false);
+      host.reset();
+      return std::unexpected("Failed to setup app: error encountered during setup hook: " + done.error());
+    }
+  }
+  GtkWidget* window = GTK_WIDGET(host->window());
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }), nullptr);
+  gtk_main();
+  host.reset();
+  return {};
+}
+
+}  // namespace velmorant::host

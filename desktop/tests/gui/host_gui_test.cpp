@@ -1,0 +1,272 @@
+// The host with a real window (run under a display; CI uses xvfb-run): pages load from the app
+// scheme, commands round-trip, events arrive, the policy holds, foreign origins get nothing,
+// and closing the window locks the session.
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "app/lifecycle.hpp"
+#include "app/session_port.hpp"
+#include "host/core/csp.hpp"
+#include "host/host.hpp"
+#include "support/test_assets.hpp"
+
+namespace velmorant::host {
+namespace {
+
+const test::TestAssets& assets() {
+  static const test::TestAssets a(test::TestAssets::Files{
+      {"/index.html",
+       "<!doctype html><html><head><meta charset=utf-8><script src=\"/boot.js\"></script></head>"
+       "<body><p id=p>x</p><script>window.inlineRan = true;</script></body></html>"},
+      {"/boot.js",
+       "window.violations = [];\n"
+       "document.addEventListener('securitypolicyviolation', (e) => window.violations.push(e.effectiveDirective));\n"
+       "window.bootRan = true;\n"
+       "try { eval('1'); window.evalRan = true; } catch (e) { window.evalBlocked = e.name; }\n"},
+  });
+  return a;
+}
+
+std::string policy() { return content_security_policy({"https://api.example.test", 8787}); }
+
+bool spin_until(const std::function<bool()>& done, int timeout_ms = 20000) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+    if (!done()) g_usleep(2000);
+  }
+  return true;
+}
+
+void spin_for(int ms) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  spin_until([&] { return std::chrono::steady_clock::now() > until; }, ms + 1000);
+}
+
+// Runs an async function body in the page and answers its result as JSON.
+std::string js(WebKitWebView* view, const std::string& body) {
+  struct Result {
+    bool done = false;
+    std::string text;
+  };
+  // Shared with the callback, which may outlive a timed-out wait.
+  auto* holder = new std::shared_ptr<Result>(std::make_shared<Result>());
+  std::shared_ptr<Result> r = *holder;
+  webkit_web_view_call_async_javascript_function(
+      view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* res, gpointer data) {
+        auto* held = static_cast<std::shared_ptr<Result>*>(data);
+        Result* out = held->get();
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &error);
+        if (value != nullptr) {
+          char* json = jsc_value_to_json(value, 0);
+          out->text = json != nullptr ? json : "undefined";
+          g_free(json);
+          g_object_unref(value);
+        } else {
+          out->text = std::string("ERROR: ") + error->message;
+          g_error_free(error);
+        }
+        out->done = true;
+        delete held;
+      },
+      holder);
+  EXPECT_TRUE(spin_until([&] { return r->done; })) << body;
+  return r->text;
+}
+
+struct FakeSession : desktop::SessionPort {
+  std::atomic<int> locks{0}, cancels{0};
+  bool enforce_idle_lock() override { return false; }
+  void lock_wallet() override { ++locks; }
+  void cancel_profile_name() override { ++cancels; }
+};
+
+class HostGui : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display"; }
+
+  void SetUp() override {
+    HostConfig c;
+    c.product_name = "Velmorant";
+    c.version = "9.9.9";
+    c.identifier = "systems.quorvast.velmorant.test";
+    c.window.title = "Velmorant";
+    c.window.url = "velmorant://app/index.html";
+    c.window.width = 1440;
+    c.window.height = 960;
+    c.window.min_width = 1100;
+    c.window.min_height = 720;
+    c.content_security_policy = policy();
+    c.assets = &assets().table();
+    c.test_foreign_prefix = "velmorant-foreign://";
+    Hooks hooks;
+    hooks.window_event = desktop::window_event_hook;
+    hooks.page_load = desktop::page_load_hook;
+    hooks.invoke = [this](const App& app, Invocation& inv) { return dispatch(app, inv); };
+    host_ = Host::create(std::move(c), std::move(hooks));
+    host_->enable_hooks(true);
+  }
+
+  void TearDown() override {
+    host_.reset();
+    spin_for(50);
+  }
+
+  bool dispatch(const App& app, Invocation& inv) {
+    ++calls_;
+    if (inv.name == "echo") {
+      inv.responder.resolve(std::string(inv.args.view()));
+    } else if (inv.name == "fail") {
+      inv.responder.reject("vault authentication failed");
+    } else if (inv.name == "later") {
+      std::thread([r = std::move(inv.responder)]() mutable {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        r.resolve("\"from worker\"");
+      }).detach();
+    } else if (inv.name == "emit") {
+      std::thread([app] { desktop::emit_security_change(app, "LOCKED"); }).join();
+      inv.responder.resolve("null");
+    } else if (inv.name == "drop") {
+      Responder gone = std::move(inv.responder);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  WebKitWebView* view() { return host_->webview(); }
+
+  void load_app_page() {
+    host_->load_start_page();
+    ASSERT_TRUE(spin_until([&] {
+      const char* uri = webkit_web_view_get_uri(view());
+      return !webkit_web_view_is_loading(view()) && uri != nullptr && std::string(uri).starts_with("velmorant://app/");
+    }));
+  }
+
+  std::unique_ptr<Host> host_;
+  std::atomic<int> calls_{0};
+};
+
+TEST_F(HostGui, PageLoadsFromTheAppSchemeRunsItsScriptAndCarriesThePolicy) {
+  load_app_page();
+  EXPECT_EQ(js(view(), "return [window.bootRan === true, document.getElementById('p').textContent, "
+                       "window.__VELMORANT_DESKTOP__ === true, typeof window.__VELMORANT_HOST__.invoke];"),
+            R"([true,"x",true,"function"])");
+  EXPECT_EQ(js(view(), "const r = await fetch('/index.html'); return r.headers.get('Content-Security-Policy');"),
+            "\"" + policy() + "\"");
+  EXPECT_EQ(js(view(), "const r = await fetch('/boot.js'); return r.headers.get('Content-Type');"),
+            R"("text/javascript; charset=utf-8")");
+  EXPECT_EQ(js(view(), "const r = await fetch('/settings/security'); return (await r.text()).includes('id=p');"), "true");
+}
+
+TEST_F(HostGui, InvokeRoundTripsValuesAndPlainFailureTexts) {
+  load_app_page();
+  // Answers ["ok", JSON of the value] or ["err", typeof the rejection, the rejection].
+  const std::string call = "const h = window.__VELMORANT_HOST__; try { return ['ok', JSON.stringify(await h.invoke(";
+  const std::string tail = "))]; } catch (e) { return ['err', typeof e, e]; }";
+  EXPECT_EQ(js(view(), call + "'echo', {a: 1, b: 'x'}" + tail), R"(["ok","{\"a\":1,\"b\":\"x\"}"])");
+  EXPECT_EQ(js(view(), call + "'echo'" + tail), R"(["ok","{}"])");
+  EXPECT_EQ(js(view(), call + "'fail', {}" + tail), R"(["err","string","vault authentication failed"])");
+  EXPECT_EQ(js(view(), call + "'later'" + tail), R"(["ok","\"from worker\""])");
+  EXPECT_EQ(js(view(), call + "'drop'" + tail), R"(["err","string","command ended without an answer"])");
+  EXPECT_EQ(js(view(), call + "'unlock_Wallet', {}" + tail), R"(["err","string","Command unlock_Wallet not found"])");
+  EXPECT_EQ(js(view(), call + "'plugin:app|version'" + tail), R"(["ok","\"9.9.9\""])");
+  EXPECT_EQ(js(view(), call + "'plugin:window|title'" + tail), R"(["ok","\"Velmorant\""])");
+  EXPECT_EQ(js(view(), call + "'plugin:window|set_title', {title: 'x'}" + tail),
+            R"(["err","string","plugin:window|set_title not allowed on window \"main\""])");
+  EXPECT_EQ(js(view(), call + "'plugin:updater|check'" + tail),
+            R"(["err","string","plugin:updater|check not allowed on window \"main\""])");
+}
+
+TEST_F(HostGui, EventsReachTheListeningPage) {
+  load_app_page();
+  EXPECT_EQ(js(view(), "const h = window.__VELMORANT_HOST__;"
+                       "const got = new Promise((resolve) => h.listen('native-security-change', (e) => resolve([e.event, e.payload])));"
+                       "await h.invoke('emit');"
+                       "return await got;"),
+            R"(["native-security-change","LOCKED"])");
+  // After unlisten nothing more arrives.
+  EXPECT_EQ(js(view(), "const h = window.__VELMORANT_HOST__; let n = 0;"
+                       "const stop = await h.listen('native-security-change', () => { n += 1; });"
+                       "stop(); await h.invoke('emit'); await new Promise((r) => setTimeout(r, 200)); return n;"),
+            "0");
+}
+
+TEST_F(HostGui, PolicyBlocksInlineScriptEvalAndForeignFetches) {
+  load_app_page();
+  EXPECT_EQ(js(view(), "return [window.inlineRan === undefined, window.evalRan === undefined, window.evalBlocked];"),
+            R"([true,true,"EvalError"])");
+  EXPECT_EQ(js(view(), "try { await fetch('http://127.0.0.1:9/x'); return 'fetched'; } catch (e) {"
+                       "  await new Promise((r) => setTimeout(r, 100));"
+                       "  return window.violations.includes('connect-src') ? 'blocked' : 'failed otherwise'; }"),
+            R"("blocked")");
+  EXPECT_EQ(js(view(), "return ['script-src-elem', 'script-src'].map((d) => window.violations.includes(d));"),
+            "[true,true]");
+}
+
+void serve_foreign(WebKitURISchemeRequest* request, gpointer) {
+  static const char page[] = "<!doctype html><p>foreign</p>";
+  GInputStream* stream = g_memory_input_stream_new_from_data(page, sizeof page - 1, nullptr);
+  webkit_uri_scheme_request_finish(request, stream, sizeof page - 1, "text/html");
+  g_object_unref(stream);
+}
+
+TEST_F(HostGui, AForeignOriginGetsNoHostObjectAndIsNotHeard) {
+  webkit_web_context_register_uri_scheme(webkit_web_view_get_context(view()), "velmorant-foreign", serve_foreign,
+                                         nullptr, nullptr);
+  webkit_web_view_load_uri(view(), "velmorant-foreign://x/page.html");
+  ASSERT_TRUE(spin_until([&] {
+    const char* uri = webkit_web_view_get_uri(view());
+    return !webkit_web_view_is_loading(view()) && uri != nullptr && std::string(uri).starts_with("velmorant-foreign:");
+  }));
+  EXPECT_EQ(js(view(), "return [document.body.textContent, typeof window.__VELMORANT_HOST__, typeof window.__VELMORANT_DESKTOP__];"),
+            R"(["foreign","undefined","undefined"])");
+  int before = calls_;
+  EXPECT_EQ(js(view(), "try { await window.webkit.messageHandlers.velmorant.postMessage({cmd: 'echo', args: '{}'});"
+                       " return 'answered'; } catch (e) { return 'refused'; }"),
+            R"("refused")");
+  EXPECT_EQ(calls_, before);
+}
+
+TEST_F(HostGui, OtherOriginsAndNewWindowsAreRefused) {
+  load_app_page();
+  EXPECT_EQ(js(view(), "return window.open('velmorant://app/index.html') === null;"), "true");
+  js(view(), "location.href = 'https://example.invalid/'; return 0;");
+  spin_for(300);
+  EXPECT_TRUE(std::string(webkit_web_view_get_uri(view())).starts_with("velmorant://app/"));
+  EXPECT_EQ(js(view(), "return window.bootRan === true;"), "true");  // still the same document
+}
+
+TEST_F(HostGui, ZoomFollowsTheApp) {
+  load_app_page();
+  ASSERT_TRUE(host_->app().set_zoom("main", 1.25));
+  EXPECT_TRUE(spin_until([&] { return webkit_web_view_get_zoom_level(view()) == 1.25; }));
+  ASSERT_TRUE(host_->app().set_zoom("main", 0.75));
+  EXPECT_TRUE(spin_until([&] { return webkit_web_view_get_zoom_level(view()) == 0.75; }));
+}
+
+TEST_F(HostGui, ClosingTheWindowLocksTheSessionWithoutAnEvent) {
+  auto session = std::make_shared<FakeSession>();
+  host_->app().state().manage<desktop::SessionPort>(session);
+  load_app_page();
+  EXPECT_GE(session->cancels.load(), 2);  // page load start and finish
+  EXPECT_EQ(js(view(), "window.events = 0; await window.__VELMORANT_HOST__.listen('native-security-change', () => { window.events += 1; }); return 1;"),
+            "1");
+  EXPECT_EQ(session->locks.load(), 0);
+  gtk_window_close(host_->window());
+  EXPECT_TRUE(spin_until([&] { return host_->window() == nullptr; }));
+  EXPECT_EQ(session->locks.load(), 2);  // close requested, then destroyed
+}
+
+}  // namespace
+}  // namespace velmorant::host

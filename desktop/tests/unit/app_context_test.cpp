@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "app/app_context.hpp"
+#include "app/lifecycle.hpp"
+#include "app/startup.hpp"
+#include "common/codec.hpp"
+#include "host/core/csp.hpp"
+#include "support/test_assets.hpp"
+
+namespace velmorant::desktop {
+namespace {
+
+const test::TestAssets& assets() {
+  static const test::TestAssets a(test::TestAssets::Files{{"/index.html", "<p>x</p>"}});
+  return a;
+}
+
+TEST(AppContext, IdentityWindowPolicyAndUpdater) {
+  AppContext ctx = build_context(assets().table());
+  EXPECT_EQ(ctx.package.product_name, "Velmorant");
+  EXPECT_EQ(ctx.package.version, "1.0.73");
+  EXPECT_EQ(ctx.package.identifier, "systems.quorvast.velmorant");
+  EXPECT_EQ(ctx.package.description, "Velmorant native wallet security boundary");
+  EXPECT_EQ(ctx.package.build_package_name, "velmorant-desktop");
+  const host::HostConfig& h = ctx.host;
+  EXPECT_EQ(h.window.label, "main");
+  EXPECT_EQ(h.window.title, "Velmorant");
+  EXPECT_EQ(h.window.url, "velmorant://app/index.html");
+  EXPECT_EQ(h.window.width, 1440);
+  EXPECT_EQ(h.window.height, 960);
+  EXPECT_EQ(h.window.min_width, 1100);
+  EXPECT_EQ(h.window.min_height, 720);
+  EXPECT_TRUE(h.window.resizable);
+  EXPECT_FALSE(h.window.center);
+  EXPECT_FALSE(h.window.maximized);
+  EXPECT_FALSE(h.window.fullscreen);
+  EXPECT_EQ(h.content_security_policy, host::content_security_policy(csp_settings()));
+  EXPECT_EQ(h.assets, &assets().table());
+  EXPECT_EQ(h.icon.width, 512);
+  EXPECT_EQ(h.icon.height, 512);
+  EXPECT_EQ(h.icon.rgba.size(), 1048576u);
+  EXPECT_FALSE(h.automation);
+  EXPECT_TRUE(h.test_foreign_prefix.empty());
+  ASSERT_EQ(ctx.updater.endpoints.size(), 1u);
+  EXPECT_TRUE(ctx.updater.endpoints[0].starts_with("https://"));
+  EXPECT_TRUE(ctx.updater.endpoints[0].ends_with("/updates/latest.json"));
+  EXPECT_EQ(ctx.updater.windows_install_mode, "basicUi");
+  EXPECT_EQ(ctx.bundle_icons, std::vector<std::string>{"icons/icon.icns"});
+}
+
+TEST(AppContext, AFrontEndWithoutIndexIsABrokenBuild) {
+  test::TestAssets no_index(test::TestAssets::Files{{"/a.js", "1"}});
+  EXPECT_THROW(build_context(no_index.table()), std::runtime_error);
+}
+
+TEST(AppContext, SemanticVersions) {
+  for (const char* ok : {"1.0.73", "0.0.0", "10.20.30", "1.0.0-alpha.1", "1.0.0+build.5", "1.0.0-rc.1+b"}) {
+    EXPECT_TRUE(valid_semver(ok)) << ok;
+  }
+  for (const char* bad : {"1.0", "1.0.0.0", "01.0.0", "1.0.x", "", "1..0", "1.0.0-", "1.0.0+", "v1.0.0"}) {
+    EXPECT_FALSE(valid_semver(bad)) << bad;
+  }
+}
+
+std::string make_pubkey(std::string_view id_hex_override = {}) {
+  Bytes key{'E', 'd', 0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
+  for (int i = 0; i < 32; ++i) key.push_back(static_cast<std::uint8_t>(i));
+  std::string id = id_hex_override.empty() ? "EFCDAB8967452301" : std::string(id_hex_override);
+  std::string file = "untrusted comment: minisign public key " + id + "\n" + codec::base64_encode(key) + "\n";
+  return codec::base64_encode(as_bytes(file));
+}
+
+TEST(AppContext, UpdateKeyForm) {
+  std::string good = make_pubkey();
+  EXPECT_EQ(good.size(), 152u);
+  EXPECT_TRUE(valid_update_pubkey(good));
+  EXPECT_FALSE(valid_update_pubkey(make_pubkey("0123456789ABCDEF")));  // id does not match the key
+  EXPECT_FALSE(valid_update_pubkey(make_pubkey("efcdab8967452301")));  // lower-case id
+  EXPECT_FALSE(valid_update_pubkey(good.substr(0, 148)));
+  EXPECT_FALSE(valid_update_pubkey(""));
+  std::string flipped = good;
+  flipped[0] = flipped[0] == 'd' ? 'e' : 'd';
+  EXPECT_FALSE(valid_update_pubkey(flipped));
+}
+
+TEST(StartupTexts, Exact) {
+  EXPECT_EQ(thread_failure_text, "unable to create thread with 8MiB stack");
+  EXPECT_EQ(shell_failure_text, "Velmorant desktop shell failed");
+  EXPECT_EQ(context_failure_status, 101);
+  EXPECT_EQ(context_stack_size, 8u * 1024u * 1024u);
+  EXPECT_EQ(security_event, "native-security-change");
+  EXPECT_EQ(vault_file_name, "velmorant-vault.json");
+  EXPECT_EQ(idle_monitor_period_ms, 500);
+}
+
+}  // namespace
+}  // namespace velmorant::desktop

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "host/core/data_dir.hpp"
+#include "host/core/instance_lock.hpp"
+
+namespace velmorant::host {
+namespace {
+
+EnvLookup env_of(std::map<std::string, std::string> vars) {
+  return [vars](std::string_view name) -> std::optional<std::string> {
+    auto it = vars.find(std::string(name));
+    if (it == vars.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+constexpr const char* id = "systems.quorvast.velmorant";
+
+TEST(DataDir, ResolutionTable) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    const char* expected;  // null: unavailable
+  } cases[] = {
+      {{{"XDG_DATA_HOME", "/data"}, {"HOME", "/home/u"}}, "/data/systems.quorvast.velmorant"},
+      {{{"HOME", "/home/u"}}, "/home/u/.local/share/systems.quorvast.velmorant"},
+      {{{"XDG_DATA_HOME", ""}, {"HOME", "/home/u"}}, "/home/u/.local/share/systems.quorvast.velmorant"},
+      {{{"XDG_DATA_HOME", "relative/dir"}, {"HOME", "/home/u"}}, "/home/u/.local/share/systems.quorvast.velmorant"},
+      {{{"XDG_DATA_HOME", "/data/"}}, "/data/systems.quorvast.velmorant"},
+      {{{"XDG_DATA_HOME", "/x"}}, "/x/systems.quorvast.velmorant"},
+      {{}, nullptr},
+      {{{"HOME", ""}}, nullptr},
+      {{{"HOME", "home/u"}}, nullptr},
+      {{{"XDG_DATA_HOME", "rel"}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    auto dir = app_data_dir(id, env_of(c.env));
+    if (c.expected == nullptr) {
+      ASSERT_FALSE(dir.has_value());
+      EXPECT_EQ(dir.error(), "unable to determine the application data directory: no home directory");
+    } else {
+      ASSERT_TRUE(dir.has_value()) << c.expected;
+      EXPECT_EQ(dir->lexically_normal(), std::filesystem::path(c.expected));
+    }
+  }
+}
+
+TEST(DataDir, InstanceLockPath) {
+  std::filesystem::path data = "/home/u/.local/share/systems.quorvast.velmorant";
+  EXPECT_EQ(instance_lock_path(id, data, env_of({{"XDG_RUNTIME_DIR", "/run/user/1000"}})),
+            "/run/user/1000/systems.quorvast.velmorant.lock");
+  EXPECT_EQ(instance_lock_path(id, data, env_of({})), data / "velmorant.lock");
+  EXPECT_EQ(instance_lock_path(id, data, env_of({{"XDG_RUNTIME_DIR", "run"}})), data / "velmorant.lock");
+}
+
+TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstEnds) {
+  auto dir = std::filesystem::temp_directory_path() / ("velmorant-lock-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  auto path = dir / "sub" / "x.lock";
+  {
+    auto first = acquire_instance_lock(path);
+    ASSERT_TRUE(first.has_value()) << first.error().detail;
+    EXPECT_EQ(std::filesystem::status(dir / "sub").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    auto second = acquire_instance_lock(path);
+    ASSERT_FALSE(second.has_value());
+    EXPECT_TRUE(second.error().already_running);
+    // Another process is refused too.
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(acquire_instance_lock(path).has_value() ? 1 : 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_TRUE(acquire_instance_lock(path).has_value());
+  std::filesystem::remove_all(dir);
+}
+
+TEST(InstanceLock, UnwritablePlaceIsAnErrorNotABusyLock) {
+  auto lock = acquire_instance_lock("/proc/velmorant-no-such/x.lock");
+  ASSERT_FALSE(lock.has_value());
+  EXPECT_FALSE(lock.error().already_running);
+  EXPECT_FALSE(lock.error().detail.empty());
+}
+
+}  // namespace
+}  // namespace velmorant::host

@@ -1,0 +1,77 @@
+#include "vault/file_system.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace velmorant::vault {
+namespace {
+
+std::error_code last_error() { return {errno, std::system_category()}; }
+
+// Closes a descriptor and reports a failing close (a late write error shows up there).
+std::error_code close_fd(int fd) {
+  return ::close(fd) == 0 ? std::error_code{} : last_error();
+}
+
+std::error_code open_and_sync(const std::filesystem::path& path, int flags) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return last_error();
+  std::error_code ec;
+  if (::fsync(fd) != 0) ec = last_error();
+  const std::error_code closed = close_fd(fd);
+  return ec ? ec : closed;
+}
+
+}  // namespace
+
+std::error_code FileSystem::create_directories(const std::filesystem::path& dir) const {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return ec;
+}
+
+std::error_code FileSystem::write_file(const std::filesystem::path& file, ByteView bytes) const {
+  int fd = -1;
+  do {
+    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return last_error();
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const std::error_code ec = last_error();
+      ::close(fd);
+      return ec;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return close_fd(fd);
+}
+
+std::error_code FileSystem::flush_file(const std::filesystem::path& file) const {
+  return open_and_sync(file, O_RDONLY);
+}
+
+std::error_code FileSystem::rename(const std::filesystem::path& from,
+                                   const std::filesystem::path& to) const {
+  return std::rename(from.c_str(), to.c_str()) == 0 ? std::error_code{} : last_error();
+}
+
+std::error_code FileSystem::flush_directory(const std::filesystem::path& dir) const {
+  return open_and_sync(dir, O_RDONLY | O_DIRECTORY);
+}
+
+std::shared_ptr<const FileSystem> FileSystem::system() {
+  static const auto instance = std::make_shared<const FileSystem>();
+  return instance;
+}
+
+}  // namespace velmorant::vault

@@ -1,0 +1,126 @@
+#include "vault/vault_cipher.hpp"
+
+#include "common/aead.hpp"
+#include "common/codec.hpp"
+#include "common/random.hpp"
+#include "vault/secret_text.hpp"
+#include "vault/vault_key.hpp"
+
+namespace velmorant::vault {
+
+PrivatePayload payload_of(const PrivateWallet& wallet) {
+  PrivatePayload payload{
+      wallet.mnemonic.clone(),
+      std::nullopt,
+      secret_text::base64_encode(wallet.identity_key.seed()),
+      secret_text::base64_encode(wallet.transaction_key.seed()),
+      secret_text::base64_encode(wallet.device_key.seed()),
+  };
+  if (!wallet.legacy_passphrase) payload.bip39_passphrase = wallet.bip39_passphrase.clone();
+  return payload;
+}
+
+Result<VaultEntry> encrypt(const Wallet& wallet, const Secret& password,
+                           const SecureStorageProvider& provider) {
+  const std::string& wallet_id = wallet.public_info.wallet_id;
+
+  // The plaintext lives in wiping containers only and is wiped on every exit.
+  std::optional<Secret> plaintext = write_private_payload(payload_of(wallet.private_wallet));
+  if (!plaintext) return fail(SecurityError::serialization("wallet secret is not valid UTF-8"));
+
+  auto salt = os_random::array<kSaltSize>();
+  if (!salt) return fail(SecurityError::crypto_failed());
+  auto nonce = os_random::array<kNonceSize>();
+  if (!nonce) return fail(SecurityError::crypto_failed());
+
+  auto password_key = derive_key(password, *salt);
+  if (!password_key) return fail(password_key.error());
+
+  auto data_key = os_random::secret(kKeySize);
+  if (!data_key) return fail(SecurityError::crypto_failed());
+
+  std::optional<std::string> handle_text;
+  const Secret* cipher_key = &*password_key;
+  if (provider.is_enabled()) {
+    Result<Bytes> handle = [&] {
+      const Secret wrapped = mask_key(*password_key, *data_key);
+      return provider.protect_key(wrapped.bytes(), wallet_id);
+    }();
+    if (!handle) return fail(handle.error());
+    handle_text = codec::base64_encode(*handle);
+    cipher_key = &*data_key;
+  }
+
+  const std::string aad = entry_aad(wallet_id);
+  auto sealed = aead::seal(cipher_key->bytes(), *nonce, as_bytes(aad), plaintext->bytes());
+  plaintext->clear();
+  if (!sealed) return fail(SecurityError::crypto_failed());
+
+  VaultEntry entry;
+  entry.wallet_id = wallet_id;
+  entry.public_info = wallet.public_info.clone();
+  entry.salt = codec::base64_encode(*salt);
+  entry.nonce = codec::base64_encode(*nonce);
+  entry.ciphertext = codec::base64_encode(*sealed);
+  entry.os_protected_key = std::move(handle_text);
+  entry.protection_provider = provider.protection_identifier();
+  return entry;
+}
+
+Result<PrivatePayload> decrypt(const VaultEntry& entry, const Secret& password,
+                               const SecureStorageProvider& provider) {
+  const auto salt = codec::base64_decode(entry.salt);
+  if (!salt) return fail(SecurityError::unsupported_vault_format());
+  const auto nonce = codec::base64_decode(entry.nonce);
+  if (!nonce) return fail(SecurityError::unsupported_vault_format());
+  if (nonce->size() != kNonceSize || salt->size() != kSaltSize)
+    return fail(SecurityError::unsupported_vault_format());
+  const auto sealed = codec::base64_decode(entry.ciphertext);
+  if (!sealed) return fail(SecurityError::unsupported_vault_format());
+
+  auto password_key = derive_key(password, *salt);
+  if (!password_key) {
+    // The length rule is not revealed here: a short password is just a wrong one.
+    if (password_key.error().is(SecurityError::Kind::WeakPassword))
+      return fail(SecurityError::vault_authentication_failed());
+    return fail(password_key.error());
+  }
+
+  const bool enabled = provider.is_enabled();
+  Secret cipher_key;
+  if (entry.os_protected_key) {
+    if (!enabled) return fail(SecurityError::os_protection_unavailable());
+    if (provider.protection_identifier() != entry.protection_provider)
+      return fail(SecurityError::unsupported_vault_format());
+    const auto handle = codec::base64_decode(*entry.os_protected_key);
+    if (!handle) return fail(SecurityError::vault_authentication_failed());
+    auto wrapped = provider.unprotect_key(*handle, entry.wallet_id);
+    if (!wrapped) {
+      if (wrapped.error().is(SecurityError::Kind::OsProtectionUnavailable) ||
+          wrapped.error().is(SecurityError::Kind::DpapiDecryptFailed))
+        return fail(wrapped.error());
+      return fail(SecurityError::vault_authentication_failed());
+    }
+    if (wrapped->size() != kKeySize) return fail(SecurityError::vault_authentication_failed());
+    cipher_key = mask_key(*password_key, *wrapped);
+  } else {
+    const bool password_only = entry.protection_provider == default_protection_provider();
+    if (enabled) {
+      if (!provider.accepts_password_only() || !password_only)
+        return fail(SecurityError::os_protection_unavailable());
+    } else if (!password_only) {
+      return fail(SecurityError::unsupported_vault_format());
+    }
+    cipher_key = std::move(*password_key);
+  }
+
+  const std::string aad = entry_aad(entry.wallet_id);
+  std::optional<Secret> plaintext = aead::open(cipher_key.bytes(), *nonce, as_bytes(aad), *sealed);
+  if (!plaintext) return fail(SecurityError::vault_authentication_failed());
+
+  auto payload = read_private_payload(plaintext->view());
+  if (!payload) return fail(SecurityError::vault_authentication_failed());
+  return std::move(*payload);
+}
+
+}  // namespace velmorant::vault

@@ -1,0 +1,29 @@
+#pragma once
+// Turning a wallet's secrets into a vault entry and back: AES-256-GCM under a random data
+// key that the key-protection provider keeps masked with the Argon2id password key (or
+// under the password key alone when protection is not enabled).
+#include "common/secret.hpp"
+#include "error/security_error.hpp"
+#include "secure_storage/secure_storage_provider.hpp"
+#include "vault/vault_file.hpp"
+#include "wallet/records.hpp"
+
+namespace velmorant::vault {
+
+// The payload of a wallet: its phrase, its passphrase (absent when the wallet carries the
+// legacy-passphrase flag) and the base64 texts of its three 32-byte secret keys.
+PrivatePayload payload_of(const PrivateWallet& wallet);
+
+// A new entry for a full wallet: new salt, nonce and data key, and a new keyring item when
+// the provider is enabled. Fails with Serialization, CryptoFailed, WeakPassword or the
+// provider's own failure.
+Result<VaultEntry> encrypt(const Wallet& wallet, const Secret& password,
+                           const SecureStorageProvider& provider);
+
+// Opens a stored full wallet's entry (its kind is not looked at here) and reads its payload.
+// Damaged encodings: UnsupportedVaultFormat; a wrong password or any tampering:
+// VaultAuthenticationFailed; keyring trouble: OsProtectionUnavailable.
+Result<PrivatePayload> decrypt(const VaultEntry& entry, const Secret& password,
+                               const SecureStorageProvider& provider);
+
+}  // namespace velmorant::vault

@@ -1,0 +1,85 @@
+#pragma once
+// The vault store: the handle through which the security core reaches the vault file.
+//
+// It holds the file's path, the one shared key-protection provider and the file-system
+// steps it writes with; no wallet data. Every operation reads the whole file anew and
+// checks it; every change writes the whole file again through a temporary file, a flush,
+// a rename and a flush of the directory. Callers serialize the operations (the core mutex).
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/secret.hpp"
+#include "error/security_error.hpp"
+#include "secure_storage/secure_storage_provider.hpp"
+#include "vault/file_system.hpp"
+#include "vault/vault_file.hpp"
+#include "wallet/records.hpp"
+
+namespace velmorant {
+
+class VaultStore {
+ public:
+  // The program's store: the file name must be exactly "velmorant-vault.json" (else
+  // InvalidVaultPath); the provider is the keyring provider made for a copy of the path.
+  // Nothing is read or created on disk.
+  static Result<VaultStore> open(std::filesystem::path path);
+  // The same with a given provider and file system (tests and tools).
+  static Result<VaultStore> open(
+      std::filesystem::path path, std::shared_ptr<const SecureStorageProvider> provider,
+      std::shared_ptr<const vault::FileSystem> file_system = vault::FileSystem::system());
+
+  const std::filesystem::path& path() const noexcept { return path_; }
+  const SecureStorageProvider& provider() const noexcept { return *provider_; }
+  const std::shared_ptr<const SecureStorageProvider>& shared_provider() const noexcept {
+    return provider_;
+  }
+  // The temporary file of every write: the vault's name with the further extension ".tmp".
+  std::filesystem::path temporary_path() const;
+
+  // The accepted file; the default content when there is no file. Storage, Serialization
+  // or UnsupportedVaultFormat.
+  Result<VaultFile> load() const;
+  // Replaces the file with the given content (crash-safe: the old or the new file stays).
+  Result<void> atomic_write(const VaultFile& file) const;
+
+  // The public records of all entries, in file order.
+  Result<std::vector<PublicWalletInfo>> list_public() const;
+  // Encrypts the wallet and stores it as the last entry, replacing any entry with its id.
+  Result<void> save_wallet(const Wallet& wallet, const Secret& password) const;
+  // Like save_wallet, but an id already stored fails with PortableBackupExists.
+  Result<void> save_restored_wallet(const Wallet& wallet, const Secret& password) const;
+  // Appends a watch-only wallet's record (no secrets, no password).
+  Result<void> save_watch_only(PublicWalletInfo record) const;
+  // Replaces the public record of the first entry with the record's id.
+  Result<void> update_public(const PublicWalletInfo& record) const;
+  // Removes a watch-only wallet at once, a full one after a password check and only when
+  // its recovery words were confirmed.
+  Result<void> remove_wallet(std::string_view wallet_id, const Secret& password) const;
+  // The stored policy of a wallet id, "15m" when none is stored.
+  Result<AutoLockPolicy> auto_lock_policy(std::string_view wallet_id) const;
+  Result<void> set_auto_lock_policy(std::string_view wallet_id, AutoLockPolicy policy) const;
+
+  // The stored wallet of that id, decrypted with the password.
+  Result<Wallet> unlock(std::string_view wallet_id, const Secret& password) const;
+  // Re-derives a legacy wallet with its BIP39 passphrase, checks it and stores it again.
+  Result<Wallet> migrate_bip39_passphrase(std::string_view wallet_id, const Secret& password,
+                                          const Secret& passphrase) const;
+
+  // A self-contained encrypted copy of an unlocked full wallet under a password alone.
+  // Touches neither the file nor the provider.
+  Result<std::string> export_portable_backup(const Wallet& wallet, const Secret& password) const;
+
+ private:
+  VaultStore(std::filesystem::path path, std::shared_ptr<const SecureStorageProvider> provider,
+             std::shared_ptr<const vault::FileSystem> file_system)
+      : path_(std::move(path)), provider_(std::move(provider)), file_system_(std::move(file_system)) {}
+
+  std::filesystem::path path_;
+  std::shared_ptr<const SecureStorageProvider> provider_;
+  std::shared_ptr<const vault::FileSystem> file_system_;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,121 @@
+#include <algorithm>
+#include <span>
+
+#include "device/device_key.hpp"
+#include "vault/secret_text.hpp"
+#include "vault/vault_cipher.hpp"
+#include "vault/vault_store.hpp"
+#include "wallet/keys.hpp"
+
+namespace velmorant {
+namespace {
+
+bool well_formed_wallet_id(std::string_view id) {
+  return id.size() == 32 && std::ranges::all_of(id, [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+         });
+}
+
+// One of the payload's base64 key texts as its 32 bytes.
+std::optional<Secret> key_secret(const Secret& text) {
+  auto bytes = vault::secret_text::base64_decode(text.view());
+  if (!bytes || bytes->size() != 32) return std::nullopt;
+  return bytes;
+}
+
+std::span<const std::uint8_t, 32> key_span(const Secret& key) {
+  return std::span<const std::uint8_t, 32>(key.data(), 32);
+}
+
+}  // namespace
+
+Result<Wallet> VaultStore::unlock(std::string_view wallet_id, const Secret& password) const {
+  if (!well_formed_wallet_id(wallet_id)) return fail(SecurityError::invalid_wallet_id());
+  auto file = load();
+  if (!file) return fail(file.error());
+  const auto entry = std::ranges::find_if(file->wallets,
+                                          [&](const VaultEntry& e) { return e.wallet_id == wallet_id; });
+  if (entry == file->wallets.end()) return fail(SecurityError::wallet_not_found());
+  if (entry->public_info.wallet_kind != WalletKind::full) return fail(SecurityError::watch_only_unsupported());
+
+  auto payload = vault::decrypt(*entry, password, *provider_);
+  if (!payload) return fail(payload.error());
+
+  const bool stored_passphrase = payload->bip39_passphrase.has_value();
+  Secret passphrase = stored_passphrase ? std::move(*payload->bip39_passphrase) : Secret();
+  auto identity = key_secret(payload->wallet_identity_private_key);
+  if (!identity) return fail(SecurityError::vault_authentication_failed());
+  auto transaction = key_secret(payload->transaction_private_key);
+  if (!transaction) return fail(SecurityError::vault_authentication_failed());
+  auto device = key_secret(payload->device_private_key);
+  if (!device) return fail(SecurityError::vault_authentication_failed());
+
+  PrivateWallet private_wallet = wallet::private_from_bytes_with_passphrase(
+      std::move(payload->mnemonic), std::move(passphrase), key_span(*identity), key_span(*transaction),
+      key_span(*device));
+
+  if (!stored_passphrase) {
+    // An entry without a passphrase: is it the empty one, or one the entry never recorded?
+    auto derived = wallet::from_mnemonic_with_passphrase(private_wallet.mnemonic.view(), "");
+    if (!derived) return fail(derived.error());
+    private_wallet.legacy_passphrase =
+        derived->public_info.wallet_identity_public_key != entry->public_info.wallet_identity_public_key ||
+        derived->public_info.transaction_public_key != entry->public_info.transaction_public_key;
+  }
+  return Wallet{entry->public_info.clone(), std::move(private_wallet)};
+}
+
+Result<void> VaultStore::remove_wallet(std::string_view wallet_id, const Secret& password) const {
+  auto file = load();
+  if (!file) return fail(file.error());
+  const auto same_id = [&](const VaultEntry& e) { return e.wallet_id == wallet_id; };
+  const bool watch_only = std::ranges::any_of(file->wallets, [&](const VaultEntry& e) {
+    return same_id(e) && e.public_info.wallet_kind == WalletKind::watch_only;
+  });
+  if (watch_only) {
+    std::erase_if(file->wallets, same_id);
+    return atomic_write(*file);
+  }
+
+  {
+    // The password is checked and the secrets released (wiped) before anything is removed.
+    auto unlocked = unlock(wallet_id, password);
+    if (!unlocked) return fail(unlocked.error());
+    if (!unlocked->public_info.backup_verified) return fail(SecurityError::invalid_signing_request());
+  }
+
+  auto fresh = load();
+  if (!fresh) return fail(fresh.error());
+  if (std::erase_if(fresh->wallets, same_id) == 0) return fail(SecurityError::wallet_not_found());
+  return atomic_write(*fresh);
+}
+
+Result<Wallet> VaultStore::migrate_bip39_passphrase(std::string_view wallet_id, const Secret& password,
+                                                    const Secret& passphrase) const {
+  auto stored = unlock(wallet_id, password);
+  if (!stored) return fail(stored.error());
+  if (passphrase.empty() || !stored->private_wallet.legacy_passphrase)
+    return fail(SecurityError::legacy_passphrase_migration_required());
+
+  auto derived = wallet::from_mnemonic_with_passphrase(stored->private_wallet.mnemonic.view(), passphrase.view());
+  if (!derived) return fail(derived.error());
+  const PublicWalletInfo& was = stored->public_info;
+  const PublicWalletInfo& now = derived->public_info;
+  if (now.wallet_identity_public_key != was.wallet_identity_public_key ||
+      now.transaction_public_key != was.transaction_public_key || now.wallet_id != was.wallet_id ||
+      now.bitcoin_test_account != was.bitcoin_test_account)
+    return fail(SecurityError::vault_authentication_failed());
+
+  // The stored record and device key stay; the keys and passphrase come from the derivation.
+  PrivateWallet migrated_private = std::move(derived->private_wallet);
+  const ByteView device_seed = stored->private_wallet.device_key.seed();
+  migrated_private.device_key =
+      DeviceKey::from_bytes(std::span<const std::uint8_t, 32>(device_seed.data(), 32)).into_signing_key();
+  migrated_private.legacy_passphrase = false;
+  Wallet migrated{stored->public_info.clone(), std::move(migrated_private)};
+
+  if (auto saved = save_wallet(migrated, password); !saved) return fail(saved.error());
+  return migrated;
+}
+
+}  // namespace velmorant
