@@ -18,6 +18,8 @@ Result<RestorePreparation> CoreState::prepare_wallet_restore(Secret phrase, Secr
   if (lockout_active()) return fail(SecurityError::security_hold());
   auto restored = wallet::from_mnemonic_with_passphrase(phrase.view(), passphrase.view());
   if (!restored) return fail(restored.error());
+  // The user typed the phrase back: a restored wallet's backup is verified.
+  restored->public_info.backup_verified = true;
   if (auto named = wallet::set_public_wallet_name(restored->public_info, wallet_name); !named)
     return fail(named.error());
   auto records = vault_.list_public();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/core_fixture.hpp"
+#include "unit/core/core_fixture.hpp"
 #include "ipc/command_results.hpp"
 
 namespace velmorant::testing {

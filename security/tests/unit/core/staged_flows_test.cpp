@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/hash.hpp"
-#include "core/core_fixture.hpp"
+#include "unit/core/core_fixture.hpp"
 
 namespace velmorant::testing {
 namespace {
@@ -69,7 +69,10 @@ TEST_F(StagedFlowsTest, CreationStagesThreeAscendingPositionsAndCommitsUnlocked)
   EXPECT_TRUE(core->has_pending_creation());
 
   auto words = words_for(staged);
-  words[1] = Secret::copy_of(" " + std::string(words[1].view()) + "\t");
+  Secret padded = Secret::copy_of(std::string_view(" "));
+  padded.append(words[1].view());
+  padded.append(std::string_view("\t"));
+  words[1] = std::move(padded);
   auto committed = core->verify_recovery_words(id, positions(staged), std::move(words));
   ASSERT_TRUE(committed) << committed.error().message();
   EXPECT_TRUE(committed->backup_verified);
