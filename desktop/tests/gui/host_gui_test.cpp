@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -85,7 +88,8 @@ std::string js(WebKitWebView* view, const std::string& body) {
 
 struct FakeSession : desktop::SessionPort {
   std::atomic<int> locks{0}, cancels{0};
-  bool enforce_idle_lock() override { return false; }
+  std::atomic<bool> idle{false};
+  bool enforce_idle_lock() override { return idle.exchange(false); }
   void lock_wallet() override { ++locks; }
   void cancel_profile_name() override { ++cancels; }
 };
@@ -94,8 +98,11 @@ class HostGui : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display"; }
 
-  void SetUp() override {
+  void SetUp() override { make_host({}); }
+
+  void make_host(std::filesystem::path storage) {
     HostConfig c;
+    c.page_storage_dir = std::move(storage);
     c.product_name = "Velmorant";
     c.version = "9.9.9";
     c.identifier = "systems.quorvast.velmorant.test";
@@ -112,6 +119,7 @@ class HostGui : public ::testing::Test {
     hooks.window_event = desktop::window_event_hook;
     hooks.page_load = desktop::page_load_hook;
     hooks.invoke = [this](const App& app, Invocation& inv) { return dispatch(app, inv); };
+    host_.reset();
     host_ = Host::create(std::move(c), std::move(hooks));
     host_->enable_hooks(true);
   }
@@ -266,6 +274,56 @@ TEST_F(HostGui, ClosingTheWindowLocksTheSessionWithoutAnEvent) {
   gtk_window_close(host_->window());
   EXPECT_TRUE(spin_until([&] { return host_->window() == nullptr; }));
   EXPECT_EQ(session->locks.load(), 2);  // close requested, then destroyed
+}
+
+TEST_F(HostGui, TheIdleMonitorsLockReachesThePageOnce) {
+  auto session = std::make_shared<FakeSession>();
+  host_->app().state().manage<desktop::SessionPort>(session);
+  load_app_page();
+  js(view(), "window.seen = []; await window.__VELMORANT_HOST__.listen('native-security-change', (e) => window.seen.push(e.payload)); return 0;");
+  App app = host_->app();
+  session->idle = true;
+  std::thread([app] {
+    desktop::idle_lock_monitor_pass(app);  // locks: one event
+    desktop::idle_lock_monitor_pass(app);  // stays locked: none
+  }).join();
+  EXPECT_EQ(js(view(), "await new Promise((r) => setTimeout(r, 300)); return window.seen;"), R"(["IDLE_LOCKED"])");
+}
+
+TEST_F(HostGui, PageStorageIsKeptBetweenRuns) {
+  auto dir = std::filesystem::temp_directory_path() / ("velmorant-storage-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  make_host(dir);
+  load_app_page();
+  EXPECT_EQ(js(view(), "localStorage.setItem('velmorant.interface-scale.v1', '110'); return localStorage.getItem('velmorant.interface-scale.v1');"),
+            R"("110")");
+  host_.reset();
+  spin_for(500);
+  make_host(dir);
+  load_app_page();
+  EXPECT_EQ(js(view(), "return localStorage.getItem('velmorant.interface-scale.v1');"), R"("110")");
+  host_.reset();
+  spin_for(200);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace velmorant::host
+
+namespace velmorant::host {
+namespace {
+
+TEST(HostBuilder, ASetupFailureStopsStartUpWithItsText) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  HostConfig c;
+  c.identifier = "systems.quorvast.velmorant.test";
+  c.window.url = "velmorant://app/index.html";
+  c.assets = &assets().table();
+  Builder builder;
+  builder.setup([](App&) -> std::expected<void, std::string> { return std::unexpected(std::string("vault path is invalid")); });
+  auto result = builder.run(std::move(c));
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), "Failed to setup app: error encountered during setup hook: vault path is invalid");
 }
 
 }  // namespace

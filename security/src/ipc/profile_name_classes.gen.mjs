@@ -25,7 +25,12 @@ const classOf = new Uint8Array(0x110000);
 for (const cp of await load('General_Category/Letter')) classOf[cp] = LETTER;
 for (const cp of await load('General_Category/Decimal_Number')) classOf[cp] = DIGIT;
 for (const cp of await load('General_Category/Mark')) classOf[cp] = MARK;
-for (const cp of await load('Binary_Property/Default_Ignorable_Code_Point')) classOf[cp] = 0;
+// The default-ignorable code points among those classes, which the rule refuses.
+const ignorable = [];
+for (const cp of await load('Binary_Property/Default_Ignorable_Code_Point')) {
+  if (classOf[cp] !== 0) ignorable.push(cp);
+  classOf[cp] = 0;
+}
 
 const ranges = [];
 for (let cp = 0; cp < 0x110000; ++cp) {
@@ -50,6 +55,21 @@ expect('mark ranges', count(MARK), 324);
 expect('first range', JSON.stringify(ranges[0]), JSON.stringify([48, 57, DIGIT]));
 expect('second range', JSON.stringify(ranges[1]), JSON.stringify([65, 90, LETTER]));
 expect('last range', JSON.stringify(ranges[ranges.length - 1]), JSON.stringify([201552, 210041, LETTER]));
+
+const ignorableRanges = [];
+for (const cp of ignorable) {
+  const last = ignorableRanges[ignorableRanges.length - 1];
+  if (last && last[1] === cp - 1) last[1] = cp;
+  else ignorableRanges.push([cp, cp]);
+}
+expect(
+  'default-ignorable exclusions',
+  JSON.stringify(ignorableRanges),
+  JSON.stringify([
+    [0x034f, 0x034f], [0x115f, 0x1160], [0x17b4, 0x17b5], [0x180b, 0x180d], [0x180f, 0x180f],
+    [0x3164, 0x3164], [0xfe00, 0xfe0f], [0xffa0, 0xffa0], [0xe0100, 0xe01ef],
+  ]),
+);
 
 const name = { [LETTER]: 'L', [DIGIT]: 'D', [MARK]: 'M' };
 const hex = (cp) => '0x' + cp.toString(16).toUpperCase().padStart(4, '0');

@@ -184,6 +184,11 @@ TEST_F(VaultStoreTest, BadFilesFailEveryOperationAndStayUnchanged) {
       out.emplace_back("policy", drop_value(store.auto_lock_policy("x")));
       out.emplace_back("set policy", store.set_auto_lock_policy("x", AutoLockPolicy::OneHour));
       out.emplace_back("restored", store.save_restored_wallet(make_wallet(), password()));
+      out.emplace_back("saved", store.save_wallet(make_wallet(), password()));
+      out.emplace_back("unlock", drop_value(store.unlock(std::string(32, 'a'), password())));
+      out.emplace_back("remove", store.remove_wallet(std::string(32, 'a'), password()));
+      out.emplace_back("migrate", drop_value(store.migrate_bip39_passphrase(std::string(32, 'a'), password(),
+                                                                             password("passphrase"))));
       return out;
     }();
     for (const auto& [name, result] : results) {
