@@ -14,6 +14,7 @@
 #include "common/secret.hpp"
 #include "error/security_error.hpp"
 #include "secure_storage/secure_storage_provider.hpp"
+#include "vault/contacts_store.hpp"
 #include "vault/file_system.hpp"
 #include "vault/vault_file.hpp"
 #include "wallet/records.hpp"
@@ -71,6 +72,15 @@ class VaultStore {
   // A self-contained encrypted copy of an unlocked full wallet under a password alone.
   // Touches neither the file nor the provider.
   Result<std::string> export_portable_backup(const Wallet& wallet, const Secret& password) const;
+
+  // The encrypted contact book of an unlocked wallet and a wallet-service account, beside
+  // the vault file (see contacts_store.hpp): the book's JSON text or a bare code.
+  contacts_store::Outcome<Secret> read_local_contacts(const Wallet& wallet,
+                                                      std::string_view server_wallet_id) const;
+  contacts_store::Outcome<Secret> write_local_contacts(const Wallet& wallet, std::string_view server_wallet_id,
+                                                       std::optional<std::string_view> expected_revision,
+                                                       Secret contacts_json) const;
+  contacts_store::Outcome<contacts_store::Paths> contact_paths(std::string_view context) const;
 
  private:
   VaultStore(std::filesystem::path path, std::shared_ptr<const SecureStorageProvider> provider,

@@ -283,3 +283,19 @@ TEST_F(VaultStoreTest, RealFileSystemFailuresAreStorageErrors) {
 
 }  // namespace
 }  // namespace velmorant
+
+namespace velmorant {
+namespace {
+
+TEST_F(VaultStoreTest, ContactBookIsReachedThroughTheStoresPathAndProvider) {
+  const Wallet wallet = make_wallet();
+  auto book = store.read_local_contacts(wallet, "4f6b1d2e-0000-4000-8000-000000000001");
+  ASSERT_TRUE(book) << contacts_store::code_text(book.error());
+  EXPECT_EQ(book->view(), R"({"contacts":[],"revision":null})");
+  auto paths = store.contact_paths("some context");
+  ASSERT_TRUE(paths);
+  EXPECT_EQ(paths->book.parent_path(), vault_path.parent_path() / "contacts-v2");
+}
+
+}  // namespace
+}  // namespace velmorant
