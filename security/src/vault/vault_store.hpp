@@ -16,6 +16,7 @@
 #include "secure_storage/secure_storage_provider.hpp"
 #include "vault/contacts_store.hpp"
 #include "vault/file_system.hpp"
+#include "vault/profile_name_store.hpp"
 #include "vault/vault_file.hpp"
 #include "wallet/records.hpp"
 
@@ -81,6 +82,13 @@ class VaultStore {
                                                        std::optional<std::string_view> expected_revision,
                                                        Secret contacts_json) const;
   contacts_store::Outcome<contacts_store::Paths> contact_paths(std::string_view context) const;
+
+  // The signed profile display name of a wallet beside the vault file (see
+  // profile_name_store.hpp), verified under the given trust key.
+  Result<std::optional<std::string>> read_display_name(const PublicWalletInfo& wallet, ByteView trust_key) const;
+  Result<void> write_display_name(const PublicWalletInfo& wallet, ByteView trust_key, std::string_view name,
+                                  std::string_view salt, std::string_view payload,
+                                  std::string_view signature) const;
 
  private:
   VaultStore(std::filesystem::path path, std::shared_ptr<const SecureStorageProvider> provider,

@@ -20,4 +20,16 @@ contacts_store::Outcome<contacts_store::Paths> VaultStore::contact_paths(std::st
   return contacts_store::contact_paths(*provider_, path_, context);
 }
 
+Result<std::optional<std::string>> VaultStore::read_display_name(const PublicWalletInfo& wallet,
+                                                                 ByteView trust_key) const {
+  return profile_name_store::read_display_name(*provider_, path_, wallet, trust_key);
+}
+
+Result<void> VaultStore::write_display_name(const PublicWalletInfo& wallet, ByteView trust_key,
+                                            std::string_view name, std::string_view salt,
+                                            std::string_view payload, std::string_view signature) const {
+  return profile_name_store::write_display_name(*provider_, path_, wallet, trust_key, name, salt, payload,
+                                                signature);
+}
+
 }  // namespace velmorant

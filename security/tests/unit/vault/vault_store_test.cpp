@@ -299,3 +299,17 @@ TEST_F(VaultStoreTest, ContactBookIsReachedThroughTheStoresPathAndProvider) {
 
 }  // namespace
 }  // namespace velmorant
+
+namespace velmorant {
+namespace {
+
+TEST_F(VaultStoreTest, DisplayNameIsReachedThroughTheStoresPathAndProvider) {
+  const Wallet wallet = make_wallet();
+  const Bytes trust_key(32, 9);
+  auto name = store.read_display_name(wallet.public_info, trust_key);
+  ASSERT_TRUE(name) << name.error().message();
+  EXPECT_FALSE(*name);  // no record yet
+}
+
+}  // namespace
+}  // namespace velmorant
