@@ -3,10 +3,12 @@
 //   UnlockOneWallet    a whole unlock of the only wallet (read, parse, Argon2id, keyring, AES)
 //   ListPublic/N       listing a vault of N wallets
 //   UnlockAmong/N      unlocking the last of N wallets
+//   UnlockOverFloor    unlock and floor alternating; its "ratio" counter is unlock / floor
 // Every unlock runs exactly one Argon2id, so UnlockOneWallet / Argon2idFloor is the overhead
 // ratio; ListPublic and UnlockAmong at 1, 10, 100 and 1000 wallets show the growth.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <unistd.h>
 
@@ -95,6 +97,29 @@ void UnlockOneWallet(benchmark::State& state) {
   }
 }
 
+// Unlock and bare Argon2id alternating, so both see the same machine load; reports the
+// ratio of their mean times (the target is at most 1.15).
+void UnlockOverFloor(benchmark::State& state) {
+  Vault vault(1);
+  const Bytes salt(16, 7);
+  double unlock_seconds = 0;
+  double floor_seconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    auto wallet = vault.store->unlock(vault.last_id, bench_password());
+    auto middle = std::chrono::steady_clock::now();
+    auto key = argon2::derive(bench_password().bytes(), salt, 32, argon2::Params{65536, 3, 1});
+    auto end = std::chrono::steady_clock::now();
+    if (!wallet || !key) state.SkipWithError("unlock or floor failed");
+    unlock_seconds += std::chrono::duration<double>(middle - start).count();
+    floor_seconds += std::chrono::duration<double>(end - middle).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["unlock_ms"] = unlock_seconds / n * 1e3;
+  state.counters["floor_ms"] = floor_seconds / n * 1e3;
+  state.counters["ratio"] = floor_seconds > 0 ? unlock_seconds / floor_seconds : 0;
+}
+
 void ListPublic(benchmark::State& state) {
   Vault vault(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
@@ -116,6 +141,7 @@ void UnlockAmong(benchmark::State& state) {
 
 BENCHMARK(Argon2idFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(UnlockOneWallet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(UnlockOverFloor)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(ListPublic)->RangeMultiplier(10)->Range(1, 1000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 BENCHMARK(UnlockAmong)->RangeMultiplier(10)->Range(1, 1000)->Unit(benchmark::kMillisecond);
 

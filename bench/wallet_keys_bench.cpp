@@ -4,15 +4,21 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "bitcoin/account.hpp"
 #include "wallet/keys.hpp"
 
 namespace {
+
+// Each figure is the fastest of five repetitions: on a shared machine the minimum is the
+// measure least disturbed by other work, for the floor and the subject alike.
+double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 constexpr const char* kPhrase =
     "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about";
@@ -29,7 +35,11 @@ void BM_Floor_Pbkdf2Sha512x2048(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_Floor_Pbkdf2Sha512x2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Floor_Pbkdf2Sha512x2048)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest)
+    ->ReportAggregatesOnly(true);
 
 void BM_PhraseToWallet(benchmark::State& state) {
   for (auto _ : state) {
@@ -38,7 +48,11 @@ void BM_PhraseToWallet(benchmark::State& state) {
     benchmark::DoNotOptimize(w);
   }
 }
-BENCHMARK(BM_PhraseToWallet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhraseToWallet)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest)
+    ->ReportAggregatesOnly(true);
 
 void BM_Bip84Account(benchmark::State& state) {
   for (auto _ : state) {
@@ -47,7 +61,11 @@ void BM_Bip84Account(benchmark::State& state) {
     benchmark::DoNotOptimize(a);
   }
 }
-BENCHMARK(BM_Bip84Account)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Bip84Account)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest)
+    ->ReportAggregatesOnly(true);
 
 // Keeps every run's CPU time per iteration (single-threaded work: CPU time is not
 // disturbed by other processes the way wall time is) so the ratios can be printed.
@@ -55,8 +73,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-        micros_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min" && !run.error_occurred)
+        micros_[run.run_name.function_name] = run.GetAdjustedCPUTime();
     ConsoleReporter::ReportRuns(runs);
   }
   const std::map<std::string, double>& micros() const { return micros_; }
@@ -76,7 +94,7 @@ int main(int argc, char** argv) {
   const auto& m = reporter.micros();
   const auto floor = m.find("BM_Floor_Pbkdf2Sha512x2048");
   if (floor == m.end() || floor->second <= 0) return 0;
-  std::printf("\nfloor (one PBKDF2-HMAC-SHA512, 2048 rounds): %.1f us CPU\n", floor->second);
+  std::printf("\nfloor (one PBKDF2-HMAC-SHA512, 2048 rounds): %.1f us CPU, fastest of 5\n", floor->second);
   for (const char* name : {"BM_PhraseToWallet", "BM_Bip84Account"}) {
     const auto it = m.find(name);
     if (it == m.end()) continue;

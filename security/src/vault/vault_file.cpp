@@ -18,11 +18,8 @@ json::Value to_json(const KdfMetadata& kdf) {
 }
 
 json::Value to_json(const VaultSecuritySettings& settings) {
-  json::Value map = json::Value::object();
-  for (const auto& [wallet_id, policy] : settings.auto_lock_by_wallet)
-    map[wallet_id] = std::string(auto_lock_policy_name(policy));
   json::Value out = json::Value::object();
-  out["auto_lock_by_wallet"] = std::move(map);
+  out["auto_lock_by_wallet"] = velmorant::to_json(settings.auto_lock_by_wallet);
   return out;
 }
 
@@ -76,24 +73,12 @@ VaultSecuritySettings read_settings(json::ObjectReader& parent, const json::Valu
   json::ObjectReader r(value, "VaultSecuritySettings", json::UnknownKeys::Skip, {});
   VaultSecuritySettings settings;
   if (const json::Value* map = r.get("auto_lock_by_wallet")) {
-    if (!map->is_object()) {
-      r.fail("invalid type for `auto_lock_by_wallet`: " + json::type_phrase(*map) +
-             ", expected a map");
+    // A wallet id given twice keeps its later value; every value must be a policy name.
+    auto read = auto_lock_map_from_json(*map);
+    if (read) {
+      settings.auto_lock_by_wallet = std::move(*read);
     } else {
-      // A wallet id given twice keeps its later value; every value must be a policy name.
-      for (auto it = map->begin(); it != map->end() && r.ok(); ++it) {
-        const json::Value& v = it.value();
-        std::optional<AutoLockPolicy> policy;
-        if (v.is_string()) policy = auto_lock_policy_from_name(v.get_ref<const std::string&>());
-        if (!policy) {
-          r.fail(v.is_string() ? "unknown variant `" + v.get<std::string>() +
-                                     "`, expected one of `never`, `15m`, `30m`, `1h`"
-                               : "invalid type: " + json::type_phrase(v) +
-                                     ", expected an auto-lock policy name");
-          break;
-        }
-        settings.auto_lock_by_wallet[it.key()] = *policy;
-      }
+      r.fail(read.error());
     }
   }
   if (auto err = r.finish()) parent.fail(*err);

@@ -44,7 +44,7 @@ struct KdfMetadata {
 
 struct VaultSecuritySettings {
   // Ordered by wallet id in ascending byte order.
-  std::map<std::string, AutoLockPolicy> auto_lock_by_wallet;
+  AutoLockMap auto_lock_by_wallet;
 
   friend bool operator==(const VaultSecuritySettings&, const VaultSecuritySettings&) = default;
 };

@@ -14,7 +14,9 @@
 #include "common/secret.hpp"
 #include "error/security_error.hpp"
 #include "secure_storage/secure_storage_provider.hpp"
+#include "vault/contacts_store.hpp"
 #include "vault/file_system.hpp"
+#include "vault/profile_name_store.hpp"
 #include "vault/vault_file.hpp"
 #include "wallet/records.hpp"
 
@@ -71,6 +73,22 @@ class VaultStore {
   // A self-contained encrypted copy of an unlocked full wallet under a password alone.
   // Touches neither the file nor the provider.
   Result<std::string> export_portable_backup(const Wallet& wallet, const Secret& password) const;
+
+  // The encrypted contact book of an unlocked wallet and a wallet-service account, beside
+  // the vault file (see contacts_store.hpp): the book's JSON text or a bare code.
+  contacts_store::Outcome<Secret> read_local_contacts(const Wallet& wallet,
+                                                      std::string_view server_wallet_id) const;
+  contacts_store::Outcome<Secret> write_local_contacts(const Wallet& wallet, std::string_view server_wallet_id,
+                                                       std::optional<std::string_view> expected_revision,
+                                                       Secret contacts_json) const;
+  contacts_store::Outcome<contacts_store::Paths> contact_paths(std::string_view context) const;
+
+  // The signed profile display name of a wallet beside the vault file (see
+  // profile_name_store.hpp), verified under the given trust key.
+  Result<std::optional<std::string>> read_display_name(const PublicWalletInfo& wallet, ByteView trust_key) const;
+  Result<void> write_display_name(const PublicWalletInfo& wallet, ByteView trust_key, std::string_view name,
+                                  std::string_view salt, std::string_view payload,
+                                  std::string_view signature) const;
 
  private:
   VaultStore(std::filesystem::path path, std::shared_ptr<const SecureStorageProvider> provider,

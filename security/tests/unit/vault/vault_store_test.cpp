@@ -184,6 +184,11 @@ TEST_F(VaultStoreTest, BadFilesFailEveryOperationAndStayUnchanged) {
       out.emplace_back("policy", drop_value(store.auto_lock_policy("x")));
       out.emplace_back("set policy", store.set_auto_lock_policy("x", AutoLockPolicy::OneHour));
       out.emplace_back("restored", store.save_restored_wallet(make_wallet(), password()));
+      out.emplace_back("saved", store.save_wallet(make_wallet(), password()));
+      out.emplace_back("unlock", drop_value(store.unlock(std::string(32, 'a'), password())));
+      out.emplace_back("remove", store.remove_wallet(std::string(32, 'a'), password()));
+      out.emplace_back("migrate", drop_value(store.migrate_bip39_passphrase(std::string(32, 'a'), password(),
+                                                                             password("passphrase"))));
       return out;
     }();
     for (const auto& [name, result] : results) {
@@ -274,6 +279,36 @@ TEST_F(VaultStoreTest, RealFileSystemFailuresAreStorageErrors) {
   auto listed = blocked->list_public();  // ENOTDIR is not an absent file
   ASSERT_FALSE(listed);
   EXPECT_TRUE(listed.error().is(Kind::Storage));
+}
+
+}  // namespace
+}  // namespace velmorant
+
+namespace velmorant {
+namespace {
+
+TEST_F(VaultStoreTest, ContactBookIsReachedThroughTheStoresPathAndProvider) {
+  const Wallet wallet = make_wallet();
+  auto book = store.read_local_contacts(wallet, "4f6b1d2e-0000-4000-8000-000000000001");
+  ASSERT_TRUE(book) << contacts_store::code_text(book.error());
+  EXPECT_EQ(book->view(), R"({"contacts":[],"revision":null})");
+  auto paths = store.contact_paths("some context");
+  ASSERT_TRUE(paths);
+  EXPECT_EQ(paths->book.parent_path(), vault_path.parent_path() / "contacts-v2");
+}
+
+}  // namespace
+}  // namespace velmorant
+
+namespace velmorant {
+namespace {
+
+TEST_F(VaultStoreTest, DisplayNameIsReachedThroughTheStoresPathAndProvider) {
+  const Wallet wallet = make_wallet();
+  const Bytes trust_key(32, 9);
+  auto name = store.read_display_name(wallet.public_info, trust_key);
+  ASSERT_TRUE(name) << name.error().message();
+  EXPECT_FALSE(*name);  // no record yet
 }
 
 }  // namespace

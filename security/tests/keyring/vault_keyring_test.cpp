@@ -1,0 +1,70 @@
+// The vault over the program's own key protection (the user's Secret Service): a wallet
+// saved through VaultStore::open(path) unlocks again, its keyring item holds only the
+// masked key, and the entry refuses to open under another wallet id.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "common/codec.hpp"
+#include "common/hash.hpp"
+#include "common/random.hpp"
+#include "keyring/keyring_fixture.hpp"
+#include "vault/vault_store.hpp"
+
+namespace velmorant {
+namespace {
+
+Wallet random_wallet() {
+  const auto key = [] { return ed25519::SigningKey::from_seed(os_random::secret(32)->bytes()); };
+  PrivateWallet priv(Secret::copy_of(std::string_view("legal winner thank year wave sausage worth useful "
+                                                      "legal winner thank yellow")),
+                     Secret::copy_of(std::string_view("keyring test")), key(), key(), key());
+  PublicWalletInfo info;
+  const auto digest = hash::sha256(priv.identity_key.public_key());
+  info.wallet_id = codec::hex_encode(ByteView(digest.data(), 16));
+  info.wallet_name = "Keyring";
+  info.wallet_identity_public_key = codec::base64_encode(priv.identity_key.public_key());
+  info.transaction_public_key = codec::base64_encode(priv.transaction_key.public_key());
+  info.device_public_key = codec::base64_encode(priv.device_key.public_key());
+  info.crypto_suite = std::string(kClassicalSuite);
+  info.backup_verified = true;
+  return Wallet{std::move(info), std::move(priv)};
+}
+
+TEST(VaultKeyring, SavedWalletUnlocksThroughTheSecretService) {
+  VELMORANT_REQUIRE_SECRET_SERVICE();
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("velmorant-vault-keyring-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  auto store = VaultStore::open(dir / "velmorant-vault.json");
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->provider().protection_identifier(), "macos-keychain-current-user-v1");
+
+  const Wallet wallet = random_wallet();
+  const Secret password = Secret::copy_of(std::string_view("correct horse battery"));
+  ASSERT_TRUE(store->save_restored_wallet(wallet, password));
+  auto file = store->load();
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->wallets.size(), 1u);
+  ASSERT_TRUE(file->wallets[0].os_protected_key);
+
+  auto unlocked = store->unlock(wallet.public_info.wallet_id, password);
+  ASSERT_TRUE(unlocked) << unlocked.error().message();
+  EXPECT_EQ(unlocked->private_wallet.bip39_passphrase.view(), "keyring test");
+  EXPECT_TRUE(constant_time_equal(unlocked->private_wallet.identity_key.seed(),
+                                  wallet.private_wallet.identity_key.seed()));
+
+  // The same entry under another id names an item that does not exist.
+  VaultFile moved = *file;
+  moved.wallets[0].wallet_id = std::string(32, 'a');
+  moved.wallets[0].public_info.wallet_id = std::string(32, 'a');
+  ASSERT_TRUE(store->atomic_write(moved));
+  auto refused = store->unlock(std::string(32, 'a'), password);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().is(SecurityError::Kind::OsProtectionUnavailable));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace velmorant
