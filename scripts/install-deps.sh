@@ -18,7 +18,7 @@ PACKAGES=(
   # desktop shell
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli webkit2gtk-driver xvfb xauth
   # updater
-  libcurl4-openssl-dev minisign openssl ca-certificates
+  libcurl4-openssl-dev libarchive-dev minisign openssl ca-certificates
   # word list source and front end
   python3-mnemonic nodejs
 )
