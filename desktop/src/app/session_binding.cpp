@@ -12,7 +12,9 @@ namespace velmorant::desktop {
 // Its arrival completes this function:
 //   auto core = std::make_shared<SharedCore>(CoreState(std::move(*store), ...));
 //   app.state().manage<SharedCore>(core);                       // stays if already there
-//   app.state().manage<SessionPort>(std::make_shared<SharedCoreSession>(app.state().try_get<SharedCore>()));
+//   auto registered = app.state().try_get<SharedCore>();
+//   app.state().manage<SessionPort>(std::make_shared<GuardedSession<SharedCore>>(registered));
+// (GuardedSession, app/guarded_session.hpp, is ready and tested over ipc::Guarded.)
 std::expected<void, std::string> register_security_session(host::App& app, const std::filesystem::path& vault_path) {
   Result<VaultStore> store = VaultStore::open(vault_path);
   if (!store) return std::unexpected(store.error().message());

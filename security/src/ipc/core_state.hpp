@@ -1,0 +1,150 @@
+#pragma once
+// The one security session of the process. Every command that touches wallets locks
+// SharedCore and calls exactly one method here; nothing else keeps security state between
+// calls. Methods are grouped by concern across core_state_*.cpp files.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/secret.hpp"
+#include "error/security_error.hpp"
+#include "ipc/command_results.hpp"
+#include "ipc/session_clock.hpp"
+#include "ipc/shared_core.hpp"
+#include "security/auto_lock_policy.hpp"
+#include "security/lock_policy.hpp"
+#include "security/lock_state.hpp"
+#include "security/service_keys.hpp"
+#include "vault/vault_store.hpp"
+#include "wallet/records.hpp"
+
+namespace velmorant::ipc {
+
+// A new wallet waiting for its recovery words to be confirmed.
+struct PendingCreation {
+  Wallet wallet;
+  Secret password;
+  std::vector<std::uint32_t> verification_indices;
+  MonotonicInstant expires_at;
+};
+
+// A restored wallet waiting for the service's grant.
+struct PendingRestore {
+  std::string attempt_id;
+  std::string request_hash;
+  Wallet wallet;
+  Secret password;
+  MonotonicInstant expires_at;
+  std::int64_t expires_at_unix_ms = 0;
+};
+
+// The one-shot capability issued after a password re-check.
+struct SendCapability {
+  std::string token;
+  std::string binding_hash;
+  std::string wallet_id;
+  MonotonicInstant expires_at;
+};
+
+// A pending profile-name proof.
+struct PendingProfileName {
+  std::string proof_hash;
+  std::string name_commitment;
+  MonotonicInstant expires_at;
+};
+
+inline constexpr std::uint8_t kNoSendRejection = 255;
+
+class CoreState {
+ public:
+  CoreState(VaultStore vault, ServiceKeys keys = ServiceKeys::built_in(),
+            SessionEnvironment env = SessionEnvironment::system());
+
+  // Session (lock, hold, idle, wipe, status).
+  void lock_wallet();
+  void security_event_lock();
+  bool enforce_idle_lock();
+  void activity_heartbeat();
+  void clear_expired_pending_secrets();
+  SecurityStatus security_status();
+  void cancel_profile_name();
+
+  // Wallet selection, unlock and management.
+  Result<PublicWalletInfo> unlock_wallet(const std::string& wallet_id, Secret password);
+  Result<void> switch_wallet(const std::string& wallet_id);
+  Result<void> remove_wallet(const std::string& wallet_id, Secret password);
+  Result<std::vector<PublicWalletInfo>> list_local_wallets();
+  Result<PublicWalletInfo> public_wallet_info();
+  Result<PublicWalletInfo> import_watch_only(const std::string& source, const std::string& source_format,
+                                             const std::string& network, const std::string& wallet_name);
+  Result<void> bind_server_wallet(const std::string& local_wallet_id, const std::string& server_wallet_id);
+  Result<Wallet> fresh_signing_wallet(Secret password);
+  Result<void> set_auto_lock_policy(AutoLockPolicy policy);
+  void load_active_auto_lock_policy(const std::string& wallet_id);
+
+  // Staged creation and the recovery-word check.
+  Result<StagedCreateWalletResult> prepare_wallet_creation(Secret password, const std::string& wallet_name);
+  Result<PublicWalletInfo> verify_recovery_words(const std::string& wallet_id,
+                                                 const std::vector<std::uint64_t>& positions,
+                                                 std::vector<Secret> words);
+  void cancel_wallet_creation(const std::string& wallet_id);
+
+  // Staged restore under a service grant.
+  Result<RestorePreparation> prepare_wallet_restore(Secret phrase, Secret passphrase, Secret password,
+                                                    const std::string& wallet_name);
+  Result<PublicWalletInfo> commit_wallet_restore(const std::string& attempt_id,
+                                                 const std::string& payload_base64,
+                                                 const std::string& signature_base64);
+  void cancel_wallet_restore(const std::string& attempt_id);
+
+  // Decodes an optional pinned key text: 32 bytes, or code 1 (missing) / 2 (malformed).
+  static std::expected<std::array<std::uint8_t, 32>, std::uint8_t> load_pinned_approval_key(
+      const std::optional<std::string>& key_text);
+
+  // Read and reset by the command layer under the same hold of the mutex.
+  std::uint64_t generation = 0;
+  std::uint8_t last_send_rejection = kNoSendRejection;
+
+  // Read-only views for tests and the command layer.
+  const LockPolicy& lock_policy() const noexcept { return lock_policy_; }
+  const std::optional<std::string>& active_wallet_id() const noexcept { return active_wallet_id_; }
+  const std::optional<std::string>& server_wallet_id() const noexcept { return server_wallet_id_; }
+  bool has_current_wallet() const noexcept { return current_wallet_.has_value(); }
+  bool has_pending_creation() const noexcept { return pending_creation_.has_value(); }
+  bool has_pending_restore() const noexcept { return pending_restore_.has_value(); }
+  bool has_send_capability() const noexcept { return send_capability_.has_value(); }
+  bool has_pending_profile_name() const noexcept { return pending_profile_name_.has_value(); }
+  const std::optional<std::string>& auto_lock_sync_nonce() const noexcept { return auto_lock_sync_nonce_; }
+
+ private:
+  MonotonicInstant now() const { return env_.monotonic_now(); }
+  void random_fill(std::span<std::uint8_t> out) const { env_.random_fill(out); }
+  // Advances generation (wrapping) and drops the pending profile-name proof.
+  void advance_generation();
+  // Advance generation; drop the profile proof, the unlocked wallet, the capability and the
+  // sync nonce.
+  void session_wipe();
+  // The state changes shared by unlock and the two commits.
+  void enter_unlocked(Wallet wallet);
+  void load_wallet_policy(const std::string& wallet_id);
+  bool lockout_active() const;
+
+  std::optional<PendingCreation> pending_creation_;
+  VaultStore vault_;
+  std::optional<Wallet> current_wallet_;
+  std::optional<std::string> active_wallet_id_;
+  std::optional<std::string> server_wallet_id_;
+  std::optional<SendCapability> send_capability_;
+  std::optional<std::string> auto_lock_sync_nonce_;
+  std::optional<PendingProfileName> pending_profile_name_;
+  std::optional<PendingRestore> pending_restore_;
+  LockPolicy lock_policy_;
+  ServiceKeys keys_;
+  SessionEnvironment env_;
+};
+
+using SharedCore = Guarded<CoreState>;
+
+}  // namespace velmorant::ipc
