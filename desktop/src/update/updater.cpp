@@ -126,6 +126,9 @@ UpdateResult<void> Updater::verify(const OfferedUpdate& update, ByteView package
 }
 
 UpdateResult<void> Updater::install(const OfferedUpdate& update, ByteView package) const {
+  if (env_.location.install_dir.empty() || env_.location.executable.empty()) {
+    return update_failure("the program's install location is unknown");
+  }
   if (!install_needs_administrator(env_.location)) {
     return install_package(package, env_.location, env_.unpack_limits);
   }

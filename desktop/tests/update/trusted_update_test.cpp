@@ -272,6 +272,13 @@ TEST_F(TrustedUpdate, TwoInstallsAtOnceRunOne) {
   EXPECT_EQ(restarted_with_.size(), 1u);
 }
 
+TEST_F(TrustedUpdate, AnUnknownInstallLocationFailsClearly) {
+  offer("1.0.74", sign(package_));
+  env_.location = InstallLocation{};
+  EXPECT_EQ(install(), "the program's install location is unknown");
+  EXPECT_FALSE(installing_.load());
+}
+
 TEST_F(TrustedUpdate, BoundsAreEnforced) {
   offer("1.0.74", sign(package_));
   env_.package_limits.max_body = package_.size() - 1;
