@@ -8,11 +8,13 @@
 #
 # Writes OUTDIR/velmorant-<version>-linux-<arch>.tar.gz, the .minisig beside it, and
 # OUTDIR/latest.json. With --public-key the signature is checked with minisign before the
-# manifest is written. The key pair comes from `minisign -G`; a key with a password asks for it.
-# The build setting VELMORANT_UPDATE_PUBKEY is `base64 -w0 KEY.pub`.
+# manifest is written, and OUTDIR/pubkey-setting.txt holds the value of the build setting
+# VELMORANT_UPDATE_PUBKEY: the base64 of the public-key file, its comment naming the key id with
+# all 16 digits (minisign drops leading zeros there). The key pair comes from `minisign -G`; a
+# key with a password asks for it.
 set -euo pipefail
 
-usage() { sed -n '2,14p' "$0" >&2; exit 2; }
+usage() { sed -n '2,15p' "$0" >&2; exit 2; }
 
 install_dir="" version="" secret_key="" public_key="" base_url="" out="" notes_file=""
 arch="$(uname -m)" program="velmorant_desktop"
@@ -70,6 +72,16 @@ rm -f "$package.minisig"
 minisign -S -s "$secret_key" -m "$package" -x "$package.minisig" -t "$comment" >/dev/null
 if [[ -n "$public_key" ]]; then
   minisign -V -q -p "$public_key" -m "$package" -x "$package.minisig" || die "the signature does not verify"
+  python3 - "$public_key" "$out/pubkey-setting.txt" <<'PY'
+import base64, sys
+lines = open(sys.argv[1], encoding="ascii").read().split("\n")
+raw = base64.b64decode(lines[1], validate=True)
+assert len(raw) == 42 and raw[:2] == b"Ed", "not a minisign Ed25519 public key"
+key_id = int.from_bytes(raw[2:10], "little")
+text = "untrusted comment: minisign public key %016X\n%s\n" % (key_id, lines[1])
+with open(sys.argv[2], "w", encoding="ascii") as f:
+    f.write(base64.b64encode(text.encode("ascii")).decode("ascii") + "\n")
+PY
 fi
 
 python3 - "$out/latest.json" "$version" "$base_url/$name" "$package.minisig" "linux-$arch" "$notes_file" "$epoch" <<'PY'
@@ -90,3 +102,4 @@ PY
 echo "$package"
 echo "$package.minisig"
 echo "$out/latest.json"
+[[ -z "$public_key" ]] || echo "$out/pubkey-setting.txt"

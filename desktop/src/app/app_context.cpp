@@ -75,26 +75,30 @@ bool valid_semver(std::string_view text) {
 }
 
 bool valid_update_pubkey(std::string_view text) {
-  if (text.size() != 152) return false;
+  // minisign writes the key id without leading zeros, so a key whose id starts with a zero
+  // nibble is a few characters shorter than the usual 152.
+  if (text.empty() || text.size() > 152) return false;
   auto decoded = codec::base64_decode(text);
-  if (!decoded || decoded->size() != 113) return false;
+  if (!decoded) return false;
   std::string file(decoded->begin(), decoded->end());
   static constexpr std::string_view prefix = "untrusted comment: minisign public key ";
-  if (!file.starts_with(prefix) || file[55] != '\n' || file[112] != '\n') return false;
-  std::string_view id_hex = std::string_view(file).substr(prefix.size(), 16);
+  std::size_t eol = file.find('\n');
+  if (!file.starts_with(prefix) || eol == std::string::npos || file.size() != eol + 1 + 57 || file.back() != '\n') {
+    return false;
+  }
+  std::string_view id_hex = std::string_view(file).substr(prefix.size(), eol - prefix.size());
+  if (id_hex.empty() || id_hex.size() > 16) return false;
+  std::uint64_t shown = 0;
   for (char c : id_hex) {
-    if (!(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F'))) return false;
+    int digit = c >= '0' && c <= '9' ? c - '0' : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1);
+    if (digit < 0) return false;
+    shown = (shown << 4) | static_cast<std::uint64_t>(digit);
   }
-  auto key = codec::base64_decode(std::string_view(file).substr(56, 56));
+  auto key = codec::base64_decode(std::string_view(file).substr(eol + 1, 56));
   if (!key || key->size() != 42 || (*key)[0] != 'E' || (*key)[1] != 'd') return false;
-  // The comment shows the key id as a little-endian 64-bit number in upper-case hex.
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string shown;
-  for (int i = 9; i >= 2; --i) {
-    shown += digits[(*key)[i] >> 4];
-    shown += digits[(*key)[i] & 0xf];
-  }
-  return shown == id_hex;
+  std::uint64_t id = 0;  // little-endian on the wire
+  for (int i = 9; i >= 2; --i) id = (id << 8) | (*key)[i];
+  return shown == id;
 }
 
 host::CspSettings csp_settings() {

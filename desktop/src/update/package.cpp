@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -112,7 +113,8 @@ UpdateResult<Fd> open_directory_chain(int root, const std::vector<std::string>& 
 }
 
 UpdateResult<void> write_file(archive* a, int dir, const std::string& name, const std::string& shown,
-                              mode_t mode, std::uint64_t& unpacked, const PackageLimits& limits) {
+                              mode_t mode, std::uint64_t size_of_entry, std::uint64_t& unpacked,
+                              const PackageLimits& limits) {
   Fd out(::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!out) {
     if (errno == EEXIST) return update_failure("update package names " + shown + " twice");
@@ -151,7 +153,10 @@ UpdateResult<void> write_file(archive* a, int dir, const std::string& name, cons
     }
     written = static_cast<std::uint64_t>(offset) + size;
   }
-  if (::ftruncate(out.get(), static_cast<off_t>(written)) != 0) return update_failure(errno_text("write", shown));
+  // A file that ends in a hole is longer than its last block.
+  const std::uint64_t length = std::max(written, size_of_entry);
+  if (length > limits.max_unpacked_bytes) return update_failure("update package unpacks to more than the allowed size");
+  if (::ftruncate(out.get(), static_cast<off_t>(length)) != 0) return update_failure(errno_text("write", shown));
   if (::fchmod(out.get(), mode & 0755) != 0) return update_failure(errno_text("set the mode of", shown));
   if (::fsync(out.get()) != 0) return update_failure(errno_text("flush", shown));
   return {};
@@ -244,7 +249,13 @@ UpdateResult<void> unpack_package(ByteView tar_gz, const std::filesystem::path& 
     if (!parent) return std::unexpected(parent.error());
     const std::string& leaf = parts->back();
     if (type == AE_IFREG) {
-      if (auto w = write_file(a, parent->get(), leaf, name, archive_entry_perm(entry), unpacked, limits); !w) return w;
+      const la_int64_t declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+      if (declared < 0) return update_failure("update package entry has a negative size: " + name);
+      if (auto w = write_file(a, parent->get(), leaf, name, archive_entry_perm(entry),
+                              static_cast<std::uint64_t>(declared), unpacked, limits);
+          !w) {
+        return w;
+      }
     } else if (type == AE_IFLNK) {
       const char* target = archive_entry_symlink(entry);
       if (target == nullptr || !link_stays_inside(target, parts->size() - 1)) {

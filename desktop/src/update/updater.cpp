@@ -2,6 +2,7 @@
 
 #include "update/http_status.hpp"
 #include "update/manifest.hpp"
+#include "update/privileged_install.hpp"
 #include "update/semver.hpp"
 
 namespace velmorant::update {
@@ -12,6 +13,48 @@ bool is_https(std::string_view url) {
 }
 
 }  // namespace
+
+UpdaterEnvironment program_environment(UpdaterSettings settings, std::string current_version,
+                                       InstallLocation location) {
+  UpdaterEnvironment env;
+  env.settings = std::move(settings);
+  env.current_version = std::move(current_version);
+  env.location = std::move(location);
+  env.privileged_install = pkexec_install();
+  env.restart = exec_restart;
+  return env;
+}
+
+std::string expand_endpoint(std::string_view endpoint, const UpdaterEnvironment& env) {
+  const std::pair<std::string_view, const std::string*> values[] = {
+      {"current_version", &env.current_version},
+      {"target", &env.platform.os},
+      {"arch", &env.platform.arch},
+      {"bundle_type", &env.platform.bundle_type},
+  };
+  std::vector<std::pair<std::string, const std::string*>> patterns;
+  for (const auto& [name, value] : values) {
+    const std::string n(name);
+    patterns.emplace_back("{{" + n + "}}", value);
+    patterns.emplace_back("%7B%7B" + n + "%7D%7D", value);
+    patterns.emplace_back("%7b%7b" + n + "%7d%7d", value);
+  }
+  std::string out;
+  std::size_t i = 0;
+  while (i < endpoint.size()) {
+    bool replaced = false;
+    for (const auto& [pattern, value] : patterns) {
+      if (endpoint.substr(i).starts_with(pattern)) {
+        out += *value;
+        i += pattern.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) out += endpoint[i++];
+  }
+  return out;
+}
 
 std::string updater_user_agent(const UpdaterEnvironment& env) {
   return "velmorant-updater/" + env.current_version + " (" + env.platform.os + "; " + env.platform.arch + ")";
@@ -34,7 +77,7 @@ UpdateResult<std::optional<OfferedUpdate>> Updater::check() const {
   std::optional<ReleaseManifest> manifest;
   std::string last_failure = "no endpoint answered";
   for (const std::string& endpoint : env_.settings.endpoints) {
-    auto response = https_get(HttpsRequest{endpoint, "application/json", updater_user_agent(env_),
+    auto response = https_get(HttpsRequest{expand_endpoint(endpoint, env_), "application/json", updater_user_agent(env_),
                                            env_.manifest_limits, env_.trust});
     if (!response) {
       last_failure = response.error().message;
@@ -83,6 +126,9 @@ UpdateResult<void> Updater::verify(const OfferedUpdate& update, ByteView package
 }
 
 UpdateResult<void> Updater::install(const OfferedUpdate& update, ByteView package) const {
+  if (env_.location.install_dir.empty() || env_.location.executable.empty()) {
+    return update_failure("the program's install location is unknown");
+  }
   if (!install_needs_administrator(env_.location)) {
     return install_package(package, env_.location, env_.unpack_limits);
   }

@@ -53,8 +53,17 @@ struct OfferedUpdate {
   std::string signature;  // base64 of the minisign signature file
 };
 
+// The environment of the running program: its settings and version, the install location
+// recorded at start-up, pkexec for installs needing administrator rights, exec to restart.
+UpdaterEnvironment program_environment(UpdaterSettings settings, std::string current_version,
+                                       InstallLocation location);
+
 // The user-agent text the updater sends.
 std::string updater_user_agent(const UpdaterEnvironment& env);
+
+// An endpoint with the placeholders "{{current_version}}", "{{target}}", "{{arch}}" and
+// "{{bundle_type}}" (also percent-encoded) replaced by the running values.
+std::string expand_endpoint(std::string_view endpoint, const UpdaterEnvironment& env);
 
 class Updater {
  public:

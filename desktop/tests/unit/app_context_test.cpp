@@ -62,8 +62,8 @@ TEST(AppContext, SemanticVersions) {
   }
 }
 
-std::string make_pubkey(std::string_view id_hex_override = {}) {
-  Bytes key{'E', 'd', 0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
+std::string make_pubkey(std::string_view id_hex_override = {}, std::uint8_t top = 0xef) {
+  Bytes key{'E', 'd', 0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, top};
   for (int i = 0; i < 32; ++i) key.push_back(static_cast<std::uint8_t>(i));
   std::string id = id_hex_override.empty() ? "EFCDAB8967452301" : std::string(id_hex_override);
   std::string file = "untrusted comment: minisign public key " + id + "\n" + codec::base64_encode(key) + "\n";
@@ -76,6 +76,12 @@ TEST(AppContext, UpdateKeyForm) {
   EXPECT_TRUE(valid_update_pubkey(good));
   EXPECT_FALSE(valid_update_pubkey(make_pubkey("0123456789ABCDEF")));  // id does not match the key
   EXPECT_FALSE(valid_update_pubkey(make_pubkey("efcdab8967452301")));  // lower-case id
+  // An id with a leading zero nibble is written without it, as minisign does.
+  std::string short_id = make_pubkey("FCDAB8967452301", 0x0f);
+  EXPECT_EQ(short_id.back(), '=');
+  EXPECT_TRUE(valid_update_pubkey(short_id));
+  EXPECT_TRUE(valid_update_pubkey(make_pubkey("0FCDAB8967452301", 0x0f)));
+  EXPECT_FALSE(valid_update_pubkey(make_pubkey("FCDAB8967452302", 0x0f)));
   EXPECT_FALSE(valid_update_pubkey(good.substr(0, 148)));
   EXPECT_FALSE(valid_update_pubkey(""));
   std::string flipped = good;

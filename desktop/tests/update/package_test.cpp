@@ -86,6 +86,23 @@ TEST(Package, RefusesWhatIsNotAGzipTarWithinBounds) {
                               PackageLimits{.max_entries = 1}));
 }
 
+TEST(Package, SparseFilesKeepTheirLength) {
+  testing::TempDir dir;
+  const fs::path src = dir.path() / "src";
+  fs::create_directory(src);
+  testing::write_file(src / "sparse", "x");
+  fs::resize_file(src / "sparse", 1u << 20);  // ends in a hole
+  const fs::path tarball = dir.path() / "sparse.tar.gz";
+  std::string out;
+  ASSERT_TRUE(testing::run("tar --sparse -C " + testing::quote(src) + " -czf " + testing::quote(tarball) + " sparse", &out)) << out;
+  const fs::path dest = dir.path() / "dest";
+  fs::create_directory(dest);
+  auto r = unpack_package(testing::read_file(tarball), dest, PackageLimits{});
+  ASSERT_TRUE(r) << r.error().message;
+  EXPECT_EQ(fs::file_size(dest / "sparse"), 1u << 20);
+  EXPECT_EQ(content_of(dest / "sparse").substr(0, 2), std::string("x\0", 2));
+}
+
 class Install : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -272,6 +272,13 @@ TEST_F(TrustedUpdate, TwoInstallsAtOnceRunOne) {
   EXPECT_EQ(restarted_with_.size(), 1u);
 }
 
+TEST_F(TrustedUpdate, AnUnknownInstallLocationFailsClearly) {
+  offer("1.0.74", sign(package_));
+  env_.location = InstallLocation{};
+  EXPECT_EQ(install(), "the program's install location is unknown");
+  EXPECT_FALSE(installing_.load());
+}
+
 TEST_F(TrustedUpdate, BoundsAreEnforced) {
   offer("1.0.74", sign(package_));
   env_.package_limits.max_body = package_.size() - 1;
@@ -310,6 +317,16 @@ TEST_F(TrustedUpdate, TheReleaseStepMakesWhatTheUpdaterInstalls) {
   EXPECT_EQ(install(), "restart");
   EXPECT_EQ(program(), "released program");
   EXPECT_EQ(fs::read_symlink(location_.install_dir / "data-link"), "lib/data.txt");
+
+  // The build setting it prints: 152 characters naming the same key, id with 16 digits.
+  const Bytes setting_file = testing::read_file(out / "pubkey-setting.txt");
+  const std::string setting(setting_file.begin(), setting_file.end() - 1);
+  EXPECT_EQ(setting.size(), 152u);
+  auto from_setting = parse_minisign_public_key_base64(setting);
+  auto from_file = parse_minisign_public_key_base64(key_.public_base64());
+  ASSERT_TRUE(from_setting && from_file);
+  EXPECT_EQ(from_setting->key, from_file->key);
+  EXPECT_EQ(from_setting->key_id, from_file->key_id);
 
   // The release step refuses an install directory the updater would refuse.
   fs::create_symlink("/etc/passwd", staging / "outside");

@@ -137,6 +137,17 @@ TEST(Manifest, RefusesMalformedManifests) {
   }
 }
 
+TEST(Endpoint, PlaceholdersTakeTheRunningValues) {
+  UpdaterEnvironment env;
+  env.current_version = "1.0.73";
+  env.platform = PlatformTarget{"linux", "x86_64", "tar"};
+  EXPECT_EQ(expand_endpoint("https://h/updates/latest.json", env), "https://h/updates/latest.json");
+  EXPECT_EQ(expand_endpoint("https://h/{{target}}/{{arch}}/{{current_version}}?b={{bundle_type}}", env),
+            "https://h/linux/x86_64/1.0.73?b=tar");
+  EXPECT_EQ(expand_endpoint("https://h/%7B%7Btarget%7D%7D-%7b%7barch%7d%7d/{{other}}/{{arch}", env),
+            "https://h/linux-x86_64/{{other}}/{{arch}");
+}
+
 TEST(TrustedUpdateInfo, WritesTheCompactObject) {
   EXPECT_EQ(to_json(TrustedUpdateInfo{"1.0.74", "Fixes \"quoted\""}), R"({"version":"1.0.74","notes":"Fixes \"quoted\""})");
   EXPECT_EQ(to_json(TrustedUpdateInfo{"1.0.74", std::nullopt}), R"({"version":"1.0.74","notes":null})");

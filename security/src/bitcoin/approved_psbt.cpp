@@ -34,36 +34,32 @@ bool same_public_key(const CompressedPublicKey& a, const secp::CompressedPublicK
 
 bool same_bytes(ByteView a, ByteView b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
 
-// Approved outputs by (script, amount): the earliest unused one is taken first.
+// Approved outputs by (script, amount). Approved outputs with the same script and amount are
+// interchangeable, so taking "the earliest unused one" is counting down how many are left.
 class OutputMatcher {
  public:
   void add(const Bytes& script, std::uint64_t amount) {
-    auto& slot = slots_[key(script, amount)];
-    slot.indexes.push_back(count_++);
+    ++left_[key(script, amount)];
+    ++unused_;
   }
-  // Marks and reports the earliest unused approved output with this script and amount.
+  // Uses up one approved output with this script and amount, if one is left.
   bool take(const Bytes& script, std::uint64_t amount) {
-    const auto found = slots_.find(key(script, amount));
-    if (found == slots_.end() || found->second.next == found->second.indexes.size()) return false;
-    ++found->second.next;
-    ++used_;
+    const auto found = left_.find(key(script, amount));
+    if (found == left_.end() || found->second == 0) return false;
+    --found->second;
+    --unused_;
     return true;
   }
-  bool all_used() const noexcept { return used_ == count_; }
+  bool all_used() const noexcept { return unused_ == 0; }
 
  private:
-  struct Slot {
-    std::vector<std::size_t> indexes;
-    std::size_t next = 0;
-  };
   static std::string key(const Bytes& script, std::uint64_t amount) {
     std::string k(reinterpret_cast<const char*>(script.data()), script.size());
     for (int i = 0; i < 8; ++i) k.push_back(static_cast<char>(amount >> (8 * i)));
     return k;
   }
-  std::unordered_map<std::string, Slot> slots_;
-  std::size_t count_ = 0;
-  std::size_t used_ = 0;
+  std::unordered_map<std::string, std::size_t> left_;
+  std::size_t unused_ = 0;
 };
 
 Result<std::string> validate_and_sign(std::string_view phrase, std::string_view passphrase, Network net,

@@ -1,6 +1,7 @@
 #include "bitcoin/psbt.hpp"
 
 #include <secp256k1.h>
+#include <secp256k1_extrakeys.h>
 
 #include <algorithm>
 #include <cstring>
@@ -96,6 +97,46 @@ bool valid_partial_signature(ByteView value) {
   secp256k1_ecdsa_signature sig;
   return secp256k1_ecdsa_signature_parse_der(secp256k1_context_static, &sig, value.data(),
                                              value.size() - 1) == 1;
+}
+
+// Taproot fields (BIP371).
+bool valid_xonly_key(ByteView bytes) {
+  secp256k1_xonly_pubkey pk;
+  return bytes.size() == 32 &&
+         secp256k1_xonly_pubkey_parse(secp256k1_context_static, &pk, bytes.data()) == 1;
+}
+
+// A Schnorr signature, with a sighash byte only when it is not the default (BIP341).
+bool valid_schnorr_signature(ByteView value) {
+  if (value.size() == 64) return true;
+  return value.size() == 65 && is_standard_sighash(value[64]);
+}
+
+// A control block: leaf version and parity, internal key, then up to 128 hashes of 32 bytes.
+bool valid_control_block(ByteView block) {
+  if (block.size() < 33 || (block.size() - 33) % 32 != 0 || (block.size() - 33) / 32 > 128) return false;
+  return valid_xonly_key(block.subspan(1, 32));
+}
+
+// Leaf hashes (a compact-size count, 32 bytes each), then fingerprint and path.
+bool valid_tap_origin(ByteView key_data, ByteView value) {
+  if (!valid_xonly_key(key_data)) return false;
+  wire::Reader vr(value);
+  const auto count = vr.compact_size();
+  if (!count || *count > vr.remaining() / 32 || !vr.bytes(*count * 32)) return false;
+  return vr.remaining() >= 4 && vr.remaining() % 4 == 0;
+}
+
+// One or more leaves: depth (at most 128), leaf version, script.
+bool valid_tap_tree(ByteView value) {
+  wire::Reader vr(value);
+  if (vr.at_end()) return false;
+  while (!vr.at_end()) {
+    const auto depth = vr.u8();
+    const auto version = depth ? vr.u8() : std::nullopt;
+    if (!version || *depth > 128 || !vr.var_bytes()) return false;
+  }
+  return true;
 }
 
 std::optional<TxOut> parse_txout(ByteView value) {
@@ -235,6 +276,26 @@ std::expected<InputInfo, std::string> check_input(const PsbtMap& map, const TxIn
         break;
       case 0x0e: case 0x0f: case 0x10: case 0x11: case 0x12:
         return Error("version 2 field in a version 0 PSBT");
+      case 0x13:  // taproot key-path signature
+        if (!no_key_data || !valid_schnorr_signature(f->value)) return Error("taproot key signature is malformed");
+        break;
+      case 0x14:  // taproot script-path signature: x-only key and leaf hash
+        if (f->key_data.size() != 64 || !valid_xonly_key(f->key_data.first(32)) ||
+            !valid_schnorr_signature(f->value))
+          return Error("taproot script signature is malformed");
+        break;
+      case 0x15:  // taproot leaf script: script and leaf version
+        if (!valid_control_block(f->key_data) || f->value.empty()) return Error("taproot leaf script is malformed");
+        break;
+      case 0x16:
+        if (!valid_tap_origin(f->key_data, f->value)) return Error("taproot derivation is malformed");
+        break;
+      case 0x17:
+        if (!no_key_data || !valid_xonly_key(f->value)) return Error("taproot internal key is malformed");
+        break;
+      case 0x18:
+        if (!no_key_data || f->value.size() != 32) return Error("taproot merkle root is malformed");
+        break;
       case psbt_type::kProprietary:
         if (!valid_proprietary_key(f->key_data)) return Error("proprietary key is malformed");
         break;
@@ -265,6 +326,15 @@ std::expected<std::vector<KeyOrigin>, std::string> check_output(const PsbtMap& m
       }
       case 0x03: case 0x04:
         return Error("version 2 field in a version 0 PSBT");
+      case 0x05:
+        if (!f->key_data.empty() || !valid_xonly_key(f->value)) return Error("taproot internal key is malformed");
+        break;
+      case 0x06:
+        if (!f->key_data.empty() || !valid_tap_tree(f->value)) return Error("taproot tree is malformed");
+        break;
+      case 0x07:
+        if (!valid_tap_origin(f->key_data, f->value)) return Error("taproot derivation is malformed");
+        break;
       case psbt_type::kProprietary:
         if (!valid_proprietary_key(f->key_data)) return Error("proprietary key is malformed");
         break;

@@ -4,8 +4,9 @@
 // The reader is strict: the magic, minimal compact sizes everywhere, no duplicate keys, every
 // known field of version 0 in its exact form (the unsigned transaction without scriptSigs or
 // witnesses, public keys that are curve points, DER signatures, preimages that hash to their
-// key, ...), the fields of version 2 refused, one map per input and output and nothing after
-// the last. Fields it does not know are kept as they came. Every record is kept in its original
+// key, non-witness UTXOs that match their outpoint, the taproot fields of BIP371 in their
+// sizes), the fields of version 2 refused, one map per input and output and nothing after the
+// last. Fields it does not know are kept as they came. Every record is kept in its original
 // order with its original bytes, so an unchanged PSBT writes back byte for byte.
 #include <array>
 #include <cstdint>

@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include "common/wipe.hpp"
+
 namespace velmorant::codec {
 namespace {
 
@@ -22,7 +24,11 @@ std::optional<std::size_t> decode_into(std::string_view text, int variant, std::
   if (sodium_base642bin(out, cap, text.data(), text.size(), nullptr, &len, &end, variant) != 0)
     return std::nullopt;
   if (end != text.data() + text.size()) return std::nullopt;
-  if (encode(ByteView(out, len), variant) != text) return std::nullopt;
+  // The re-encoding may hold secret material: wipe it before it is freed.
+  std::string again = encode(ByteView(out, len), variant);
+  const bool canonical = again == text;
+  wipe_string(again);
+  if (!canonical) return std::nullopt;
   return len;
 }
 

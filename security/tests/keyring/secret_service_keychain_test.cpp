@@ -196,8 +196,12 @@ TEST(SecretServiceKeychain, ItemHasOnlyServiceAndAccountInTheDefaultCollection) 
   const auto attrs = probe.attributes(items[0]);
   EXPECT_EQ(attrs.at("service"), service);
   EXPECT_EQ(attrs.at("account"), account);
+  // gnome-keyring records the item type as "xdg:schema" on its own; we send and match only
+  // service and account.
   for (const auto& [name, value] : attrs)
-    EXPECT_TRUE(name == "service" || name == "account") << "unexpected attribute " << name << "=" << value;
+    EXPECT_TRUE(name == "service" || name == "account" ||
+                (name == "xdg:schema" && value == "org.freedesktop.Secret.Generic"))
+        << "unexpected attribute " << name << "=" << value;
   EXPECT_EQ(probe.label(items[0]), keychain::kSecretServiceItemLabel);
 }
 
