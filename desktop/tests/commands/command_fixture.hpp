@@ -83,7 +83,8 @@ class ReplyCatcher {
 template <class Core>
 class FakeHost final : public CommandHost<Core> {
  public:
-  explicit FakeHost(std::shared_ptr<ipc::Guarded<Core>> core) : core_(std::move(core)) {}
+  // The pool must outlive every job (a job may hold the last reference to this host).
+  FakeHost(std::shared_ptr<ipc::Guarded<Core>> core, BlockingPool& pool) : core_(std::move(core)), pool_(pool) {}
 
   std::shared_ptr<ipc::Guarded<Core>> shared_core() const override { return core_; }
 
@@ -129,7 +130,7 @@ class FakeHost final : public CommandHost<Core> {
   mutable std::vector<std::string> events_;
   mutable std::vector<std::pair<std::string, double>> zooms_;
   mutable bool lock_free_at_emit_ = true;
-  mutable BlockingPool pool_{2};
+  BlockingPool& pool_;
 };
 
 // Sends one command through the dispatcher. handled: what the dispatcher answered.
@@ -187,7 +188,7 @@ class RealCoreFixture : public ::testing::Test {
                      codec::hex_encode(service_key(0x53).public_key())};
     core = std::make_shared<ipc::SharedCore>(*VaultStore::open(vault_path, protection.provider), std::move(keys),
                                              environment());
-    fake = std::make_shared<FakeHost<ipc::CoreState>>(core);
+    fake = std::make_shared<FakeHost<ipc::CoreState>>(core, pool);
     host = fake;
   }
   void TearDown() override {
@@ -218,6 +219,7 @@ class RealCoreFixture : public ::testing::Test {
     ASSERT_TRUE(core->poisoned());
   }
 
+  BlockingPool pool{2};  // first: destroyed last, after every job has ended
   std::filesystem::path dir;
   std::filesystem::path vault_path;
   velmorant::testing::InMemoryProtection protection;

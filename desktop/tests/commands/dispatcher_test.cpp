@@ -238,7 +238,7 @@ TEST_F(Dispatcher, ArgumentValueForms) {
 }
 
 TEST_F(Dispatcher, UnregisteredSessionAnswersStateNotManaged) {
-  auto bare = std::make_shared<FakeHost<ipc::CoreState>>(nullptr);
+  auto bare = std::make_shared<FakeHost<ipc::CoreState>>(nullptr, pool);
   std::shared_ptr<const CommandHost<ipc::CoreState>> bare_host = bare;
   auto reply = call<ipc::CoreState>(bare_host, "security_status");
   EXPECT_EQ(reply.error,
