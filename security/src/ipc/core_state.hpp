@@ -6,8 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "bitcoin/account.hpp"
 #include "common/secret.hpp"
 #include "error/security_error.hpp"
 #include "ipc/command_results.hpp"
@@ -17,6 +19,7 @@
 #include "security/lock_policy.hpp"
 #include "security/lock_state.hpp"
 #include "security/service_keys.hpp"
+#include "vault/contacts_store.hpp"
 #include "vault/vault_store.hpp"
 #include "wallet/records.hpp"
 
@@ -98,6 +101,55 @@ class CoreState {
                                                  const std::string& payload_base64,
                                                  const std::string& signature_base64);
   void cancel_wallet_restore(const std::string& attempt_id);
+
+  // Device proofs, profile name, exports and contact access.
+  // Signs a service challenge with the device key (standard base64 of 64 bytes).
+  Result<std::string> sign_auth_challenge(std::string_view challenge);
+  // Signs a recovery-device enrollment with the identity key.
+  Result<std::string> sign_recovery_enrollment(std::string_view wallet_id, std::string_view device_public_key,
+                                               std::string_view nonce, std::string_view expires_at);
+  // A fresh nonce (64 lowercase hex digits) that a signed auto-lock policy must carry.
+  Result<std::string> begin_auto_lock_policy_sync();
+  // The device key's signature over an auto-lock proof request, after a password re-check.
+  Result<std::string> prove_auto_lock_never(std::string_view request, Secret password);
+  // The same; a failure is "AUTO_LOCK_PASSWORD_INCORRECT", "AUTO_LOCK_SECURITY_HOLD" or
+  // "AUTO_LOCK_NATIVE_VERIFICATION_FAILED".
+  std::expected<std::string, std::string> prove_auto_lock_never_for_ui(std::string_view request, Secret password);
+  // Applies a service-signed auto-lock policy (base64 payload and signature); uses the nonce up.
+  Result<void> apply_signed_auto_lock_policy(std::string_view payload_base64, std::string_view signature_base64);
+  // A device proof for a service-signed profile-name request; a failure is
+  // "PROFILE_PASSWORD_INCORRECT", "PROFILE_SECURITY_HOLD" or "PROFILE_AUTHORIZATION_REJECTED".
+  // expected_generation is the generation the caller read before handing the work over.
+  std::expected<ProfileNameProof, std::string> prove_profile_name(std::uint64_t expected_generation,
+                                                                  std::string_view proof,
+                                                                  std::string_view challenge_signature,
+                                                                  std::string_view name, std::string_view salt,
+                                                                  Secret password);
+  // Stores the name under the service's grant for the pending proof; returns the name.
+  Result<std::string> apply_profile_name(std::string_view name, std::string_view salt,
+                                         std::string_view payload_base64, std::string_view signature_base64);
+  // The stored display name of the unlocked wallet, or its own name.
+  Result<std::string> profile_display_name();
+  // The unlocked wallet as a portable backup under the given password.
+  Result<std::string> export_portable_backup(Secret backup_password);
+  // A portable backup under a fresh random recovery key, after a vault-password re-check.
+  Result<RecoveryPackageResult> export_recovery_package(Secret password);
+  // Re-derives the selected legacy wallet with its BIP39 passphrase and stores it again.
+  Result<PublicWalletInfo> migrate_bip39_passphrase(Secret passphrase, Secret password);
+  Result<PublicBitcoinAccount> public_bitcoin_account(std::string_view network);
+  // The unlocked wallet when every id and the device key match the session; else "unavailable".
+  contacts_store::Outcome<const Wallet*> contact_wallet_v2(std::string_view local_wallet_id,
+                                                           std::string_view server_wallet_id,
+                                                           std::string_view device_public_key);
+  // The contact book's JSON text, or "unavailable" / "invalid" / "conflict".
+  contacts_store::Outcome<Secret> read_contacts_v2(std::string_view local_wallet_id,
+                                                   std::string_view server_wallet_id,
+                                                   std::string_view device_public_key);
+  contacts_store::Outcome<Secret> write_contacts_v2(std::string_view local_wallet_id,
+                                                    std::string_view server_wallet_id,
+                                                    std::string_view device_public_key,
+                                                    std::optional<std::string_view> expected_revision,
+                                                    Secret contacts);
 
   // Decodes an optional pinned key text: 32 bytes, or code 1 (missing) / 2 (malformed).
   static std::expected<std::array<std::uint8_t, 32>, std::uint8_t> load_pinned_approval_key(
