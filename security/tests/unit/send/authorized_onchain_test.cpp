@@ -22,14 +22,14 @@ class AuthorizedOnChain : public SendFixture {
  protected:
   static Scenario noncustodial_scenario() {
     Scenario s = bitcoin::testing::standard_scenario(2);
-    s.wallet_id = std::string(kServerWalletId);
+    s.wallet_id = std::string(kSendServerWalletId);
     return s;
   }
 
   // One coin of 100000 funding a reserve output R with change, at miner fee 500.
   static Scenario route_scenario(std::uint64_t reserve = 60000) {
     Scenario s;
-    s.wallet_id = std::string(kServerWalletId);
+    s.wallet_id = std::string(kSendServerWalletId);
     s.inputs.push_back(s.own_input("m/84'/1'/0'/0/0", 100000, 0x21, 0));
     s.fee = 500;
     s.outputs.push_back(s.payee(reserve, 0x43, "reserve_funding"));

@@ -82,7 +82,7 @@ class AuthorizedTransfers : public SendFixture {
     p["version"] = 1;
     p["kind"] = "customer";
     p["network"] = "signet";
-    p["walletId"] = kServerWalletId;
+    p["walletId"] = kSendServerWalletId;
     p["amountSats"] = 50000;
     p["maxFeeSats"] = 700;
     p["maxFeeRateSatVb"] = 5;
@@ -99,7 +99,7 @@ class AuthorizedTransfers : public SendFixture {
   json::Value route_binding() const {
     json::Value b = json::Value::object();
     b["kind"] = "balance_route";
-    b["walletId"] = kServerWalletId;
+    b["walletId"] = kSendServerWalletId;
     b["network"] = "signet";
     b["routeDirection"] = "PRIVATE_TO_MAINNET";
     b["amountSats"] = "50000";
@@ -127,7 +127,7 @@ TEST_F(AuthorizedTransfers, PrivateTransferIsSignedWithTheTransactionKey) {
   const std::string binding = text(private_binding(intent));
   const std::string capability = authorize(binding);
   const auto signature = core->sign_authorized_transaction(intent, binding, capability, signed_token_for(binding));
-  ASSERT_TRUE(signature) << outcome(signature);
+  ASSERT_TRUE(signature) << outcome(signature) ;
   EXPECT_TRUE(verifies(core->public_wallet_info()->transaction_public_key, *intent.canonical(), *signature));
   EXPECT_FALSE(core->has_send_capability());
   EXPECT_EQ(core->last_send_rejection, 255);

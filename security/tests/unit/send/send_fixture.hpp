@@ -12,14 +12,14 @@
 
 namespace velmorant::testing {
 
-inline constexpr std::string_view kServerWalletId = "0f3c1a2b-4d5e-4f60-8a9b-0c1d2e3f4a5b";
+inline constexpr std::string_view kSendServerWalletId = "0f3c1a2b-4d5e-4f60-8a9b-0c1d2e3f4a5b";
 
 class SendFixture : public CoreFixture {
  protected:
   void SetUp() override {
     CoreFixture::SetUp();
     wallet_id = unlocked_wallet();
-    ASSERT_TRUE(core->bind_server_wallet(wallet_id, std::string(kServerWalletId)));
+    ASSERT_TRUE(core->bind_server_wallet(wallet_id, std::string(kSendServerWalletId)));
   }
 
   std::int64_t now_ms() const { return *ipc::now_unix_ms(clock.wall); }
@@ -28,7 +28,7 @@ class SendFixture : public CoreFixture {
   json::Value binding_json(std::string_view kind = "private") const {
     json::Value b = json::Value::object();
     b["kind"] = kind;
-    b["walletId"] = kServerWalletId;
+    b["walletId"] = kSendServerWalletId;
     b["amountSats"] = "150000";
     b["expiresAt"] = static_cast<std::uint64_t>(now_ms() / 1000 + 900);
     return b;
@@ -39,7 +39,7 @@ class SendFixture : public CoreFixture {
   ipc::SendAuthorizationToken token_for(const std::string& binding, std::string_view kind = "private") const {
     ipc::SendAuthorizationToken t;
     t.authorization_id = "auth-7";
-    t.wallet_id = std::string(kServerWalletId);
+    t.wallet_id = std::string(kSendServerWalletId);
     t.device_id = "device-3";
     t.kind = std::string(kind);
     t.binding_hash = *ipc::authorization_binding_hash(binding);

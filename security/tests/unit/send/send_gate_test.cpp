@@ -56,7 +56,7 @@ TEST_F(SendGate, EveryRefusalBeforeTheCapabilityKeepsItAndRecordsItsReason) {
       {"repeated walletId", nullptr,
        [&](Attempt& a, const SendAuthorizationToken& t) {
          json::Value v = token_json(t);
-         json::append_member(v, "walletId", std::string(kServerWalletId));
+         json::append_member(v, "walletId", std::string(kSendServerWalletId));
          set_token(a, v);
        },
        0},
@@ -416,8 +416,8 @@ TEST_F(SendGate, SessionChangesDropTheCapability) {
     if (!core->has_current_wallet()) {
       ASSERT_TRUE(core->unlock_wallet(wallet_id, Secret::copy_of(kPassword)));
     }
-    if (core->server_wallet_id() != std::optional<std::string>(std::string(kServerWalletId))) {
-      ASSERT_TRUE(core->bind_server_wallet(wallet_id, std::string(kServerWalletId)));
+    if (core->server_wallet_id() != std::optional<std::string>(std::string(kSendServerWalletId))) {
+      ASSERT_TRUE(core->bind_server_wallet(wallet_id, std::string(kSendServerWalletId)));
     }
     authorize(binding);
     ASSERT_TRUE(core->has_send_capability());
@@ -486,7 +486,7 @@ class SendGateKeys : public SendFixture {
     ServiceKeys keys{std::move(send_key_text), public_hex(restore_key), public_hex(profile_key)};
     core = std::make_unique<ipc::CoreState>(store(), std::move(keys), environment());
     ASSERT_TRUE(core->unlock_wallet(wallet_id, Secret::copy_of(kPassword)));
-    ASSERT_TRUE(core->bind_server_wallet(wallet_id, std::string(kServerWalletId)));
+    ASSERT_TRUE(core->bind_server_wallet(wallet_id, std::string(kSendServerWalletId)));
   }
 };
 
