@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/hash.hpp"
 #include "ipc/proof_tags.hpp"
 #include "unit/device_proofs/device_proof_support.hpp"
 
@@ -112,6 +113,18 @@ TEST_F(AutoLockNever, WrongPasswordCountsAndTheLockoutAnswersSecurityHold) {
   core->security_event_lock();
   EXPECT_EQ(core->prove_auto_lock_never_for_ui(request(), Secret::copy_of(kPassword)).error(),
             "AUTO_LOCK_SECURITY_HOLD");
+}
+
+TEST_F(AutoLockNever, ThePasswordIsConsumedOnEarlyRefusals) {
+  Secret untagged = Secret::copy_of(kPassword);
+  EXPECT_EQ(core->prove_auto_lock_never("no tag", std::move(untagged)).error(), SecurityError::invalid_signing_request());
+  EXPECT_TRUE(untagged.empty());  // NOLINT(bugprone-use-after-move): ownership went to the call
+  Secret unbound = Secret::copy_of(kPassword);
+  EXPECT_EQ(core->prove_auto_lock_never_for_ui(request(now_ms() + 1000, kOtherServerWalletId, device_key),
+                                               std::move(unbound))
+                .error(),
+            "AUTO_LOCK_NATIVE_VERIFICATION_FAILED");
+  EXPECT_TRUE(unbound.empty());  // NOLINT(bugprone-use-after-move)
 }
 
 TEST_F(AutoLockNever, NonceNeedsABoundUnlockedSession) {
@@ -234,6 +247,34 @@ TEST_F(AutoLockNever, TheSessionCheckComesFirst) {
   EXPECT_EQ(core->lock_policy().state, LockState::Locked);
   core->security_event_lock();
   EXPECT_EQ(apply(payload).error(), SecurityError::security_hold());
+}
+
+class StoredNever : public CoreFixture {};
+
+TEST_F(StoredNever, LoadsAsFifteenMinutesOnRestoreCommit) {
+  const std::string id = wallet::from_mnemonic_with_passphrase(kZooPhrase, "")->public_info.wallet_id;
+  // A policy left in the file for a wallet that is not stored (any more).
+  auto file = store().load();
+  ASSERT_TRUE(file);
+  file->security.auto_lock_by_wallet[id] = AutoLockPolicy::Never;
+  ASSERT_TRUE(store().atomic_write(*file));
+  auto prep = core->prepare_wallet_restore(Secret::copy_of(kZooPhrase), Secret(), Secret::copy_of(kPassword),
+                                           "Restored");
+  ASSERT_TRUE(prep) << prep.error().message();
+  const std::string hash = codec::hex_encode(hash::sha256(as_bytes(prep->request)));
+  json::Value grant = json::Value::object();
+  grant["purpose"] = "VELMORANT-WALLET-RESTORE-GRANT-v1";
+  grant["requestHash"] = hash;
+  grant["issuedAtUnixMs"] = kStartUnixMs;
+  grant["expiresAtUnixMs"] = kStartUnixMs + 60000;
+  grant["mfaRequired"] = true;
+  grant["factor"] = "totp";
+  const auto [payload, signature] = signed_payload(grant, restore_key);
+  auto committed = core->commit_wallet_restore(prep->attempt_id, payload, signature);
+  ASSERT_TRUE(committed) << committed.error().message();
+  EXPECT_EQ(committed->wallet_id, id);
+  EXPECT_EQ(core->lock_policy().auto_lock, AutoLockPolicy::FifteenMinutes);
+  EXPECT_EQ(core->security_status().auto_lock_policy, "15m");
 }
 
 }  // namespace
