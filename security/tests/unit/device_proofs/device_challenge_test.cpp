@@ -84,6 +84,22 @@ TEST_F(DeviceChallenge, RefusesCustomerPoliciesOnly) {
   }
 }
 
+TEST_F(DeviceChallenge, DeeplyNestedTextsAreSignedLikeAnyOther) {
+  const std::string arrays = std::string(2048, '[') + std::string(2048, ']');
+  const std::string objects = [] {
+    std::string text;
+    for (int i = 0; i < 500; ++i) text += R"({"a":)";
+    text += "1";
+    text += std::string(500, '}');
+    return text;
+  }();
+  for (const auto& text : {arrays, objects}) {
+    auto signature = core->sign_auth_challenge(text);
+    ASSERT_TRUE(signature);
+    EXPECT_TRUE(signature_verifies(device_key, text, *signature));
+  }
+}
+
 TEST_F(DeviceChallenge, AWatchOnlySelectionSignsNothing) {
   // A watch-only selection leaves the session locked: nothing can sign.
   ASSERT_TRUE(core->import_watch_only("tb1qw508d6qejxtdg4y5r3zarvary0c5xw7kxpjzsx", "address", "signet", "Watch"));
