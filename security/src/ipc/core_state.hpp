@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bitcoin/account.hpp"
+#include "bitcoin/approval.hpp"
 #include "common/secret.hpp"
 #include "error/security_error.hpp"
 #include "ipc/command_results.hpp"
@@ -19,6 +20,8 @@
 #include "security/lock_policy.hpp"
 #include "security/lock_state.hpp"
 #include "security/service_keys.hpp"
+#include "signing/bitcoin_withdrawal_intent.hpp"
+#include "signing/transaction_intent.hpp"
 #include "vault/contacts_store.hpp"
 #include "vault/vault_store.hpp"
 #include "wallet/records.hpp"
@@ -102,6 +105,27 @@ class CoreState {
                                                  const std::string& signature_base64);
   void cancel_wallet_restore(const std::string& attempt_id);
 
+  // Send authorization and authorized signing.
+  // A password re-check gives a one-shot capability (standard base64 of 32 random bytes)
+  // bound to the binding's hash, the active wallet and 120 seconds.
+  Result<std::string> authorize_send(std::string binding, Secret password);
+  // The gate: checks the service's token against the binding, the session and the clock, then
+  // uses up the held capability. Always leaves a fresh value in last_send_rejection.
+  Result<void> consume_send_capability(const std::string& capability, const std::string& binding,
+                                       const std::string& authorization, std::string_view kind);
+  // Each returns the standard base64 Ed25519 signature text.
+  Result<std::string> sign_authorized_transaction(const TransactionIntent& intent, std::string binding,
+                                                  std::string capability, std::string authorization);
+  Result<std::string> sign_authorized_bitcoin_withdrawal(const BitcoinWithdrawalIntent& intent,
+                                                         std::string binding, std::string capability,
+                                                         std::string authorization);
+  Result<std::string> sign_authorized_canonical_authorization(std::string policy, std::string binding,
+                                                              std::string capability, std::string authorization);
+  // The signed PSBT in standard base64; last_send_rejection holds the outcome (255 after success).
+  Result<std::string> sign_authorized_approved_bitcoin(const bitcoin::ApprovalEnvelope& envelope,
+                                                       std::string psbt_base64, std::string binding,
+                                                       std::string capability, std::string authorization);
+
   // Device proofs, profile name, exports and contact access.
   // Signs a service challenge with the device key (standard base64 of 64 bytes).
   Result<SignedPayload> sign_auth_challenge(std::string_view challenge);
@@ -182,6 +206,10 @@ class CoreState {
   void enter_unlocked(Wallet wallet);
   void load_wallet_policy(const std::string& wallet_id);
   bool lockout_active() const;
+  // Send signing: the checks after the gate, and the on-chain send's steps up to its reason.
+  Result<std::string> approved_bitcoin_steps(const bitcoin::ApprovalEnvelope& envelope, const std::string& psbt_base64,
+                                             const std::string& binding, const std::string& capability,
+                                             const std::string& authorization);
 
   std::optional<PendingCreation> pending_creation_;
   VaultStore vault_;
