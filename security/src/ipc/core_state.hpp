@@ -204,6 +204,9 @@ class CoreState {
   void session_wipe();
   // The state changes shared by unlock and the two commits.
   void enter_unlocked(Wallet wallet);
+  // Commits a staged creation or restore: selects, loads the policy, cancels a profile proof,
+  // drops the binding, capability and sync nonce, and unlocks the wallet.
+  PublicWalletInfo commit_staged_wallet(Wallet wallet);
   void load_wallet_policy(const std::string& wallet_id);
   bool lockout_active() const;
   // Send signing: the checks after the gate, and the on-chain send's steps up to its reason.
