@@ -4,9 +4,13 @@
 # Runs inside a virtual display and a private D-Bus session with an unlocked keyring, with a
 # throw-away home and data directory so no real vault is touched.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 : "${VELMORANT_DESKTOP_BINARY:?set VELMORANT_DESKTOP_BINARY to the desktop program}"
-export VELMORANT_DESKTOP_BINARY="$(realpath "$VELMORANT_DESKTOP_BINARY")"
+# Resolved before leaving the caller's directory, so a relative path works too; a missing
+# program is an error here rather than a silently skipped test.
+VELMORANT_DESKTOP_BINARY="$(realpath -e "$VELMORANT_DESKTOP_BINARY")"
+[ -x "$VELMORANT_DESKTOP_BINARY" ] || { echo "not an executable: $VELMORANT_DESKTOP_BINARY" >&2; exit 1; }
+export VELMORANT_DESKTOP_BINARY
+cd "$(dirname "$0")/.."
 
 [ -d node_modules ] || npm ci --no-audit --no-fund
 [ -n "$(ls dist/public/assets/native-wallet-*.js 2>/dev/null)" ] || npm run build

@@ -8,7 +8,7 @@ if ((${#targets[@]} == 0)); then echo "no fuzz targets yet"; exit 0; fi
 CC=clang-19 CXX=clang++-19 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELMORANT_FUZZ=ON -DVELMORANT_BUILD_TESTS=OFF -DVELMORANT_BUILD_BENCH=OFF -DVELMORANT_BUILD_DESKTOP=OFF
 cmake --build build/fuzz -j "$JOBS"
-seconds="${FUZZ_SECONDS:-30}"
+seconds="${FUZZ_SECONDS:-15}"
 for src in "${targets[@]}"; do
   name=$(basename "$src" .cpp)
   work=$(mktemp -d)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "commands/answer.hpp"
@@ -46,30 +47,31 @@ struct TaskTexts {
   std::string_view failed;
 };
 
-// Runs call on the blocking pool under the session's lock and answers through responder.
-template <class Core, class Call>
+// Runs method(core, args...) on the blocking pool under the session's lock and answers
+// through responder. The job owns the arguments (secrets wipe themselves when it ends).
+template <class Core, class Method, class... Args>
 void run_core_task(const HostRef<Core>& host, host::Responder responder, std::string_view command, TaskTexts texts,
-                   Call call) {
+                   Method method, Args... args) {
   auto shared_responder = std::make_shared<host::Responder>(std::move(responder));
-  auto job = [host, shared_responder, command, texts, call = std::move(call)]() mutable {
+  auto job = [host, shared_responder, command, texts, method, args = std::make_tuple(std::move(args)...)]() mutable {
     Answer answer = std::unexpected(std::string(texts.failed));
     try {
       auto core = host->shared_core();
       if (core) {
-        if constexpr (!wired<Core, Call>) {
+        if constexpr (!wired<Core, Method, Args...>) {
           answer = std::unexpected(not_in_this_build(command));
         } else {
+          using R = std::invoke_result_t<Method&, Core&, Args&&...>;
           bool entered = false;
-          auto entering = [&](Core& state) {
+          auto call = [&](Core& state) -> R {
             entered = true;
-            return call(state);
+            return std::apply([&](auto&... a) -> R { return method(state, std::move(a)...); }, args);
           };
-          using R = std::invoke_result_t<Call&, Core&>;
           if constexpr (std::is_void_v<R>) {
-            if (core->with(entering)) answer = json_null();
+            if (core->with(call)) answer = json_null();
             else answer = std::unexpected(std::string(entered ? texts.failed : texts.poisoned));
           } else {
-            auto result = core->with(entering);
+            auto result = core->with(call);
             if (result) answer = answer_of(std::move(*result));
             else answer = std::unexpected(std::string(entered ? texts.failed : texts.poisoned));
           }
@@ -103,27 +105,18 @@ template <class Core>
 void read_contacts_v2(std::string local_wallet_id, std::string server_wallet_id, std::string device_public_key,
                       const HostRef<Core>& app, host::Responder responder) {
   run_core_task<Core>(app, std::move(responder), "read_contacts_v2", {contacts_unavailable, contacts_unavailable},
-                      [local_wallet_id = std::move(local_wallet_id), server_wallet_id = std::move(server_wallet_id),
-                       device_public_key = std::move(device_public_key)](auto& core)
-                          -> decltype(core.read_contacts_v2(local_wallet_id, server_wallet_id, device_public_key)) {
-                        return core.read_contacts_v2(local_wallet_id, server_wallet_id, device_public_key);
-                      });
+                      VELMORANT_CORE_METHOD(read_contacts_v2), std::move(local_wallet_id),
+                      std::move(server_wallet_id), std::move(device_public_key));
 }
 
 template <class Core>
 void write_contacts_v2(std::string local_wallet_id, std::string server_wallet_id, std::string device_public_key,
                        std::optional<std::string> expected, Secret contacts, const HostRef<Core>& app,
                        host::Responder responder) {
-  run_core_task<Core>(
-      app, std::move(responder), "write_contacts_v2", {contacts_unavailable, contacts_unavailable},
-      [local_wallet_id = std::move(local_wallet_id), server_wallet_id = std::move(server_wallet_id),
-       device_public_key = std::move(device_public_key), expected = std::move(expected),
-       contacts = std::move(contacts)](auto& core) mutable
-          -> decltype(core.write_contacts_v2(local_wallet_id, server_wallet_id, device_public_key, expected,
-                                             std::move(contacts))) {
-        return core.write_contacts_v2(local_wallet_id, server_wallet_id, device_public_key, expected,
-                                      std::move(contacts));
-      });
+  run_core_task<Core>(app, std::move(responder), "write_contacts_v2", {contacts_unavailable, contacts_unavailable},
+                      VELMORANT_CORE_METHOD(write_contacts_v2), std::move(local_wallet_id),
+                      std::move(server_wallet_id), std::move(device_public_key), std::move(expected),
+                      std::move(contacts));
 }
 
 // ---- proofs ---------------------------------------------------------------------------------
@@ -133,10 +126,7 @@ void prove_auto_lock_never(std::string proof, Secret password, const HostRef<Cor
                            host::Responder responder) {
   run_core_task<Core>(app, std::move(responder), "prove_auto_lock_never",
                       {security_core_unavailable, security_verification_unavailable},
-                      [proof = std::move(proof), password = std::move(password)](auto& core) mutable
-                          -> decltype(core.prove_auto_lock_never_for_ui(proof, std::move(password))) {
-                        return core.prove_auto_lock_never_for_ui(proof, std::move(password));
-                      });
+                      VELMORANT_CORE_METHOD(prove_auto_lock_never_for_ui), std::move(proof), std::move(password));
 }
 
 // Reads the session's generation under a short lock of its own, then proves on the pool with
@@ -151,14 +141,10 @@ void prove_profile_name(std::string proof, std::string challenge_signature, std:
     password.clear();
     return responder.reject(std::string(security_core_unavailable));
   }
-  run_core_task<Core>(
-      app, std::move(responder), "prove_profile_name", {security_core_unavailable, profile_authorization_rejected},
-      [generation = *generation, proof = std::move(proof), challenge_signature = std::move(challenge_signature),
-       name = std::move(name), salt = std::move(salt), password = std::move(password)](auto& core) mutable
-          -> decltype(core.prove_profile_name(generation, proof, challenge_signature, name, salt,
-                                              std::move(password))) {
-        return core.prove_profile_name(generation, proof, challenge_signature, name, salt, std::move(password));
-      });
+  run_core_task<Core>(app, std::move(responder), "prove_profile_name",
+                      {security_core_unavailable, profile_authorization_rejected},
+                      VELMORANT_CORE_METHOD(prove_profile_name), std::uint64_t{*generation}, std::move(proof),
+                      std::move(challenge_signature), std::move(name), std::move(salt), std::move(password));
 }
 
 // ---- updates --------------------------------------------------------------------------------

@@ -15,16 +15,19 @@ inline std::string not_in_this_build(std::string_view command) {
   return "Command " + std::string(command) + " is not available in this build";
 }
 
-// Core calls are written as generic lambdas whose return type names the call, so a method
-// that is missing (or has another form) makes the lambda uncallable instead of breaking the
-// build:  [&](auto& core) -> decltype(core.m(a)) { return core.m(a); }
-#define VELMORANT_CORE_CALL(expression) \
-  [&](auto& core) -> decltype(expression) { return expression; }
+// A core method as a callable object, method(core, args...). Its return type names the call,
+// so a method that is missing (or takes other arguments) makes it uncallable instead of
+// breaking the build; such a command answers not_in_this_build. (The arguments are parameters,
+// not captures: the compiler cannot judge a call whose form depends on captured locals.)
+#define VELMORANT_CORE_METHOD(name)                                           \
+  [](auto& core, auto&&... args) -> decltype(core.name(std::forward<decltype(args)>(args)...)) { \
+    return core.name(std::forward<decltype(args)>(args)...);                  \
+  }
 
-template <class Core, class Call>
+template <class Core, class Method, class... Args>
 inline constexpr bool wired = [] {
-  if constexpr (std::is_invocable_v<Call&, Core&>) {
-    return Answerable<std::invoke_result_t<Call&, Core&>>;
+  if constexpr (std::is_invocable_v<Method&, Core&, Args&&...>) {
+    return Answerable<std::invoke_result_t<Method&, Core&, Args&&...>>;
   } else {
     return false;
   }
@@ -33,12 +36,13 @@ inline constexpr bool wired = [] {
 // Takes the lock (waiting for it), makes the one call, releases the lock and answers. A
 // poisoned lock, or a call that broke an invariant (which poisons it), answers "security core
 // unavailable"; the arguments the call did not take over are dropped (secrets wipe themselves).
-template <class Core, class Call>
-Answer call_core(ipc::Guarded<Core>& shared, std::string_view command, Call&& call) {
-  if constexpr (!wired<Core, std::remove_reference_t<Call>>) {
+template <class Core, class Method, class... Args>
+Answer call_core(ipc::Guarded<Core>& shared, std::string_view command, Method method, Args&&... args) {
+  if constexpr (!wired<Core, Method, Args...>) {
     return std::unexpected(not_in_this_build(command));
   } else {
-    using R = std::invoke_result_t<Call&, Core&>;
+    using R = std::invoke_result_t<Method&, Core&, Args&&...>;
+    auto call = [&](Core& core) -> R { return method(core, std::forward<Args>(args)...); };
     if constexpr (std::is_void_v<R>) {
       if (!shared.with(call)) return std::unexpected(std::string(security_core_unavailable));
       return json_null();

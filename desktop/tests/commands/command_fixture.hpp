@@ -105,7 +105,24 @@ class FakeHost final : public CommandHost<Core> {
     zooms_.emplace_back(std::string(window), factor);
     return true;
   }
-  bool run_blocking(BlockingPool::Job job) const override { return pool_.submit(std::move(job)); }
+  bool run_blocking(BlockingPool::Job job) const override {
+    std::lock_guard lock(mutex_);
+    if (refuse_jobs) return false;
+    if (defer_jobs) {
+      deferred_.push_back(std::move(job));
+      return true;
+    }
+    return pool_.submit(std::move(job));
+  }
+  // Runs the jobs held back while defer_jobs was set, here and now.
+  void run_deferred() const {
+    std::vector<BlockingPool::Job> jobs;
+    {
+      std::lock_guard lock(mutex_);
+      jobs.swap(deferred_);
+    }
+    for (auto& job : jobs) job();
+  }
   std::expected<update::UpdaterEnvironment, std::string> updater_environment() const override {
     return std::unexpected(std::string("no updater in tests"));
   }
@@ -123,6 +140,8 @@ class FakeHost final : public CommandHost<Core> {
     return lock_free_at_emit_;
   }
   bool refuse_zoom = false;
+  bool defer_jobs = false;
+  bool refuse_jobs = false;
 
  private:
   std::shared_ptr<ipc::Guarded<Core>> core_;
@@ -130,6 +149,7 @@ class FakeHost final : public CommandHost<Core> {
   mutable std::vector<std::string> events_;
   mutable std::vector<std::pair<std::string, double>> zooms_;
   mutable bool lock_free_at_emit_ = true;
+  mutable std::vector<BlockingPool::Job> deferred_;
   BlockingPool& pool_;
 };
 

@@ -412,7 +412,10 @@ TEST_F(Dispatcher, CommandsWiredToTheSession) {
       "cancel_wallet_restore", "import_watch_only_wallet", "cancel_profile_name", "verify_recovery_words",
       "remove_local_wallet", "unlock_wallet", "lock_wallet", "get_public_wallet_info", "list_local_wallets",
       "switch_wallet", "bind_server_wallet", "set_auto_lock_policy", "activity_heartbeat", "security_event_lock",
-      "security_status"};
+      "security_status", "export_portable_backup", "export_recovery_package", "profile_display_name",
+      "prove_profile_name", "apply_profile_name", "migrate_bip39_passphrase", "get_public_bitcoin_account",
+      "prove_auto_lock_never", "begin_auto_lock_policy_sync", "apply_signed_auto_lock_policy", "sign_auth_challenge",
+      "sign_recovery_device_enrollment", "read_contacts_v2", "write_contacts_v2"};
   std::string listing;
   for (const auto& name : pending) {
     listing += name + " ";

@@ -128,9 +128,9 @@ class CoreState {
 
   // Device proofs, profile name, exports and contact access.
   // Signs a service challenge with the device key (standard base64 of 64 bytes).
-  Result<std::string> sign_auth_challenge(std::string_view challenge);
+  Result<SignedPayload> sign_auth_challenge(std::string_view challenge);
   // Signs a recovery-device enrollment with the identity key.
-  Result<std::string> sign_recovery_enrollment(std::string_view wallet_id, std::string_view device_public_key,
+  Result<SignedPayload> sign_recovery_enrollment(std::string_view wallet_id, std::string_view device_public_key,
                                                std::string_view nonce, std::string_view expires_at);
   // A fresh nonce (64 lowercase hex digits) that a signed auto-lock policy must carry.
   Result<std::string> begin_auto_lock_policy_sync();
@@ -204,6 +204,9 @@ class CoreState {
   void session_wipe();
   // The state changes shared by unlock and the two commits.
   void enter_unlocked(Wallet wallet);
+  // Commits a staged creation or restore: selects, loads the policy, cancels a profile proof,
+  // drops the binding, capability and sync nonce, and unlocks the wallet.
+  PublicWalletInfo commit_staged_wallet(Wallet wallet);
   void load_wallet_policy(const std::string& wallet_id);
   bool lockout_active() const;
   // Send signing: the checks after the gate, and the on-chain send's steps up to its reason.

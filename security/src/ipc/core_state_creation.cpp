@@ -95,15 +95,7 @@ Result<PublicWalletInfo> CoreState::verify_recovery_words(const std::string& wal
 
     PendingCreation committed = std::move(*pending_creation_);
     pending_creation_.reset();
-    PublicWalletInfo info = committed.wallet.public_info.clone();
-    active_wallet_id_ = info.wallet_id;
-    load_active_auto_lock_policy(info.wallet_id);
-    cancel_profile_name();
-    server_wallet_id_.reset();
-    send_capability_.reset();
-    auto_lock_sync_nonce_.reset();
-    enter_unlocked(std::move(committed.wallet));
-    return info;
+    return commit_staged_wallet(std::move(committed.wallet));
   }
 
   if (!current_wallet_) return fail(SecurityError::wallet_locked());

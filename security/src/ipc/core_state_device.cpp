@@ -20,7 +20,7 @@ bool is_customer_policy(std::string_view text) {
 
 }  // namespace
 
-Result<std::string> CoreState::sign_auth_challenge(std::string_view challenge) {
+Result<SignedPayload> CoreState::sign_auth_challenge(std::string_view challenge) {
   if (challenge.starts_with(kAutoLockProofTag) || challenge.starts_with(kProfileNameProofTag))
     return fail(SecurityError::invalid_signing_request());
   if (auto ok = lock_policy_.require_unlocked(now()); !ok) return fail(ok.error());
@@ -29,19 +29,21 @@ Result<std::string> CoreState::sign_auth_challenge(std::string_view challenge) {
   if (!current_wallet_) return fail(SecurityError::wallet_locked());
   if (!current_wallet_->public_info.capabilities.can_authenticate)
     return fail(SecurityError::watch_only_unsupported());
-  return wallet::sign_challenge(current_wallet_->private_wallet, as_bytes(challenge));
+  return SignedPayload{wallet::sign_challenge(current_wallet_->private_wallet, as_bytes(challenge))};
 }
 
-Result<std::string> CoreState::sign_recovery_enrollment(std::string_view wallet_id,
-                                                        std::string_view device_public_key,
-                                                        std::string_view nonce, std::string_view expires_at) {
+Result<SignedPayload> CoreState::sign_recovery_enrollment(std::string_view wallet_id,
+                                                          std::string_view device_public_key,
+                                                          std::string_view nonce, std::string_view expires_at) {
   if (auto ok = lock_policy_.require_unlocked(now()); !ok) return fail(ok.error());
   if (!current_wallet_) return fail(SecurityError::wallet_locked());
   if (!current_wallet_->public_info.capabilities.can_sign) return fail(SecurityError::watch_only_unsupported());
   if (device_public_key != current_wallet_->public_info.device_public_key)
     return fail(SecurityError::invalid_signing_request());
-  return wallet::sign_recovery_device_enrollment(current_wallet_->private_wallet, wallet_id, device_public_key,
-                                                 nonce, expires_at);
+  auto signature = wallet::sign_recovery_device_enrollment(current_wallet_->private_wallet, wallet_id,
+                                                          device_public_key, nonce, expires_at);
+  if (!signature) return fail(signature.error());
+  return SignedPayload{std::move(*signature)};
 }
 
 }  // namespace velmorant::ipc

@@ -78,15 +78,7 @@ Result<PublicWalletInfo> CoreState::commit_wallet_restore(const std::string& att
   if (!restore_grant_acceptable(*grant, staged.request_hash, staged.expires_at_unix_ms, *now_ms)) return refuse();
 
   if (auto saved = vault_.save_restored_wallet(staged.wallet, staged.password); !saved) return fail(saved.error());
-  PublicWalletInfo info = staged.wallet.public_info.clone();
-  active_wallet_id_ = info.wallet_id;
-  load_active_auto_lock_policy(info.wallet_id);
-  cancel_profile_name();
-  server_wallet_id_.reset();
-  send_capability_.reset();
-  auto_lock_sync_nonce_.reset();
-  enter_unlocked(std::move(staged.wallet));
-  return info;
+  return commit_staged_wallet(std::move(staged.wallet));
 }
 
 void CoreState::cancel_wallet_restore(const std::string& attempt_id) {

@@ -78,10 +78,19 @@ void CoreState::cancel_profile_name() { advance_generation(); }
 void CoreState::enter_unlocked(Wallet wallet) {
   current_wallet_.reset();
   current_wallet_.emplace(std::move(wallet));
-  lock_policy_.idle_locked = false;
-  lock_policy_.state = LockState::Unlocked;
-  lock_policy_.failed_unlocks = 0;
-  lock_policy_.last_activity = now();
+  lock_policy_.mark_unlocked(now());
+}
+
+PublicWalletInfo CoreState::commit_staged_wallet(Wallet wallet) {
+  PublicWalletInfo info = wallet.public_info.clone();
+  active_wallet_id_ = info.wallet_id;
+  load_active_auto_lock_policy(info.wallet_id);
+  cancel_profile_name();
+  server_wallet_id_.reset();
+  send_capability_.reset();
+  auto_lock_sync_nonce_.reset();
+  enter_unlocked(std::move(wallet));
+  return info;
 }
 
 std::expected<std::array<std::uint8_t, 32>, std::uint8_t> CoreState::load_pinned_approval_key(

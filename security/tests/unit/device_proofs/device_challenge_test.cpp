@@ -40,8 +40,8 @@ TEST_F(DeviceChallenge, SignsOrdinaryChallengesWithTheDeviceKey) {
   for (const auto& text : signed_texts) {
     auto signature = core->sign_auth_challenge(text);
     ASSERT_TRUE(signature) << text;
-    EXPECT_EQ(signature->size(), 88u);
-    EXPECT_TRUE(signature_verifies(device_key, text, *signature)) << text;
+    EXPECT_EQ(signature->signature.size(), 88u);
+    EXPECT_TRUE(signature_verifies(device_key, text, signature->signature)) << text;
   }
 }
 
@@ -79,8 +79,24 @@ TEST_F(DeviceChallenge, RefusesCustomerPoliciesOnly) {
       EXPECT_EQ(signature.error(), SecurityError::invalid_signing_request()) << c.text;
     } else {
       ASSERT_TRUE(signature) << c.text;
-      EXPECT_TRUE(signature_verifies(device_key, c.text, *signature)) << c.text;
+      EXPECT_TRUE(signature_verifies(device_key, c.text, signature->signature)) << c.text;
     }
+  }
+}
+
+TEST_F(DeviceChallenge, DeeplyNestedTextsAreSignedLikeAnyOther) {
+  const std::string arrays = std::string(2048, '[') + std::string(2048, ']');
+  const std::string objects = [] {
+    std::string text;
+    for (int i = 0; i < 500; ++i) text += R"({"a":)";
+    text += "1";
+    text += std::string(500, '}');
+    return text;
+  }();
+  for (const auto& text : {arrays, objects}) {
+    auto signature = core->sign_auth_challenge(text);
+    ASSERT_TRUE(signature);
+    EXPECT_TRUE(signature_verifies(device_key, text, signature->signature));
   }
 }
 
@@ -103,7 +119,7 @@ TEST_F(DeviceChallenge, EnrollmentIsSignedByTheIdentityKeyForThisDeviceOnly) {
   ASSERT_TRUE(signature);
   const std::string text = "VELMORANT-RECOVERY-DEVICE-ENROLL-v1\n" + std::string(kServerWalletId) + "\n" + device_key +
                            "\nnonce\n2030-01-01T00:00:00Z";
-  EXPECT_TRUE(signature_verifies(info->wallet_identity_public_key, text, *signature));
+  EXPECT_TRUE(signature_verifies(info->wallet_identity_public_key, text, signature->signature));
   core->lock_wallet();
   EXPECT_EQ(core->sign_recovery_enrollment(kServerWalletId, device_key, "nonce", "x").error(),
             SecurityError::wallet_locked());
