@@ -267,7 +267,6 @@ TEST_F(Dispatcher, PoisonedSession) {
     ASSERT_FALSE(reply.ok) << name;
     std::string expected = "security core unavailable";
     if (name == "read_contacts_v2" || name == "write_contacts_v2") expected = "unavailable";
-    if (reply.error.ends_with("is not available in this build")) continue;  // reported elsewhere
     EXPECT_EQ(reply.error, expected) << name;
   }
   EXPECT_TRUE(fake->events().empty());
@@ -399,29 +398,65 @@ TEST_F(Dispatcher, RestoreAndWatchOnlyThroughTheCommands) {
   EXPECT_TRUE(imported.error.starts_with("watch-only import is invalid: ")) << imported.error;
 }
 
-// Which commands this build answers with the real session (the rest wait for their core
-// method); the test fails only if a command that has its method stops answering.
-TEST_F(Dispatcher, CommandsWiredToTheSession) {
-  std::vector<std::string> pending;
+// Every command reaches the session in this build (a core method that changed its form would
+// otherwise leave its command answering "not available").
+TEST_F(Dispatcher, EveryCommandReachesTheSession) {
   for (const auto& spec : command_specs()) {
     Reply reply = run(spec.name, valid_args(spec));
-    if (!reply.ok && reply.error.ends_with("is not available in this build")) pending.push_back(spec.name);
+    EXPECT_FALSE(!reply.ok && reply.error.ends_with("is not available in this build")) << spec.name;
   }
-  const std::set<std::string> expected_wired = {
-      "create_wallet", "cancel_wallet_creation", "prepare_wallet_restore", "commit_wallet_restore",
-      "cancel_wallet_restore", "import_watch_only_wallet", "cancel_profile_name", "verify_recovery_words",
-      "remove_local_wallet", "unlock_wallet", "lock_wallet", "get_public_wallet_info", "list_local_wallets",
-      "switch_wallet", "bind_server_wallet", "set_auto_lock_policy", "activity_heartbeat", "security_event_lock",
-      "security_status", "export_portable_backup", "export_recovery_package", "profile_display_name",
-      "prove_profile_name", "apply_profile_name", "migrate_bip39_passphrase", "get_public_bitcoin_account",
-      "prove_auto_lock_never", "begin_auto_lock_policy_sync", "apply_signed_auto_lock_policy", "sign_auth_challenge",
-      "sign_recovery_device_enrollment", "read_contacts_v2", "write_contacts_v2"};
-  std::string listing;
-  for (const auto& name : pending) {
-    listing += name + " ";
-    EXPECT_FALSE(expected_wired.contains(name)) << name;
+}
+
+// The send commands over the real session: the capability, and a refused on-chain signing
+// answered with a send code whose reason is reset afterwards.
+TEST_F(Dispatcher, SendCommandsOverTheRealSession) {
+  EXPECT_EQ(run("authorize_send", json::Value{{"binding", "{}"}, {"password", std::string(strong_password)}}).error,
+            "wallet is locked");
+  json::Value create{{"password", std::string(strong_password)},
+                     {"passwordConfirmation", std::string(strong_password)},
+                     {"walletName", "Main"}};
+  Reply staged = run("create_wallet", create);
+  ASSERT_TRUE(staged.ok) << staged.error;
+  json::Value verify{{"walletId", staged.value["wallet"]["wallet_id"]},
+                     {"indices", staged.value["verification_indices"]},
+                     {"words", json::Value::array()}};
+  for (const auto& i : staged.value["verification_indices"]) {
+    verify["words"].push_back(staged.value["recovery_words"][i.get<std::size_t>() - 1]);
   }
-  std::cout << "[ commands ] waiting for their core method: " << (listing.empty() ? "none" : listing) << "\n";
+  ASSERT_TRUE(run("verify_recovery_words", verify).ok);
+
+  EXPECT_EQ(run("authorize_send", json::Value{{"binding", "  "}, {"password", std::string(strong_password)}}).error,
+            "invalid signing request");
+  Reply capability =
+      run("authorize_send", json::Value{{"binding", R"({"kind":"noncustodial"})"}, {"password", std::string(strong_password)}});
+  ASSERT_TRUE(capability.ok) << capability.error;
+  ASSERT_TRUE(capability.value.is_string());
+  EXPECT_EQ(capability.value.get<std::string>().size(), 44u);
+
+  json::Value sign{{"envelope", {{"payloadBase64", "e30="}, {"signatureBase64", "AAAA"}}},
+                   {"psbt", "cHNidP8="},
+                   {"binding", R"({"kind":"noncustodial"})"},
+                   {"capability", capability.value},
+                   {"authorization", "not-a-token"}};
+  Reply refused = run("sign_authorized_approved_bitcoin", sign);
+  ASSERT_FALSE(refused.ok);
+  EXPECT_TRUE(refused.error.starts_with("SEND_")) << refused.error;
+  EXPECT_EQ(*core->with([](ipc::CoreState& c) { return c.last_send_rejection; }), 255);
+
+  // The other signing commands answer the core's own failure text.
+  json::Value transfer{{"intent", valid_value(Type::Intent)},
+                       {"binding", "{}"},
+                       {"capability", "x"},
+                       {"authorization", "y"}};
+  Reply refused_transfer = run("sign_authorized_transaction", transfer);
+  ASSERT_FALSE(refused_transfer.ok);
+  EXPECT_FALSE(refused_transfer.error.starts_with("SEND_")) << refused_transfer.error;
+
+  // A device signature is answered as its record.
+  Reply challenge = run("sign_auth_challenge", json::Value{{"challenge", "hello"}});
+  ASSERT_TRUE(challenge.ok) << challenge.error;
+  EXPECT_TRUE(challenge.value.contains("signature"));
+  EXPECT_EQ(challenge.value.size(), 1u);
 }
 
 }  // namespace

@@ -176,9 +176,7 @@ TEST_F(CommandsGui, Signing) {
       invoke("sign_authorized_approved_bitcoin",
              "{envelope: {payloadBase64: 'e30=', signatureBase64: 'AAAA'}, psbt: 'cHNidP8=', binding: '{}', "
              "capability: 'x', authorization: 'y'}");
-  if (refused.find("is not available in this build") == std::string::npos) {
-    EXPECT_TRUE(refused.starts_with(R"(["err","SEND_)")) << refused;
-  }
+  EXPECT_TRUE(refused.starts_with(R"(["err","SEND_)")) << refused;
 }
 
 // Contacts: the blocking task answers from the pool through the main loop.
