@@ -16,6 +16,8 @@
 #include "host/core/data_dir.hpp"
 #include "host/core/instance_lock.hpp"
 #include "host/host.hpp"
+#include "update/install.hpp"
+#include "update/updater.hpp"
 
 namespace velmorant::desktop {
 
@@ -102,10 +104,17 @@ int run(const host::AssetTable& assets, int argc, char** argv) {
   host::Builder builder;
   auto updater = std::make_shared<UpdaterSettings>(context->updater);
   auto package = std::make_shared<PackageInfo>(context->package);
-  builder.setup([updater, package](host::App& app) {
+  // Where the program runs from and how it was started, recorded before an update can replace
+  // the install directory; without it checks still work and installs say the place is unknown.
+  auto installed = update::record_install_location(argc, argv);
+  auto update_env = std::make_shared<update::UpdaterEnvironment>(update::program_environment(
+      update::UpdaterSettings{updater->endpoints, updater->pubkey}, package->version,
+      installed ? std::move(*installed) : update::InstallLocation{}));
+  builder.setup([updater, package, update_env](host::App& app) {
     // The updater and the update commands read their settings from the application state.
     app.state().manage<UpdaterSettings>(updater);
     app.state().manage<PackageInfo>(package);
+    app.state().manage<update::UpdaterEnvironment>(update_env);
     return setup_hook(app);
   }).on_page_load(page_load_hook).on_window_event(window_event_hook).invoke_handler(
       command_dispatcher());
