@@ -431,6 +431,46 @@ TEST_F(AuthorizedOnChain, GateReasonsAndTheSession) {
   EXPECT_FALSE(core->has_send_capability());
 }
 
+// One build setting holds the service's send key: the token and the approval are both
+// verified with it, whatever it is.
+TEST_F(AuthorizedOnChain, TokenAndApprovalFollowOneKeySetting) {
+  ServiceKeys keys{public_hex(restore_key), public_hex(restore_key), public_hex(profile_key)};
+  core = std::make_unique<ipc::CoreState>(store(), std::move(keys), environment());
+  ASSERT_TRUE(core->unlock_wallet(wallet_id, Secret::copy_of(kPassword)));
+  ASSERT_TRUE(core->bind_server_wallet(wallet_id, std::string(kSendServerWalletId)));
+  const Scenario s = noncustodial_scenario();
+  const std::string binding = text(noncustodial_binding(s));
+  SendAuthorizationToken t = token_for(binding, "noncustodial");
+  sign(t, restore_key);
+  const std::string token = encode(token_json(t));
+
+  const auto old_key = core->sign_authorized_approved_bitcoin(envelope_for(s.approval()), s.psbt_base64(), binding,
+                                                              authorize(binding), token);
+  ASSERT_FALSE(old_key);
+  EXPECT_EQ(core->last_send_rejection, 9);
+  const auto r = core->sign_authorized_approved_bitcoin(bitcoin::testing::sign_approval(s.approval(), restore_key),
+                                                        s.psbt_base64(), binding, authorize(binding), token);
+  EXPECT_TRUE(r) << outcome(r);
+  EXPECT_EQ(core->last_send_rejection, 255);
+}
+
+TEST_F(AuthorizedOnChain, ALegacyWalletMustMigrateBeforeItSigns) {
+  auto legacy = wallet::from_mnemonic_with_passphrase(kAbandonPhrase, "old passphrase");
+  ASSERT_TRUE(legacy);
+  legacy->public_info.backup_verified = true;
+  legacy->private_wallet.legacy_passphrase = true;
+  ASSERT_TRUE(store().save_wallet(*legacy, Secret::copy_of(kPassword)));
+  const std::string id = legacy->public_info.wallet_id;
+  ASSERT_TRUE(core->unlock_wallet(id, Secret::copy_of(kPassword)));
+  ASSERT_TRUE(core->bind_server_wallet(id, std::string(kSendServerWalletId)));
+  const Scenario s = noncustodial_scenario();
+  const auto r = send(s, noncustodial_binding(s));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), SecurityError::legacy_passphrase_migration_required());
+  EXPECT_EQ(core->last_send_rejection, 10);
+  EXPECT_FALSE(core->has_send_capability());
+}
+
 TEST_F(AuthorizedOnChain, TheStartOfASendClearsTheLastReason) {
   const Scenario s = noncustodial_scenario();
   core->last_send_rejection = 3;

@@ -480,6 +480,23 @@ TEST_F(SendGate, WithoutABoundServerWalletOnlyAnEmptyWalletIdPasses) {
   EXPECT_TRUE(core->consume_send_capability(capability, binding, signed_token(empty), "private"));
 }
 
+TEST_F(SendGate, ReachingTheCapabilityDropsAPendingAutoLockNonce) {
+  const std::string binding = text(binding_json());
+  const std::string capability = authorize(binding);
+  ASSERT_TRUE(core->begin_auto_lock_policy_sync());
+  // A refusal before the capability keeps the nonce.
+  EXPECT_FALSE(core->consume_send_capability(capability, binding, signed_token_for(binding, "pooled"), "private"));
+  EXPECT_TRUE(core->auto_lock_sync_nonce());
+  // A wrong capability reaches it: the nonce goes with the capability.
+  EXPECT_FALSE(core->consume_send_capability("AAAA", binding, signed_token_for(binding), "private"));
+  EXPECT_FALSE(core->auto_lock_sync_nonce());
+  // With no capability held, the nonce is dropped too.
+  ASSERT_TRUE(core->begin_auto_lock_policy_sync());
+  EXPECT_FALSE(core->consume_send_capability(capability, binding, signed_token_for(binding), "private"));
+  EXPECT_EQ(core->last_send_rejection, 7);
+  EXPECT_FALSE(core->auto_lock_sync_nonce());
+}
+
 class SendGateKeys : public SendFixture {
  protected:
   void rebuild(std::optional<std::string> send_key_text) {
