@@ -46,7 +46,7 @@ Result<void> CoreState::consume_send_capability(const std::string& capability, c
                                                 const std::string& authorization, std::string_view kind) {
   last_send_rejection = kNoSendRejection;
   const auto refuse = [this](SendRejection reason, SecurityError error = SecurityError::invalid_signing_request()) {
-    last_send_rejection = code(reason);
+    last_send_rejection = rejection_code(reason);
     return Result<void>(std::unexpected(std::move(error)));
   };
 

@@ -34,7 +34,7 @@ Result<std::string> CoreState::sign_authorized_approved_bitcoin(const bitcoin::A
   last_send_rejection = kNoSendRejection;
   auto signed_psbt = approved_bitcoin_steps(envelope, psbt_base64, binding, capability, authorization);
   if (!signed_psbt && last_send_rejection == kNoSendRejection)
-    last_send_rejection = code(reason_for(signed_psbt.error()));
+    last_send_rejection = rejection_code(reason_for(signed_psbt.error()));
   return signed_psbt;
 }
 

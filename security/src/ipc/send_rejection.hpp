@@ -22,6 +22,6 @@ enum class SendRejection : std::uint8_t {
   WatchOnlyWallet = 12,
 };
 
-constexpr std::uint8_t code(SendRejection reason) noexcept { return static_cast<std::uint8_t>(reason); }
+constexpr std::uint8_t rejection_code(SendRejection reason) noexcept { return static_cast<std::uint8_t>(reason); }
 
 }  // namespace velmorant::ipc
