@@ -138,7 +138,7 @@ TEST_F(Minisign, ReadsPublicKeys) {
   EXPECT_FALSE(parse_minisign_public_key(text.substr(0, text.size() - 1)));  // no final line feed
   EXPECT_FALSE(parse_minisign_public_key(std::string(text).append("\n")));
   EXPECT_FALSE(parse_minisign_public_key(text.substr(text.find('\n') + 1)));
-  EXPECT_FALSE(parse_minisign_public_key_base64(b64.substr(0, 148)));
+  EXPECT_FALSE(parse_minisign_public_key_base64(b64.substr(0, b64.size() - 4)));  // one group short
   EXPECT_FALSE(parse_minisign_public_key_base64("not base64"));
 }
 
