@@ -1,0 +1,34 @@
+// The setup page's text lookup: the table of the locale, else English, else the application's
+// general table, else the key itself. Every {{name}} is replaced by the value given for name.
+
+import { setupTextEn, setupTextEnCa, type SetupKey } from "./setup-text-en";
+
+export type SetupTextTable = Partial<Record<SetupKey, string>>;
+export type SetupTextParams = Readonly<Record<string, string | number>>;
+
+const tables: Record<string, SetupTextTable> = {
+  "en-US": setupTextEn,
+  "en-CA": { ...setupTextEn, ...setupTextEnCa },
+};
+
+const PLACEHOLDER = /\{\{([A-Za-z0-9_]+)\}\}/g;
+
+/** Replaces every {{name}} that has a value; others stay as written. */
+export function fillSetupPlaceholders(text: string, params?: SetupTextParams): string {
+  if (params === undefined) return text;
+  return text.replace(PLACEHOLDER, (whole, name: string) =>
+    Object.hasOwn(params, name) ? String(params[name]) : whole,
+  );
+}
+
+export function setupText(
+  locale: string,
+  key: SetupKey | (string & {}),
+  params?: SetupTextParams,
+  general?: (key: string) => string,
+): string {
+  const own = (tables[locale] as Record<string, string | undefined> | undefined)?.[key];
+  const english = (setupTextEn as Record<string, string | undefined>)[key];
+  const text = own ?? english ?? general?.(key) ?? key;
+  return fillSetupPlaceholders(text, params);
+}
