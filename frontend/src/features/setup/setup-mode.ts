@@ -1,0 +1,64 @@
+// Which of its screens the setup page shows. The choice reads the local wallet list, the open
+// wallet and the service session, in that order; the first step that decides ends it.
+
+export const SETUP_MODES = [
+  "loading",
+  "menu",
+  "open",
+  "create",
+  "recover",
+  "import",
+  "import-watch-only",
+  "authenticator",
+] as const;
+export type SetupMode = (typeof SETUP_MODES)[number];
+
+export const SETUP_PATH = "/wallet-setup";
+export const AUTHENTICATOR_SETUP_PATH = "/wallet-setup/authenticator";
+export const TOTP_REQUIRED = "TOTP_REQUIRED";
+
+/** Paths are matched without regard to case and with an optional trailing slash, as the router does. */
+export function isAuthenticatorSetupPath(path: string): boolean {
+  return path.toLowerCase().replace(/\/+$/, "") === AUTHENTICATOR_SETUP_PATH;
+}
+
+/** True for a service failure whose payload code says the session needs the second factor. */
+export function isTotpRequired(reason: unknown): boolean {
+  if (reason === null || typeof reason !== "object") return false;
+  const failure = reason as { code?: unknown; details?: { payload?: { code?: unknown } } };
+  return failure.code === TOTP_REQUIRED || failure.details?.payload?.code === TOTP_REQUIRED;
+}
+
+export interface SetupModeSources {
+  list: () => Promise<readonly unknown[]>;
+  publicInfo: () => Promise<unknown>;
+  getSession: () => Promise<unknown>;
+}
+
+export interface SetupModeChoice {
+  mode: SetupMode;
+  /** Whether the wallet list was read non-empty; absent when it was not read. */
+  hasWallets?: boolean;
+}
+
+export async function chooseSetupMode(path: string, sources: SetupModeSources): Promise<SetupModeChoice> {
+  if (isAuthenticatorSetupPath(path)) return { mode: "authenticator" };
+  let hasWallets: boolean;
+  try {
+    hasWallets = (await sources.list()).length > 0;
+  } catch {
+    return { mode: "menu", hasWallets: false };
+  }
+  if (!hasWallets) return { mode: "menu", hasWallets };
+  try {
+    await sources.publicInfo();
+  } catch {
+    return { mode: "menu", hasWallets };
+  }
+  try {
+    await sources.getSession();
+    return { mode: "open", hasWallets };
+  } catch (reason) {
+    return { mode: isTotpRequired(reason) ? "authenticator" : "open", hasWallets };
+  }
+}
