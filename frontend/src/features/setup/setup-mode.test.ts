@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
-import { chooseSetupMode, isTotpRequired } from "./setup-mode";
+import { isTotpRequired } from "../authenticator/totp-required";
+import { chooseSetupMode } from "./setup-mode";
 
 const wallet = { wallet_id: "a".repeat(32) };
 const totpRequired = Object.assign(new Error("Authenticator required"), {

@@ -1,6 +1,9 @@
 // Which of its screens the setup page shows. The choice reads the local wallet list, the open
 // wallet and the service session, in that order; the first step that decides ends it.
 
+import { AUTHENTICATOR_SETUP_PATH } from "../authenticator/routes";
+import { isTotpRequired } from "../authenticator/totp-required";
+
 export const SETUP_MODES = [
   "loading",
   "menu",
@@ -14,19 +17,10 @@ export const SETUP_MODES = [
 export type SetupMode = (typeof SETUP_MODES)[number];
 
 export const SETUP_PATH = "/wallet-setup";
-export const AUTHENTICATOR_SETUP_PATH = "/wallet-setup/authenticator";
-export const TOTP_REQUIRED = "TOTP_REQUIRED";
 
 /** Paths are matched without regard to case and with an optional trailing slash, as the router does. */
 export function isAuthenticatorSetupPath(path: string): boolean {
   return path.toLowerCase().replace(/\/+$/, "") === AUTHENTICATOR_SETUP_PATH;
-}
-
-/** True for a service failure whose payload code says the session needs the second factor. */
-export function isTotpRequired(reason: unknown): boolean {
-  if (reason === null || typeof reason !== "object") return false;
-  const failure = reason as { code?: unknown; details?: { payload?: { code?: unknown } } };
-  return failure.code === TOTP_REQUIRED || failure.details?.payload?.code === TOTP_REQUIRED;
 }
 
 export interface SetupModeSources {
