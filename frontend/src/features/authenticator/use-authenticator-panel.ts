@@ -137,6 +137,9 @@ export function useAuthenticatorPanel({ explicitEnrollment, onComplete, services
     setStatus("");
     setCodeText("");
     setSuccessShown(false);
+    // A new enrolment is not verified yet, whatever the session's factor state: its own first
+    // code verifies it (and until then "Back" returns to the prompt).
+    setVerified(false);
     try {
       const key = await requestSetupKey();
       if (!mounted.current) return;

@@ -1,0 +1,282 @@
+// Creating a new wallet: the form, the 24 recovery words shown once, and the check of three of
+// them, after which the wallet is stored and opened. The words live only in this card's state;
+// when the card leaves the screen with a staged wallet, the staging is cancelled.
+
+import { ArrowRight, KeyRound, Plus } from "lucide-react";
+import { useEffect, useRef, useState, type FormEvent } from "react";
+import { nativeWallet } from "../../native-wallet";
+import { meetsPasswordPolicy } from "../password/password-policy";
+import { PasswordPolicyChecklist } from "../password/password-policy-checklist";
+import { failureText } from "./failure-text";
+import { recoveryWordsMatch, normalizeRecoveryWord, stagedPhrase } from "./recovery-check";
+import { SetupCard } from "./setup-card";
+import { useSetupTexts } from "./use-setup-texts";
+
+export const CREATION_NOTICE_MS = 30_000;
+export const WALLET_NAME_MAX_UNITS = 64;
+export const CREATION_NOTICE =
+  "Local wallet creation is still running. Keep this window open. Do not create another wallet; the original operation has not been cancelled.";
+
+interface Staged {
+  walletId: string;
+  words: string[];
+  positions: number[];
+}
+
+const label = "text-sm font-semibold";
+const input = "h-10 w-full rounded-md border border-input bg-background px-3 text-base";
+const outlineButton =
+  "inline-flex items-center justify-center gap-2 rounded-md px-4 h-10 text-sm font-medium border border-border hover:bg-muted disabled:opacity-50";
+
+export function CreationCard({ onCreated, resetSession }: { onCreated: () => void; resetSession: () => void }) {
+  const text = useSetupTexts();
+  const [walletName, setWalletName] = useState("");
+  const [password, setPassword] = useState("");
+  const [confirmation, setConfirmation] = useState("");
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState("");
+  const [staged, setStaged] = useState<Staged | null>(null);
+  const [entered, setEntered] = useState(["", "", ""]);
+  const [verifyStep, setVerifyStep] = useState(false);
+  const inFlight = useRef(false);
+  const mounted = useRef(true);
+  const pendingCancel = useRef<string | null>(null);
+
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+      const walletId = pendingCancel.current;
+      pendingCancel.current = null;
+      if (walletId !== null) nativeWallet.cancelCreation(walletId).catch(() => {});
+    };
+  }, []);
+
+  const canCreate =
+    !busy && meetsPasswordPolicy(password) && confirmation === password && walletName.trim() !== "";
+
+  async function create(event: FormEvent) {
+    event.preventDefault();
+    if (!meetsPasswordPolicy(password) || confirmation !== password || walletName.trim() === "" || inFlight.current) {
+      return;
+    }
+    inFlight.current = true;
+    setBusy(true);
+    setError("");
+    const timer = setTimeout(() => {
+      if (mounted.current) setError(CREATION_NOTICE);
+    }, CREATION_NOTICE_MS);
+    // The password leaves the fields before the command is issued.
+    const typedPassword = password;
+    const typedConfirmation = confirmation;
+    setPassword("");
+    setConfirmation("");
+    try {
+      const result = await nativeWallet.create(typedPassword, walletName, typedConfirmation);
+      resetSession();
+      const walletId = result?.wallet?.wallet_id;
+      if (!mounted.current) {
+        if (typeof walletId === "string") nativeWallet.cancelCreation(walletId).catch(() => {});
+        return;
+      }
+      const phrase = stagedPhrase(result?.recovery_words, result?.verification_indices);
+      if (typeof walletId !== "string" || phrase === null) {
+        if (typeof walletId === "string") nativeWallet.cancelCreation(walletId).catch(() => {});
+        throw new Error(text.general("error"));
+      }
+      pendingCancel.current = walletId;
+      setStaged({ walletId, ...phrase });
+      setPassword("");
+      setConfirmation("");
+      setError("");
+    } catch (reason) {
+      if (mounted.current) setError(failureText(reason));
+    } finally {
+      clearTimeout(timer);
+      inFlight.current = false;
+      if (mounted.current) setBusy(false);
+    }
+  }
+
+  async function verify(event: FormEvent) {
+    event.preventDefault();
+    if (staged === null || staged.walletId === "") return;
+    if (!recoveryWordsMatch(staged.words, staged.positions, entered)) {
+      setError(text.setup("incorrectRecoveryWords"));
+      return;
+    }
+    setBusy(true);
+    setError("");
+    try {
+      await nativeWallet.verifyRecoveryWords(
+        staged.walletId,
+        staged.positions.map((position) => position + 1),
+        entered.map(normalizeRecoveryWord),
+      );
+      pendingCancel.current = null;
+      resetSession();
+      if (!mounted.current) return;
+      setStaged(null);
+      setEntered(["", "", ""]);
+      onCreated();
+    } catch (reason) {
+      if (mounted.current) setError(failureText(reason));
+    } finally {
+      if (mounted.current) setBusy(false);
+    }
+  }
+
+  const errorBox =
+    error === "" ? null : (
+      <p role="alert" className="rounded-md border border-destructive/50 bg-destructive/10 p-3 text-sm text-destructive">
+        {error}
+      </p>
+    );
+
+  if (staged !== null && !verifyStep) {
+    return (
+      <SetupCard icon={KeyRound} title={text.setup("recoveryPhrase")}>
+        {errorBox}
+        <div className="space-y-3 rounded-lg border border-amber-500/50 bg-amber-500/10 p-4">
+          <p className="text-sm">{text.setup("recoveryPhraseWarning")}</p>
+          <ol className="qor-recovery-words grid grid-cols-2 md:grid-cols-3" dir="ltr">
+            {staged.words.map((word, index) => (
+              <li key={index} className="rounded-md border bg-background">
+                <span className="select-none">{`${index + 1}.`}</span>
+                <span data-testid="recovery-word">{word}</span>
+              </li>
+            ))}
+          </ol>
+        </div>
+        <button
+          type="button"
+          className={`${outlineButton} w-full`}
+          disabled={busy}
+          onClick={() => {
+            setEntered(["", "", ""]);
+            setError("");
+            setVerifyStep(true);
+          }}
+        >
+          {text.setup("verifyBackup")}
+          <ArrowRight aria-hidden="true" className="size-4" />
+        </button>
+      </SetupCard>
+    );
+  }
+
+  if (staged !== null) {
+    return (
+      <SetupCard icon={KeyRound} title={text.setup("verifyBackup")}>
+        {errorBox}
+        <form className="space-y-4" onSubmit={verify} noValidate>
+          {staged.positions.map((position, row) => {
+            const id = `verify-word-${row}`;
+            return (
+              <div key={row} className="space-y-1">
+                <label htmlFor={id} className={label}>
+                  {text.setup("wordNumber", { number: position + 1 })}
+                </label>
+                <input
+                  id={id}
+                  className={input}
+                  dir="ltr"
+                  autoComplete="off"
+                  autoCorrect="off"
+                  autoCapitalize="off"
+                  spellCheck={false}
+                  disabled={busy}
+                  value={entered[row]}
+                  onChange={(event) => {
+                    const value = event.target.value;
+                    setEntered((words) => words.map((word, i) => (i === row ? value : word)));
+                  }}
+                />
+              </div>
+            );
+          })}
+          <button
+            type="submit"
+            className="qor-generate-wallet"
+            disabled={busy || entered.some((word) => word.trim() === "")}
+          >
+            {text.setup("verifyComplete")}
+          </button>
+          <button
+            type="button"
+            className={`${outlineButton} w-full`}
+            disabled={busy}
+            onClick={() => {
+              setEntered(["", "", ""]);
+              setError("");
+              setVerifyStep(false);
+            }}
+          >
+            {text.general("back")}
+          </button>
+        </form>
+      </SetupCard>
+    );
+  }
+
+  return (
+    <SetupCard icon={Plus} title={text.setup("createNewWallet")}>
+      {errorBox}
+      <p className="text-sm text-muted-foreground">{text.setup("createWalletDescription")}</p>
+      <form className="space-y-4" onSubmit={create} noValidate>
+        <div className="space-y-1">
+          <label htmlFor="create-wallet-name" className={label}>
+            {text.setup("walletName")}
+          </label>
+          <input
+            id="create-wallet-name"
+            className={input}
+            placeholder={text.setup("walletName")}
+            maxLength={WALLET_NAME_MAX_UNITS}
+            autoComplete="off"
+            value={walletName}
+            onChange={(event) => setWalletName(event.target.value)}
+          />
+        </div>
+        <div className="space-y-1">
+          <label htmlFor="create-pwd" className={label}>
+            {text.setup("vaultPassword")}
+          </label>
+          <input
+            id="create-pwd"
+            type="password"
+            className={input}
+            placeholder={text.setup("passwordMinimum")}
+            autoComplete="new-password"
+            value={password}
+            onChange={(event) => setPassword(event.target.value)}
+          />
+        </div>
+        <div className="space-y-1">
+          <label htmlFor="create-pwd-confirm" className={label}>
+            {text.password("confirmPassword")}
+          </label>
+          <input
+            id="create-pwd-confirm"
+            type="password"
+            className={input}
+            placeholder={text.password("confirmPassword")}
+            autoComplete="new-password"
+            value={confirmation}
+            onChange={(event) => setConfirmation(event.target.value)}
+          />
+        </div>
+        <PasswordPolicyChecklist password={password} confirmation={confirmation} locale={text.locale} />
+        {confirmation !== "" && confirmation !== password ? (
+          <p className="text-sm text-destructive">{text.password("passwordsDoNotMatch")}</p>
+        ) : null}
+        <button type="submit" className="qor-generate-wallet" data-password-policy="true" disabled={!canCreate}>
+          {busy ? (
+            <span aria-hidden="true" className="size-4 animate-spin rounded-full border-2 border-current border-t-transparent" />
+          ) : null}
+          {text.setup("generateWallet")}
+        </button>
+      </form>
+    </SetupCard>
+  );
+}

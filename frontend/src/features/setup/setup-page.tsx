@@ -1,0 +1,233 @@
+// The wallet setup page: it chooses what to show (the menu, a wallet list to open, creation,
+// restore, imports, or the authenticator), draws the frame around it, and runs the step that
+// follows a wallet being opened. Outside the desktop window it shows only the card saying that
+// the native wallet is required, and calls nothing.
+
+import { ArrowLeft, FileUp, KeyRound, Plus, ShieldCheck, Wallet, type LucideIcon } from "lucide-react";
+import { useCallback, useEffect, useState } from "react";
+import { nativeWallet } from "../../native-wallet";
+import { AuthenticatorPanel } from "../authenticator/authenticator-panel";
+import type { AuthenticatorServices } from "../authenticator/authenticator-services";
+import { AUTHENTICATOR_SETUP_PATH } from "../authenticator/routes";
+import { CreationCard } from "./creation-card";
+import { SetupCard } from "./setup-card";
+import { chooseSetupMode, isAuthenticatorSetupPath, type SetupMode } from "./setup-mode";
+import { useSetupTexts } from "./use-setup-texts";
+
+export type ExistingWalletCheck = "checked" | "mfa-required" | "denied";
+
+export const MENU_TAGLINE = "Secure Hardware Interface";
+export const OPEN_CARD_BODY = "Unlock a local wallet to access the Velmorant cockpit.";
+export const BACK_TO_MENU = " BACK TO MENU";
+export const LOGO_ALT = "Velmorant";
+export const PERMISSION_CHECK_REQUIRED = "Server wallet permission must be checked before continuing.";
+export const ACCESS_REQUIRED = "Authenticator verification is required before wallet access.";
+export const ACCESS_NOT_CONFIRMED = "Access could not be confirmed. Please try again.";
+
+/** What the page needs from the application around it. */
+export interface SetupEnvironment {
+  path: string;
+  navigate: (path: string) => void;
+  /** The page runs inside the desktop window. */
+  native: boolean;
+  canCreateWallet: boolean;
+  getSession: () => Promise<unknown>;
+  resetSession: () => void;
+  authenticator: AuthenticatorServices;
+  logoSrc?: string;
+}
+
+export interface SetupPageProps {
+  environment: SetupEnvironment;
+  /** Reduced form inside the access gate: no creation, and opening a wallet passes the gate's check. */
+  existingOnly?: boolean;
+  onEnterExistingWallet?: () => Promise<ExistingWalletCheck>;
+  existingLoginBusy?: boolean;
+}
+
+interface MenuCard {
+  mode: SetupMode;
+  icon: LucideIcon;
+  title: string;
+  body: string;
+}
+
+export function SetupPage({ environment, existingOnly = false, onEnterExistingWallet }: SetupPageProps) {
+  const text = useSetupTexts();
+  const { path, native, navigate } = environment;
+  const [mode, setMode] = useState<SetupMode>("loading");
+  const [hasWallets, setHasWallets] = useState(false);
+  const [restoreFinalizing] = useState(false);
+  const [refresh, setRefresh] = useState(0);
+  const creationAllowed = environment.canCreateWallet && !existingOnly;
+
+  const sources = environment;
+  useEffect(() => {
+    if (!native) return;
+    let live = true;
+    void chooseSetupMode(path, {
+      list: () => nativeWallet.list(),
+      publicInfo: () => nativeWallet.publicInfo(),
+      getSession: sources.getSession,
+    }).then((choice) => {
+      if (!live) return;
+      if (choice.hasWallets !== undefined) setHasWallets(choice.hasWallets);
+      setMode(choice.mode);
+    });
+    return () => {
+      live = false;
+    };
+  }, [path, native, refresh, sources.getSession]);
+
+  /** The step after a wallet is opened: into the application, or through the access gate's check. */
+  const afterUnlock = useCallback(async () => {
+    if (!existingOnly) {
+      navigate("/");
+      return;
+    }
+    if (onEnterExistingWallet === undefined) throw new Error(PERMISSION_CHECK_REQUIRED);
+    const result = await onEnterExistingWallet();
+    if (result === "mfa-required") {
+      setMode("authenticator");
+      navigate(AUTHENTICATOR_SETUP_PATH);
+      throw new Error(ACCESS_REQUIRED);
+    }
+    if (result !== "checked") throw new Error(ACCESS_NOT_CONFIRMED);
+  }, [existingOnly, onEnterExistingWallet, navigate]);
+
+  if (!native) {
+    return (
+      <main className="qor-setup-shell flex min-h-screen items-center justify-center p-6">
+        <div className="qor-setup-content w-full max-w-[540px]">
+          <SetupCard icon={ShieldCheck} title={text.setup("nativeRequired")}>
+            <p className="text-sm text-muted-foreground">{text.setup("nativeBoundary")}</p>
+          </SetupCard>
+        </div>
+      </main>
+    );
+  }
+
+  if (mode === "loading") {
+    return (
+      <main className="qor-setup-shell flex min-h-screen items-center justify-center" aria-busy="true">
+        <span
+          role="status"
+          aria-label={text.general("loading")}
+          className="size-8 animate-spin rounded-full border-2 border-current border-t-transparent"
+        />
+      </main>
+    );
+  }
+
+  const logo = (extra = "") => (
+    <img src={environment.logoSrc ?? "./favicon.svg"} alt={LOGO_ALT} className={`qor-setup-logo mx-auto ${extra}`} />
+  );
+
+  if (mode === "menu") {
+    const cards: MenuCard[] = [];
+    if (hasWallets) cards.push({ mode: "open", icon: Wallet, title: text.setup("openExistingWallet"), body: OPEN_CARD_BODY });
+    if (creationAllowed) {
+      cards.push({ mode: "create", icon: Plus, title: text.setup("createNewWallet"), body: text.setup("createWalletDescription") });
+    }
+    cards.push({ mode: "recover", icon: KeyRound, title: text.setup("restoreWallet"), body: text.setup("restoreWalletDescription") });
+    cards.push({ mode: "import", icon: FileUp, title: text.setup("importBackup"), body: text.setup("importBackupDescription") });
+    return (
+      <main className="qor-setup-shell flex min-h-screen flex-col items-center justify-center gap-8 p-6">
+        <header className="text-center">
+          {logo()}
+          <p className="mt-2 text-sm uppercase tracking-widest text-muted-foreground">{MENU_TAGLINE}</p>
+        </header>
+        <div className="grid w-full max-w-[1120px] gap-4 md:grid-cols-2" data-testid="setup-menu">
+          {cards.map(({ mode: target, icon: Icon, title, body }) => (
+            <section
+              key={target}
+              className="relative space-y-3 rounded-xl border bg-card p-6 text-card-foreground shadow-sm focus-within:ring-2 focus-within:ring-ring hover:bg-muted/40"
+            >
+              <span className="flex size-10 items-center justify-center rounded-full bg-primary/15 text-primary">
+                <Icon aria-hidden="true" className="size-5" />
+              </span>
+              <h2 className="text-lg font-semibold">
+                <button
+                  type="button"
+                  className="text-start after:absolute after:inset-0 after:content-[''] focus-visible:outline-none"
+                  onClick={() => setMode(target)}
+                >
+                  {title}
+                </button>
+              </h2>
+              <p className="text-sm text-muted-foreground">{body}</p>
+            </section>
+          ))}
+        </div>
+      </main>
+    );
+  }
+
+  const backShown =
+    mode === "create" ||
+    mode === "recover" ||
+    mode === "import" ||
+    mode === "import-watch-only" ||
+    (mode === "open" && hasWallets);
+
+  let content;
+  switch (mode) {
+    case "open":
+      content = (
+        <SetupCard icon={Wallet} title={text.setup("openExistingWallet")}>
+          <p className="text-sm text-muted-foreground">{OPEN_CARD_BODY}</p>
+        </SetupCard>
+      );
+      break;
+    case "create":
+      content = creationAllowed ? (
+        <CreationCard onCreated={() => setRefresh((count) => count + 1)} resetSession={environment.resetSession} />
+      ) : null;
+      break;
+    case "recover":
+      content = (
+        <SetupCard icon={KeyRound} title={text.setup("restoreWallet")}>
+          <p className="text-sm text-muted-foreground">{text.setup("restoreWalletDescription")}</p>
+        </SetupCard>
+      );
+      break;
+    case "import":
+    case "import-watch-only":
+      content = (
+        <SetupCard icon={FileUp} title={text.setup("importBackup")}>
+          <p className="text-sm text-muted-foreground">{text.setup("importBackupDescription")}</p>
+        </SetupCard>
+      );
+      break;
+    case "authenticator":
+      content = (
+        <AuthenticatorPanel
+          key={refresh}
+          explicitEnrollment={isAuthenticatorSetupPath(path)}
+          onComplete={afterUnlock}
+          services={environment.authenticator}
+        />
+      );
+      break;
+  }
+
+  return (
+    <main className="qor-setup-shell flex min-h-screen justify-center p-6">
+      <div className={`qor-setup-content w-full space-y-6 ${mode === "open" ? "max-w-[1120px]" : "max-w-[540px]"}`}>
+        {logo(mode === "create" || mode === "recover" ? "qor-creation-recovery-logo" : "")}
+        {backShown ? (
+          <button
+            type="button"
+            className="qor-setup-back inline-flex items-center gap-2 text-sm font-semibold disabled:opacity-50"
+            disabled={restoreFinalizing}
+            onClick={() => setMode("menu")}
+          >
+            <ArrowLeft aria-hidden="true" className="size-5" />
+            {BACK_TO_MENU}
+          </button>
+        ) : null}
+        {content}
+      </div>
+    </main>
+  );
+}
