@@ -4,10 +4,15 @@
 Measures, for the program (a test build) and for the bare GTK + WebKit baseline window that
 loads the same embedded page, the time from exec to the page's first script sending its first
 message (each start in a fresh home, so WebKit's caches and storage are empty), and the
-proportional set size (PSS) of each process tree once started. Needs a display (see
-coldstart.sh, which provides Xvfb).
+proportional set size (PSS) of each process tree once started. With --first-screen it also
+measures, in the same run, the time from the program's start to its first interactive screen
+(the setup menu of a fresh profile with its first card focusable): the program is started by
+WebKitWebDriver in a fresh home whose GTK settings switch animations off (so the page prefers
+reduced motion and the start intro does not hide the cost), and the page's own performance mark
+gives the moment. Needs a display (see coldstart.sh, which provides Xvfb).
 """
 import argparse
+import json
 import os
 import select
 import shutil
@@ -16,7 +21,9 @@ import statistics
 import subprocess
 import tempfile
 import time
+import urllib.request
 
+FIRST_INTERACTIVE_MARK = "velmorant:first-interactive"
 
 def descendants(pid):
     out, todo = [], [pid]
@@ -79,23 +86,122 @@ def start_once(program, timeout):
         shutil.rmtree(home, ignore_errors=True)
 
 
+def clock_ticks_epoch(pid):
+    """The process's start time, in seconds since the epoch (clock-tick resolution)."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    start_ticks = int(fields[19])
+    with open("/proc/stat") as f:
+        boot = next(int(line.split()[1]) for line in f if line.startswith("btime "))
+    return boot + start_ticks / os.sysconf("SC_CLK_TCK")
+
+
+def webdriver(url, method, path, body=None, timeout=30):
+    data = None if body is None else json.dumps(body).encode()
+    request = urllib.request.Request(url + path, data=data, method=method,
+                                     headers={"content-type": "application/json"})
+    with urllib.request.urlopen(request, timeout=timeout) as reply:
+        return json.loads(reply.read() or b"null")
+
+
+def free_port():
+    import socket
+    with socket.socket() as sock:
+        sock.bind(("127.0.0.1", 0))
+        return sock.getsockname()[1]
+
+
+def first_screen_once(program, driver_command, timeout):
+    """Milliseconds from the program's start to its first interactive screen."""
+    home = tempfile.mkdtemp(prefix="velmorant-firstscreen-")
+    run = os.path.join(home, "run")
+    os.mkdir(run, 0o700)
+    gtk = os.path.join(home, "config", "gtk-3.0")
+    os.makedirs(gtk)
+    with open(os.path.join(gtk, "settings.ini"), "w") as f:
+        f.write("[Settings]\ngtk-enable-animations=0\n")
+    env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+               XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_RUNTIME_DIR=run)
+    port = free_port()
+    url = f"http://127.0.0.1:{port}"
+    driver = subprocess.Popen([driver_command, f"--port={port}"], env=env, start_new_session=True,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    session = None
+    try:
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                webdriver(url, "GET", "/status", timeout=1)
+                break
+            except OSError:
+                if time.monotonic() > deadline:
+                    raise RuntimeError("WebKitWebDriver did not start")
+                time.sleep(0.05)
+        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": program, "args": []}}}}
+        session = webdriver(url, "POST", "/session", caps, timeout)["value"]["sessionId"]
+        target = os.path.realpath(program)
+        started = None
+        for pid in descendants(driver.pid):
+            try:
+                if os.path.realpath(f"/proc/{pid}/exe") == target:
+                    started = clock_ticks_epoch(pid)
+                    break
+            except OSError:
+                pass
+        if started is None:
+            raise RuntimeError("the program's process was not found")
+        script = ("const m = performance.getEntriesByName(arguments[0])[0];"
+                  "return m === undefined ? null : performance.timeOrigin + m.startTime;")
+        while True:
+            reply = webdriver(url, "POST", f"/session/{session}/execute/sync",
+                              {"script": script, "args": [FIRST_INTERACTIVE_MARK]})
+            if reply["value"] is not None:
+                return reply["value"] - started * 1000.0
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"{program} showed no interactive screen within {timeout}s")
+            time.sleep(0.05)
+    finally:
+        if session is not None:
+            try:
+                webdriver(url, "DELETE", f"/session/{session}", timeout=10)
+            except OSError:
+                pass
+        try:
+            os.killpg(driver.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            driver.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            os.killpg(driver.pid, signal.SIGKILL)
+            driver.wait()
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--baseline", required=True)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--timeout", type=float, default=30.0)
+    parser.add_argument("--first-screen", action="store_true",
+                        help="also time the first interactive screen (needs the stand-in service running)")
+    parser.add_argument("--webdriver", default="WebKitWebDriver")
     args = parser.parse_args()
 
     start_once(args.baseline, args.timeout)  # warm the file cache for both
     start_once(args.program, args.timeout)
     times = {"program": [], "baseline": []}
     memory = {"program": [], "baseline": []}
+    first_screen = []
     for _ in range(args.runs):
         for name, path in (("baseline", args.baseline), ("program", args.program)):
             ms, pss, count = start_once(path, args.timeout)
             times[name].append(ms)
             memory[name].append((pss, count))
+        if args.first_screen:
+            first_screen.append(first_screen_once(args.program, args.webdriver, args.timeout))
 
     program_ms = statistics.median(times["program"])
     baseline_ms = statistics.median(times["baseline"])
@@ -104,6 +210,11 @@ def main():
     print(f"  velmorant_desktop  {program_ms:8.1f} ms")
     print(f"  baseline (floor)   {baseline_ms:8.1f} ms")
     print(f"  ratio              {ratio:8.2f}   (target at most 1.25)")
+    if first_screen:
+        screen_ms = statistics.median(first_screen)
+        print(f"start to the first interactive screen (setup menu, first card focusable; median of {args.runs}):")
+        print(f"  velmorant_desktop  {screen_ms:8.1f} ms")
+        print(f"  ratio to the bare-page boot {screen_ms / program_ms:5.2f}   (target at most 1.5; printed, not enforced)")
     p_pss, p_n = memory["program"][-1]
     b_pss, b_n = memory["baseline"][-1]
     print("resident memory after start (PSS of the process tree):")

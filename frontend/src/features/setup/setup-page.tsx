@@ -10,6 +10,7 @@ import { AuthenticatorPanel } from "../authenticator/authenticator-panel";
 import type { AuthenticatorServices } from "../authenticator/authenticator-services";
 import { AUTHENTICATOR_SETUP_PATH } from "../authenticator/routes";
 import { CreationCard } from "./creation-card";
+import { markFirstInteractive } from "./first-interactive";
 import { SetupCard } from "./setup-card";
 import { chooseSetupMode, isAuthenticatorSetupPath, type SetupMode } from "./setup-mode";
 import { useSetupTexts } from "./use-setup-texts";
@@ -78,6 +79,10 @@ export function SetupPage({ environment, existingOnly = false, onEnterExistingWa
       live = false;
     };
   }, [path, native, refresh, sources.getSession]);
+
+  useEffect(() => {
+    if (mode === "menu") markFirstInteractive();
+  }, [mode]);
 
   /** The step after a wallet is opened: into the application, or through the access gate's check. */
   const afterUnlock = useCallback(async () => {
