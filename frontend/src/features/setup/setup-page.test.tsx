@@ -1,0 +1,121 @@
+// @vitest-environment jsdom
+// @vitest-environment-options {"url": "http://velmorant.localhost/index.html"}
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { AuthenticatorServices } from "../authenticator/authenticator-services";
+import { SetupPage, type SetupEnvironment } from "./setup-page";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const wallet = { wallet_id: "a".repeat(32), device_public_key: "k", wallet_kind: "full" };
+
+let container: HTMLElement;
+let root: Root;
+let invoke: ReturnType<typeof vi.fn>;
+
+function environment(overrides: Partial<SetupEnvironment> = {}): SetupEnvironment {
+  return {
+    path: "/wallet-setup",
+    navigate: vi.fn(),
+    native: true,
+    canCreateWallet: true,
+    getSession: vi.fn(async () => ({})),
+    resetSession: vi.fn(),
+    authenticator: {
+      publicInfo: vi.fn(async () => wallet),
+      getSession: vi.fn(async () => Promise.reject(new Error("offline"))),
+      totpStatus: vi.fn(),
+    } as unknown as AuthenticatorServices,
+    ...overrides,
+  };
+}
+
+function nativeAnswers(wallets: unknown[], open: unknown) {
+  invoke.mockImplementation(async (command: string) => {
+    if (command === "list_local_wallets") return wallets;
+    if (command === "get_public_wallet_info") {
+      if (open === null) throw "wallet is locked";
+      return open;
+    }
+    return null;
+  });
+}
+
+beforeEach(() => {
+  container = document.createElement("div");
+  document.body.append(container);
+  root = createRoot(container);
+  invoke = vi.fn(async () => null);
+  window.__VELMORANT_HOST__ = { invoke, listen: vi.fn() };
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  container.remove();
+});
+
+async function render(env: SetupEnvironment, existingOnly = false) {
+  await act(async () => root.render(<SetupPage environment={env} existingOnly={existingOnly} />));
+}
+
+const cardTitles = () => [...container.querySelectorAll('[data-testid="setup-menu"] h2')].map((h) => h.textContent);
+const textOf = () => container.textContent ?? "";
+
+describe("setup page", () => {
+  it.each([
+    ["no wallet", [], null, true, false, ["Create New Wallet", "Restore Wallet", "Import Backup"]],
+    ["no wallet, creation not allowed", [], null, false, false, ["Restore Wallet", "Import Backup"]],
+    ["reduced form", [], null, true, true, ["Restore Wallet", "Import Backup"]],
+    [
+      "a locked wallet",
+      [wallet],
+      null,
+      true,
+      false,
+      ["Open Existing Wallet", "Create New Wallet", "Restore Wallet", "Import Backup"],
+    ],
+  ])("%s: the menu shows %j", async (_name, wallets, open, canCreateWallet, existingOnly, titles) => {
+    nativeAnswers(wallets, open);
+    await render(environment({ canCreateWallet }), existingOnly);
+    expect(cardTitles()).toEqual(titles);
+    expect(textOf()).toContain("Secure Hardware Interface");
+    expect(container.querySelector("img")!.getAttribute("alt")).toBe("Velmorant");
+  });
+
+  it("opens the wallet list for an open wallet with a session", async () => {
+    nativeAnswers([wallet], wallet);
+    await render(environment());
+    expect(container.querySelector("h2")!.textContent).toBe("Open Existing Wallet");
+    expect(container.querySelector(".qor-setup-content")!.className).toContain("max-w-[1120px]");
+    expect(container.querySelector(".qor-setup-back")!.textContent).toBe(" BACK TO MENU");
+  });
+
+  it("shows the authenticator when the session needs the factor", async () => {
+    nativeAnswers([wallet], wallet);
+    const totpRequired = { details: { payload: { code: "TOTP_REQUIRED" } } };
+    await render(environment({ getSession: vi.fn(async () => Promise.reject(totpRequired)) }));
+    expect(container.querySelector('[data-slot="authenticator-panel"]')).not.toBeNull();
+    expect(container.querySelector(".qor-setup-back")).toBeNull();
+  });
+
+  it("a menu card selects its mode and the back link returns", async () => {
+    nativeAnswers([], null);
+    await render(environment());
+    const create = [...container.querySelectorAll("button")].find((b) => b.textContent === "Create New Wallet")!;
+    await act(async () => create.click());
+    expect(container.querySelector("#create-wallet-name")).not.toBeNull();
+    expect(container.querySelector(".qor-setup-logo")!.className).toContain("qor-creation-recovery-logo");
+    await act(async () => container.querySelector<HTMLButtonElement>(".qor-setup-back")!.click());
+    expect(cardTitles()).toContain("Create New Wallet");
+  });
+
+  it("outside the desktop window shows only the native-wallet card and calls nothing", async () => {
+    const env = environment({ native: false });
+    await render(env);
+    expect(container.querySelector("h2")!.textContent).toBe("Native Wallet Required");
+    expect(textOf()).toContain("unavailable in browser preview");
+    expect(invoke).not.toHaveBeenCalled();
+    expect(env.getSession).not.toHaveBeenCalled();
+  });
+});
