@@ -1,0 +1,68 @@
+// Small user-level verbs over WebDriver: find elements the way a user names them (button text,
+// label text, heading), type, click, and wait on conditions instead of fixed sleeps.
+
+import { By, until, type WebDriver, type WebElement } from "selenium-webdriver";
+
+const WAIT_MS = 20_000;
+
+function literal(text: string): string {
+  if (!text.includes('"')) return `"${text}"`;
+  if (!text.includes("'")) return `'${text}'`;
+  return `concat(${text.split('"').map((part) => `"${part}"`).join(`, '"', `)})`;
+}
+
+export const byButton = (name: string): By => By.xpath(`//button[normalize-space(.)=${literal(name.trim())}]`);
+export const byHeading = (text: string): By =>
+  By.xpath(`//*[self::h1 or self::h2 or self::h3][normalize-space(.)=${literal(text.trim())}]`);
+export const byLabel = (text: string): By =>
+  By.xpath(`//input[@id=//label[normalize-space(.)=${literal(text.trim())}]/@for]`);
+export const byText = (text: string): By => By.xpath(`//*[normalize-space(text())=${literal(text.trim())}]`);
+export const byTestId = (id: string): By => By.css(`[data-testid="${id}"]`);
+
+export async function visible(driver: WebDriver, locator: By, timeoutMs = WAIT_MS): Promise<WebElement> {
+  const element = await driver.wait(until.elementLocated(locator), timeoutMs, `waiting for ${locator}`);
+  await driver.wait(until.elementIsVisible(element), timeoutMs, `waiting for ${locator} to show`);
+  return element;
+}
+
+export async function gone(driver: WebDriver, locator: By, timeoutMs = WAIT_MS): Promise<void> {
+  await driver.wait(async () => (await driver.findElements(locator)).length === 0, timeoutMs, `waiting for ${locator} to go`);
+}
+
+export async function click(driver: WebDriver, locator: By): Promise<void> {
+  const element = await visible(driver, locator);
+  await driver.wait(until.elementIsEnabled(element), WAIT_MS, `waiting for ${locator} to be enabled`);
+  await element.click();
+}
+
+export async function fill(driver: WebDriver, locator: By, text: string): Promise<void> {
+  const element = await visible(driver, locator);
+  await element.clear();
+  await element.sendKeys(text);
+}
+
+export async function enabled(driver: WebDriver, locator: By): Promise<boolean> {
+  return (await visible(driver, locator)).isEnabled();
+}
+
+export async function waitFor<T>(probe: () => Promise<T | undefined | null | false>, what: string, timeoutMs = WAIT_MS): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value !== undefined && value !== null && value !== false) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+export async function path(driver: WebDriver): Promise<string> {
+  return driver.executeScript<string>("return location.pathname;");
+}
+
+/** Moves the page's router to a path, as a link inside the page would. */
+export async function goTo(driver: WebDriver, target: string): Promise<void> {
+  await driver.executeScript(
+    "history.pushState(null, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate'));",
+    target,
+  );
+}
