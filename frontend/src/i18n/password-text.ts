@@ -1,12 +1,13 @@
-// The new-password checklist's text lookup: the locale's table, English when the locale has none.
+// The new-password checklist's text lookup: the locale's table, English when it has none.
 
+import { localeEntry, type FeatureTable } from "./feature-table";
 import { passwordTextEn, type PasswordTextKey } from "./password-text-en";
 
-const tables: Record<string, Record<PasswordTextKey, string>> = {
+export const passwordTexts: FeatureTable<Readonly<Record<PasswordTextKey, string>>> = {
   "en-US": passwordTextEn,
   "en-CA": passwordTextEn,
 };
 
 export function passwordText(locale: string, key: PasswordTextKey): string {
-  return (tables[locale] ?? passwordTextEn)[key];
+  return localeEntry(passwordTexts, locale)[key];
 }

@@ -3,7 +3,10 @@
 // that completes a session needing the second factor.
 
 import { useEffect, useId, useRef, type FormEvent, type ReactNode } from "react";
+import { Button } from "../../ui/button";
+import { Input } from "../../ui/input";
 import { QrCode } from "../../ui/qr-code";
+import { Spinner } from "../../ui/spinner";
 import type { AuthenticatorServices } from "./authenticator-services";
 import { useAuthenticatorPanel } from "./use-authenticator-panel";
 import { useAuthenticatorText } from "./use-authenticator-text";
@@ -24,12 +27,6 @@ export interface AuthenticatorPanelProps {
 }
 
 const card = "rounded-xl border bg-card p-6 text-card-foreground shadow-sm";
-const button =
-  "inline-flex items-center justify-center gap-2 rounded-md px-4 h-9 text-sm font-medium bg-primary text-primary-foreground disabled:opacity-50";
-const outlineButton =
-  "inline-flex items-center justify-center gap-2 rounded-md px-4 h-9 text-sm font-medium border border-border hover:bg-muted disabled:opacity-50";
-const link = "text-sm underline underline-offset-4 disabled:opacity-50";
-const input = "h-10 w-full rounded-md border border-input bg-background px-3 text-base tracking-widest";
 
 export function AuthenticatorPanel({ explicitEnrollment, onComplete, services }: AuthenticatorPanelProps) {
   const text = useAuthenticatorText();
@@ -93,7 +90,7 @@ export function AuthenticatorPanel({ explicitEnrollment, onComplete, services }:
             {text.a("title")}
           </h2>
           <p role="status" className="mt-3 flex items-center gap-2 text-sm text-muted-foreground">
-            <span aria-hidden="true" className="size-4 animate-spin rounded-full border-2 border-current border-t-transparent" />
+            <Spinner label={text.g("loading")} />
             {text.g("loading")}
           </p>
           {errorLine}
@@ -113,12 +110,12 @@ export function AuthenticatorPanel({ explicitEnrollment, onComplete, services }:
           </p>
           {panel.available === true ? (
             <div className="mt-4 flex flex-wrap gap-3">
-              <button type="button" className={button} disabled={panel.busy} onClick={() => void panel.startEnrollment()}>
+              <Button disabled={panel.busy} onClick={() => void panel.startEnrollment()}>
                 {text.s("setupAuthenticator")}
-              </button>
-              <button type="button" className={outlineButton} disabled={panel.busy} onClick={() => void panel.notNow()}>
+              </Button>
+              <Button tone="outline" disabled={panel.busy} onClick={() => void panel.notNow()}>
                 {text.a("later")}
-              </button>
+              </Button>
             </div>
           ) : null}
           {errorLine}
@@ -142,9 +139,7 @@ export function AuthenticatorPanel({ explicitEnrollment, onComplete, services }:
             <p id={`${ids}-hint`} className="text-sm text-muted-foreground">
               {text.a("loginHint")}
             </p>
-            <input
-              ref={codeField}
-              className={input}
+            <Input ref={codeField} className="h-10 text-base tracking-widest"
               aria-labelledby={`${ids}-title`}
               aria-describedby={`${ids}-hint`}
               autoComplete="one-time-code"
@@ -156,12 +151,12 @@ export function AuthenticatorPanel({ explicitEnrollment, onComplete, services }:
               value={panel.code}
               onChange={(event) => panel.setCode(event.target.value)}
             />
-            <button type="submit" className={`${button} w-full`} disabled={!panel.codeValid || panel.busy}>
+            <Button type="submit" className="w-full" disabled={!panel.codeValid || panel.busy}>
               {text.a("verifyEnter")}
-            </button>
-            <button type="button" className={link} onClick={panel.toggleBackupMode}>
+            </Button>
+            <Button tone="link" onClick={panel.toggleBackupMode}>
               {panel.backupMode ? text.s("useAuthenticatorCode") : text.s("useBackupCode")}
-            </button>
+            </Button>
             {errorLine}
           </form>
         </div>
@@ -203,9 +198,9 @@ export function AuthenticatorPanel({ explicitEnrollment, onComplete, services }:
                 </div>
               ) : null}
               {panel.verified ? (
-                <button type="button" className={button} disabled={!panel.canContinue} onClick={() => void panel.proceed()}>
+                <Button disabled={!panel.canContinue} onClick={() => void panel.proceed()}>
                   {text.s("continueToWallet")}
-                </button>
+                </Button>
               ) : null}
               {panel.status !== "" ? (
                 <p role="status" className="text-sm text-muted-foreground">
@@ -226,17 +221,17 @@ export function AuthenticatorPanel({ explicitEnrollment, onComplete, services }:
               <div className="space-y-2">
                 <h3 className="font-semibold">{text.a("confirmTitle")}</h3>
                 <p className="text-sm text-muted-foreground">{text.a("confirmBody")}</p>
-                <button type="button" className={link} aria-expanded={panel.keyShown} onClick={panel.toggleKeyShown}>
+                <Button tone="link" aria-expanded={panel.keyShown} onClick={panel.toggleKeyShown}>
                   {panel.keyShown ? text.a("hide") : text.a("show")}
-                </button>
+                </Button>
                 {panel.keyShown ? (
                   <div className="flex flex-wrap items-center gap-3">
                     <code data-testid="setup-key" dir="ltr" className="break-all rounded bg-muted px-2 py-1 font-mono">
                       {panel.setupKey}
                     </code>
-                    <button type="button" className={outlineButton} onClick={() => void panel.copySetupKey()}>
+                    <Button tone="outline" onClick={() => void panel.copySetupKey()}>
                       {panel.copied ? text.g("copied") : text.g("copy")}
-                    </button>
+                    </Button>
                   </div>
                 ) : null}
                 <div className="rounded-lg border border-amber-500/50 bg-amber-500/10 p-3 text-sm">
@@ -252,8 +247,7 @@ export function AuthenticatorPanel({ explicitEnrollment, onComplete, services }:
                   {text.a("codeBody")}
                 </p>
                 <div className="flex gap-3">
-                  <input
-                    className={input}
+                  <Input className="h-10 text-base tracking-widest"
                     aria-labelledby={`${ids}-code`}
                     aria-describedby={`${ids}-code-body`}
                     autoComplete="one-time-code"
@@ -264,9 +258,9 @@ export function AuthenticatorPanel({ explicitEnrollment, onComplete, services }:
                     value={panel.code}
                     onChange={(event) => panel.setCode(event.target.value)}
                   />
-                  <button type="submit" className={button} disabled={!panel.codeValid || panel.busy}>
+                  <Button type="submit" disabled={!panel.codeValid || panel.busy}>
                     {text.s("verify")}
-                  </button>
+                  </Button>
                 </div>
                 {errorLine}
                 {panel.status !== "" ? (
@@ -277,15 +271,15 @@ export function AuthenticatorPanel({ explicitEnrollment, onComplete, services }:
               </form>
               <div className="flex flex-wrap items-center justify-between gap-3">
                 {panel.canGoBack ? (
-                  <button type="button" className={outlineButton} disabled={panel.busy} onClick={panel.back}>
+                  <Button tone="outline" disabled={panel.busy} onClick={panel.back}>
                     {text.g("back")}
-                  </button>
+                  </Button>
                 ) : (
                   <span />
                 )}
-                <button type="button" className={link} disabled={panel.busy} onClick={() => void panel.restartEnrollment()}>
+                <Button tone="link" disabled={panel.busy} onClick={() => void panel.restartEnrollment()}>
                   {text.a("restart")}
-                </button>
+                </Button>
               </div>
             </div>
           )}

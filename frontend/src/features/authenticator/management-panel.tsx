@@ -4,6 +4,8 @@
 // still the current one.
 
 import { useCallback, useEffect, useRef, useState } from "react";
+import { Button } from "../../ui/button";
+import { Input } from "../../ui/input";
 import {
   codeBody,
   readSecret,
@@ -21,12 +23,10 @@ import { useAuthenticatorText } from "./use-authenticator-text";
 export const SESSION_UNAVAILABLE = "Session unavailable";
 export const SESSION_CHANGED = "Session changed";
 export const BACKUP_CODES_NOT_RETURNED = "Backup codes not returned.";
+/** The profile-name texts' save label, which confirms the code dialog. */
+export const AUTHORIZE_AND_SAVE = "Authorize & save";
 const CODE_PLACEHOLDER = "000000";
 
-const button =
-  "inline-flex items-center justify-center gap-2 rounded-md px-4 h-9 text-sm font-medium border border-border hover:bg-muted disabled:opacity-50";
-const primaryButton =
-  "inline-flex items-center justify-center gap-2 rounded-md px-4 h-9 text-sm font-medium bg-primary text-primary-foreground disabled:opacity-50";
 
 export function AuthenticatorManagementPanel({ services }: { services: AuthenticatorServices }) {
   const text = useAuthenticatorText();
@@ -83,7 +83,7 @@ export function AuthenticatorManagementPanel({ services }: { services: Authentic
           title: text.m("confirmNewCode"),
           warning: path === "/auth/totp/backup/regenerate" ? text.m("regenerateWarning") : undefined,
           cancelLabel: text.g("cancel"),
-          confirmLabel: text.g("authorizeAndSave"),
+          confirmLabel: AUTHORIZE_AND_SAVE,
           totpLabel: text.s("useAuthenticatorCode"),
           backupLabel: text.s("useBackupCode"),
           backupAllowed: path !== "/auth/totp/rotate",
@@ -180,25 +180,23 @@ export function AuthenticatorManagementPanel({ services }: { services: Authentic
       </div>
       {status.enabled ? (
         <div className="flex flex-wrap gap-3">
-          <button type="button" className={button} disabled={actionsDisabled} onClick={() => void run("/auth/totp/rotate")}>
+          <Button tone="outline" disabled={actionsDisabled} onClick={() => void run("/auth/totp/rotate")}>
             {text.m("rotateAuthenticator")}
-          </button>
-          <button
-            type="button"
-            className={button}
+          </Button>
+          <Button tone="outline"
             disabled={actionsDisabled}
             onClick={() => void run("/auth/totp/backup/regenerate")}
           >
             {text.m("regenerateBackupCodes")}
-          </button>
-          <button type="button" className={button} disabled={actionsDisabled} onClick={() => void run("/auth/totp/disable")}>
+          </Button>
+          <Button tone="outline" disabled={actionsDisabled} onClick={() => void run("/auth/totp/disable")}>
             {text.m("disableAuthenticator")}
-          </button>
+          </Button>
         </div>
       ) : (
-        <button type="button" className={primaryButton} onClick={() => services.navigate(AUTHENTICATOR_SETUP_PATH)}>
+        <Button onClick={() => services.navigate(AUTHENTICATOR_SETUP_PATH)}>
           {text.g("enableAuthenticator")}
-        </button>
+        </Button>
       )}
       {error !== "" ? (
         <p role="alert" className="text-sm text-destructive">
@@ -217,9 +215,7 @@ export function AuthenticatorManagementPanel({ services }: { services: Authentic
             <input type="checkbox" checked={codesSaved} onChange={(event) => setCodesSaved(event.target.checked)} />
             {text.s("backupCodesSaved")}
           </label>
-          <button
-            type="button"
-            className={primaryButton}
+          <Button
             disabled={!codesSaved || busy}
             onClick={() => {
               setBackupCodes([]);
@@ -227,7 +223,7 @@ export function AuthenticatorManagementPanel({ services }: { services: Authentic
             }}
           >
             {text.m("done")}
-          </button>
+          </Button>
         </div>
       ) : null}
       {newKey !== "" ? (
@@ -245,8 +241,8 @@ export function AuthenticatorManagementPanel({ services }: { services: Authentic
             {newKey}
           </code>
           <div className="flex gap-3">
-            <input
-              className="h-10 w-40 rounded-md border border-input bg-background px-3 tracking-widest"
+            <Input
+              className="h-10 w-40 tracking-widest"
               aria-labelledby="authenticator-new-key-title"
               autoComplete="one-time-code"
               inputMode="numeric"
@@ -256,13 +252,13 @@ export function AuthenticatorManagementPanel({ services }: { services: Authentic
               value={confirmCode}
               onChange={(event) => setConfirmCode(normalizeCodeInput(event.target.value, false))}
             />
-            <button type="submit" className={primaryButton} disabled={busy || !isTotpCode(confirmCode)}>
+            <Button type="submit" disabled={busy || !isTotpCode(confirmCode)}>
               {text.m("confirmNewCode")}
-            </button>
+            </Button>
           </div>
-          <button type="button" className="text-sm underline underline-offset-4" onClick={() => setNewKey("")}>
+          <Button tone="link" onClick={() => setNewKey("")}>
             {text.m("hideSecret")}
-          </button>
+          </Button>
         </form>
       ) : null}
     </section>

@@ -16,7 +16,7 @@ import {
   type AuthenticatorSession,
 } from "./authenticator-services";
 import { dismissAuthenticator, isAuthenticatorDismissed } from "./dismissal";
-import { isTotpRequired } from "./totp-required";
+import { isTotpRequired } from "../../session/totp-required";
 import {
   BACKUP_CODE_COUNT,
   isValidBackupCodeList,

@@ -5,8 +5,12 @@
 import { ArrowRight, KeyRound, Plus } from "lucide-react";
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { nativeWallet } from "../../native-wallet";
-import { meetsPasswordPolicy } from "../password/password-policy";
-import { PasswordPolicyChecklist } from "../password/password-policy-checklist";
+import { Button } from "../../ui/button";
+import { Input } from "../../ui/input";
+import { Label } from "../../ui/label";
+import { Spinner } from "../../ui/spinner";
+import { meetsPasswordPolicy } from "./password/password-policy";
+import { PasswordPolicyChecklist } from "./password/password-policy-checklist";
 import { failureText } from "./failure-text";
 import { recoveryWordsMatch, normalizeRecoveryWord, stagedPhrase } from "./recovery-check";
 import { SetupCard } from "./setup-card";
@@ -23,10 +27,6 @@ interface Staged {
   positions: number[];
 }
 
-const label = "text-sm font-semibold";
-const input = "h-10 w-full rounded-md border border-input bg-background px-3 text-base";
-const outlineButton =
-  "inline-flex items-center justify-center gap-2 rounded-md px-4 h-10 text-sm font-medium border border-border hover:bg-muted disabled:opacity-50";
 
 export function CreationCard({ onCreated, resetSession }: { onCreated: () => void; resetSession: () => void }) {
   const text = useSetupTexts();
@@ -148,9 +148,7 @@ export function CreationCard({ onCreated, resetSession }: { onCreated: () => voi
             ))}
           </ol>
         </div>
-        <button
-          type="button"
-          className={`${outlineButton} w-full`}
+        <Button tone="outline" className="w-full"
           disabled={busy}
           onClick={() => {
             setEntered(["", "", ""]);
@@ -160,7 +158,7 @@ export function CreationCard({ onCreated, resetSession }: { onCreated: () => voi
         >
           {text.setup("verifyBackup")}
           <ArrowRight aria-hidden="true" className="size-4" />
-        </button>
+        </Button>
       </SetupCard>
     );
   }
@@ -174,12 +172,12 @@ export function CreationCard({ onCreated, resetSession }: { onCreated: () => voi
             const id = `verify-word-${row}`;
             return (
               <div key={row} className="space-y-1">
-                <label htmlFor={id} className={label}>
+                <Label htmlFor={id} >
                   {text.setup("wordNumber", { number: position + 1 })}
-                </label>
-                <input
+                </Label>
+                <Input
                   id={id}
-                  className={input}
+                  className="h-10 text-base"
                   dir="ltr"
                   autoComplete="off"
                   autoCorrect="off"
@@ -202,9 +200,7 @@ export function CreationCard({ onCreated, resetSession }: { onCreated: () => voi
           >
             {text.setup("verifyComplete")}
           </button>
-          <button
-            type="button"
-            className={`${outlineButton} w-full`}
+          <Button tone="outline" className="w-full"
             disabled={busy}
             onClick={() => {
               setEntered(["", "", ""]);
@@ -213,7 +209,7 @@ export function CreationCard({ onCreated, resetSession }: { onCreated: () => voi
             }}
           >
             {text.general("back")}
-          </button>
+          </Button>
         </form>
       </SetupCard>
     );
@@ -225,12 +221,12 @@ export function CreationCard({ onCreated, resetSession }: { onCreated: () => voi
       <p className="text-sm text-muted-foreground">{text.setup("createWalletDescription")}</p>
       <form className="space-y-4" onSubmit={create} noValidate>
         <div className="space-y-1">
-          <label htmlFor="create-wallet-name" className={label}>
+          <Label htmlFor="create-wallet-name" >
             {text.setup("walletName")}
-          </label>
-          <input
+          </Label>
+          <Input
             id="create-wallet-name"
-            className={input}
+            className="h-10 text-base"
             placeholder={text.setup("walletName")}
             maxLength={WALLET_NAME_MAX_UNITS}
             autoComplete="off"
@@ -239,13 +235,13 @@ export function CreationCard({ onCreated, resetSession }: { onCreated: () => voi
           />
         </div>
         <div className="space-y-1">
-          <label htmlFor="create-pwd" className={label}>
+          <Label htmlFor="create-pwd" >
             {text.setup("vaultPassword")}
-          </label>
-          <input
+          </Label>
+          <Input
             id="create-pwd"
             type="password"
-            className={input}
+            className="h-10 text-base"
             placeholder={text.setup("passwordMinimum")}
             autoComplete="new-password"
             value={password}
@@ -253,13 +249,13 @@ export function CreationCard({ onCreated, resetSession }: { onCreated: () => voi
           />
         </div>
         <div className="space-y-1">
-          <label htmlFor="create-pwd-confirm" className={label}>
+          <Label htmlFor="create-pwd-confirm" >
             {text.password("confirmPassword")}
-          </label>
-          <input
+          </Label>
+          <Input
             id="create-pwd-confirm"
             type="password"
-            className={input}
+            className="h-10 text-base"
             placeholder={text.password("confirmPassword")}
             autoComplete="new-password"
             value={confirmation}
@@ -272,7 +268,7 @@ export function CreationCard({ onCreated, resetSession }: { onCreated: () => voi
         ) : null}
         <button type="submit" className="qor-generate-wallet" data-password-policy="true" disabled={!canCreate}>
           {busy ? (
-            <span aria-hidden="true" className="size-4 animate-spin rounded-full border-2 border-current border-t-transparent" />
+            <Spinner label={text.general("loading")} className="me-2" />
           ) : null}
           {text.setup("generateWallet")}
         </button>

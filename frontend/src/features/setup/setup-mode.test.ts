@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { isTotpRequired } from "../authenticator/totp-required";
+import { isTotpRequired } from "../../session/totp-required";
 import { chooseSetupMode } from "./setup-mode";
 
 const wallet = { wallet_id: "a".repeat(32) };

@@ -1,8 +1,10 @@
 // Which of its screens the setup page shows. The choice reads the local wallet list, the open
 // wallet and the service session, in that order; the first step that decides ends it.
 
-import { AUTHENTICATOR_SETUP_PATH } from "../authenticator/routes";
-import { isTotpRequired } from "../authenticator/totp-required";
+import { isTotpRequired } from "../../session/totp-required";
+
+export const SETUP_PATH = "/wallet-setup";
+export const AUTHENTICATOR_SETUP_PATH = "/wallet-setup/authenticator";
 
 export const SETUP_MODES = [
   "loading",
@@ -15,8 +17,6 @@ export const SETUP_MODES = [
   "authenticator",
 ] as const;
 export type SetupMode = (typeof SETUP_MODES)[number];
-
-export const SETUP_PATH = "/wallet-setup";
 
 /** Paths are matched without regard to case and with an optional trailing slash, as the router does. */
 export function isAuthenticatorSetupPath(path: string): boolean {

@@ -3,7 +3,6 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { AuthenticatorServices } from "../authenticator/authenticator-services";
 import { SetupPage, type SetupEnvironment } from "./setup-page";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -22,11 +21,6 @@ function environment(overrides: Partial<SetupEnvironment> = {}): SetupEnvironmen
     canCreateWallet: true,
     getSession: vi.fn(async () => ({})),
     resetSession: vi.fn(),
-    authenticator: {
-      publicInfo: vi.fn(async () => wallet),
-      getSession: vi.fn(async () => Promise.reject(new Error("offline"))),
-      totpStatus: vi.fn(),
-    } as unknown as AuthenticatorServices,
     ...overrides,
   };
 }
@@ -56,7 +50,10 @@ afterEach(() => {
 });
 
 async function render(env: SetupEnvironment, existingOnly = false) {
-  await act(async () => root.render(<SetupPage environment={env} existingOnly={existingOnly} />));
+  const panel = ({ explicitEnrollment }: { explicitEnrollment: boolean }) => (
+    <p data-testid="authenticator-panel">{explicitEnrollment ? "explicit" : "sign-in"}</p>
+  );
+  await act(async () => root.render(<SetupPage environment={env} renderAuthenticator={panel} existingOnly={existingOnly} />));
 }
 
 const cardTitles = () => [...container.querySelectorAll('[data-testid="setup-menu"] h2')].map((h) => h.textContent);
@@ -80,7 +77,7 @@ describe("setup page", () => {
     await render(environment({ canCreateWallet }), existingOnly);
     expect(cardTitles()).toEqual(titles);
     expect(textOf()).toContain("Secure Hardware Interface");
-    expect(container.querySelector("img")!.getAttribute("alt")).toBe("Velmorant");
+    expect(container.querySelector('[role="img"]')!.getAttribute("aria-label")).toBe("Velmorant");
   });
 
   it("opens the wallet list for an open wallet with a session", async () => {
@@ -95,7 +92,7 @@ describe("setup page", () => {
     nativeAnswers([wallet], wallet);
     const totpRequired = { details: { payload: { code: "TOTP_REQUIRED" } } };
     await render(environment({ getSession: vi.fn(async () => Promise.reject(totpRequired)) }));
-    expect(container.querySelector('[data-slot="authenticator-panel"]')).not.toBeNull();
+    expect(container.querySelector('[data-testid="authenticator-panel"]')!.textContent).toBe("sign-in");
     expect(container.querySelector(".qor-setup-back")).toBeNull();
   });
 
@@ -105,7 +102,7 @@ describe("setup page", () => {
     const create = [...container.querySelectorAll("button")].find((b) => b.textContent === "Create New Wallet")!;
     await act(async () => create.click());
     expect(container.querySelector("#create-wallet-name")).not.toBeNull();
-    expect(container.querySelector(".qor-setup-logo")!.className).toContain("qor-creation-recovery-logo");
+    expect(container.querySelector(".qor-setup-logo")!.getAttribute("class")).toContain("qor-creation-recovery-logo");
     await act(async () => container.querySelector<HTMLButtonElement>(".qor-setup-back")!.click());
     expect(cardTitles()).toContain("Create New Wallet");
   });

@@ -4,15 +4,14 @@
 // the native wallet is required, and calls nothing.
 
 import { ArrowLeft, FileUp, KeyRound, Plus, ShieldCheck, Wallet, type LucideIcon } from "lucide-react";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { nativeWallet } from "../../native-wallet";
-import { AuthenticatorPanel } from "../authenticator/authenticator-panel";
-import type { AuthenticatorServices } from "../authenticator/authenticator-services";
-import { AUTHENTICATOR_SETUP_PATH } from "../authenticator/routes";
+import { LogoMark } from "../../ui/logo";
+import { Spinner } from "../../ui/spinner";
 import { CreationCard } from "./creation-card";
 import { markFirstInteractive } from "./first-interactive";
 import { SetupCard } from "./setup-card";
-import { chooseSetupMode, isAuthenticatorSetupPath, type SetupMode } from "./setup-mode";
+import { AUTHENTICATOR_SETUP_PATH, chooseSetupMode, isAuthenticatorSetupPath, type SetupMode } from "./setup-mode";
 import { useSetupTexts } from "./use-setup-texts";
 
 export type ExistingWalletCheck = "checked" | "mfa-required" | "denied";
@@ -34,12 +33,20 @@ export interface SetupEnvironment {
   canCreateWallet: boolean;
   getSession: () => Promise<unknown>;
   resetSession: () => void;
-  authenticator: AuthenticatorServices;
-  logoSrc?: string;
+}
+
+/** What the authenticator panel is given in mode "authenticator". */
+export interface AuthenticatorPanelSlot {
+  /** True on the authenticator route: the panel is what the user came for. */
+  explicitEnrollment: boolean;
+  /** The step after the wallet is opened. */
+  onComplete: () => Promise<void>;
 }
 
 export interface SetupPageProps {
   environment: SetupEnvironment;
+  /** Draws the authenticator panel (it belongs to the authenticator screens). */
+  renderAuthenticator: (slot: AuthenticatorPanelSlot) => ReactNode;
   /** Reduced form inside the access gate: no creation, and opening a wallet passes the gate's check. */
   existingOnly?: boolean;
   onEnterExistingWallet?: () => Promise<ExistingWalletCheck>;
@@ -53,7 +60,7 @@ interface MenuCard {
   body: string;
 }
 
-export function SetupPage({ environment, existingOnly = false, onEnterExistingWallet }: SetupPageProps) {
+export function SetupPage({ environment, renderAuthenticator, existingOnly = false, onEnterExistingWallet }: SetupPageProps) {
   const text = useSetupTexts();
   const { path, native, navigate } = environment;
   const [mode, setMode] = useState<SetupMode>("loading");
@@ -115,17 +122,13 @@ export function SetupPage({ environment, existingOnly = false, onEnterExistingWa
   if (mode === "loading") {
     return (
       <main className="qor-setup-shell flex min-h-screen items-center justify-center" aria-busy="true">
-        <span
-          role="status"
-          aria-label={text.general("loading")}
-          className="size-8 animate-spin rounded-full border-2 border-current border-t-transparent"
-        />
+        <Spinner label={text.general("loading")} className="size-8" />
       </main>
     );
   }
 
   const logo = (extra = "") => (
-    <img src={environment.logoSrc ?? "./favicon.svg"} alt={LOGO_ALT} className={`qor-setup-logo mx-auto ${extra}`} />
+    <LogoMark label={LOGO_ALT} className={`qor-setup-logo mx-auto size-20 ${extra}`} />
   );
 
   if (mode === "menu") {
@@ -205,13 +208,9 @@ export function SetupPage({ environment, existingOnly = false, onEnterExistingWa
       );
       break;
     case "authenticator":
+      // Re-created whenever a completed creation raises the refresh counter.
       content = (
-        <AuthenticatorPanel
-          key={refresh}
-          explicitEnrollment={isAuthenticatorSetupPath(path)}
-          onComplete={afterUnlock}
-          services={environment.authenticator}
-        />
+        <div key={refresh}>{renderAuthenticator({ explicitEnrollment: isAuthenticatorSetupPath(path), onComplete: afterUnlock })}</div>
       );
       break;
   }

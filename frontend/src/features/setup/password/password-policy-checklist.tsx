@@ -2,8 +2,8 @@
 // confirmation matches. Rows turn red only once either field holds something.
 
 import { Circle, CircleCheck, CircleX } from "lucide-react";
-import { passwordText } from "../../i18n/password-text";
-import type { PasswordTextKey } from "../../i18n/password-text-en";
+import { passwordText } from "../../../i18n/password-text";
+import type { PasswordTextKey } from "../../../i18n/password-text-en";
 import { PASSWORD_POLICY_RULES, passwordPolicyChecks } from "./password-policy";
 
 export function PasswordPolicyChecklist({
