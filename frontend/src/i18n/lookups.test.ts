@@ -137,7 +137,7 @@ describe("tiers", () => {
     ["economy", undefined, "Economy"],
     ["Accelerated", undefined, "Accelerated"],
     ["turbo", undefined, "Tier"],
-    ["turbo", "txTierFast", "Fast"],
+    ["turbo", "txTierFast", "Accelerated"],
     ["", undefined, "Tier"],
   ] as const)("%s (fallback %s) gives %s", (id, fallback, expected) => {
     expect(tierName("en-US", id, fallback)).toBe(expected);
