@@ -52,6 +52,19 @@ def pss_kib(pids):
     return total
 
 
+def stop_group(proc):
+    """Ends a process started in a session of its own, with everything it started."""
+    try:
+        os.killpg(proc.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait()
+
+
 def start_once(program, timeout):
     home = tempfile.mkdtemp(prefix="velmorant-coldstart-")
     run = os.path.join(home, "run")
@@ -74,15 +87,7 @@ def start_once(program, timeout):
         return elapsed_ms, pss_kib(pids), len(pids)
     finally:
         os.close(read_fd)
-        try:
-            os.killpg(proc.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        try:
-            proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
+        stop_group(proc)
         shutil.rmtree(home, ignore_errors=True)
 
 
@@ -167,15 +172,7 @@ def first_screen_once(program, driver_command, timeout):
                 webdriver(url, "DELETE", f"/session/{session}", timeout=10)
             except OSError:
                 pass
-        try:
-            os.killpg(driver.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        try:
-            driver.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            os.killpg(driver.pid, signal.SIGKILL)
-            driver.wait()
+        stop_group(driver)
         shutil.rmtree(home, ignore_errors=True)
 
 
