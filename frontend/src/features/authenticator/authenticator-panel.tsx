@@ -154,7 +154,7 @@ export function AuthenticatorPanel({ explicitEnrollment, onComplete, services }:
             <Button type="submit" className="w-full" disabled={!panel.codeValid || panel.busy}>
               {text.a("verifyEnter")}
             </Button>
-            <Button tone="link" onClick={panel.toggleBackupMode}>
+            <Button tone="link" className="px-0" onClick={panel.toggleBackupMode}>
               {panel.backupMode ? text.s("useAuthenticatorCode") : text.s("useBackupCode")}
             </Button>
             {errorLine}
@@ -190,6 +190,7 @@ export function AuthenticatorPanel({ explicitEnrollment, onComplete, services }:
                   <label className="flex items-center gap-2 text-sm">
                     <input
                       type="checkbox"
+                      className="size-4 accent-primary"
                       checked={panel.codesSaved}
                       onChange={(event) => panel.setCodesSaved(event.target.checked)}
                     />
@@ -221,7 +222,7 @@ export function AuthenticatorPanel({ explicitEnrollment, onComplete, services }:
               <div className="space-y-2">
                 <h3 className="font-semibold">{text.a("confirmTitle")}</h3>
                 <p className="text-sm text-muted-foreground">{text.a("confirmBody")}</p>
-                <Button tone="link" aria-expanded={panel.keyShown} onClick={panel.toggleKeyShown}>
+                <Button tone="link" className="px-0" aria-expanded={panel.keyShown} onClick={panel.toggleKeyShown}>
                   {panel.keyShown ? text.a("hide") : text.a("show")}
                 </Button>
                 {panel.keyShown ? (
@@ -277,7 +278,7 @@ export function AuthenticatorPanel({ explicitEnrollment, onComplete, services }:
                 ) : (
                   <span />
                 )}
-                <Button tone="link" disabled={panel.busy} onClick={() => void panel.restartEnrollment()}>
+                <Button tone="link" className="px-0" disabled={panel.busy} onClick={() => void panel.restartEnrollment()}>
                   {text.a("restart")}
                 </Button>
               </div>

@@ -212,7 +212,7 @@ export function AuthenticatorManagementPanel({ services }: { services: Authentic
             ))}
           </ul>
           <label className="flex items-center gap-2 text-sm">
-            <input type="checkbox" checked={codesSaved} onChange={(event) => setCodesSaved(event.target.checked)} />
+            <input type="checkbox" className="size-4 accent-primary" checked={codesSaved} onChange={(event) => setCodesSaved(event.target.checked)} />
             {text.s("backupCodesSaved")}
           </label>
           <Button
@@ -256,7 +256,7 @@ export function AuthenticatorManagementPanel({ services }: { services: Authentic
               {text.m("confirmNewCode")}
             </Button>
           </div>
-          <Button tone="link" onClick={() => setNewKey("")}>
+          <Button tone="link" className="px-0" onClick={() => setNewKey("")}>
             {text.m("hideSecret")}
           </Button>
         </form>

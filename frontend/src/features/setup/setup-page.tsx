@@ -109,7 +109,7 @@ export function SetupPage({ environment, renderAuthenticator, existingOnly = fal
 
   if (!native) {
     return (
-      <main className="qor-setup-shell flex min-h-screen items-center justify-center p-6">
+      <main className="qor-setup-shell flex min-h-screen flex-col items-center justify-center p-6">
         <div className="qor-setup-content w-full max-w-[540px]">
           <SetupCard icon={ShieldCheck} title={text.setup("nativeRequired")}>
             <p className="text-sm text-muted-foreground">{text.setup("nativeBoundary")}</p>
@@ -216,7 +216,7 @@ export function SetupPage({ environment, renderAuthenticator, existingOnly = fal
   }
 
   return (
-    <main className="qor-setup-shell flex min-h-screen justify-center p-6">
+    <main className="qor-setup-shell flex min-h-screen flex-col items-center justify-center p-6">
       <div className={`qor-setup-content w-full space-y-6 ${mode === "open" ? "max-w-[1120px]" : "max-w-[540px]"}`}>
         {logo(mode === "create" || mode === "recover" ? "qor-creation-recovery-logo" : "")}
         {backShown ? (
