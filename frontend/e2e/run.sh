@@ -45,7 +45,11 @@ if [ -z "${VELMORANT_STANDIN_URL:-}" ]; then
     curl -fsS http://127.0.0.1:8787/api/healthz >/dev/null 2>&1 && break
     sleep 0.1
   done
-  curl -fsS http://127.0.0.1:8787/api/healthz >/dev/null || { echo "the stand-in service did not start" >&2; exit 1; }
+  if ! kill -0 "$standin_pid" 2>/dev/null || ! curl -fsS http://127.0.0.1:8787/api/healthz >/dev/null; then
+    cat "$scratch/standin.log" >&2
+    echo "the stand-in service did not start" >&2
+    exit 1
+  fi
 fi
 mkdir -p "$scratch/home" "$scratch/data" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
