@@ -1,10 +1,12 @@
 // @ts-check
 // Switches for tests, served only when the stand-in runs with --control: region code, security
-// hold, a required second factor, sessions without a completed second factor, a failing next
-// request, a clock offset, and a reset of everything.
+// hold, a required second factor, sessions without a completed second factor, one wallet's
+// authenticator (unavailable, or already enrolled), a failing next request, a clock offset, and a
+// reset of everything.
 
 import { bool, checkBody, oneOf, refuse, uuid } from "./checks.mjs";
 import { resetState } from "./state.mjs";
+import { backupCodeHash, newBackupCodes, newSecret } from "./totp.mjs";
 
 const REGION_CODES = [
   null,
@@ -45,6 +47,33 @@ function totpRequired({ state, body }) {
 function mfaIncomplete({ state, body }) {
   state.control.mfaIncomplete = checkBody(body, { enabled: bool }).enabled;
   return { enabled: state.control.mfaIncomplete };
+}
+
+/**
+ * One wallet's authenticator: `available` false makes the service offer none (status answers
+ * `available` false and enrolment is refused); `enrolled` true enrols one at once and answers its
+ * setup key and backup codes, `enrolled` false removes it.
+ * @type {import("./app.mjs").Handler}
+ */
+function walletTotp({ state, body }) {
+  const b = checkBody(body, { walletId: uuid }, { available: bool, enrolled: bool });
+  const wallet = state.wallets.get(b.walletId);
+  if (wallet === undefined) refuse(404, "WALLET_NOT_FOUND", "unknown wallet");
+  if (b.available !== undefined) {
+    if (b.available) state.control.totpUnavailable.delete(b.walletId);
+    else state.control.totpUnavailable.add(b.walletId);
+  }
+  /** @type {Record<string, unknown>} */
+  const reply = { walletId: b.walletId, available: !state.control.totpUnavailable.has(b.walletId) };
+  if (b.enrolled === true) {
+    const secret = newSecret();
+    const codes = newBackupCodes();
+    wallet.totp = { enabled: true, secret, pending: null, lastCounter: -1, backupHashes: new Set(codes.map(backupCodeHash)) };
+    Object.assign(reply, { secret, backupCodes: codes });
+  } else if (b.enrolled === false) {
+    wallet.totp = { enabled: false, secret: null, pending: null, lastCounter: -1, backupHashes: new Set() };
+  }
+  return { ...reply, enrolled: wallet.totp.enabled };
 }
 
 /** @type {import("./app.mjs").Handler} */
@@ -88,6 +117,7 @@ export const controlRoutes = [
   { method: "POST", path: "/standin/control/hold", auth: "control", handler: hold },
   { method: "POST", path: "/standin/control/totp-required", auth: "control", handler: totpRequired },
   { method: "POST", path: "/standin/control/mfa-incomplete", auth: "control", handler: mfaIncomplete },
+  { method: "POST", path: "/standin/control/totp", auth: "control", handler: walletTotp },
   { method: "POST", path: "/standin/control/fail-next", auth: "control", handler: failNext },
   { method: "POST", path: "/standin/control/clock", auth: "control", handler: clock },
   { method: "POST", path: "/standin/control/reset", auth: "control", handler: reset },

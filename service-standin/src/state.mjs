@@ -15,7 +15,7 @@
  *   deviceKey: string, address: string, payloadBase64: string, signatureBase64: string, expiresAt: number }} Grant
  * @typedef {{ mode: "500" | "html502" | "hang" }} FailNext
  * @typedef {{ regionCode: string | null, holdAll: boolean, totpRequired: boolean, mfaIncomplete: boolean,
- *   failNext: FailNext | null, clockOffsetMs: number }} Control
+ *   failNext: FailNext | null, clockOffsetMs: number, totpUnavailable: Set<string> }} Control
  */
 
 export const DEFAULT_PREFERENCES = Object.freeze({
@@ -32,7 +32,15 @@ export const DEFAULT_PREFERENCES = Object.freeze({
 
 /** @returns {Control} */
 export function defaultControl() {
-  return { regionCode: null, holdAll: false, totpRequired: false, mfaIncomplete: false, failNext: null, clockOffsetMs: 0 };
+  return {
+    regionCode: null,
+    holdAll: false,
+    totpRequired: false,
+    mfaIncomplete: false,
+    failNext: null,
+    clockOffsetMs: 0,
+    totpUnavailable: new Set(),
+  };
 }
 
 export function createState() {

@@ -40,13 +40,17 @@ function issueBackupCodes(wallet) {
 
 /** @type {import("./app.mjs").Handler} */
 function status(context) {
-  return { enabled: walletOf(context).totp.enabled, available: true };
+  const wallet = walletOf(context);
+  return { enabled: wallet.totp.enabled, available: !context.state.control.totpUnavailable.has(wallet.walletId) };
 }
 
 /** @type {import("./app.mjs").Handler} */
 function enroll(context) {
   if (context.body !== undefined) checkBody(context.body, {});
   const wallet = walletOf(context);
+  if (context.state.control.totpUnavailable.has(wallet.walletId)) {
+    refuse(503, "TOTP_UNAVAILABLE", "authenticator enrolment is unavailable for this wallet");
+  }
   if (wallet.totp.enabled) refuse(409, "TOTP_ALREADY_ENABLED", "an authenticator is already enrolled");
   wallet.totp.pending = newSecret();
   return { secret: wallet.totp.pending };

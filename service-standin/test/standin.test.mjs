@@ -214,6 +214,29 @@ describe("stand-in service", () => {
     assert.equal((await signIn(s, wallet)).auth.status, 200);
   });
 
+  it("marks a wallet's authenticator unavailable, or enrols one, by control", async () => {
+    const wallet = newWallet();
+    const { walletId, token } = await signIn(s, wallet);
+    const bearer = { authorization: `Bearer ${token}` };
+    assertRefused(await s.request("POST", "/standin/control/totp", { walletId: "not-a-uuid", available: false }), 400, "INVALID_REQUEST");
+    assert.equal((await s.request("POST", "/standin/control/totp", { walletId, available: false })).status, 200);
+    assert.deepEqual((await s.request("GET", "/api/auth/totp/status", undefined, bearer)).body, { enabled: false, available: false });
+    assertRefused(await s.request("POST", "/api/auth/totp/enroll", undefined, bearer), 503, "TOTP_UNAVAILABLE");
+    await s.request("POST", "/standin/control/totp", { walletId, available: true });
+    assert.deepEqual((await s.request("GET", "/api/auth/totp/status", undefined, bearer)).body, { enabled: false, available: true });
+
+    const enrolled = (await s.request("POST", "/standin/control/totp", { walletId, enrolled: true })).body;
+    assert.equal(enrolled.enrolled, true);
+    assert.match(enrolled.secret, /^[A-Z2-7]{16,}$/);
+    assert.equal(new Set(enrolled.backupCodes).size, 10);
+    assertRefused((await signIn(s, wallet)).auth, 401, "TOTP_REQUIRED");
+    assert.equal((await signIn(s, wallet, { totpCode: codeAt(enrolled.secret, Date.now()) })).auth.status, 200);
+    assert.equal((await signIn(s, wallet, { backupCode: enrolled.backupCodes[0] })).auth.status, 200);
+
+    await s.request("POST", "/standin/control/totp", { walletId, enrolled: false });
+    assert.equal((await signIn(s, wallet)).auth.status, 200);
+  });
+
   it("grants a restore in the core's format, asks for the second factor, locks after five bad codes", async () => {
     const wallet = newWallet();
     const { token } = await signIn(s, wallet);

@@ -17,7 +17,7 @@ import {
 } from "./authenticator-services";
 import { requestAuthenticatorCode } from "./code-dialog";
 import { AUTHENTICATOR_SETUP_PATH } from "./routes";
-import { isTotpCode, isValidBackupCodeList, normalizeCodeInput, normalizeSetupKey } from "./totp-format";
+import { isTotpCode, isBackupCodeList, normalizeCodeInput, normalizeSetupKey } from "./totp-format";
 import { useAuthenticatorText } from "./use-authenticator-text";
 
 export const SESSION_UNAVAILABLE = "Session unavailable";
@@ -108,7 +108,7 @@ export function AuthenticatorManagementPanel({ services }: { services: Authentic
         if (!isCurrent()) return;
         const replied = reply !== null && typeof reply === "object" ? (reply as Record<string, unknown>) : {};
         if (path === "/auth/totp/backup/regenerate") {
-          if (!isValidBackupCodeList(replied.backupCodes)) throw new Error(BACKUP_CODES_NOT_RETURNED);
+          if (!isBackupCodeList(replied.backupCodes)) throw new Error(BACKUP_CODES_NOT_RETURNED);
           setCodesSaved(false);
           setBackupCodes(replied.backupCodes);
         }
@@ -140,7 +140,7 @@ export function AuthenticatorManagementPanel({ services }: { services: Authentic
     try {
       const session = await services.getSession();
       const reply = readVerifyReply(await services.verify(session.accessToken, codeBody(code)));
-      if (!isValidBackupCodeList(reply.backupCodes)) throw new Error(BACKUP_CODES_NOT_RETURNED);
+      if (!isBackupCodeList(reply.backupCodes)) throw new Error(BACKUP_CODES_NOT_RETURNED);
       if (!mounted.current) return;
       setCodesSaved(false);
       setBackupCodes(reply.backupCodes);

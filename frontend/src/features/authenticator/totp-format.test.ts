@@ -1,12 +1,11 @@
 import { describe, expect, it } from "vitest";
+import { AUTHENTICATOR_LABEL_REQUIRED, INVALID_SETUP_KEY } from "../../session/second-factor";
 import {
-  INVALID_SETUP_KEY,
-  ISSUER_AND_ACCOUNT_REQUIRED,
-  isValidBackupCodeList,
+  isBackupCodeList,
   isValidCode,
   normalizeCodeInput,
   normalizeSetupKey,
-  otpauthUri,
+  authenticatorUri,
 } from "./totp-format";
 
 const hex10 = (n: number): string => n.toString(16).toUpperCase().padStart(10, "0");
@@ -69,16 +68,16 @@ describe("setup key", () => {
 
 describe("otpauth URI", () => {
   it("names the issuer and account and encodes each part", () => {
-    expect(otpauthUri("JBSWY3DPEHPK3PXP")).toBe(
+    expect(authenticatorUri("JBSWY3DPEHPK3PXP")).toBe(
       "otpauth://totp/Velmorant:customer?secret=JBSWY3DPEHPK3PXP&issuer=Velmorant&algorithm=SHA1&digits=6&period=30",
     );
-    expect(otpauthUri("JBSWY3DPEHPK3PXP", " A&B ", "c d")).toBe(
+    expect(authenticatorUri("JBSWY3DPEHPK3PXP", " A&B ", "c d")).toBe(
       "otpauth://totp/A%26B:c%20d?secret=JBSWY3DPEHPK3PXP&issuer=A%26B&algorithm=SHA1&digits=6&period=30",
     );
   });
 
   it.each([["", "customer"], ["Velmorant", "  "]])("refuses issuer %j with account %j", (issuer, account) => {
-    expect(() => otpauthUri("JBSWY3DPEHPK3PXP", issuer, account)).toThrow(ISSUER_AND_ACCOUNT_REQUIRED);
+    expect(() => authenticatorUri("JBSWY3DPEHPK3PXP", issuer, account)).toThrow(AUTHENTICATOR_LABEL_REQUIRED);
   });
 });
 
@@ -94,6 +93,6 @@ describe("backup code list", () => {
     ["a number among them", [1, ...tenCodes.slice(1)], false],
     ["no list", "ABCDEF0123", false],
   ])("%s: valid %s", (_name, codes, valid) => {
-    expect(isValidBackupCodeList(codes)).toBe(valid);
+    expect(isBackupCodeList(codes)).toBe(valid);
   });
 });

@@ -19,11 +19,11 @@ import { dismissAuthenticator, isAuthenticatorDismissed } from "./dismissal";
 import { isTotpRequired } from "../../session/totp-required";
 import {
   BACKUP_CODE_COUNT,
-  isValidBackupCodeList,
+  isBackupCodeList,
   isValidCode,
   normalizeCodeInput,
   normalizeSetupKey,
-  otpauthUri,
+  authenticatorUri,
 } from "./totp-format";
 
 export const COPIED_MARK_MS = 2_000;
@@ -225,7 +225,7 @@ export function useAuthenticatorPanel({ explicitEnrollment, onComplete, services
         const reply = readVerifyReply(await s.verify(session.accessToken, codeBody(enteredCode)));
         codes = reply.backupCodes;
         if (enrolling || codes !== undefined) {
-          if (!isValidBackupCodeList(codes)) throw new Error(BACKUP_CODES_NOT_RECEIVED);
+          if (!isBackupCodeList(codes)) throw new Error(BACKUP_CODES_NOT_RECEIVED);
           const wallet = await s.publicInfo();
           const current = await s.getSession();
           if (!mounted.current || !sameEnrolment(current, wallet, session)) return;
@@ -335,7 +335,7 @@ export function useAuthenticatorPanel({ explicitEnrollment, onComplete, services
     code,
     setCode,
     codeValid: isValidCode(code, backupMode),
-    otpauth: setupKey === "" ? "" : otpauthUri(setupKey),
+    otpauth: setupKey === "" ? "" : authenticatorUri(setupKey),
     backupMode,
     toggleBackupMode,
     verified,
