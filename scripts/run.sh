@@ -1,14 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the wallet and starts its window.
+# Installs what is needed, builds the wallet (the front end with it) and starts its window.
 # On a desktop session the window uses that session's display and keyring. On a machine with no
 # display (no DISPLAY or WAYLAND_DISPLAY) it starts a virtual display (Xvfb) and a private D-Bus
 # session with an unlocked gnome-keyring for this run, and says so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-if [ -x frontend/build.sh ] || [ -f frontend/build.sh ]; then
-  bash frontend/build.sh
-fi
 cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORANT_BUILD_TESTS=OFF -DVELMORANT_BUILD_BENCH=OFF
 cmake --build build/app -j "$(nproc)"
 program="$PWD/build/app/desktop/velmorant_desktop"
