@@ -141,7 +141,7 @@ export function CreationCard({ onCreated, resetSession }: { onCreated: () => voi
           <p className="text-sm">{text.setup("recoveryPhraseWarning")}</p>
           <ol className="qor-recovery-words grid grid-cols-2 md:grid-cols-3" dir="ltr">
             {staged.words.map((word, index) => (
-              <li key={index} className="rounded-md border bg-background">
+              <li key={index} className="rounded-md border border-slate-700 bg-slate-900">
                 <span className="select-none">{`${index + 1}.`}</span>
                 <span data-testid="recovery-word">{word}</span>
               </li>
