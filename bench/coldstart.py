@@ -143,7 +143,7 @@ def first_screen_once(program, driver_command, timeout):
                 if time.monotonic() > deadline:
                     raise RuntimeError("WebKitWebDriver did not start")
                 time.sleep(0.05)
-        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": program, "args": []}}}}
+        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": program, "args": ["--automation"]}}}}
         session = webdriver(url, "POST", "/session", caps, timeout)["value"]["sessionId"]
         target = os.path.realpath(program)
         started = None

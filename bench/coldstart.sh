@@ -3,6 +3,9 @@
 # page, on a virtual display unless one is present. Uses a test build (the start-up probe is
 # compiled only there):
 #   bash bench/coldstart.sh [build-dir]     (default build/release, as CI's step 10 makes it)
+# With the stand-in service's keys in build/standin-keys.json (VELMORANT_STANDIN_KEYS) it also
+# times the first interactive screen: the stand-in answers the access gate's region check on the
+# build's loopback port (VELMORANT_STANDIN_PORT, default 8787; one already listening there is used).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/release}"
@@ -13,6 +16,35 @@ if [ ! -x "$program" ] || [ ! -x "$baseline" ]; then
   exit 1
 fi
 run=(python3 bench/coldstart.py --program "$program" --baseline "$baseline" --runs "${RUNS:-5}")
+
+standin_pid=""
+cleanup() {
+  if [ -n "$standin_pid" ]; then
+    kill "$standin_pid" 2>/dev/null || true
+    wait "$standin_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT
+keys="${VELMORANT_STANDIN_KEYS:-build/standin-keys.json}"
+port="${VELMORANT_STANDIN_PORT:-8787}"
+health="http://127.0.0.1:$port/api/healthz"
+if [ -f "$keys" ] && command -v WebKitWebDriver >/dev/null; then
+  if ! curl -fsS "$health" >/dev/null 2>&1; then
+    [ -d service-standin/node_modules ] || (cd service-standin && npm ci --no-audit --no-fund --loglevel=error)
+    node service-standin/server.mjs --keys "$keys" --port "$port" >/dev/null 2>&1 &
+    standin_pid=$!
+    for _ in $(seq 1 100); do
+      curl -fsS "$health" >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+  fi
+  if curl -fsS "$health" >/dev/null 2>&1; then
+    run+=(--first-screen)
+  else
+    echo "the stand-in service did not start: first interactive screen not timed" >&2
+  fi
+fi
+
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   "${run[@]}"
 else
