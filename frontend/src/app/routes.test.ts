@@ -39,6 +39,16 @@ describe("route matching", () => {
     expect(matchRoute(parseRoutePattern, "/a.b", "/aXb")[0]).toBe(false);
   });
 
+  it.each([
+    ["*", "/anything/at/all", true],
+    ["*", "/", true],
+    ["/files/*", "/Files/a/b", true],
+    ["/files/*", "/files", false],
+    ["/files/*?", "/files", true],
+  ])("rest pattern %s against %s: %s", (pattern, path, matches) => {
+    expect(matchRoute(parseRoutePattern, pattern, path)[0]).toBe(matches);
+  });
+
   it("matches the start of a longer path only when loose", () => {
     expect(parseRoutePattern("/activity", true).pattern.test("/activity/analytics")).toBe(true);
     expect(parseRoutePattern("/activity").pattern.test("/activity/analytics")).toBe(false);

@@ -28,8 +28,9 @@ function escapeForPattern(text: string): string {
 }
 
 /**
- * The router's pattern parser: a pattern of literal segments and ":name" parameters becomes a
- * regular expression that ignores case and accepts one trailing slash. With `loose` the pattern
+ * The router's pattern parser: a pattern of literal segments, ":name" parameters and a "*" rest
+ * ("*?" when the rest may be absent; the router asks for "*" for a route without a path) becomes
+ * a regular expression that ignores case and accepts one trailing slash. With `loose` the pattern
  * also matches the start of a longer path (for nested routers).
  */
 export function parseRoutePattern(route: string, loose?: boolean): { pattern: RegExp; keys: string[] } {
@@ -39,10 +40,25 @@ export function parseRoutePattern(route: string, loose?: boolean): { pattern: Re
     if (segment.startsWith(":")) {
       keys.push(segment.slice(1));
       source += "/([^/]+?)";
+    } else if (segment === "*" || segment === "*?") {
+      keys.push("*");
+      source += segment === "*" ? "/(.*)" : "(?:/(.*))?";
     } else {
       source += `/${escapeForPattern(segment)}`;
     }
   }
   const end = loose ? "(?=$|/)" : "/?$";
   return { pattern: new RegExp(`^${source}${end}`, "i"), keys };
+}
+
+/** The document the desktop window opens; as a path it means the overview. */
+export const START_DOCUMENT_PATH = "/index.html";
+
+/**
+ * The window opens the page at its document's own path; the routes see the overview there. The
+ * history entry is replaced (not added), so going back never returns to the document path.
+ */
+export function replaceStartDocumentPath(): void {
+  if (typeof window === "undefined" || window.location.pathname !== START_DOCUMENT_PATH) return;
+  window.history.replaceState(window.history.state, "", `/${window.location.search}${window.location.hash}`);
 }
