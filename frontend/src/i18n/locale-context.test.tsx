@@ -1,6 +1,8 @@
 // @vitest-environment jsdom
 import { act, render, screen, waitFor } from "@testing-library/react";
+import { Tabs } from "radix-ui";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { LocaleProvider, LocaleState, useLocale, useSettingsText } from "./locale-context";
 import { LOCALE_STORAGE_KEY, type Locale } from "./locales";
 
@@ -142,6 +144,20 @@ describe("document language and direction", () => {
   });
 });
 
+describe("direction of the primitives", () => {
+  it("tabs follow the active locale's direction", async () => {
+    render(
+      <LocaleState identity={null} preferredLanguage={undefined}>
+        <Controls />
+        <Tabs.Root data-testid="tabs" defaultValue="a" />
+      </LocaleState>,
+    );
+    expect(screen.getByTestId("tabs").getAttribute("dir")).toBe("ltr");
+    act(() => controls!.setLocale("fa"));
+    await waitFor(() => expect(screen.getByTestId("tabs").getAttribute("dir")).toBe("rtl"));
+  });
+});
+
 describe("lookups through the context", () => {
   it("outside any provider: English, setters that do nothing", () => {
     render(
@@ -162,9 +178,11 @@ describe("lookups through the context", () => {
   it("LocaleProvider without a service session keeps the stored locale", async () => {
     localStorage.setItem(LOCALE_STORAGE_KEY, "es");
     render(
-      <LocaleProvider>
-        <Probe />
-      </LocaleProvider>,
+      <QueryClientProvider client={new QueryClient()}>
+        <LocaleProvider>
+          <Probe />
+        </LocaleProvider>
+      </QueryClientProvider>,
     );
     await expectActive("es");
   });
