@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { Route, Router, Switch, useLocation } from "wouter";
 import { memoryLocation } from "wouter/memory-location";
 import { ErrorBoundary } from "../error-boundary";
-import { LocaleProvider } from "../i18n";
+import { TestProviders } from "../testing/test-providers";
 import { AppRoutes } from "./app-routes";
 import { parseRoutePattern } from "./routes";
 
@@ -14,11 +14,11 @@ afterEach(cleanup);
 function renderAt(path: string, children = <AppRoutes />) {
   const location = memoryLocation({ path, record: true });
   render(
-    <LocaleProvider>
+    <TestProviders>
       <Router hook={location.hook} parser={parseRoutePattern}>
         {children}
       </Router>
-    </LocaleProvider>,
+    </TestProviders>,
   );
   return location;
 }

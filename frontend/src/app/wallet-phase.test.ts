@@ -1,13 +1,14 @@
 import { describe, expect, it, vi } from "vitest";
+import { ApiRuntimeError } from "../api/api-runtime";
 import { computeWalletPhase, phaseRedirect, type WalletPhase, type WalletPhaseDependencies } from "./wallet-phase";
 
-function serviceError(status: number, payload: Record<string, unknown>, message = "refused"): Error {
-  const error = new Error(message) as Error & { code?: unknown; details: unknown; kind: string };
-  error.name = "ApiRuntimeError";
-  error.kind = "REQUEST_REJECTED";
-  if (typeof payload.code === "string") error.code = payload.code;
-  error.details = { endpoint: "http://127.0.0.1:8787/api/auth/authenticate", status, contentType: "application/json", payload };
-  return error;
+function serviceError(status: number, payload: Record<string, unknown>, message = "refused"): ApiRuntimeError {
+  return new ApiRuntimeError(status === 401 ? "AUTHENTICATION_FAILED" : "REQUEST_REJECTED", message, {
+    endpoint: "http://127.0.0.1:8787/api/auth/authenticate",
+    status,
+    contentType: "application/json",
+    payload,
+  });
 }
 
 function dependencies(options: { wallets?: number; state?: string; signIn?: unknown } = {}) {

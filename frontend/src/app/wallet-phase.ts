@@ -2,7 +2,8 @@
 // unlocked, and does the service grant a session? Pure functions over injected dependencies.
 
 import { WALLET_SETUP_PATH, isSetupRoute } from "./routes";
-import { describeFailure, isWalletSecurityHold, servicePayloadCode } from "./service-failure";
+import { ApiRuntimeError, describeRuntimeError } from "../api/api-runtime";
+import { isWalletSecurityHold } from "../session/desktop-session";
 
 export type WalletPhase =
   | "no-wallet"
@@ -36,9 +37,9 @@ function result(phase: WalletPhase, hasWallets: boolean, authError = ""): Wallet
 /** Classifies a failed sign-in, first match wins. */
 export function classifySignInFailure(error: unknown): WalletPhaseResult {
   if (isWalletSecurityHold(error)) return result("security-hold", true);
-  const text = describeFailure(error);
+  const text = describeRuntimeError(error);
   if (text.trim().toLowerCase().includes(LOCKED_WALLET_TEXT)) return result("unlock-required", true);
-  if (servicePayloadCode(error) === TOTP_REQUIRED_CODE) return result("authenticator-required", true);
+  if (error instanceof ApiRuntimeError && error.code === TOTP_REQUIRED_CODE) return result("authenticator-required", true);
   return result("authentication-failed", true, text);
 }
 
