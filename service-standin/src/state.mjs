@@ -14,8 +14,8 @@
  * @typedef {{ requestHash: string, request: string, identityKey: string, transactionKey: string,
  *   deviceKey: string, address: string, payloadBase64: string, signatureBase64: string, expiresAt: number }} Grant
  * @typedef {{ mode: "500" | "html502" | "hang" }} FailNext
- * @typedef {{ regionCode: string | null, holdAll: boolean, totpRequired: boolean, mfaIncomplete: boolean,
- *   failNext: FailNext | null, clockOffsetMs: number, totpUnavailable: Set<string> }} Control
+ * @typedef {{ regionCode: string | null, regionInvalid: boolean, holdAll: boolean, totpRequired: boolean,
+ *   mfaIncomplete: boolean, failNext: FailNext | null, clockOffsetMs: number, totpUnavailable: Set<string> }} Control
  */
 
 export const DEFAULT_PREFERENCES = Object.freeze({
@@ -34,6 +34,7 @@ export const DEFAULT_PREFERENCES = Object.freeze({
 export function defaultControl() {
   return {
     regionCode: null,
+    regionInvalid: false,
     holdAll: false,
     totpRequired: false,
     mfaIncomplete: false,

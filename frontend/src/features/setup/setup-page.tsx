@@ -109,7 +109,7 @@ export function SetupPage({ environment, renderAuthenticator, existingOnly = fal
 
   if (!native) {
     return (
-      <main className="qor-setup-shell flex min-h-screen flex-col items-center justify-center p-6">
+      <main data-screen="wallet-setup" className="qor-setup-shell flex min-h-screen flex-col items-center justify-center p-6">
         <div className="qor-setup-content w-full max-w-[540px]">
           <SetupCard icon={ShieldCheck} title={text.setup("nativeRequired")}>
             <p className="text-sm text-muted-foreground">{text.setup("nativeBoundary")}</p>
@@ -121,7 +121,7 @@ export function SetupPage({ environment, renderAuthenticator, existingOnly = fal
 
   if (mode === "loading") {
     return (
-      <main className="qor-setup-shell flex min-h-screen items-center justify-center" aria-busy="true">
+      <main data-screen="wallet-setup" className="qor-setup-shell flex min-h-screen items-center justify-center" aria-busy="true">
         <Spinner label={text.general("loading")} className="size-8" />
       </main>
     );
@@ -140,7 +140,7 @@ export function SetupPage({ environment, renderAuthenticator, existingOnly = fal
     cards.push({ mode: "recover", icon: KeyRound, title: text.setup("restoreWallet"), body: text.setup("restoreWalletDescription") });
     cards.push({ mode: "import", icon: FileUp, title: text.setup("importBackup"), body: text.setup("importBackupDescription") });
     return (
-      <main className="qor-setup-shell flex min-h-screen flex-col items-center justify-center gap-8 p-6">
+      <main data-screen="wallet-setup" className="qor-setup-shell flex min-h-screen flex-col items-center justify-center gap-8 p-6">
         <header className="text-center">
           {logo()}
           <p className="mt-2 text-sm uppercase tracking-widest text-muted-foreground">{MENU_TAGLINE}</p>
@@ -216,7 +216,7 @@ export function SetupPage({ environment, renderAuthenticator, existingOnly = fal
   }
 
   return (
-    <main className="qor-setup-shell flex min-h-screen flex-col items-center justify-center p-6">
+    <main data-screen="wallet-setup" className="qor-setup-shell flex min-h-screen flex-col items-center justify-center p-6">
       <div className={`qor-setup-content w-full space-y-6 ${mode === "open" ? "max-w-[1120px]" : "max-w-[540px]"}`}>
         {logo(mode === "create" || mode === "recover" ? "qor-creation-recovery-logo" : "")}
         {backShown ? (
