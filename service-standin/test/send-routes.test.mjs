@@ -1,0 +1,72 @@
+// @ts-check
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { newWallet, signIn, startStandin } from "./support.mjs";
+
+const BITCOIN = "bcrt1qw508d6qejxtdg4y5r3zarvary0c5xw7kygt080";
+const PRIVATE = "velmo1py8lrrhap2j3xzcntlp2qgm7jyudhhm2t64f7x3";
+
+describe("send routes", () => {
+  /** @type {Awaited<ReturnType<typeof startStandin>>} */
+  let s;
+  /** @type {Record<string, string>} */
+  let bearer;
+  /** @type {string} */
+  let walletId;
+  before(async () => {
+    s = await startStandin();
+    const signed = await signIn(s, newWallet());
+    bearer = { authorization: `Bearer ${signed.token}` };
+    walletId = signed.walletId;
+  });
+  after(() => s.close());
+
+  it("answers the fee policy with six enabled tiers and a cap in pence", async () => {
+    const reply = await s.request("GET", "/api/fee-policy", undefined, bearer);
+    assert.equal(reply.status, 200);
+    assert.equal(reply.body.version, "3");
+    assert.equal(reply.body.serviceFeeCapGbpMinor, "1000");
+    assert.deepEqual(reply.body.tiers.map((/** @type {any} */ tier) => [tier.id, tier.feeBps, tier.order]), [
+      ["economy", 50, 1], ["standard", 100, 2], ["enhanced", 150, 3], ["priority", 200, 4], ["accelerated", 250, 5], ["express", 300, 6],
+    ]);
+    assert.equal((await s.request("GET", "/api/fee-policy")).status, 401);
+  });
+
+  const good = { destination: BITCOIN, amountSats: "150000", tierId: "standard", jointFundingVersion: 1 };
+  for (const [name, body] of /** @type {Array<[string, unknown]>} */ ([
+    ["a missing tier", { ...good, tierId: undefined }],
+    ["an unknown tier", { ...good, tierId: "turbo" }],
+    ["a zero amount", { ...good, amountSats: "0" }],
+    ["an amount with a leading zero", { ...good, amountSats: "0150000" }],
+    ["an amount as a number", { ...good, amountSats: 150000 }],
+    ["an amount above the supply", { ...good, amountSats: "2100000000000001" }],
+    ["another joint-funding version", { ...good, jointFundingVersion: 2 }],
+    ["an unknown destination", { ...good, destination: "1BoatSLRHtKNngkdXEeobR76b53LETtpyT" }],
+    ["an extra member", { ...good, maximum: true }],
+  ])) {
+    it(`refuses a route preview with ${name}`, async () => {
+      const reply = await s.request("POST", "/api/balance-routing/preview", body, bearer);
+      assert.equal(reply.status, 400);
+      assert.equal(reply.body.code, "INVALID_REQUEST");
+    });
+  }
+
+  it("quotes routes from the wallet's demo balances", async () => {
+    const empty = await s.request("POST", "/api/balance-routing/preview", good, bearer);
+    assert.equal(empty.status, 200);
+    assert.equal(empty.body.sufficient, false);
+
+    const set = await s.request("POST", "/standin/control/funds", { walletId, privateSats: "40000", confirmedSats: "500000" });
+    assert.equal(set.status, 200);
+    const mixed = (await s.request("POST", "/api/balance-routing/preview", good, bearer)).body;
+    assert.equal(mixed.direction, "MIXED_TO_MAINNET");
+    assert.equal(mixed.sufficient, true);
+    assert.equal(mixed.privateContributionSats, "40000");
+    assert.equal(BigInt(mixed.totalRequiredSats), BigInt(mixed.privateContributionSats) + BigInt(mixed.mainnetContributionSats) + BigInt(mixed.fundingFeeMaxSats));
+
+    const toPrivate = (await s.request("POST", "/api/balance-routing/preview", { ...good, destination: PRIVATE }, bearer)).body;
+    assert.equal(toPrivate.direction, "MAINNET_TO_PRIVATE");
+    assert.equal(toPrivate.feeExemptionRevision, "1");
+    assert.equal(toPrivate.sufficient, true);
+  });
+});
