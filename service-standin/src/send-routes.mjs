@@ -2,7 +2,9 @@
 // The send screen's reads and quotes: the fee policy and the balance-route preview. Each request
 // body is checked member by member; figures are integer sats texts.
 
-import { checkBody, refuse, uuid } from "./checks.mjs";
+import { randomUUID } from "node:crypto";
+import { bindingHash } from "./canonical-json.mjs";
+import { checkBody, isObject, isoTime, refuse, text, uuid } from "./checks.mjs";
 import { fundsOf } from "./demo-funds.mjs";
 import { routeQuote } from "./route-quotes.mjs";
 
@@ -47,16 +49,15 @@ function feePolicy() {
   return { version: POLICY_VERSION, internalFeeEnabled: true, tiers: TIERS, serviceFeeCapGbpMinor: SERVICE_FEE_CAP_GBP_MINOR.toString() };
 }
 
-/** @type {import("./app.mjs").Handler} */
-function routePreview(context) {
-  const b = checkBody(context.body, { destination, amountSats: positiveSats, tierId, jointFundingVersion: (v) => v === 1 });
-  const tier = /** @type {{ feeBps: number }} */ (TIERS.find((candidate) => candidate.id === b.tierId));
+/** @param {import("./app.mjs").Context} context @param {string} to @param {string} amountSats @param {string} tier */
+function quoteFor(context, to, amountSats, tier) {
+  const { feeBps } = /** @type {{ feeBps: number }} */ (TIERS.find((candidate) => candidate.id === tier));
   const funds = fundsOf(walletOf(context));
   return routeQuote({
-    destination: b.destination,
-    amountSats: BigInt(b.amountSats),
-    tierId: b.tierId,
-    feeBps: tier.feeBps,
+    destination: to,
+    amountSats: BigInt(amountSats),
+    tierId: tier,
+    feeBps,
     capSats: capSats(),
     privateSats: funds.privateSats,
     confirmedSats: funds.confirmedSats,
@@ -65,6 +66,81 @@ function routePreview(context) {
     feeRateGbpMinorPerBtc: GBP_RATE_MINOR_PER_BTC.toString(),
     feeExemptionRevision: FEE_EXEMPTION_REVISION,
   });
+}
+
+/** @type {import("./app.mjs").Handler} */
+function routePreview(context) {
+  const b = checkBody(context.body, { destination, amountSats: positiveSats, tierId, jointFundingVersion: (v) => v === 1 });
+  return quoteFor(context, b.destination, b.amountSats, b.tierId);
+}
+
+const ROUTE_BINDING_REQUIRED = [
+  "routeDirection", "network", "recipient", "amountSats", "serviceFeeSats", "tierId", "maxFeeSats", "totalDebitSats",
+  "policyVersion", "prepareNonce", "expiresAt",
+];
+const ROUTE_BINDING_OPTIONAL = [
+  "feeExemptionRevision", "feeExempt", "privateContributionSats", "mainnetContributionSats", "withdrawalMinerFeeSats",
+  "fundingFeeMaxSats", "operationId", "customerPolicySha256", "kind", "walletId", "networkFeeSats",
+];
+/** Binding members and the quote members they restate. */
+const QUOTED_MEMBERS = [
+  ["routeDirection", "direction"], ["network", "network"], ["recipient", "destination"], ["amountSats", "amountSats"],
+  ["serviceFeeSats", "serviceFeeSats"], ["tierId", "tierId"], ["maxFeeSats", "minerFeeSats"], ["totalDebitSats", "totalRequiredSats"],
+  ["policyVersion", "policyVersion"], ["privateContributionSats", "privateContributionSats"],
+  ["mainnetContributionSats", "mainnetContributionSats"], ["fundingFeeMaxSats", "fundingFeeMaxSats"],
+  ["feeExemptionRevision", "feeExemptionRevision"], ["feeExempt", "feeExempt"],
+];
+const BINDING_LIFETIME_MS = 15 * 60 * 1000;
+const CLOCK_SLACK_MS = 60 * 1000;
+
+/** One binding member to alter in the next answer, per stand-in. @type {WeakMap<object, { field: string, value: string | boolean }>} */
+const alterations = new WeakMap();
+
+/** @param {import("./app.mjs").Context} context @param {Record<string, unknown>} binding */
+function checkRouteBinding(context, binding) {
+  for (const key of Object.keys(binding)) {
+    if (!ROUTE_BINDING_REQUIRED.includes(key) && !ROUTE_BINDING_OPTIONAL.includes(key)) refuse(400, "INVALID_REQUEST", `unexpected binding member "${key}"`);
+    if (typeof binding[key] !== "string" && typeof binding[key] !== "boolean") refuse(400, "INVALID_REQUEST", `invalid binding member "${key}"`);
+  }
+  for (const key of ROUTE_BINDING_REQUIRED) {
+    if (typeof binding[key] !== "string") refuse(400, "INVALID_REQUEST", `missing binding member "${key}"`);
+  }
+  if (!uuid(binding.prepareNonce)) refuse(400, "INVALID_REQUEST", "invalid binding member \"prepareNonce\"");
+  const expiresAt = isoTime(binding.expiresAt) ? Date.parse(/** @type {string} */ (binding.expiresAt)) : NaN;
+  if (!(expiresAt > context.now) || expiresAt > context.now + BINDING_LIFETIME_MS + CLOCK_SLACK_MS) {
+    refuse(400, "INVALID_REQUEST", "invalid binding member \"expiresAt\"");
+  }
+  const wallet = walletOf(context);
+  if (binding.walletId !== undefined && binding.walletId !== wallet.walletId) refuse(403, "WALLET_UNAVAILABLE", "the binding names another wallet");
+  if (!destination(binding.recipient) || !positiveSats(binding.amountSats) || !tierId(binding.tierId)) {
+    refuse(400, "INVALID_REQUEST", "invalid binding figures");
+  }
+  const quote = quoteFor(context, /** @type {string} */ (binding.recipient), /** @type {string} */ (binding.amountSats), /** @type {string} */ (binding.tierId));
+  const changed = QUOTED_MEMBERS.some(([member, quoted]) => binding[member] !== undefined && binding[member] !== quote[quoted]);
+  if (quote.sufficient !== true || quote.requiresRouting !== true || changed) {
+    refuse(409, "SEND_QUOTE_CHANGED", "the route quote changed");
+  }
+}
+
+/** @type {import("./app.mjs").Handler} */
+function routeAuthorizationPreview(context) {
+  const b = checkBody(context.body, { binding: isObject });
+  checkRouteBinding(context, b.binding);
+  /** @type {Record<string, unknown>} */
+  const answered = { ...b.binding, kind: "balance_route", walletId: walletOf(context).walletId, networkFeeSats: b.binding.maxFeeSats };
+  const alteration = alterations.get(context.state);
+  if (alteration !== undefined) {
+    alterations.delete(context.state);
+    answered[alteration.field] = alteration.value;
+  }
+  return { challengeId: randomUUID(), binding: answered, bindingHash: bindingHash(answered) };
+}
+
+/** @type {import("./app.mjs").Handler} */
+function alterBinding({ state, body }) {
+  const b = checkBody(body, { field: text(1, 40), value: (v) => typeof v === "string" || typeof v === "boolean" });
+  alterations.set(state, { field: b.field, value: b.value });
+  return { field: b.field };
 }
 
 /** @type {import("./app.mjs").Handler} */
@@ -82,7 +158,11 @@ function setFunds({ state, body }) {
 export const sendRoutes = [
   { method: "GET", path: "/api/fee-policy", auth: "full", handler: feePolicy },
   { method: "POST", path: "/api/balance-routing/preview", auth: "full", handler: routePreview },
+  { method: "POST", path: "/api/balance-routing/authorization/preview", auth: "full", handler: routeAuthorizationPreview },
 ];
 
 /** @type {Array<import("./app.mjs").Route>} */
-export const sendControlRoutes = [{ method: "POST", path: "/standin/control/funds", auth: "control", handler: setFunds }];
+export const sendControlRoutes = [
+  { method: "POST", path: "/standin/control/funds", auth: "control", handler: setFunds },
+  { method: "POST", path: "/standin/control/alter-binding", auth: "control", handler: alterBinding },
+];

@@ -1,6 +1,7 @@
 // @ts-check
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
+import { bindingHash } from "../src/canonical-json.mjs";
 import { newWallet, signIn, startStandin } from "./support.mjs";
 
 const BITCOIN = "bcrt1qw508d6qejxtdg4y5r3zarvary0c5xw7kygt080";
@@ -68,5 +69,43 @@ describe("send routes", () => {
     assert.equal(toPrivate.direction, "MAINNET_TO_PRIVATE");
     assert.equal(toPrivate.feeExemptionRevision, "1");
     assert.equal(toPrivate.sufficient, true);
+  });
+
+  it("answers a route binding with the wallet, the network fee and its hash", async () => {
+    await s.request("POST", "/standin/control/funds", { walletId, privateSats: "40000", confirmedSats: "500000" });
+    const quote = (await s.request("POST", "/api/balance-routing/preview", good, bearer)).body;
+    const binding = {
+      routeDirection: quote.direction, network: quote.network, recipient: quote.destination, amountSats: quote.amountSats,
+      serviceFeeSats: quote.serviceFeeSats, tierId: quote.tierId, maxFeeSats: quote.minerFeeSats, totalDebitSats: quote.totalRequiredSats,
+      privateContributionSats: quote.privateContributionSats, mainnetContributionSats: quote.mainnetContributionSats,
+      withdrawalMinerFeeSats: quote.minerFeeSats, fundingFeeMaxSats: quote.fundingFeeMaxSats, policyVersion: "3",
+      prepareNonce: "6f1c0c52-8d0e-4a57-9d1f-0a9b1f6c2e11", expiresAt: new Date(Date.now() + 14 * 60_000).toISOString(),
+    };
+    const path = "/api/balance-routing/authorization/preview";
+    const reply = await s.request("POST", path, { binding }, bearer);
+    assert.equal(reply.status, 200, JSON.stringify(reply.body));
+    assert.deepEqual(reply.body.binding, { ...binding, kind: "balance_route", walletId, networkFeeSats: quote.minerFeeSats });
+    assert.equal(reply.body.bindingHash, bindingHash(reply.body.binding));
+    assert.match(reply.body.challengeId, /^[0-9a-f-]{36}$/);
+
+    await s.request("POST", "/standin/control/alter-binding", { field: "totalDebitSats", value: "1" });
+    const altered = (await s.request("POST", path, { binding }, bearer)).body;
+    assert.equal(altered.binding.totalDebitSats, "1");
+    assert.equal((await s.request("POST", path, { binding }, bearer)).body.binding.totalDebitSats, binding.totalDebitSats);
+
+    for (const [change, status] of /** @type {Array<[Record<string, unknown>, number]>} */ ([
+      [{ amountSats: "150001" }, 409],
+      [{ serviceFeeSats: "0" }, 409],
+      [{ routeDirection: "PRIVATE_TO_MAINNET" }, 409],
+      [{ extra: "x" }, 400],
+      [{ feeBps: 100 }, 400],
+      [{ prepareNonce: "n1" }, 400],
+      [{ expiresAt: new Date(Date.now() - 1000).toISOString() }, 400],
+      [{ expiresAt: new Date(Date.now() + 60 * 60_000).toISOString() }, 400],
+      [{ walletId: "0f8fad5b-d9cb-469f-a165-70867728950e" }, 403],
+    ])) {
+      const refused = await s.request("POST", path, { binding: { ...binding, ...change } }, bearer);
+      assert.equal(refused.status, status, JSON.stringify(change));
+    }
   });
 });
