@@ -6,7 +6,7 @@ import { randomUUID } from "node:crypto";
 import { bindingHash } from "./canonical-json.mjs";
 import { checkBody, isObject, isoTime, refuse, text, uuid } from "./checks.mjs";
 import { fundsOf } from "./demo-funds.mjs";
-import { routeQuote } from "./route-quotes.mjs";
+import { routeQuote, serviceFee } from "./route-quotes.mjs";
 
 const MAX_SATS = 2_100_000_000_000_000n;
 /** Minor units of GBP per bitcoin, as the rates endpoint answers. */
@@ -14,6 +14,8 @@ const GBP_RATE_MINOR_PER_BTC = 5_200_000n;
 const SERVICE_FEE_CAP_GBP_MINOR = 1000n;
 const POLICY_VERSION = "3";
 const FEE_EXEMPTION_REVISION = "1";
+
+const TIER_NAMES = { economy: "Economy", standard: "Standard", enhanced: "Enhanced", priority: "Priority", accelerated: "Accelerated", express: "Express" };
 
 const TIERS = [
   ["economy", 50, 259_200],
@@ -136,6 +138,58 @@ function routeAuthorizationPreview(context) {
   return { challengeId: randomUUID(), binding: answered, bindingHash: bindingHash(answered) };
 }
 
+/** @param {bigint} sats */
+const btc = (sats) => Number(sats) / 1e8;
+
+/** "up to 6 hours": the longest unit the delay reaches, rounded up. @param {number} seconds */
+function windowText(seconds) {
+  const [count, unit] =
+    seconds >= 86_400 ? [Math.ceil(seconds / 86_400), "day"] : seconds >= 3_600 ? [Math.ceil(seconds / 3_600), "hour"] : [Math.max(1, Math.ceil(seconds / 60)), "minute"];
+  return `up to ${count} ${unit}${count === 1 ? "" : "s"}`;
+}
+
+/** @type {import("./app.mjs").Handler} */
+function transferPreview(context) {
+  const b = checkBody(context.body, {
+    transferType: (v) => v === "private",
+    amountSats: positiveSats,
+    feeBps: (v) => Number.isInteger(v),
+    recipient: (v) => typeof v === "string" && /^velmo1[02-9ac-hj-np-z]{30,90}$/.test(v),
+    tierId,
+  });
+  const tier = /** @type {{ id: string, feeBps: number, completionDelaySeconds: number }} */ (TIERS.find((candidate) => candidate.id === b.tierId));
+  if (b.feeBps !== tier.feeBps) refuse(409, "SEND_QUOTE_CHANGED", "the fee of this tier changed");
+  const amount = BigInt(b.amountSats);
+  const fee = serviceFee(amount, tier.feeBps, capSats());
+  if (fundsOf(walletOf(context)).privateSats < amount + fee) {
+    refuse(409, "SEND_INSUFFICIENT_FUNDS", "Insufficient private balance for this transfer and its fee.");
+  }
+  return {
+    transferType: "private",
+    amount: btc(amount),
+    amountSats: amount.toString(),
+    recipientAmount: btc(amount),
+    feeBps: tier.feeBps,
+    feePercent: tier.feeBps / 100,
+    serviceFee: btc(fee),
+    serviceFeeSats: fee.toString(),
+    minerFee: 0,
+    minerFeeSats: "0",
+    totalDeducted: btc(amount + fee),
+    totalDeductedSats: (amount + fee).toString(),
+    estimatedWindow: windowText(tier.completionDelaySeconds),
+    tierName: TIER_NAMES[/** @type {keyof typeof TIER_NAMES} */ (tier.id)],
+    selectedTierId: tier.id,
+    completionDelaySeconds: tier.completionDelaySeconds,
+    timingText: "Velmorant Private settlement",
+    internalFeeEnabled: true,
+    feeRateGbpMinorPerBtc: GBP_RATE_MINOR_PER_BTC.toString(),
+    feeExemptionRevision: FEE_EXEMPTION_REVISION,
+    feeExempt: false,
+    feePolicyVersion: POLICY_VERSION,
+  };
+}
+
 /** @type {import("./app.mjs").Handler} */
 function alterBinding({ state, body }) {
   const b = checkBody(body, { field: text(1, 40), value: (v) => typeof v === "string" || typeof v === "boolean" });
@@ -159,6 +213,7 @@ export const sendRoutes = [
   { method: "GET", path: "/api/fee-policy", auth: "full", handler: feePolicy },
   { method: "POST", path: "/api/balance-routing/preview", auth: "full", handler: routePreview },
   { method: "POST", path: "/api/balance-routing/authorization/preview", auth: "full", handler: routeAuthorizationPreview },
+  { method: "POST", path: "/api/transfers/preview", auth: "full", handler: transferPreview },
 ];
 
 /** @type {Array<import("./app.mjs").Route>} */

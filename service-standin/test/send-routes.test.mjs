@@ -108,4 +108,27 @@ describe("send routes", () => {
       assert.equal(refused.status, status, JSON.stringify(change));
     }
   });
+
+  it("previews a direct private transfer from the Private balance", async () => {
+    await s.request("POST", "/standin/control/funds", { walletId, privateSats: "40000", confirmedSats: "0" });
+    const body = { transferType: "private", amountSats: "20000", feeBps: 100, recipient: PRIVATE, tierId: "standard" };
+    const reply = await s.request("POST", "/api/transfers/preview", body, bearer);
+    assert.equal(reply.status, 200, JSON.stringify(reply.body));
+    assert.equal(reply.body.serviceFeeSats, "200");
+    assert.equal(reply.body.totalDeductedSats, "20200");
+    assert.equal(reply.body.feeExemptionRevision, "1");
+    assert.equal(reply.body.feeExempt, false);
+    assert.equal(reply.body.feePolicyVersion, "3");
+    assert.equal(reply.body.estimatedWindow, "up to 1 day");
+    for (const [change, status, code] of /** @type {Array<[Record<string, unknown>, number, string]>} */ ([
+      [{ amountSats: "39800" }, 409, "SEND_INSUFFICIENT_FUNDS"],
+      [{ feeBps: 50 }, 409, "SEND_QUOTE_CHANGED"],
+      [{ transferType: "bitcoin" }, 400, "INVALID_REQUEST"],
+      [{ recipient: BITCOIN }, 400, "INVALID_REQUEST"],
+      [{ extra: 1 }, 400, "INVALID_REQUEST"],
+    ])) {
+      const refused = await s.request("POST", "/api/transfers/preview", { ...body, ...change }, bearer);
+      assert.deepEqual([refused.status, refused.body.code], [status, code], JSON.stringify(change));
+    }
+  });
 });
