@@ -127,9 +127,23 @@ function checkRouteBinding(context, binding) {
 /** @type {import("./app.mjs").Handler} */
 function routeAuthorizationPreview(context) {
   const b = checkBody(context.body, { binding: isObject });
-  checkRouteBinding(context, b.binding);
+  return answerRouteBinding(context, b.binding);
+}
+
+/** The send-authorization preview of a reviewed route (kind "BALANCE_ROUTE"). @type {import("./app.mjs").Handler} */
+function sendAuthorizationPreview(context) {
+  const b = checkBody(context.body, { kind: (v) => v === "BALANCE_ROUTE", binding: isObject, feePolicyVersion: (v) => v === POLICY_VERSION });
+  if (b.binding.kind !== "balance_route" || b.binding.policyVersion !== b.feePolicyVersion) {
+    refuse(400, "INVALID_REQUEST", "invalid member \"binding\"");
+  }
+  return answerRouteBinding(context, b.binding);
+}
+
+/** @param {import("./app.mjs").Context} context @param {Record<string, unknown>} binding */
+function answerRouteBinding(context, binding) {
+  checkRouteBinding(context, binding);
   /** @type {Record<string, unknown>} */
-  const answered = { ...b.binding, kind: "balance_route", walletId: walletOf(context).walletId, networkFeeSats: b.binding.maxFeeSats };
+  const answered = { ...binding, kind: "balance_route", walletId: walletOf(context).walletId, networkFeeSats: binding.maxFeeSats };
   const alteration = alterations.get(context.state);
   if (alteration !== undefined) {
     alterations.delete(context.state);
@@ -214,6 +228,7 @@ export const sendRoutes = [
   { method: "POST", path: "/api/balance-routing/preview", auth: "full", handler: routePreview },
   { method: "POST", path: "/api/balance-routing/authorization/preview", auth: "full", handler: routeAuthorizationPreview },
   { method: "POST", path: "/api/transfers/preview", auth: "full", handler: transferPreview },
+  { method: "POST", path: "/api/bitcoin/send-authorization/preview", auth: "full", handler: sendAuthorizationPreview },
 ];
 
 /** @type {Array<import("./app.mjs").Route>} */

@@ -88,6 +88,19 @@ describe("send routes", () => {
     assert.equal(reply.body.bindingHash, bindingHash(reply.body.binding));
     assert.match(reply.body.challengeId, /^[0-9a-f-]{36}$/);
 
+    const reviewed = reply.body.binding;
+    const again = await s.request("POST", "/api/bitcoin/send-authorization/preview", { kind: "BALANCE_ROUTE", binding: reviewed, feePolicyVersion: "3" }, bearer);
+    assert.equal(again.status, 200, JSON.stringify(again.body));
+    assert.deepEqual(again.body.binding, reviewed);
+    assert.equal(again.body.bindingHash, reply.body.bindingHash);
+    for (const body of [
+      { kind: "BALANCE_ROUTE", binding: reviewed, feePolicyVersion: "4" },
+      { kind: "BALANCE_ROUTE", binding: { ...reviewed, kind: "private" }, feePolicyVersion: "3" },
+      { kind: "NONCUSTODIAL", binding: reviewed, feePolicyVersion: "3" },
+    ]) {
+      assert.equal((await s.request("POST", "/api/bitcoin/send-authorization/preview", body, bearer)).status, 400);
+    }
+
     await s.request("POST", "/standin/control/alter-binding", { field: "totalDebitSats", value: "1" });
     const altered = (await s.request("POST", path, { binding }, bearer)).body;
     assert.equal(altered.binding.totalDebitSats, "1");
