@@ -1,6 +1,7 @@
 // Every text table the build checks: the shared tables of all locales and the features' own
 // tables. A feature with a translated table adds it to `featureTables`.
 
+import { sendTextTable } from "../src/features/send/send-texts";
 import type { FeatureTextTable } from "../src/i18n/integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
 import { englishTables, type LocaleTables } from "../src/i18n/tables";
@@ -18,6 +19,7 @@ export const featureTables: FeatureTextTable[] = [
   { kind: "record", label: "password checklist", locales: passwordTexts },
   { kind: "record", label: "authenticator", locales: authenticatorTexts },
   { kind: "record", label: "authenticator management", locales: authenticatorManagementTexts },
+  { kind: "record", label: "send", locales: sendTextTable },
 ];
 
 // Each locale but English is a module of its own, named after the lower-case locale code.

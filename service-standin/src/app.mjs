@@ -6,6 +6,7 @@ import { Refusal, refuse } from "./checks.mjs";
 import { authRoutes } from "./auth-routes.mjs";
 import { controlRoutes } from "./control-routes.mjs";
 import { restoreRoutes } from "./restore-routes.mjs";
+import { sendControlRoutes, sendRoutes } from "./send-routes.mjs";
 import { requireSession, sessionOf } from "./sessions.mjs";
 import { createState } from "./state.mjs";
 import { totpRoutes } from "./totp-routes.mjs";
@@ -72,7 +73,14 @@ function allowAppOrigin(res) {
 export function createStandin({ keys, control = false, log = () => {} }) {
   const state = createState();
   /** @type {Route[]} */
-  const routes = [...authRoutes, ...totpRoutes, ...restoreRoutes, ...walletRoutes, ...(control ? controlRoutes : [])];
+  const routes = [
+    ...authRoutes,
+    ...totpRoutes,
+    ...restoreRoutes,
+    ...walletRoutes,
+    ...sendRoutes,
+    ...(control ? [...controlRoutes, ...sendControlRoutes] : []),
+  ];
   /** @type {Set<import("node:http").ServerResponse>} */
   const hanging = new Set();
 

@@ -16,7 +16,7 @@ describe("English tables", () => {
   it.each([
     ["general", ENGLISH_KEYS.general, 64],
     ["settings", ENGLISH_KEYS.settings, 140],
-    ["transaction", ENGLISH_KEYS.transaction, 263],
+    ["transaction", ENGLISH_KEYS.transaction, 264],
     ["status labels", ENGLISH_KEYS.statusLabels, 18],
     ["payment progress", ENGLISH_KEYS.paymentProgress, 24],
     ["tiers", ENGLISH_KEYS.tiers, 6],

@@ -152,6 +152,7 @@ export const transactionEn = {
   txFeeCap: "Internal service-fee cap: approximately {amount}",
   txFeePolicy: "Service fee is separate from the Bitcoin network fee · Policy {version}",
   txFeePolicyUnavailable: "The fee policy is unavailable. Try again shortly.",
+  txNoFeeTier: "No fee tier is available right now.",
   txExternalFeePolicy: "The Bitcoin network fee is set by the network and shown before you sign.",
   txEnvelopeExplanation: "The server envelope fixes the exact {network} outputs and miner fee. The native wallet verifies them before signing.",
   txCoreFeeExplanation: "Bitcoin Core calculates the {network} miner fee dynamically at broadcast. It is recorded separately from the Velmorant service fee shown above.",

@@ -1,0 +1,55 @@
+// Bitcoin amounts as the send screen handles them: integer satoshis in BigInt, shown as BTC text.
+
+export const SATS_PER_BTC = 100_000_000n;
+/** The whole supply: no amount anywhere may exceed it. */
+export const MAX_SATS = 2_100_000_000_000_000n;
+
+const SATS_TEXT = /^(?:0|[1-9][0-9]*)$/;
+/** A BTC amount as typed: no sign, no leading zeros, at most eight decimals. */
+export const BTC_AMOUNT_PATTERN = /^(?:0|[1-9]\d*)(?:\.\d{1,8})?$/;
+
+/** A sats text: decimal digits without sign or leading zeros, at most the supply. */
+export function isSatsText(value: unknown): value is string {
+  return typeof value === "string" && SATS_TEXT.test(value) && BigInt(value) <= MAX_SATS;
+}
+
+/** The sats of a BTC text that matches `BTC_AMOUNT_PATTERN`; throws on any other text. */
+export function btcTextToSats(text: string): bigint {
+  if (!BTC_AMOUNT_PATTERN.test(text)) throw new Error("invalid BTC amount");
+  const [whole = "0", fraction = ""] = text.split(".");
+  return BigInt(whole) * SATS_PER_BTC + BigInt(fraction.padEnd(8, "0"));
+}
+
+/** The amount-field text of a number of sats: always eight decimals (12000 sats read 0.00012000). */
+export function satsToBtcText(sats: bigint): string {
+  if (sats < 0n) throw new Error("invalid sats amount");
+  return `${sats / SATS_PER_BTC}.${(sats % SATS_PER_BTC).toString().padStart(8, "0")}`;
+}
+
+export function satsToBtcWithUnit(sats: bigint): string {
+  return `${satsToBtcText(sats)} BTC`;
+}
+
+export type AmountProblem = "txPositiveAmount" | "txMinimumAmount" | "txMaximumSupply";
+
+/** The message key of a BTC amount the form cannot send, or null for a sendable one. */
+export function amountProblem(text: string): AmountProblem | null {
+  if (!BTC_AMOUNT_PATTERN.test(text)) return "txPositiveAmount";
+  const sats = btcTextToSats(text);
+  if (sats < 1n) return "txMinimumAmount";
+  if (sats > MAX_SATS) return "txMaximumSupply";
+  return null;
+}
+
+/** A BTC figure of the preview: en-US digits, four to eight decimals, then " BTC". */
+export function previewBtcFigure(sats: bigint): string {
+  const whole = sats / SATS_PER_BTC;
+  let fraction = (sats % SATS_PER_BTC).toString().padStart(8, "0").replace(/0+$/, "");
+  fraction = fraction.padEnd(4, "0");
+  return `${new Intl.NumberFormat("en-US").format(whole)}.${fraction} BTC`;
+}
+
+/** A sats figure in the user's locale grouping, then " sats". */
+export function satsFigure(sats: bigint, locale: string): string {
+  return `${new Intl.NumberFormat(locale).format(sats)} sats`;
+}

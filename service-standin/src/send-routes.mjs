@@ -1,0 +1,238 @@
+// @ts-check
+// The send screen's reads and quotes: the fee policy and the balance-route preview. Each request
+// body is checked member by member; figures are integer sats texts.
+
+import { randomUUID } from "node:crypto";
+import { bindingHash } from "./canonical-json.mjs";
+import { checkBody, isObject, isoTime, refuse, text, uuid } from "./checks.mjs";
+import { fundsOf } from "./demo-funds.mjs";
+import { routeQuote, serviceFee } from "./route-quotes.mjs";
+
+const MAX_SATS = 2_100_000_000_000_000n;
+/** Minor units of GBP per bitcoin, as the rates endpoint answers. */
+const GBP_RATE_MINOR_PER_BTC = 5_200_000n;
+const SERVICE_FEE_CAP_GBP_MINOR = 1000n;
+const POLICY_VERSION = "3";
+const FEE_EXEMPTION_REVISION = "1";
+
+const TIER_NAMES = { economy: "Economy", standard: "Standard", enhanced: "Enhanced", priority: "Priority", accelerated: "Accelerated", express: "Express" };
+
+const TIERS = [
+  ["economy", 50, 259_200],
+  ["standard", 100, 86_400],
+  ["enhanced", 150, 21_600],
+  ["priority", 200, 7_200],
+  ["accelerated", 250, 3_600],
+  ["express", 300, 1_200],
+].map(([id, feeBps, completionDelaySeconds], index) => ({ id, enabled: true, order: index + 1, feeBps, completionDelaySeconds }));
+
+/** @param {unknown} value */
+const satsText = (value) => typeof value === "string" && /^(?:0|[1-9][0-9]*)$/.test(value) && BigInt(value) <= MAX_SATS;
+/** @param {unknown} value */
+const positiveSats = (value) => satsText(value) && BigInt(/** @type {string} */ (value)) > 0n;
+/** @param {unknown} value */
+const destination = (value) =>
+  typeof value === "string" && /^[\x21-\x7e]{14,100}$/.test(value) && (/^velmo1/.test(value) || /^(?:bc|tb|bcrt)1/i.test(value));
+/** @param {unknown} value */
+const tierId = (value) => TIERS.some((tier) => tier.id === value);
+
+/** The service fee cap in sats at the GBP rate, rounded half up. */
+function capSats() {
+  return (SERVICE_FEE_CAP_GBP_MINOR * 100_000_000n + GBP_RATE_MINOR_PER_BTC / 2n) / GBP_RATE_MINOR_PER_BTC;
+}
+
+/** @param {import("./app.mjs").Context} context */
+function walletOf({ state, session }) {
+  return /** @type {import("./state.mjs").Wallet} */ (state.wallets.get(/** @type {import("./state.mjs").Session} */ (session).walletId));
+}
+
+/** @type {import("./app.mjs").Handler} */
+function feePolicy() {
+  return { version: POLICY_VERSION, internalFeeEnabled: true, tiers: TIERS, serviceFeeCapGbpMinor: SERVICE_FEE_CAP_GBP_MINOR.toString() };
+}
+
+/** @param {import("./app.mjs").Context} context @param {string} to @param {string} amountSats @param {string} tier */
+function quoteFor(context, to, amountSats, tier) {
+  const { feeBps } = /** @type {{ feeBps: number }} */ (TIERS.find((candidate) => candidate.id === tier));
+  const funds = fundsOf(walletOf(context));
+  return routeQuote({
+    destination: to,
+    amountSats: BigInt(amountSats),
+    tierId: tier,
+    feeBps,
+    capSats: capSats(),
+    privateSats: funds.privateSats,
+    confirmedSats: funds.confirmedSats,
+    network: "regtest",
+    policyVersion: POLICY_VERSION,
+    feeRateGbpMinorPerBtc: GBP_RATE_MINOR_PER_BTC.toString(),
+    feeExemptionRevision: FEE_EXEMPTION_REVISION,
+  });
+}
+
+/** @type {import("./app.mjs").Handler} */
+function routePreview(context) {
+  const b = checkBody(context.body, { destination, amountSats: positiveSats, tierId, jointFundingVersion: (v) => v === 1 });
+  return quoteFor(context, b.destination, b.amountSats, b.tierId);
+}
+
+const ROUTE_BINDING_REQUIRED = [
+  "routeDirection", "network", "recipient", "amountSats", "serviceFeeSats", "tierId", "maxFeeSats", "totalDebitSats",
+  "policyVersion", "prepareNonce", "expiresAt",
+];
+const ROUTE_BINDING_OPTIONAL = [
+  "feeExemptionRevision", "feeExempt", "privateContributionSats", "mainnetContributionSats", "withdrawalMinerFeeSats",
+  "fundingFeeMaxSats", "operationId", "customerPolicySha256", "kind", "walletId", "networkFeeSats",
+];
+/** Binding members and the quote members they restate. */
+const QUOTED_MEMBERS = [
+  ["routeDirection", "direction"], ["network", "network"], ["recipient", "destination"], ["amountSats", "amountSats"],
+  ["serviceFeeSats", "serviceFeeSats"], ["tierId", "tierId"], ["maxFeeSats", "minerFeeSats"], ["totalDebitSats", "totalRequiredSats"],
+  ["policyVersion", "policyVersion"], ["privateContributionSats", "privateContributionSats"],
+  ["mainnetContributionSats", "mainnetContributionSats"], ["fundingFeeMaxSats", "fundingFeeMaxSats"],
+  ["feeExemptionRevision", "feeExemptionRevision"], ["feeExempt", "feeExempt"],
+];
+const BINDING_LIFETIME_MS = 15 * 60 * 1000;
+const CLOCK_SLACK_MS = 60 * 1000;
+
+/** One binding member to alter in the next answer, per stand-in. @type {WeakMap<object, { field: string, value: string | boolean }>} */
+const alterations = new WeakMap();
+
+/** @param {import("./app.mjs").Context} context @param {Record<string, unknown>} binding */
+function checkRouteBinding(context, binding) {
+  for (const key of Object.keys(binding)) {
+    if (!ROUTE_BINDING_REQUIRED.includes(key) && !ROUTE_BINDING_OPTIONAL.includes(key)) refuse(400, "INVALID_REQUEST", `unexpected binding member "${key}"`);
+    if (typeof binding[key] !== "string" && typeof binding[key] !== "boolean") refuse(400, "INVALID_REQUEST", `invalid binding member "${key}"`);
+  }
+  for (const key of ROUTE_BINDING_REQUIRED) {
+    if (typeof binding[key] !== "string") refuse(400, "INVALID_REQUEST", `missing binding member "${key}"`);
+  }
+  if (!uuid(binding.prepareNonce)) refuse(400, "INVALID_REQUEST", "invalid binding member \"prepareNonce\"");
+  const expiresAt = isoTime(binding.expiresAt) ? Date.parse(/** @type {string} */ (binding.expiresAt)) : NaN;
+  if (!(expiresAt > context.now) || expiresAt > context.now + BINDING_LIFETIME_MS + CLOCK_SLACK_MS) {
+    refuse(400, "INVALID_REQUEST", "invalid binding member \"expiresAt\"");
+  }
+  const wallet = walletOf(context);
+  if (binding.walletId !== undefined && binding.walletId !== wallet.walletId) refuse(403, "WALLET_UNAVAILABLE", "the binding names another wallet");
+  if (!destination(binding.recipient) || !positiveSats(binding.amountSats) || !tierId(binding.tierId)) {
+    refuse(400, "INVALID_REQUEST", "invalid binding figures");
+  }
+  const quote = quoteFor(context, /** @type {string} */ (binding.recipient), /** @type {string} */ (binding.amountSats), /** @type {string} */ (binding.tierId));
+  const changed = QUOTED_MEMBERS.some(([member, quoted]) => binding[member] !== undefined && binding[member] !== quote[quoted]);
+  if (quote.sufficient !== true || quote.requiresRouting !== true || changed) {
+    refuse(409, "SEND_QUOTE_CHANGED", "the route quote changed");
+  }
+}
+
+/** @type {import("./app.mjs").Handler} */
+function routeAuthorizationPreview(context) {
+  const b = checkBody(context.body, { binding: isObject });
+  return answerRouteBinding(context, b.binding);
+}
+
+/** The send-authorization preview of a reviewed route (kind "BALANCE_ROUTE"). @type {import("./app.mjs").Handler} */
+function sendAuthorizationPreview(context) {
+  const b = checkBody(context.body, { kind: (v) => v === "BALANCE_ROUTE", binding: isObject, feePolicyVersion: (v) => v === POLICY_VERSION });
+  if (b.binding.kind !== "balance_route" || b.binding.policyVersion !== b.feePolicyVersion) {
+    refuse(400, "INVALID_REQUEST", "invalid member \"binding\"");
+  }
+  return answerRouteBinding(context, b.binding);
+}
+
+/** @param {import("./app.mjs").Context} context @param {Record<string, unknown>} binding */
+function answerRouteBinding(context, binding) {
+  checkRouteBinding(context, binding);
+  /** @type {Record<string, unknown>} */
+  const answered = { ...binding, kind: "balance_route", walletId: walletOf(context).walletId, networkFeeSats: binding.maxFeeSats };
+  const alteration = alterations.get(context.state);
+  if (alteration !== undefined) {
+    alterations.delete(context.state);
+    answered[alteration.field] = alteration.value;
+  }
+  return { challengeId: randomUUID(), binding: answered, bindingHash: bindingHash(answered) };
+}
+
+/** @param {bigint} sats */
+const btc = (sats) => Number(sats) / 1e8;
+
+/** "up to 6 hours": the longest unit the delay reaches, rounded up. @param {number} seconds */
+function windowText(seconds) {
+  const [count, unit] =
+    seconds >= 86_400 ? [Math.ceil(seconds / 86_400), "day"] : seconds >= 3_600 ? [Math.ceil(seconds / 3_600), "hour"] : [Math.max(1, Math.ceil(seconds / 60)), "minute"];
+  return `up to ${count} ${unit}${count === 1 ? "" : "s"}`;
+}
+
+/** @type {import("./app.mjs").Handler} */
+function transferPreview(context) {
+  const b = checkBody(context.body, {
+    transferType: (v) => v === "private",
+    amountSats: positiveSats,
+    feeBps: (v) => Number.isInteger(v),
+    recipient: (v) => typeof v === "string" && /^velmo1[02-9ac-hj-np-z]{30,90}$/.test(v),
+    tierId,
+  });
+  const tier = /** @type {{ id: string, feeBps: number, completionDelaySeconds: number }} */ (TIERS.find((candidate) => candidate.id === b.tierId));
+  if (b.feeBps !== tier.feeBps) refuse(409, "SEND_QUOTE_CHANGED", "the fee of this tier changed");
+  const amount = BigInt(b.amountSats);
+  const fee = serviceFee(amount, tier.feeBps, capSats());
+  if (fundsOf(walletOf(context)).privateSats < amount + fee) {
+    refuse(409, "SEND_INSUFFICIENT_FUNDS", "Insufficient private balance for this transfer and its fee.");
+  }
+  return {
+    transferType: "private",
+    amount: btc(amount),
+    amountSats: amount.toString(),
+    recipientAmount: btc(amount),
+    feeBps: tier.feeBps,
+    feePercent: tier.feeBps / 100,
+    serviceFee: btc(fee),
+    serviceFeeSats: fee.toString(),
+    minerFee: 0,
+    minerFeeSats: "0",
+    totalDeducted: btc(amount + fee),
+    totalDeductedSats: (amount + fee).toString(),
+    estimatedWindow: windowText(tier.completionDelaySeconds),
+    tierName: TIER_NAMES[/** @type {keyof typeof TIER_NAMES} */ (tier.id)],
+    selectedTierId: tier.id,
+    completionDelaySeconds: tier.completionDelaySeconds,
+    timingText: "Velmorant Private settlement",
+    internalFeeEnabled: true,
+    feeRateGbpMinorPerBtc: GBP_RATE_MINOR_PER_BTC.toString(),
+    feeExemptionRevision: FEE_EXEMPTION_REVISION,
+    feeExempt: false,
+    feePolicyVersion: POLICY_VERSION,
+  };
+}
+
+/** @type {import("./app.mjs").Handler} */
+function alterBinding({ state, body }) {
+  const b = checkBody(body, { field: text(1, 40), value: (v) => typeof v === "string" || typeof v === "boolean" });
+  alterations.set(state, { field: b.field, value: b.value });
+  return { field: b.field };
+}
+
+/** @type {import("./app.mjs").Handler} */
+function setFunds({ state, body }) {
+  const b = checkBody(body, { walletId: uuid, privateSats: satsText, confirmedSats: satsText });
+  const wallet = state.wallets.get(b.walletId);
+  if (wallet === undefined) refuse(404, "WALLET_NOT_FOUND", "unknown wallet");
+  const funds = fundsOf(wallet);
+  funds.privateSats = BigInt(b.privateSats);
+  funds.confirmedSats = BigInt(b.confirmedSats);
+  return { privateSats: b.privateSats, confirmedSats: b.confirmedSats };
+}
+
+/** @type {Array<import("./app.mjs").Route>} */
+export const sendRoutes = [
+  { method: "GET", path: "/api/fee-policy", auth: "full", handler: feePolicy },
+  { method: "POST", path: "/api/balance-routing/preview", auth: "full", handler: routePreview },
+  { method: "POST", path: "/api/balance-routing/authorization/preview", auth: "full", handler: routeAuthorizationPreview },
+  { method: "POST", path: "/api/transfers/preview", auth: "full", handler: transferPreview },
+  { method: "POST", path: "/api/bitcoin/send-authorization/preview", auth: "full", handler: sendAuthorizationPreview },
+];
+
+/** @type {Array<import("./app.mjs").Route>} */
+export const sendControlRoutes = [
+  { method: "POST", path: "/standin/control/funds", auth: "control", handler: setFunds },
+  { method: "POST", path: "/standin/control/alter-binding", auth: "control", handler: alterBinding },
+];
