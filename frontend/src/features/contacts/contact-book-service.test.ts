@@ -1,13 +1,11 @@
-import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { isNativeDesktop } from "../../desktop";
-import { nativeWallet } from "../../native-wallet";
 import { installFakeDesktop } from "../../testing/fake-desktop";
 import { ContactError } from "./contact-error";
-import { createContactBookService, type ContactBookService } from "./contact-book-service";
+import type { ContactBookService } from "./contact-book-service";
 import type { ContactBook } from "./contact-book-format";
 import { upsertContact, type ContactFormValues } from "./contact-rules";
-import { SERVER_WALLET_ID, installFakeNativeBook, type FakeNativeBook } from "./testing/fake-native-book";
+import { createContactBookHarness } from "./testing/contact-book-harness";
+import { SERVER_WALLET_ID, type FakeNativeBook } from "./testing/fake-native-book";
 import { readLegacyRecordRaw, writeLegacyRecord } from "./testing/legacy-record";
 
 const PRIVATE = "velmo1pqqgjyv6y24n80zye42aueh0wluqpzg3ne426f4";
@@ -19,23 +17,12 @@ const legacyContacts = [
 ];
 
 let native: FakeNativeBook;
-let identity: string | null;
-let factory: IDBFactory | undefined;
+let session: { identity: string | null };
+let storage: { factory: IDBFactory | undefined };
 let service: ContactBookService;
 
 beforeEach(() => {
-  native = installFakeNativeBook(installFakeDesktop());
-  identity = SERVER_WALLET_ID;
-  factory = new IDBFactory();
-  service = createContactBookService({
-    sessionIdentity: () => identity,
-    isNativeDesktop,
-    publicInfo: () => nativeWallet.publicInfo(),
-    readContactsV2: nativeWallet.readContactsV2,
-    writeContactsV2: (l, s, d, e, c) => nativeWallet.writeContactsV2(l, s, d, e, c),
-    indexedDB: () => factory,
-    subtle: () => crypto.subtle,
-  });
+  ({ native, session, storage, service } = createContactBookHarness());
 });
 
 afterEach(() => vi.unstubAllGlobals());
@@ -121,8 +108,8 @@ describe("loading and changing the native book", () => {
 
 describe("the identity guard and the context checks", () => {
   it.each<[string, () => void]>([
-    ["no session", () => (identity = null)],
-    ["another session", () => (identity = "9a0f8c1e-2b7d-4c3a-9e6f-1d2c3b4a5e6f")],
+    ["no session", () => (session.identity = null)],
+    ["another session", () => (session.identity = "9a0f8c1e-2b7d-4c3a-9e6f-1d2c3b4a5e6f")],
     ["a page outside the desktop window", () => installFakeDesktop({ href: "https://wallet.example.com/" })],
   ])("refuses with %s before any native call", async (_, arrange) => {
     arrange();
@@ -143,7 +130,7 @@ describe("the identity guard and the context checks", () => {
   it.each<[string, () => void]>([
     ["the wallet is switched", () => (native.wallet.wallet_id = "ffffffffffffffffffffffffffffffff")],
     ["the device key changes", () => (native.wallet.device_public_key = "e".repeat(64))],
-    ["the session changes", () => (identity = "9a0f8c1e-2b7d-4c3a-9e6f-1d2c3b4a5e6f")],
+    ["the session changes", () => (session.identity = "9a0f8c1e-2b7d-4c3a-9e6f-1d2c3b4a5e6f")],
   ])("fails a write as unavailable when %s during the native read", async (_, change) => {
     const read = await service.loadContactBook(SERVER_WALLET_ID);
     native.before = (command) => {
@@ -158,11 +145,11 @@ describe("the identity guard and the context checks", () => {
 
 describe("moving contacts of earlier versions into the native book", () => {
   it("copies them into an empty native book, verifies them and deletes the record once", async () => {
-    await writeLegacyRecord(factory!, SERVER_WALLET_ID, legacyContacts);
+    await writeLegacyRecord(storage.factory!, SERVER_WALLET_ID, legacyContacts);
     const book = await service.loadContactBook(SERVER_WALLET_ID);
     expect(book.contacts).toStrictEqual(legacyContacts);
     expect(book.revision).toBe(native.stored()!.revision);
-    expect(await readLegacyRecordRaw(factory!, SERVER_WALLET_ID)).toBeUndefined();
+    expect(await readLegacyRecordRaw(storage.factory!, SERVER_WALLET_ID)).toBeUndefined();
     native.calls.length = 0;
     expect(await service.loadContactBook(SERVER_WALLET_ID)).toStrictEqual(book);
     expect(native.calls).not.toContain("write_contacts_v2");
@@ -170,28 +157,28 @@ describe("moving contacts of earlier versions into the native book", () => {
 
   it("only deletes the record when the native book already holds exactly those contacts", async () => {
     const revision = native.put(legacyContacts);
-    await writeLegacyRecord(factory!, SERVER_WALLET_ID, legacyContacts);
+    await writeLegacyRecord(storage.factory!, SERVER_WALLET_ID, legacyContacts);
     const book = await service.loadContactBook(SERVER_WALLET_ID);
     expect(book.revision).toBe(revision);
     expect(native.calls).not.toContain("write_contacts_v2");
-    expect(await readLegacyRecordRaw(factory!, SERVER_WALLET_ID)).toBeUndefined();
+    expect(await readLegacyRecordRaw(storage.factory!, SERVER_WALLET_ID)).toBeUndefined();
   });
 
   it("gives conflict and keeps the record when the native book holds other contacts", async () => {
     native.put([legacyContacts[0]]);
-    await writeLegacyRecord(factory!, SERVER_WALLET_ID, legacyContacts);
+    await writeLegacyRecord(storage.factory!, SERVER_WALLET_ID, legacyContacts);
     expect(await codeOf(service.loadContactBook(SERVER_WALLET_ID))).toBe("conflict");
-    expect(await readLegacyRecordRaw(factory!, SERVER_WALLET_ID)).toBeDefined();
+    expect(await readLegacyRecordRaw(storage.factory!, SERVER_WALLET_ID)).toBeDefined();
   });
 
   it("runs the migration before a change too, and the change then needs a fresh read", async () => {
     const read = await service.loadContactBook(SERVER_WALLET_ID);
-    await writeLegacyRecord(factory!, SERVER_WALLET_ID, legacyContacts);
+    await writeLegacyRecord(storage.factory!, SERVER_WALLET_ID, legacyContacts);
     expect(await codeOf(service.changeContactBook(SERVER_WALLET_ID, read, upsertContact(read.contacts, form("Carol"))))).toBe(
       "conflict",
     );
     expect(native.stored()!.contacts).toStrictEqual(legacyContacts);
-    expect(await readLegacyRecordRaw(factory!, SERVER_WALLET_ID)).toBeUndefined();
+    expect(await readLegacyRecordRaw(storage.factory!, SERVER_WALLET_ID)).toBeUndefined();
   });
 
   it.each<[string, Parameters<typeof writeLegacyRecord>[3], unknown]>([
@@ -200,51 +187,51 @@ describe("moving contacts of earlier versions into the native book", () => {
     ["an extractable key", { extractable: true }, legacyContacts],
     ["a plaintext that breaks the book's rules", {}, [legacyContacts[0], legacyContacts[0]]],
   ])("fails every load as unavailable with %s and leaves the record", async (_, options, contacts) => {
-    await writeLegacyRecord(factory!, SERVER_WALLET_ID, contacts, options);
+    await writeLegacyRecord(storage.factory!, SERVER_WALLET_ID, contacts, options);
     expect(await codeOf(service.loadContactBook(SERVER_WALLET_ID))).toBe("unavailable");
     expect(await codeOf(service.loadContactBook(SERVER_WALLET_ID))).toBe("unavailable");
     expect(native.calls).not.toContain("write_contacts_v2");
-    expect(await readLegacyRecordRaw(factory!, SERVER_WALLET_ID)).toBeDefined();
+    expect(await readLegacyRecordRaw(storage.factory!, SERVER_WALLET_ID)).toBeDefined();
   });
 
   it("leaves the record of another service wallet alone", async () => {
-    await writeLegacyRecord(factory!, "9a0f8c1e-2b7d-4c3a-9e6f-1d2c3b4a5e6f", legacyContacts);
+    await writeLegacyRecord(storage.factory!, "9a0f8c1e-2b7d-4c3a-9e6f-1d2c3b4a5e6f", legacyContacts);
     expect(await service.loadContactBook(SERVER_WALLET_ID)).toStrictEqual({ contacts: [], revision: null });
-    expect(await readLegacyRecordRaw(factory!, "9a0f8c1e-2b7d-4c3a-9e6f-1d2c3b4a5e6f")).toBeDefined();
+    expect(await readLegacyRecordRaw(storage.factory!, "9a0f8c1e-2b7d-4c3a-9e6f-1d2c3b4a5e6f")).toBeDefined();
   });
 
   it("gives conflict and keeps the record when it changed while it was being copied", async () => {
-    await writeLegacyRecord(factory!, SERVER_WALLET_ID, legacyContacts);
+    await writeLegacyRecord(storage.factory!, SERVER_WALLET_ID, legacyContacts);
     let reads = 0;
     native.before = async (command) => {
       if (command === "read_contacts_v2" && ++reads === 2) {
-        await writeLegacyRecord(factory!, SERVER_WALLET_ID, legacyContacts, { revision: "legacy-revision-2" });
+        await writeLegacyRecord(storage.factory!, SERVER_WALLET_ID, legacyContacts, { revision: "legacy-revision-2" });
       }
     };
     expect(await codeOf(service.loadContactBook(SERVER_WALLET_ID))).toBe("conflict");
-    expect(await readLegacyRecordRaw(factory!, SERVER_WALLET_ID)).toMatchObject({ revision: "legacy-revision-2" });
+    expect(await readLegacyRecordRaw(storage.factory!, SERVER_WALLET_ID)).toMatchObject({ revision: "legacy-revision-2" });
     // The copy written natively stays.
     expect(native.stored()!.contacts).toStrictEqual(legacyContacts);
   });
 
   it("continues a copy that was written but not verified", async () => {
-    await writeLegacyRecord(factory!, SERVER_WALLET_ID, legacyContacts);
+    await writeLegacyRecord(storage.factory!, SERVER_WALLET_ID, legacyContacts);
     native.before = (command) => {
-      if (command === "write_contacts_v2") identity = "9a0f8c1e-2b7d-4c3a-9e6f-1d2c3b4a5e6f";
+      if (command === "write_contacts_v2") session.identity = "9a0f8c1e-2b7d-4c3a-9e6f-1d2c3b4a5e6f";
     };
     expect(await codeOf(service.loadContactBook(SERVER_WALLET_ID))).toBe("unavailable");
     expect(native.stored()!.contacts).toStrictEqual(legacyContacts);
-    identity = SERVER_WALLET_ID;
+    session.identity = SERVER_WALLET_ID;
     native.before = () => {};
     native.calls.length = 0;
     const book: ContactBook = await service.loadContactBook(SERVER_WALLET_ID);
     expect(book.contacts).toStrictEqual(legacyContacts);
     expect(native.calls).not.toContain("write_contacts_v2");
-    expect(await readLegacyRecordRaw(factory!, SERVER_WALLET_ID)).toBeUndefined();
+    expect(await readLegacyRecordRaw(storage.factory!, SERVER_WALLET_ID)).toBeUndefined();
   });
 
   it("cannot load at all without IndexedDB or Web Crypto", async () => {
-    factory = undefined;
+    storage.factory = undefined;
     expect(await codeOf(service.loadContactBook(SERVER_WALLET_ID))).toBe("unavailable");
   });
 });
