@@ -1,30 +1,7 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
+import { fakeSchemeQuery as fakeMedia } from "./testing-media";
 import { DARK_SCHEME_QUERY, effectiveTheme, followTheme } from "./theme";
-
-/** A media query list whose answer the test changes. */
-function fakeMedia(initiallyDark: boolean) {
-  const listeners = new Set<() => void>();
-  const list = {
-    matches: initiallyDark,
-    media: DARK_SCHEME_QUERY,
-    addEventListener: (_: string, listener: () => void) => listeners.add(listener),
-    removeEventListener: (_: string, listener: () => void) => listeners.delete(listener),
-  };
-  const asked: string[] = [];
-  return {
-    matchMedia: (query: string) => {
-      asked.push(query);
-      return list as unknown as MediaQueryList;
-    },
-    setDark(dark: boolean) {
-      list.matches = dark;
-      for (const listener of [...listeners]) listener();
-    },
-    asked,
-    listeners,
-  };
-}
 
 function root(): HTMLElement {
   const element = document.createElement("html");
