@@ -1,4 +1,5 @@
 /// <reference types="vitest/config" />
+import tailwindcss from "@tailwindcss/vite";
 import { defineConfig } from "vite";
 
 type ModuleInfoLookup = (id: string) => { isEntry: boolean; importers: readonly string[] } | null;
@@ -17,6 +18,7 @@ function isInBootScript(id: string, getModuleInfo: ModuleInfoLookup, seen = new 
 // velmorant://app/. Paths stay relative ("./assets/...") so the page works under that origin.
 export default defineConfig({
   base: "./",
+  plugins: [tailwindcss()],
   esbuild: { jsx: "automatic" },
   build: {
     outDir: "dist/public",
@@ -44,6 +46,9 @@ export default defineConfig({
   test: {
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
     environment: "node",
+    setupFiles: ["src/testing/setup.ts"],
+    // Rendering tests drive real primitives; a loaded two-core runner needs more than the default 5 s.
+    testTimeout: 20000,
     restoreMocks: true,
     unstubGlobals: true,
   },

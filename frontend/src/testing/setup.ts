@@ -1,0 +1,22 @@
+// Shared set-up of the unit tests: rendered trees are unmounted after each test, and jsdom gets
+// the few browser members the UI primitives use that it lacks.
+
+import { cleanup } from "@testing-library/react";
+import { afterEach } from "vitest";
+
+afterEach(() => cleanup());
+
+if (typeof window !== "undefined" && typeof Element !== "undefined") {
+  if (window.ResizeObserver === undefined) {
+    window.ResizeObserver = class {
+      observe(): void {}
+      unobserve(): void {}
+      disconnect(): void {}
+    };
+  }
+  const element = Element.prototype as Element & Record<string, unknown>;
+  element.hasPointerCapture ??= () => false;
+  element.setPointerCapture ??= () => {};
+  element.releasePointerCapture ??= () => {};
+  element.scrollIntoView ??= () => {};
+}
