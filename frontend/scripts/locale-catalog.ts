@@ -1,6 +1,7 @@
 // Every text table the build checks: the shared tables of all locales and the features' own
 // tables. A feature with a translated table adds it to `featureTables`.
 
+import { contactsTextTables } from "../src/features/contacts/contacts-text";
 import type { FeatureTextTable } from "../src/i18n/integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
 import { englishTables, type LocaleTables } from "../src/i18n/tables";
@@ -12,7 +13,7 @@ export interface LocaleCatalog {
   missing?: string[];
 }
 
-export const featureTables: FeatureTextTable[] = [];
+export const featureTables: FeatureTextTable[] = [{ kind: "record", label: "contacts", locales: contactsTextTables }];
 
 // Each locale but English is a module of its own, named after the lower-case locale code.
 const localeModules = import.meta.glob<{ tables: LocaleTables }>("../src/i18n/locales/*.ts", { eager: true });
