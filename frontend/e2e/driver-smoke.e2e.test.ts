@@ -147,4 +147,13 @@ describe.skipIf(process.env.VELMORANT_E2E_SMOKE !== "1")("built page in a plain 
       await sample.remove();
     }
   });
+
+  it("loads the self-hosted fonts under the policy's font sources", async () => {
+    const statuses = await session.driver.executeAsyncScript<string[]>(`
+      const done = arguments[arguments.length - 1];
+      Promise.all(['400 16px "Inter"', '600 16px "Inter"', '400 16px "Space Mono"', '700 16px "Space Mono"'].map((font) => document.fonts.load(font, "0")))
+        .then((sets) => done(sets.map((faces) => faces.map((face) => face.status).join(","))), (error) => done([String(error)]));
+    `);
+    expect(statuses).toEqual(["loaded", "loaded", "loaded", "loaded"]);
+  });
 });

@@ -19,6 +19,7 @@ export {
 } from "./locale-context";
 export {
   fillPlaceholders,
+  isTxTextKey,
   localizeProgressMessage,
   paymentProgressText,
   settlementWindowText,

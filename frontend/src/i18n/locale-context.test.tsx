@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { act, render, screen, waitFor } from "@testing-library/react";
+import { Tabs } from "radix-ui";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { LocaleProvider, LocaleState, useLocale, useSettingsText } from "./locale-context";
 import { LOCALE_STORAGE_KEY, type Locale } from "./locales";
@@ -139,6 +140,20 @@ describe("document language and direction", () => {
     act(() => controls!.setLocale("fr"));
     await waitFor(() => expect(document.documentElement.dir).toBe("ltr"));
     expect(document.documentElement.lang).toBe("fr");
+  });
+});
+
+describe("direction of the primitives", () => {
+  it("tabs follow the active locale's direction", async () => {
+    render(
+      <LocaleState identity={null} preferredLanguage={undefined}>
+        <Controls />
+        <Tabs.Root data-testid="tabs" defaultValue="a" />
+      </LocaleState>,
+    );
+    expect(screen.getByTestId("tabs").getAttribute("dir")).toBe("ltr");
+    act(() => controls!.setLocale("fa"));
+    await waitFor(() => expect(screen.getByTestId("tabs").getAttribute("dir")).toBe("rtl"));
   });
 });
 

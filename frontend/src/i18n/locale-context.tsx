@@ -1,6 +1,7 @@
 // The active locale: chosen from the stored locale and the service session's preference, applied
 // to the document (language and direction), and offered to the page with the text lookups.
 
+import { Direction } from "radix-ui";
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import {
   DEFAULT_LOCALE,
@@ -112,7 +113,12 @@ export function LocaleState({ identity, preferredLanguage, children }: LocaleSta
   // Incomplete tables stop the page, as the boot's failure screen and the error boundaries expect.
   if (failure !== null) throw failure;
 
-  return <LocaleContext.Provider value={value}>{children}</LocaleContext.Provider>;
+  // The primitives (tabs, selects, menus) take the writing direction from here, not from the document.
+  return (
+    <LocaleContext.Provider value={value}>
+      <Direction.Provider dir={textDirection(active)}>{children}</Direction.Provider>
+    </LocaleContext.Provider>
+  );
 }
 
 /** Provides the active locale to the page, following the service session's preference. */

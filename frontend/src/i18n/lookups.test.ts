@@ -3,6 +3,7 @@ import { ENGLISH_KEYS } from "./tables";
 import { loadLocaleTables } from "./registry";
 import {
   fillPlaceholders,
+  isTxTextKey,
   localizeProgressMessage,
   paymentProgressText,
   settingsText,
@@ -61,6 +62,27 @@ describe("txText", () => {
   ] as const)("%s gives %s", (key, expected) => {
     expect(txText("en-US", key)).toBe(expected);
   });
+
+  it.each([
+    ["txStatusPending", true],
+    ["txStatusFundingConfirmed", true],
+    ["txFeeSummary", true],
+    ["txStatusBogus", false],
+    ["toString", false],
+    ["constructor", false],
+  ])("%s is a transaction key: %s", (key, known) => {
+    expect(isTxTextKey(key)).toBe(known);
+  });
+
+  it.each([["constructor"], ["toString"], ["__proto__"], ["hasOwnProperty"]])(
+    "%s is an unknown key everywhere, not an inherited member",
+    (key) => {
+      expect(txText("en-US", key as "txRetry")).toBe(key);
+      expect(settingsText("en-US", key as "save")).toBe(key);
+      expect(paymentProgressText("en-US", key as "frozen")).toBe(key);
+      expect(tierName("en-US", key)).toBe("Tier");
+    },
+  );
 
   it("leaves status labels unchanged and gives an unknown key itself", () => {
     expect(txText("en-US", "txStatusPending", { anything: 1 })).toBe("Pending");
@@ -137,7 +159,7 @@ describe("tiers", () => {
     ["economy", undefined, "Economy"],
     ["Accelerated", undefined, "Accelerated"],
     ["turbo", undefined, "Tier"],
-    ["turbo", "txTierFast", "Fast"],
+    ["turbo", "txTierFast", "Accelerated"],
     ["", undefined, "Tier"],
   ] as const)("%s (fallback %s) gives %s", (id, fallback, expected) => {
     expect(tierName("en-US", id, fallback)).toBe(expected);

@@ -24,36 +24,47 @@ export function fillPlaceholders(text: string, parameters?: TextParameters): str
   });
 }
 
+/** A table's own entry for the key; never a member inherited from Object. */
+function ownText(table: Readonly<Record<string, string | undefined>> | undefined, key: string): string | undefined {
+  return table !== undefined && Object.hasOwn(table, key) ? table[key] : undefined;
+}
+
 /** The general table of the locale; an absent key gives the key itself. */
 export function generalText(locale: Locale, key: GeneralKey): string {
-  return tablesFor(locale).general[key] ?? key;
+  return ownText(tablesFor(locale).general, key) ?? key;
 }
 
 /** The settings table of the locale, else the general lookup; then the placeholders. */
 export function settingsText(locale: Locale, key: SettingsKey | GeneralKey | "save", parameters?: TextParameters): string {
-  const settings: Readonly<Record<string, string | undefined>> = tablesFor(locale).settings;
-  const text = Object.hasOwn(settings, key) ? settings[key] : undefined;
+  const text = ownText(tablesFor(locale).settings, key);
   return fillPlaceholders(text ?? generalText(locale, key as GeneralKey), parameters);
 }
 
 /** Keys that are not transaction-table keys but that `txText` answers. */
 export type TxTextKey = TransactionKey | "txStatusFundingConfirmed";
 
+/** Narrows a key built at run time (for example "txStatus" + a service status) to one `txText` knows. */
+export function isTxTextKey(key: string): key is TxTextKey {
+  return (
+    key === "txStatusFundingConfirmed" ||
+    Object.hasOwn(englishTables.transaction, key) ||
+    Object.hasOwn(englishTables.statusLabels, key)
+  );
+}
+
 /** A transaction text: status labels first, then the locale's table, English, or the key itself. */
 export function txText(locale: Locale, key: TxTextKey, parameters?: TextParameters): string {
   if (key === "txStatusFundingConfirmed") return paymentProgressText(locale, "fundingConfirmed");
   const tables = tablesFor(locale);
-  const labels: Readonly<Record<string, string>> = tables.statusLabels;
-  if (Object.hasOwn(labels, key)) return labels[key]!;
-  const own: Readonly<Record<string, string>> = tables.transaction;
-  const english: Readonly<Record<string, string>> = englishTables.transaction;
-  const text = Object.hasOwn(own, key) ? own[key] : Object.hasOwn(english, key) ? english[key] : undefined;
+  const label = ownText(tables.statusLabels, key);
+  if (label !== undefined) return label;
+  const text = ownText(tables.transaction, key) ?? ownText(englishTables.transaction, key);
   return fillPlaceholders(text ?? key, parameters);
 }
 
 /** A payment-progress text of the locale (the English list when the locale has none). */
 export function paymentProgressText(locale: Locale, key: PaymentProgressKey): string {
-  return tablesFor(locale).paymentProgress?.[key] ?? englishTables.paymentProgress?.[key] ?? key;
+  return ownText(tablesFor(locale).paymentProgress, key) ?? ownText(englishTables.paymentProgress, key) ?? key;
 }
 
 /** The English progress messages the service sends, with the key of their localized text. */
@@ -84,8 +95,7 @@ export function localizeProgressMessage(locale: Locale, message: string): string
 /** The tier's name in the locale, else the fallback text (the generic word for tier by default). */
 export function tierName(locale: Locale, tierId: string, fallbackKey: TxTextKey = "txGenericTier"): string {
   const id = tierId.toLowerCase();
-  const tiers: Readonly<Record<string, string>> = tablesFor(locale).tiers;
-  const name = Object.hasOwn(tiers, id) ? tiers[id] : undefined;
+  const name = ownText(tablesFor(locale).tiers, id);
   if (name !== undefined && name !== "") return name;
   return txText(locale, fallbackKey);
 }

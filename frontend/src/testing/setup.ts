@@ -1,8 +1,11 @@
 // Shared set-up of the unit tests: rendered trees are unmounted after each test, and jsdom gets
 // the few browser members the UI primitives use that it lacks.
 
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
 import { afterEach } from "vitest";
+
+// Waits end on their condition; the limit only bounds a loaded runner (locale chunks load lazily).
+configure({ asyncUtilTimeout: 10000 });
 
 afterEach(() => cleanup());
 

@@ -47,8 +47,9 @@ export function Wordmark({ label, className, ...props }: ArtworkProps) {
   return (
     <svg
       data-slot="wordmark"
-      viewBox="0 0 236 64"
+      viewBox="0 0 280 64"
       xmlns="http://www.w3.org/2000/svg"
+      direction="ltr"
       className={cn("h-10 w-auto text-foreground", className)}
       {...labelling(label)}
       {...props}
@@ -61,7 +62,9 @@ export function Wordmark({ label, className, ...props }: ArtworkProps) {
         fontFamily="'Segoe UI', system-ui, Arial, sans-serif"
         fontSize="24"
         fontWeight="600"
-        letterSpacing="3.5"
+        letterSpacing="3"
+        textLength="190"
+        lengthAdjust="spacingAndGlyphs"
       >
         VELMORANT
       </text>
