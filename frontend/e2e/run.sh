@@ -16,7 +16,41 @@ cd "$(dirname "$0")/.."
 [ -n "$(ls dist/public/assets/native-wallet-*.js 2>/dev/null)" ] || npm run build
 
 scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
+standin_pid=""
+cleanup() {
+  if [ -n "$standin_pid" ]; then
+    kill "$standin_pid" 2>/dev/null || true
+    wait "$standin_pid" 2>/dev/null || true
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# The stand-in wallet service the tests talk to, with its control switches, on the loopback port
+# the page was built for. Its keys must be the ones the program was configured with (the release
+# build of CI writes them to build/standin-keys.json). VELMORANT_STANDIN_URL names one already
+# running instead.
+if [ -z "${VELMORANT_STANDIN_URL:-}" ]; then
+  root="$(cd .. && pwd)"
+  standin_keys="${VELMORANT_STANDIN_KEYS:-$root/build/standin-keys.json}"
+  [ -d "$root/service-standin/node_modules" ] || (cd "$root/service-standin" && npm ci --no-audit --no-fund)
+  node "$root/service-standin/server.mjs" --keys "$standin_keys" --control >"$scratch/standin.log" 2>&1 &
+  standin_pid=$!
+  for _ in $(seq 1 100); do
+    if ! kill -0 "$standin_pid" 2>/dev/null; then
+      cat "$scratch/standin.log" >&2
+      standin_pid=""
+      exit 1
+    fi
+    curl -fsS http://127.0.0.1:8787/api/healthz >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  if ! kill -0 "$standin_pid" 2>/dev/null || ! curl -fsS http://127.0.0.1:8787/api/healthz >/dev/null; then
+    cat "$scratch/standin.log" >&2
+    echo "the stand-in service did not start" >&2
+    exit 1
+  fi
+fi
 mkdir -p "$scratch/home" "$scratch/data" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
 export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/runtime"

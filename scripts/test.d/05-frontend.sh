@@ -7,6 +7,7 @@ cd "$VELMORANT_ROOT/frontend"
 npm ci --no-audit --no-fund
 npm run typecheck
 npm test
-npm run build
+# Built against the stand-in wallet service on the loopback port the window admits.
+VITE_VELMORANT_API_ORIGIN=http://127.0.0.1:8787 npm run build
 npm run size
 VELMORANT_E2E_SMOKE=1 xvfb-run -a npm run e2e
