@@ -2,9 +2,11 @@
 // The stand-in's HTTP layer: CORS for the desktop window's origin only, JSON bodies of bounded
 // size, bearer sessions, the routes, and the control switches that make the next request fail.
 
+import { activityControlRoutes, activityRoutes } from "./activity-routes.mjs";
 import { Refusal, refuse } from "./checks.mjs";
 import { authRoutes } from "./auth-routes.mjs";
 import { controlRoutes } from "./control-routes.mjs";
+import { preferenceControlRoutes } from "./preference-control-routes.mjs";
 import { restoreRoutes } from "./restore-routes.mjs";
 import { requireSession, sessionOf } from "./sessions.mjs";
 import { createState } from "./state.mjs";
@@ -72,7 +74,14 @@ function allowAppOrigin(res) {
 export function createStandin({ keys, control = false, log = () => {} }) {
   const state = createState();
   /** @type {Route[]} */
-  const routes = [...authRoutes, ...totpRoutes, ...restoreRoutes, ...walletRoutes, ...(control ? controlRoutes : [])];
+  const routes = [
+    ...authRoutes,
+    ...totpRoutes,
+    ...restoreRoutes,
+    ...walletRoutes,
+    ...activityRoutes,
+    ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes] : []),
+  ];
   /** @type {Set<import("node:http").ServerResponse>} */
   const hanging = new Set();
 

@@ -4,7 +4,8 @@
 import { IDBFactory } from "fake-indexeddb";
 import { isNativeDesktop } from "../../../desktop";
 import { nativeWallet } from "../../../native-wallet";
-import { installFakeDesktop, type FakeDesktopOptions } from "../../../testing/fake-desktop";
+import { vi } from "vitest";
+import { installFakeDesktop, type FakeDesktop, type FakeDesktopOptions } from "../../../testing/fake-desktop";
 import { createContactBookService, type ContactBookService } from "../contact-book-service";
 import { SERVER_WALLET_ID, installFakeNativeBook, type FakeNativeBook } from "./fake-native-book";
 
@@ -15,8 +16,19 @@ export interface ContactBookHarness {
   storage: { factory: IDBFactory | undefined };
 }
 
-export function createContactBookHarness(options: FakeDesktopOptions = {}): ContactBookHarness {
-  const native = installFakeNativeBook(installFakeDesktop(options));
+/**
+ * Puts a host object on jsdom's own window (whose URL the test file sets to the app origin), for
+ * component tests that need the real document.
+ */
+export function installHostOnJsdom(): FakeDesktop {
+  const invoke = vi.fn(async () => null);
+  const listen = vi.fn(async () => () => {});
+  window.__VELMORANT_HOST__ = { invoke, listen };
+  return { invoke, listen, storage: new Map(), window: window as unknown as Record<string, unknown> };
+}
+
+export function createContactBookHarness(options: FakeDesktopOptions | "jsdom" = {}): ContactBookHarness {
+  const native = installFakeNativeBook(options === "jsdom" ? installHostOnJsdom() : installFakeDesktop(options));
   const session = { identity: SERVER_WALLET_ID as string | null };
   const storage = { factory: new IDBFactory() as IDBFactory | undefined };
   const service = createContactBookService({
