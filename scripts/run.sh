@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the wallet and starts its window.
+# Installs what is needed, builds the wallet (the front end with it) and starts its window.
 #
 # By default this is a demo: the page talks to a local stand-in service (service-standin/, on
 # 127.0.0.1:8787, regtest), which this script starts and stops with the window. The stand-in is
@@ -33,13 +33,12 @@ elif [[ "$api_origin" =~ ^https://[A-Za-z0-9.-]+(:[0-9]+)?$ ]]; then
     fi
     cmake_args+=("-D$key=${!key}")
   done
-  cmake_args+=("-DVELMORANT_API_ORIGIN=$api_origin")
 else
   echo "VELMORANT_API_ORIGIN must be an https origin without a path (or unset for the demo)." >&2
   exit 2
 fi
 
-VITE_VELMORANT_API_ORIGIN="$api_origin" bash frontend/build.sh
+cmake_args+=("-DVELMORANT_API_ORIGIN=$api_origin")
 cmake -S . -B build/app -G Ninja "${cmake_args[@]}"
 cmake --build build/app -j "$(nproc)"
 program="$PWD/build/app/desktop/velmorant_desktop"

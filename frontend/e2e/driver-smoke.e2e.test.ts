@@ -156,4 +156,25 @@ describe.skipIf(process.env.VELMORANT_E2E_SMOKE !== "1")("built page in a plain 
     `);
     expect(statuses).toEqual(["loaded", "loaded", "loaded", "loaded"]);
   });
+
+  it("sidebar links carry the ring on a registered angle, invisible until hovered, then turning", async () => {
+    const sample = await placeStyleSample(session.driver);
+    try {
+      expect(await sample.read("link", ["--qor-neon-angle", "position", "isolation", "min-height"])).toEqual({
+        "--qor-neon-angle": "0deg",
+        position: "relative",
+        isolation: "isolate",
+        "min-height": "48px",
+      });
+      const ring = await sample.read("link", ["opacity", "background-image", "padding-top"], "::after");
+      expect(ring.opacity).toBe("0");
+      expect(ring["background-image"]).toMatch(/^conic-gradient\((?:from 0deg, )?rgba\(30, 100, 220, 0\.15\) 0deg/);
+      expect(ring["padding-top"]).toBe("1.25px");
+      await sample.hover("link");
+      expect(await sample.waitUntil("link", "opacity", (value) => value === "1", "::after")).toBe("1");
+      expect(await sample.waitUntil("link", "--qor-neon-angle", (value) => value !== "0deg", "::after")).toMatch(/^[\d.]+deg$/);
+    } finally {
+      await sample.remove();
+    }
+  });
 });

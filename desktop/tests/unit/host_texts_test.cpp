@@ -17,6 +17,11 @@ TEST(ContentSecurityPolicy, TenDirectivesInOrder) {
             "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
             "font-src 'self' data:; connect-src 'self' https://api.example.test http://127.0.0.1:8787; "
             "object-src 'none'; base-uri 'self'; frame-ancestors 'none'; form-action 'self'");
+  // A development build whose API origin is the loopback service lists it once.
+  EXPECT_EQ(content_security_policy({"http://127.0.0.1:8787", 8787}),
+            "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
+            "font-src 'self' data:; connect-src 'self' http://127.0.0.1:8787; "
+            "object-src 'none'; base-uri 'self'; frame-ancestors 'none'; form-action 'self'");
 }
 
 TEST(AppOrigin, OnlyTheExactOriginCounts) {

@@ -2,11 +2,13 @@
 // the built style sheet: a card, a sidebar beside a main column with a technical value, and a
 // password-gated button carrying conflicting classes and inline colours.
 
-import type { WebDriver } from "selenium-webdriver";
+import { By, type WebDriver } from "selenium-webdriver";
 
 const SAMPLE = `
   <div data-sample="layout" class="flex" style="width: 800px">
-    <aside data-sample="aside" class="bg-card border-r" style="width: 200px">
+    <aside data-sample="aside" class="qor-neon-sidebar bg-card border-r" style="width: 200px">
+      <div></div>
+      <nav><a data-sample="link" href="#sample">Overview</a></nav>
       <span data-sample="technical" class="technical-value">bc1qexampleaddress0</span>
     </aside>
     <main class="flex-1">
@@ -18,15 +20,19 @@ const SAMPLE = `
   </div>`;
 
 export interface StyleSample {
-  /** Computed style properties of a sample part. */
-  read(part: string, properties: string[]): Promise<Record<string, string>>;
+  /** Computed style properties of a sample part (or of its pseudo-element). */
+  read(part: string, properties: string[], pseudo?: string): Promise<Record<string, string>>;
   /** The part's box relative to the layout row. */
   box(part: string): Promise<{ left: number; right: number; rowLeft: number; rowRight: number }>;
   /** Sets or clears the class "dark", the body's data-theme and the document direction. */
   setDocument(options: { dark?: boolean; dataTheme?: string | null; dir?: "ltr" | "rtl" }): Promise<void>;
   setDisabled(part: string, disabled: boolean): Promise<void>;
+  /** Moves the pointer over the part. */
+  hover(part: string): Promise<void>;
   /** Waits until the properties read as expected (transitions may run in between). */
   waitFor(part: string, expected: Record<string, string>): Promise<Record<string, string>>;
+  /** Waits until a property of the part (or its pseudo-element) satisfies the test; answers the last value read. */
+  waitUntil(part: string, property: string, test: (value: string) => boolean, pseudo?: string): Promise<string>;
   remove(): Promise<void>;
 }
 
@@ -36,12 +42,13 @@ export async function placeStyleSample(driver: WebDriver): Promise<StyleSample> 
      document.getElementById("root").appendChild(holder);`,
     SAMPLE,
   );
-  const read = (part: string, properties: string[]) =>
+  const read = (part: string, properties: string[], pseudo?: string) =>
     driver.executeScript<Record<string, string>>(
-      `const style = getComputedStyle(document.querySelector('[data-sample="' + arguments[0] + '"]'));
-       return Object.fromEntries(arguments[1].map((name) => [name, style.getPropertyValue(name)]));`,
+      `const style = getComputedStyle(document.querySelector('[data-sample="' + arguments[0] + '"]'), arguments[2]);
+       return Object.fromEntries(arguments[1].map((name) => [name, style.getPropertyValue(name).trim()]));`,
       part,
       properties,
+      pseudo ?? null,
     );
   return {
     read,
@@ -64,6 +71,11 @@ export async function placeStyleSample(driver: WebDriver): Promise<StyleSample> 
         dir ?? null,
       );
     },
+    hover: async (part) => {
+      const element = await driver.findElement(By.css(`[data-sample="${part}"]`));
+      await driver.executeScript(`arguments[0].scrollIntoView({ block: "center" });`, element);
+      await driver.actions().move({ origin: element }).perform();
+    },
     setDisabled: async (part, disabled) => {
       await driver.executeScript(
         `document.querySelector('[data-sample="' + arguments[0] + '"]').disabled = arguments[1];`,
@@ -80,6 +92,16 @@ export async function placeStyleSample(driver: WebDriver): Promise<StyleSample> 
         await new Promise((resolve) => setTimeout(resolve, 50));
       }
       return actual;
+    },
+    waitUntil: async (part, property, test, pseudo) => {
+      const deadline = Date.now() + 5000;
+      let value = "";
+      while (Date.now() < deadline) {
+        value = (await read(part, [property], pseudo))[property] ?? "";
+        if (test(value)) break;
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      return value;
     },
     remove: async () => {
       await driver.executeScript(`document.getElementById("style-sample")?.remove();`);

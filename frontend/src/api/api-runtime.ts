@@ -172,7 +172,14 @@ export async function apiRequest<T = unknown>(path: string, options: ApiRequestO
   });
   const token = bearerOf(headers);
   if (token !== null && isRejectedApiSession(error)) {
-    for (const listener of [...rejectedSessionListeners]) listener(token);
+    for (const listener of [...rejectedSessionListeners]) {
+      try {
+        listener(token);
+      } catch (reason) {
+        // one failing listener neither silences the others nor replaces the caller's error
+        console.error("Velmorant rejected-session listener failed", reason);
+      }
+    }
   }
   throw error;
 }

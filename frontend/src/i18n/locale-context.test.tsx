@@ -2,6 +2,7 @@
 import { act, render, screen, waitFor } from "@testing-library/react";
 import { Tabs } from "radix-ui";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { LocaleProvider, LocaleState, useLocale, useSettingsText } from "./locale-context";
 import { LOCALE_STORAGE_KEY, type Locale } from "./locales";
 
@@ -177,9 +178,11 @@ describe("lookups through the context", () => {
   it("LocaleProvider without a service session keeps the stored locale", async () => {
     localStorage.setItem(LOCALE_STORAGE_KEY, "es");
     render(
-      <LocaleProvider>
-        <Probe />
-      </LocaleProvider>,
+      <QueryClientProvider client={new QueryClient()}>
+        <LocaleProvider>
+          <Probe />
+        </LocaleProvider>
+      </QueryClientProvider>,
     );
     await expectActive("es");
   });

@@ -63,10 +63,15 @@ export function textDirection(locale: Locale): "rtl" | "ltr" {
   return RIGHT_TO_LEFT.has(locale) ? "rtl" : "ltr";
 }
 
+/** The page's local storage; reaching it can itself throw where storage is disabled. */
+function pageStorage(): Storage | undefined {
+  return globalThis.localStorage;
+}
+
 /** The locale stored on this device; anything unreadable or unknown gives the default. */
-export function readStoredLocale(storage: Pick<Storage, "getItem"> | undefined = globalThis.localStorage): Locale {
+export function readStoredLocale(storage: () => Pick<Storage, "getItem"> | undefined = pageStorage): Locale {
   try {
-    const value = storage?.getItem(LOCALE_STORAGE_KEY);
+    const value = storage()?.getItem(LOCALE_STORAGE_KEY);
     return isSupportedLocale(value) ? value : DEFAULT_LOCALE;
   } catch {
     return DEFAULT_LOCALE;
@@ -74,9 +79,9 @@ export function readStoredLocale(storage: Pick<Storage, "getItem"> | undefined =
 }
 
 /** Stores the device's locale; a storage that refuses the write leaves the choice for this page only. */
-export function writeStoredLocale(locale: Locale, storage: Pick<Storage, "setItem"> | undefined = globalThis.localStorage): void {
+export function writeStoredLocale(locale: Locale, storage: () => Pick<Storage, "setItem"> | undefined = pageStorage): void {
   try {
-    storage?.setItem(LOCALE_STORAGE_KEY, locale);
+    storage()?.setItem(LOCALE_STORAGE_KEY, locale);
   } catch {
     // The active locale still changes; only its memory across restarts is lost.
   }

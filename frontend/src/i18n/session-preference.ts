@@ -1,6 +1,10 @@
 // What the locale provider reads from the wallet service session: the identity of the current
-// fully authenticated session and the `language` of its wallet preferences. Until the service
-// session is part of the page there is never a session, so the stored locale always holds.
+// fully authenticated session and the `language` of its wallet preferences (the cached
+// preferences query of that session; asked only while there is one).
+
+import { useQuery } from "@tanstack/react-query";
+import { walletPreferencesQueryOptions } from "../api/wallet-preferences";
+import { useWalletSessionIdentity } from "../session/use-wallet-session-identity";
 
 export interface SessionLocalePreference {
   /** The service wallet id of the current second-factor-complete session, or null. */
@@ -9,8 +13,8 @@ export interface SessionLocalePreference {
   language: string | undefined;
 }
 
-const NO_SESSION: SessionLocalePreference = { identity: null, language: undefined };
-
 export function useSessionLocalePreference(): SessionLocalePreference {
-  return NO_SESSION;
+  const identity = useWalletSessionIdentity();
+  const preferences = useQuery(walletPreferencesQueryOptions(identity));
+  return { identity, language: identity === null ? undefined : preferences.data?.language };
 }
