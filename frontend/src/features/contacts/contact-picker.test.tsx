@@ -85,7 +85,8 @@ describe("contact picker", () => {
     const search = await screen.findByRole("searchbox", { name: "Search contacts…" });
     await vi.waitFor(() => expect(search).toHaveProperty("disabled", false));
     const other = "bcrt1p0xlxvlhemja6c4dqv22uapctqupfhlxm9h8z3k2e72q4k9hcz7vqc8gma6";
-    await user.type(screen.getByLabelText("Recipient"), other.toUpperCase());
+    await user.click(screen.getByLabelText("Recipient"));
+    await user.paste(other.toUpperCase());
     await user.type(search, "  Dave ");
     await user.keyboard("{Escape}");
     await user.click(screen.getByRole("button", { name: "Save address" }));

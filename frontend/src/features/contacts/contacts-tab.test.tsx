@@ -35,8 +35,10 @@ async function openEditor(user: ReturnType<typeof userEvent.setup>) {
 async function addContact(user: ReturnType<typeof userEvent.setup>, name: string, address: string) {
   await openEditor(user);
   const editor = screen.getByRole("form", { name: "Add contact" });
-  await user.type(within(editor).getByLabelText("Contact name"), name);
-  await user.type(within(editor).getByLabelText("Velmorant Private address (Optional)"), address);
+  await user.click(within(editor).getByLabelText("Contact name"));
+  await user.paste(name);
+  await user.click(within(editor).getByLabelText("Velmorant Private address (Optional)"));
+  await user.paste(address);
   await user.click(within(editor).getByRole("button", { name: "Save contact" }));
 }
 
@@ -73,7 +75,8 @@ describe("contacts tab", () => {
     const editor = screen.getByRole("form", { name: "Add contact" });
     expect(within(editor).getByText("Enter a name and at least one valid address.")).toBeTruthy();
     await user.type(within(editor).getByLabelText("Contact name"), "Bob");
-    await user.type(within(editor).getByLabelText("Velmorant Private address (Optional)"), "velmo1broken");
+    await user.click(within(editor).getByLabelText("Velmorant Private address (Optional)"));
+    await user.paste("velmo1broken");
     expect(within(editor).getByRole("button", { name: "Save contact" })).toHaveProperty("disabled", true);
   });
 
