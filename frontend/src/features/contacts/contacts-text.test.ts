@@ -11,8 +11,8 @@ describe("contact texts", () => {
   });
 
   it.each(Object.entries(contactsTextTables))("%s has exactly the English keys, none blank", (_, table) => {
-    expect(Object.keys(table).sort()).toStrictEqual(Object.keys(english).sort());
-    for (const text of Object.values(table)) expect(text.trim()).not.toBe("");
+    expect(Object.keys(table!).sort()).toStrictEqual(Object.keys(english).sort());
+    for (const text of Object.values(table!)) expect(text.trim()).not.toBe("");
   });
 
   it.each([["en-CA", "Contacts"], ["xx", "Contacts"], ["fr-CA", "Contacts"], ["de", "Kontakte"], ["ar", "جهات الاتصال"]])(

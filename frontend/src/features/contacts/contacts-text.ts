@@ -1,6 +1,8 @@
 // The contact screens' texts, one table per locale. A locale without a table of its own reads
 // the English one. The error codes of the contact operations are keys too.
 
+import { assertRecordTable, localeEntry, type FeatureTable } from "../../i18n";
+
 const en = {
   title: "Contacts",
   privacy: "Saved on this device only. Contacts are not shared with Velmorant services.",
@@ -58,7 +60,7 @@ const fr: ContactsTexts = {
   retry: "Actualiser",
 };
 
-export const contactsTextTables: Readonly<Record<string, ContactsTexts>> = {
+export const contactsTextTables: FeatureTable<ContactsTexts> = {
   "en-US": en,
   fr,
   "fr-CA": fr,
@@ -480,7 +482,9 @@ export const contactsTextTables: Readonly<Record<string, ContactsTexts>> = {
   },
 };
 
+assertRecordTable({ label: "contacts", locales: contactsTextTables });
+
 /** The table of the locale, or the English one when the locale has none. */
 export function contactsText(locale: string): ContactsTexts {
-  return contactsTextTables[locale] ?? en;
+  return localeEntry(contactsTextTables, locale);
 }
