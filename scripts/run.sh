@@ -55,13 +55,21 @@ trap stop_standin EXIT
 
 if [ "$demo" = 1 ]; then
   echo "$DEMO_NOTICE"
-  node service-standin/server.mjs --keys build/app/standin-keys.json &
+  standin_log="build/app/standin.log"
+  node service-standin/server.mjs --keys build/app/standin-keys.json >"$standin_log" 2>&1 &
   standin_pid=$!
+  # Ready once this stand-in says it listens; a busy port ends the demo with the stand-in's reason.
   for _ in $(seq 1 100); do
-    kill -0 "$standin_pid" 2>/dev/null || { standin_pid=""; exit 1; }
-    curl -fsS "$DEMO_ORIGIN/api/healthz" >/dev/null 2>&1 && break
+    kill -0 "$standin_pid" 2>/dev/null || break
+    grep -q "^Stand-in wallet service" "$standin_log" && break
     sleep 0.1
   done
+  if ! kill -0 "$standin_pid" 2>/dev/null || ! grep -q "^Stand-in wallet service" "$standin_log"; then
+    cat "$standin_log" >&2
+    standin_pid=""
+    exit 1
+  fi
+  echo "$(head -n 1 "$standin_log") (its log: $standin_log)"
 fi
 
 status=0

@@ -8,14 +8,22 @@ import type { WebDriver } from "selenium-webdriver";
 
 const here = dirname(fileURLToPath(import.meta.url));
 
-/** A chunk of the front-end build the program embeds, when the window does not list it. */
+/** A chunk of the front-end build the program embeds (its build tree's copy, else dist/), when the window does not list it. */
 function chunkFromBuild(name: string): string | null {
-  try {
-    const file = readdirSync(resolve(here, "../dist/public/assets")).find((f) => f.startsWith(`${name}-`) && f.endsWith(".js"));
-    return file === undefined ? null : `./assets/${file}`;
-  } catch {
-    return null;
+  const binary = process.env.VELMORANT_DESKTOP_BINARY;
+  const places = [
+    ...(binary === undefined ? [] : [resolve(dirname(binary), "frontend/public/assets")]),
+    resolve(here, "../dist/public/assets"),
+  ];
+  for (const place of places) {
+    try {
+      const file = readdirSync(place).find((f) => f.startsWith(`${name}-`) && f.endsWith(".js"));
+      if (file !== undefined) return `./assets/${file}`;
+    } catch {
+      // not built here
+    }
   }
+  return null;
 }
 
 type Outcome = { ok: true; value: unknown } | { ok: false; error: string; name?: string; code?: string; status?: number };

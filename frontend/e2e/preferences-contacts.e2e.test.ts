@@ -4,13 +4,13 @@
 // own contact operations, including the move of contacts kept by earlier versions. Runs when
 // VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers; see run.sh.
 
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { Key } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { axeViolations } from "./axe";
 import { openSession, type DriverSession } from "./driver";
 import { pageModules } from "./in-page";
 import { legacyContacts, type LegacyContact } from "./pages/legacy-contacts";
@@ -19,7 +19,6 @@ import { control, standinReachable } from "./standin";
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
 const reachable = await standinReachable();
 const here = dirname(fileURLToPath(import.meta.url));
-const require = createRequire(import.meta.url);
 const PASSWORD = "Prefs-Horse-Battery-5";
 const AREA = '[aria-label="Notifications (F8)"]';
 const PRIVATE = "velmo1pqqgjyv6y24n80zye42aueh0wluqpzg3ne426f4";
@@ -133,15 +132,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("preference
     expect(shown[0]).not.toContain("0.00125");
     await screenshot("toast.png");
 
-    const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
-    const violations = await session.driver.executeAsyncScript<string[]>(`
-      const done = arguments[arguments.length - 1];
-      ${axeSource}
-      axe.run(document.querySelector('${AREA}'), { resultTypes: ["violations"] })
-        .then((result) => done(result.violations.map((v) => v.id + ": " + v.nodes.map((n) => n.target.join(" ")).join(", "))),
-              (error) => done(["axe failed: " + error]));
-    `);
-    expect(violations).toEqual([]);
+    expect(await axeViolations(session.driver, AREA)).toEqual([]);
 
     await session.driver.actions().keyDown(Key.F8).keyUp(Key.F8).perform();
     await waitFor(() => script<boolean>(`return document.activeElement?.closest('${AREA}') !== null`), "focus in the notification area", 5_000);

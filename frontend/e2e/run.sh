@@ -29,27 +29,30 @@ trap cleanup EXIT
 # The stand-in wallet service the tests talk to, with its control switches, on the loopback port
 # the page was built for. Its keys must be the ones the program was configured with (the release
 # build of CI writes them to build/standin-keys.json). VELMORANT_STANDIN_URL names one already
-# running instead.
+# running instead. VELMORANT_E2E_FILTER narrows the run to the test files whose names contain it.
 if [ -z "${VELMORANT_STANDIN_URL:-}" ]; then
   root="$(cd .. && pwd)"
   standin_keys="${VELMORANT_STANDIN_KEYS:-$root/build/standin-keys.json}"
+  # The port the page and the program were built for (VELMORANT_DEV_SERVICE_PORT), 8787 by default.
+  standin_port="${VELMORANT_STANDIN_PORT:-8787}"
   [ -d "$root/service-standin/node_modules" ] || (cd "$root/service-standin" && npm ci --no-audit --no-fund)
-  node "$root/service-standin/server.mjs" --keys "$standin_keys" --control >"$scratch/standin.log" 2>&1 &
+  # One run at a time on this machine holds the port; others wait their turn.
+  exec 9>"${TMPDIR:-/tmp}/velmorant-standin-$standin_port.lock"
+  flock -w 900 9 || { echo "another end-to-end run kept the stand-in's port for 15 minutes" >&2; exit 1; }
+  node "$root/service-standin/server.mjs" --keys "$standin_keys" --port "$standin_port" --control >"$scratch/standin.log" 2>&1 &
   standin_pid=$!
+  # Ready once this stand-in says it listens (not merely once something answers on the port).
   for _ in $(seq 1 100); do
-    if ! kill -0 "$standin_pid" 2>/dev/null; then
-      cat "$scratch/standin.log" >&2
-      standin_pid=""
-      exit 1
-    fi
-    curl -fsS http://127.0.0.1:8787/api/healthz >/dev/null 2>&1 && break
+    kill -0 "$standin_pid" 2>/dev/null || break
+    grep -q "^Stand-in wallet service" "$scratch/standin.log" && break
     sleep 0.1
   done
-  if ! kill -0 "$standin_pid" 2>/dev/null || ! curl -fsS http://127.0.0.1:8787/api/healthz >/dev/null; then
+  if ! kill -0 "$standin_pid" 2>/dev/null || ! grep -q "^Stand-in wallet service" "$scratch/standin.log"; then
     cat "$scratch/standin.log" >&2
     echo "the stand-in service did not start" >&2
     exit 1
   fi
+  export VELMORANT_STANDIN_URL="http://127.0.0.1:$standin_port"
 fi
 mkdir -p "$scratch/home" "$scratch/data" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
@@ -57,5 +60,5 @@ export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scra
 
 xvfb-run -a -s "-screen 0 1600x1100x24" dbus-run-session -- sh -c '
   echo -n test | gnome-keyring-daemon --unlock --components=secrets >/dev/null
-  exec npx vitest run --config vitest.e2e.config.ts
+  exec npx vitest run --config vitest.e2e.config.ts ${VELMORANT_E2E_FILTER:-}
 '

@@ -76,6 +76,9 @@ class CoreState {
   void clear_expired_pending_secrets();
   SecurityStatus security_status();
   void cancel_profile_name();
+  // Test builds of the desktop program only (an option of the automation build): replaces the
+  // idle limit of the timed auto-lock policies for the rest of the process; "never" stays.
+  void override_idle_limit(std::uint64_t seconds) noexcept { lock_policy_.idle_limit_override = seconds; }
 
   // Wallet selection, unlock and management.
   Result<PublicWalletInfo> unlock_wallet(const std::string& wallet_id, Secret password);
