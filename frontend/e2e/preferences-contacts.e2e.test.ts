@@ -6,19 +6,18 @@
 
 import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { join } from "node:path";
 import { Key } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { axeViolations } from "./axe";
 import { openSession, type DriverSession } from "./driver";
 import { pageModules } from "./in-page";
 import { legacyContacts, type LegacyContact } from "./pages/legacy-contacts";
+import { ARTIFACTS_DIR, navigateInPage, pageReady } from "./pages/window";
 import { control, standinReachable } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
 const reachable = await standinReachable();
-const here = dirname(fileURLToPath(import.meta.url));
 const PASSWORD = "Prefs-Horse-Battery-5";
 const AREA = '[aria-label="Notifications (F8)"]';
 const PRIVATE = "velmo1pqqgjyv6y24n80zye42aueh0wluqpzg3ne426f4";
@@ -52,18 +51,22 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("preference
     script<[string, string]>("return [document.documentElement.className, document.documentElement.style.colorScheme]");
 
   async function screenshot(name: string) {
-    const dir = process.env.VELMORANT_E2E_SCREENSHOT_DIR ?? resolve(here, "../dist/e2e");
-    mkdirSync(dir, { recursive: true });
-    writeFileSync(join(dir, name), Buffer.from(await session.driver.takeScreenshot(), "base64"));
+    mkdirSync(ARTIFACTS_DIR, { recursive: true });
+    writeFileSync(join(ARTIFACTS_DIR, name), Buffer.from(await session.driver.takeScreenshot(), "base64"));
   }
 
-  /** Ends the service session (as the wallet-phase gate does after a lock), locks and unlocks. */
+  /**
+   * Ends the service session (as the wallet-phase gate does after a lock), locks and unlocks, signs
+   * in again and opens the overview, inside the application layout.
+   */
   async function newSession() {
     await page.call("session", "resetDesktopSession");
     await page.call("bridge", "lock");
     await page.call("bridge", "unlock", localWalletId, PASSWORD);
     const signedIn = await page.call<{ walletId: string }>("session", "getDesktopSession");
     expect(signedIn.walletId).toBe(walletId);
+    await navigateInPage(session.driver, "/");
+    await waitFor(() => script<boolean>("return document.querySelector('nav[aria-label=Velmorant]') !== null"), "the layout");
   }
 
   beforeAll(async () => {
@@ -72,6 +75,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("preference
     const data = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "preferences-contacts-"));
     session = await openSession({ binary: binary!, args, env: { ...process.env, XDG_DATA_HOME: data } });
     page = pageModules(session.driver);
+    await pageReady(session.driver);
     await waitFor(async () => {
       try {
         await page.call("bridge", "status");
