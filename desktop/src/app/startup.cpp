@@ -109,6 +109,10 @@ int run(const host::AssetTable& assets, int argc, char** argv) {
   // One copy per user: a second one would race the first on the vault file. The lock is held
   // until the process ends.
   const host::EnvLookup env = host::process_environment();
+#if VELMORANT_TEST_AUTOMATION_BUILD
+  // Test builds: a window test names the folder that page downloads go straight into.
+  if (auto dir = env("VELMORANT_TEST_DOWNLOAD_DIR"); dir && !dir->empty()) context->host.test_download_dir = *dir;
+#endif
   std::optional<host::InstanceLock> instance;
   if (auto data_dir = host::app_data_dir(context->package.identifier, env)) {
     context->host.page_storage_dir = *data_dir / "webview";

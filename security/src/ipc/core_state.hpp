@@ -108,6 +108,14 @@ class CoreState {
                                                  const std::string& signature_base64);
   void cancel_wallet_restore(const std::string& attempt_id);
 
+  // Restores a wallet from a portable backup, or from a recovery package and its recovery
+  // key, under a new vault password: stored, selected and unlocked like a committed restore.
+  // Refused during an unlock lockout; a wrong backup password or recovery key is counted.
+  Result<PublicWalletInfo> import_portable_backup(const std::string& backup, Secret backup_password,
+                                                  Secret local_password, const std::string& wallet_name);
+  Result<PublicWalletInfo> import_recovery_package(const std::string& package, Secret recovery_key,
+                                                   Secret local_password, const std::string& wallet_name);
+
   // Send authorization and authorized signing.
   // A password re-check gives a one-shot capability (standard base64 of 32 random bytes)
   // bound to the binding's hash, the active wallet and 120 seconds.
@@ -211,6 +219,9 @@ class CoreState {
   // drops the binding, capability and sync nonce, and unlocks the wallet.
   PublicWalletInfo commit_staged_wallet(Wallet wallet);
   void load_wallet_policy(const std::string& wallet_id);
+  // The shared steps of the two imports, after the lockout test.
+  Result<PublicWalletInfo> import_backup_text(std::string_view text, const Secret& key, const Secret& password,
+                                              const std::string& wallet_name);
   bool lockout_active() const;
   // Send signing: the checks after the gate, and the on-chain send's steps up to its reason.
   Result<std::string> approved_bitcoin_steps(const bitcoin::ApprovalEnvelope& envelope, const std::string& psbt_base64,
