@@ -4,7 +4,7 @@
 import { useEffect, type ReactNode } from "react";
 import { applyAutoLockPreference } from "./auto-lock";
 import { followTheme } from "./theme";
-import { useWalletPreferences } from "./wallet-preferences";
+import { useWalletPreferences } from "../../api/effective-preferences";
 
 export function PreferencesProvider({ children }: { children: ReactNode }) {
   const { identity, record } = useWalletPreferences();

@@ -1,23 +1,22 @@
-// The wallet's preferences as every reader sees them: the one cached service record of the
-// signed-in wallet, with the defaults standing in for whatever is missing. Nothing is kept on
-// the device; without a session, before the record arrives and after a failed read every member
-// has its default.
+// The wallet's preferences as every reader sees them (theme, fiat displays, notifications, the
+// settings page): the one cached service record of the signed-in wallet, with the defaults
+// standing in for whatever is missing. Nothing is kept on the device; without a session, before
+// the record arrives and after a failed read every member has its default.
 
 import { useQuery, type QueryClient } from "@tanstack/react-query";
-import { walletPreferencesQueryOptions, type WalletPreferences } from "../../api/wallet-preferences";
-import { useWalletSessionIdentity } from "../../session/use-wallet-session-identity";
-import type { ThemePreference } from "./theme";
+import { useWalletSessionIdentity } from "../session/use-wallet-session-identity";
+import { walletPreferencesQueryOptions, type Theme, type WalletPreferences } from "./wallet-preferences";
 
-export const THEMES: readonly ThemePreference[] = ["dark", "light", "system"];
+export const THEMES: readonly Theme[] = ["dark", "light", "system"];
 export const FIAT_CURRENCIES = ["GBP", "EUR", "USD", "JPY", "CNY", "CAD", "CHF", "AUD", "INR", "BRL", "NZD", "SGD", "KRW"] as const;
 export type FiatCurrency = (typeof FIAT_CURRENCIES)[number];
 
-export const DEFAULT_THEME: ThemePreference = "dark";
+export const DEFAULT_THEME: Theme = "dark";
 export const DEFAULT_FIAT: FiatCurrency = "USD";
 
 /** The record with every member the page reads filled in. `autoLock` stays absent when not stored. */
 export interface EffectivePreferences {
-  theme: ThemePreference;
+  theme: Theme;
   preferredFiat: FiatCurrency;
   autoLock: string | undefined;
   language: string | undefined;
@@ -71,7 +70,7 @@ export function writeCachedPreferences(client: QueryClient, identity: string, re
 }
 
 /** Shows a chosen theme at once, before its save is answered. */
-export function writeCachedTheme(client: QueryClient, identity: string, theme: ThemePreference): void {
+export function writeCachedTheme(client: QueryClient, identity: string, theme: Theme): void {
   client.setQueryData<WalletPreferences>(walletPreferencesQueryOptions(identity).queryKey, (record) =>
     record === undefined ? record : { ...record, theme },
   );
