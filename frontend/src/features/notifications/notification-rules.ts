@@ -2,15 +2,18 @@
 // The watcher remembers the last status of every event it saw; the first list after a wallet
 // change is only remembered, so nothing that happened before the page looked is announced.
 
+import type { WalletPreferences } from "../../api/wallet-preferences";
+
 /** The preference members the watcher reads; a missing member takes its default. */
-export interface NotificationPreferences {
-  notificationsEnabled?: boolean;
-  incomingTransactionNotifications?: boolean;
-  completedTransactionNotifications?: boolean;
-  securityNotifications?: boolean;
-  updateNotifications?: boolean;
-  showTransactionAmounts?: boolean;
-}
+export type NotificationPreferences = Pick<
+  WalletPreferences,
+  | "notificationsEnabled"
+  | "incomingTransactionNotifications"
+  | "completedTransactionNotifications"
+  | "securityNotifications"
+  | "updateNotifications"
+  | "showTransactionAmounts"
+>;
 
 /** The members of an activity event the watcher reads. */
 export interface WatchedEvent {
