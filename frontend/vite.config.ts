@@ -2,17 +2,18 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import { resolve } from "node:path";
 import tailwindcss from "@tailwindcss/vite";
+import { fileURLToPath } from "node:url";
 import { defineConfig, type Plugin } from "vite";
 
 type ModuleInfoLookup = (id: string) => { isEntry: boolean; importers: readonly string[] } | null;
 
-/** True for a source module that the entry reaches through static imports only. */
+/** True for a source module that the index page reaches through static imports only. */
 function isInBootScript(id: string, getModuleInfo: ModuleInfoLookup, seen = new Set<string>()): boolean {
   if (id.includes("node_modules") || id.includes("?") || id.endsWith(".css") || seen.has(id)) return false;
   seen.add(id);
   const info = getModuleInfo(id);
   if (info === null) return false;
-  if (info.isEntry) return true;
+  if (info.isEntry) return id.endsWith(".html");
   return info.importers.some((importer) => isInBootScript(importer, getModuleInfo, seen));
 }
 
@@ -59,6 +60,13 @@ export default defineConfig({
     target: "es2022",
     sourcemap: false,
     rollupOptions: {
+      // The contact book's operations are built as a module of their own with their exports
+      // kept: the screens that show contacts load it, and so do the end-to-end tests.
+      input: {
+        index: fileURLToPath(new URL("./index.html", import.meta.url)),
+        "contact-book": fileURLToPath(new URL("./src/features/contacts/contact-book.ts", import.meta.url)),
+      },
+      preserveEntrySignatures: "exports-only",
       output: {
         // The native bridge keeps a chunk of its own, shared by every screen that talks to the
         // native side. Whatever the boot script imports statically stays in the boot script, so

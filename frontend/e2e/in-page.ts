@@ -33,6 +33,7 @@ export const PAGE_MODULES = {
   bridge: { chunk: "native-wallet", member: "onSecurityChange" },
   session: { chunk: "desktop-session", member: "getDesktopSession" },
   runtime: { chunk: "desktop-session", member: "apiRequest" },
+  contacts: { chunk: "contact-book", member: "loadContactBook" },
 } as const;
 
 export type PageModule = keyof typeof PAGE_MODULES;

@@ -44,7 +44,8 @@ const images = all.filter((file) => IMAGE.test(file));
 
 const { chunks } = JSON.parse(readFileSync(join(dist, "bundle-graph.json"), "utf8"));
 const byFile = new Map(chunks.map((chunk) => [chunk.file, chunk]));
-const entry = chunks.find((chunk) => chunk.entry);
+// The index page's script; other entries (modules built to be loaded later) are not the boot.
+const entry = chunks.find((chunk) => chunk.entry && chunk.source?.endsWith("/index.html")) ?? chunks.find((chunk) => chunk.entry);
 if (entry === undefined) throw new Error("the chunk graph names no entry script");
 
 /** A chunk with everything it imports statically, and the style sheets of each. */

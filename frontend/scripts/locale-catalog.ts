@@ -1,6 +1,7 @@
 // Every text table the build checks: the shared tables of all locales and the features' own
 // tables. A feature with a translated table adds it to `featureTables`.
 
+import { contactsTextTables } from "../src/features/contacts/contacts-text";
 import { sendTextTable } from "../src/features/send/send-texts";
 import type { FeatureTextTable } from "../src/i18n/integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
@@ -20,6 +21,7 @@ export const featureTables: FeatureTextTable[] = [
   { kind: "record", label: "authenticator", locales: authenticatorTexts },
   { kind: "record", label: "authenticator management", locales: authenticatorManagementTexts },
   { kind: "record", label: "send", locales: sendTextTable },
+  { kind: "record", label: "contacts", locales: contactsTextTables },
 ];
 
 // Each locale but English is a module of its own, named after the lower-case locale code.

@@ -2,9 +2,11 @@
 // The stand-in's HTTP layer: CORS for the desktop window's origin only, JSON bodies of bounded
 // size, bearer sessions, the routes, and the control switches that make the next request fail.
 
+import { activityControlRoutes, activityRoutes } from "./activity-routes.mjs";
 import { Refusal, refuse } from "./checks.mjs";
 import { authRoutes } from "./auth-routes.mjs";
 import { controlRoutes } from "./control-routes.mjs";
+import { preferenceControlRoutes } from "./preference-control-routes.mjs";
 import { restoreRoutes } from "./restore-routes.mjs";
 import { sendControlRoutes, sendRoutes } from "./send-routes.mjs";
 import { requireSession, sessionOf } from "./sessions.mjs";
@@ -78,8 +80,9 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     ...totpRoutes,
     ...restoreRoutes,
     ...walletRoutes,
+    ...activityRoutes,
     ...sendRoutes,
-    ...(control ? [...controlRoutes, ...sendControlRoutes] : []),
+    ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes] : []),
   ];
   /** @type {Set<import("node:http").ServerResponse>} */
   const hanging = new Set();

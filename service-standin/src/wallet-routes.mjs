@@ -1,15 +1,28 @@
 // @ts-check
 // The wallet data the page reads through its client: summary, preferences, rates, balance,
-// Bitcoin status and activity. A fresh stand-in wallet on regtest holds nothing.
+// Bitcoin status (the activity list is in activity-routes.mjs). A fresh stand-in wallet on regtest
+// holds nothing.
 
-import { bool, checkBody, oneOf, refuse } from "./checks.mjs";
+import { bool, checkBody, oneOf } from "./checks.mjs";
 
-const THEMES = ["dark", "light", "system"];
-const AUTO_LOCKS = ["never", "15m", "30m", "1h"];
-const FIATS = ["GBP", "EUR", "USD", "JPY", "CNY", "CAD", "CHF", "AUD", "INR", "BRL", "NZD", "SGD", "KRW"];
-const LANGUAGES = ["en-US", "en-CA", "fr", "fr-CA", "de", "it", "es", "pt-BR", "ru", "hi", "ja", "ko", "id", "vi", "tr", "nl", "pl", "fa", "zh-CN", "ar"];
-const PAGE_SIZES = ["25", "50", "100"];
-const SORTS = ["newest", "oldest", "highest", "lowest"];
+export const THEMES = ["dark", "light", "system"];
+export const AUTO_LOCKS = ["never", "15m", "30m", "1h"];
+export const FIATS = ["GBP", "EUR", "USD", "JPY", "CNY", "CAD", "CHF", "AUD", "INR", "BRL", "NZD", "SGD", "KRW"];
+export const LANGUAGES = ["en-US", "en-CA", "fr", "fr-CA", "de", "it", "es", "pt-BR", "ru", "hi", "ja", "ko", "id", "vi", "tr", "nl", "pl", "fa", "zh-CN", "ar"];
+
+/** Each stored preference member with the check of its value set. */
+export const PREFERENCE_MEMBERS = Object.freeze({
+  theme: oneOf(THEMES),
+  autoLock: oneOf(AUTO_LOCKS),
+  language: oneOf(LANGUAGES),
+  preferredFiat: oneOf(FIATS),
+  notificationsEnabled: bool,
+  incomingTransactionNotifications: bool,
+  completedTransactionNotifications: bool,
+  securityNotifications: bool,
+  updateNotifications: bool,
+  showTransactionAmounts: bool,
+});
 
 /** Fixed demo rates: minor units of each currency per bitcoin. */
 const RATES = [
@@ -48,18 +61,8 @@ function preferences(context) {
 function updatePreferences(context) {
   const b = checkBody(
     context.body,
-    { preferredFiat: oneOf(FIATS) },
-    {
-      theme: oneOf(THEMES),
-      autoLock: oneOf(AUTO_LOCKS),
-      language: oneOf(LANGUAGES),
-      notificationsEnabled: bool,
-      incomingTransactionNotifications: bool,
-      completedTransactionNotifications: bool,
-      securityNotifications: bool,
-      updateNotifications: bool,
-      showTransactionAmounts: bool,
-    },
+    { preferredFiat: PREFERENCE_MEMBERS.preferredFiat },
+    PREFERENCE_MEMBERS,
   );
   const wallet = walletOf(context);
   wallet.preferences = { ...wallet.preferences, ...b };
@@ -92,17 +95,6 @@ function bitcoinStatus() {
 }
 
 /** @type {import("./app.mjs").Handler} */
-function activity({ query }) {
-  const page = query.get("page") ?? "1";
-  const pageSize = query.get("pageSize") ?? "25";
-  const sort = query.get("sort") ?? "newest";
-  if (!/^[1-9][0-9]{0,5}$/.test(page) || !PAGE_SIZES.includes(pageSize) || !SORTS.includes(sort)) {
-    refuse(400, "INVALID_REQUEST", "invalid activity query");
-  }
-  return { items: [], total: 0, page: Number(page) };
-}
-
-/** @type {import("./app.mjs").Handler} */
 function health() {
   return { ok: true, service: "velmorant-standin" };
 }
@@ -116,5 +108,4 @@ export const walletRoutes = [
   { method: "GET", path: "/api/market/btc-rates", auth: "none", handler: rates },
   { method: "GET", path: "/api/bitcoin/balance", auth: "full", handler: balance },
   { method: "GET", path: "/api/bitcoin/status", auth: "none", handler: bitcoinStatus },
-  { method: "GET", path: "/api/activity", auth: "full", handler: activity },
 ];

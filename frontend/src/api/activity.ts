@@ -49,3 +49,9 @@ export const activityQueryOptions = (params: GetActivityParams, identity: string
   getGetActivityQueryOptions(params, {
     query: { queryKey: sessionQueryKey(getGetActivityQueryKey(params), identity), enabled: identity !== null },
   });
+
+/**
+ * The parameters of the recent-activity page the dashboard and the notification watcher share:
+ * both must ask with exactly these, so that one cached query serves both.
+ */
+export const RECENT_ACTIVITY_PARAMS: GetActivityParams = Object.freeze({ pageSize: 25 });

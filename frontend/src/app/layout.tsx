@@ -1,8 +1,10 @@
 // The application layout around the routed screens. This bare form gives the page its landmark
-// and navigation; the sidebar, header and session watcher take its place with the layout screens.
+// and navigation, and mounts the notification watcher; the sidebar, header and session watcher
+// take its place with the layout screens.
 
 import type { ReactNode } from "react";
 import { Link } from "wouter";
+import { NotificationWatcher } from "../features/notifications/notification-watcher";
 import { useLocale } from "../i18n";
 import { LAYOUT_PATHS } from "./routes";
 
@@ -19,6 +21,7 @@ export function AppLayout({ children }: { children: ReactNode }) {
   const { t } = useLocale();
   return (
     <div className="flex min-h-screen flex-col bg-background text-foreground md:flex-row">
+      <NotificationWatcher />
       <nav aria-label="Velmorant" className="flex gap-1 border-b border-border p-3 md:w-56 md:flex-col md:border-e md:border-b-0">
         {NAVIGATION.map(([href, key]) => (
           <Link key={href} href={href} className="rounded-md px-3 py-2 text-sm hover:bg-muted">

@@ -1,0 +1,117 @@
+// @vitest-environment jsdom
+// @vitest-environment-options {"url": "http://velmorant.localhost/index.html"}
+import { render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { ContactsTab } from "./contacts-tab";
+import { createContactBookHarness, type ContactBookHarness } from "./testing/contact-book-harness";
+import { SERVER_WALLET_ID } from "./testing/fake-native-book";
+import { ContactBookProvider } from "./use-contact-book";
+
+const PRIVATE = "velmo1pqqgjyv6y24n80zye42aueh0wluqpzg3ne426f4";
+const PRIVATE_2 = "velmo1pllhdmn9m42vcsamx24zrxgs3qrl7ahwv4yt4wl";
+
+afterEach(() => {
+  delete window.__VELMORANT_HOST__;
+});
+
+function renderTab(identity: string | null = SERVER_WALLET_ID): ContactBookHarness & { user: ReturnType<typeof userEvent.setup> } {
+  const harness = createContactBookHarness("jsdom");
+  const user = userEvent.setup();
+  render(
+    <ContactBookProvider value={harness.service}>
+      <ContactsTab identity={identity} />
+    </ContactBookProvider>,
+  );
+  return { ...harness, user };
+}
+
+async function openEditor(user: ReturnType<typeof userEvent.setup>) {
+  const add = await screen.findByRole("button", { name: "Add contact" });
+  await vi.waitFor(() => expect(add).toHaveProperty("disabled", false));
+  await user.click(add);
+}
+
+async function addContact(user: ReturnType<typeof userEvent.setup>, name: string, address: string) {
+  await openEditor(user);
+  const editor = screen.getByRole("form", { name: "Add contact" });
+  await user.click(within(editor).getByLabelText("Contact name"));
+  await user.paste(name);
+  await user.click(within(editor).getByLabelText("Velmorant Private address (Optional)"));
+  await user.paste(address);
+  await user.click(within(editor).getByRole("button", { name: "Save contact" }));
+}
+
+describe("contacts tab", () => {
+  it("shows only the unavailable notice without a session", () => {
+    renderTab(null);
+    expect(screen.getByRole("status")).toHaveProperty("textContent", "Local contacts are unavailable. Please try again.");
+    expect(screen.queryByRole("button", { name: "Add contact" })).toBeNull();
+  });
+
+  it("adds a contact, says it was saved, and lists it with its address", async () => {
+    const { user, native } = renderTab();
+    expect(await screen.findByText("No contacts yet")).toBeTruthy();
+    await addContact(user, "  Alice ", PRIVATE);
+    expect(await screen.findByText("Contact saved")).toBeTruthy();
+    const list = screen.getByRole("list", { name: "Contacts" });
+    expect(within(list).getByText("Alice")).toBeTruthy();
+    expect(within(list).getByText(PRIVATE)).toBeTruthy();
+    expect(native.stored()!.contacts).toHaveLength(1);
+  });
+
+  it("keeps the editor open and shows duplicate for a name that differs only in case", async () => {
+    const { user } = renderTab();
+    await addContact(user, "Alice", PRIVATE);
+    await screen.findByText("Contact saved");
+    await addContact(user, "ALICE", PRIVATE_2);
+    expect((await screen.findByRole("alert")).textContent).toBe("A contact with this name already exists.");
+    expect(screen.getByRole("form", { name: "Add contact" })).toBeTruthy();
+  });
+
+  it("disables saving and hints while the form is invalid", async () => {
+    const { user } = renderTab();
+    await openEditor(user);
+    const editor = screen.getByRole("form", { name: "Add contact" });
+    expect(within(editor).getByText("Enter a name and at least one valid address.")).toBeTruthy();
+    await user.type(within(editor).getByLabelText("Contact name"), "Bob");
+    await user.click(within(editor).getByLabelText("Velmorant Private address (Optional)"));
+    await user.paste("velmo1broken");
+    expect(within(editor).getByRole("button", { name: "Save contact" })).toHaveProperty("disabled", true);
+  });
+
+  it("shows conflict when another window changed the book, and saves after a refresh", async () => {
+    const { user, native } = renderTab();
+    await screen.findByText("No contacts yet");
+    native.put([{ id: "11111111-1111-4111-8111-111111111111", name: "Zed", privateAddress: PRIVATE_2, bitcoinAddress: "", network: "mainnet" }]);
+    await addContact(user, "Alice", PRIVATE);
+    expect((await screen.findByRole("alert")).textContent).toBe(
+      "Contact changed or already has a different address. Refresh or edit it in Settings.",
+    );
+    await user.click(screen.getByRole("button", { name: "Refresh" }));
+    expect(await screen.findByText("Zed")).toBeTruthy();
+    await user.click(screen.getByRole("button", { name: "Save contact" }));
+    expect(await screen.findByText("Contact saved")).toBeTruthy();
+    expect(native.stored()!.contacts).toHaveLength(2);
+  });
+
+  it("asks before deleting, and searches by name key", async () => {
+    const { user, native } = renderTab();
+    await addContact(user, "Alice", PRIVATE);
+    await screen.findByText("Contact saved");
+    await addContact(user, "Bob", PRIVATE_2);
+    await screen.findByText("Bob");
+    await user.type(screen.getByRole("searchbox", { name: "Search contacts…" }), "ＢＯ");
+    expect(screen.queryByText("Alice")).toBeNull();
+    await user.clear(screen.getByRole("searchbox", { name: "Search contacts…" }));
+    await user.type(screen.getByRole("searchbox", { name: "Search contacts…" }), "carol");
+    expect(screen.getByText("No contacts found")).toBeTruthy();
+    await user.clear(screen.getByRole("searchbox", { name: "Search contacts…" }));
+    const bob = screen.getByRole("listitem", { name: "Bob" });
+    await user.click(within(bob).getByRole("button", { name: "Delete" }));
+    const question = within(bob).getByRole("group", { name: "Delete this contact?" });
+    await user.click(within(question).getByRole("button", { name: "Delete" }));
+    await vi.waitFor(() => expect(screen.queryByText("Bob")).toBeNull());
+    expect(native.stored()!.contacts).toHaveLength(1);
+  });
+});
