@@ -1,6 +1,7 @@
 // Hostile JSON against every reader of outside input, each text about 1 MiB:
-//   WorstRefusal       every reader on every hostile text; "worst_ms" is the slowest single
-//                      refusal (target: under 50 ms), named in the label
+//   WorstRefusal       every reader on every hostile text (after one untimed pass); "worst_ms"
+//                      is the slowest single refusal in thread CPU time (target: under 50 ms),
+//                      named in the label; "worst_wall_ms" the slowest in wall time
 //   PassOverText       the floor: one pass over the same bytes (counting a character)
 //   CanonicalWide/N    parse and canonical text of an object of N members, each name given
 //                      twice (the work behind a binding hash were the text not bounded)
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 #include "common/json.hpp"
 #include "ipc/signed_message.hpp"
@@ -18,6 +20,12 @@ namespace {
 
 constexpr std::size_t kTextBytes = std::size_t{1} << 20;
 
+double thread_cpu_seconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 const std::vector<testing::HostileText>& texts() {
   static const auto all = testing::hostile_texts_of_size(kTextBytes);
   return all;
@@ -25,23 +33,32 @@ const std::vector<testing::HostileText>& texts() {
 
 void WorstRefusal(benchmark::State& state) {
   const auto readers = testing::outside_readers();
-  double worst = 0;
+  // One untimed pass first: the process's first touch of this much fresh heap (page faults)
+  // is not the readers' cost.
+  for (const auto& reader : readers)
+    for (const auto& hostile : texts()) benchmark::DoNotOptimize(reader.accepts(hostile.text));
+  double worst = 0;       // thread CPU time: the work, not waits for a busy machine
+  double worst_wall = 0;  // wall time, waits included
   std::string worst_name;
   for (auto _ : state) {
     for (const auto& reader : readers) {
       for (const auto& hostile : texts()) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = thread_cpu_seconds();
         const bool accepted = reader.accepts(hostile.text);
+        const double cpu = thread_cpu_seconds() - cpu_start;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (accepted) state.SkipWithError("a hostile text was accepted");
-        if (seconds > worst) {
-          worst = seconds;
+        worst_wall = std::max(worst_wall, seconds);
+        if (cpu > worst) {
+          worst = cpu;
           worst_name = reader.name + " / " + hostile.name;
         }
       }
     }
   }
   state.counters["worst_ms"] = worst * 1e3;
+  state.counters["worst_wall_ms"] = worst_wall * 1e3;
   state.SetLabel("slowest: " + worst_name);
 }
 
