@@ -1,9 +1,26 @@
 #!/usr/bin/env bash
-# Builds the front end into frontend/dist/public (what the desktop program embeds), installing the
-# locked npm packages first when they are missing or older than package-lock.json.
+# Builds the front end, installing the locked npm packages first when they are missing or older
+# than package-lock.json.
+#   bash frontend/build.sh              # into frontend/dist/public
+#   bash frontend/build.sh --out DIR    # into DIR (the desktop build's own copy)
+# The wallet service's API origin comes from VITE_VELMORANT_API_ORIGIN; the desktop build sets it
+# from its one setting VELMORANT_API_ORIGIN (desktop/CMakeLists.txt), which also feeds the
+# content security policy.
 set -euo pipefail
+out=""
+while (($#)); do
+  case "$1" in
+    --out) out="$2"; shift 2 ;;
+    *) echo "usage: build.sh [--out DIR]" >&2; exit 2 ;;
+  esac
+done
 cd "$(dirname "$0")"
 if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --no-audit --no-fund
 fi
-npm run build
+if [ -n "$out" ]; then
+  mkdir -p "$out"
+  npm run --silent build -- --logLevel warn --outDir "$(cd "$out" && pwd)" --emptyOutDir
+else
+  npm run build
+fi

@@ -23,6 +23,16 @@ bool is_https_origin(std::string_view s) {
   return true;
 }
 
+// A locally run service for development: plain HTTP on the loopback address, with a port.
+bool is_loopback_service_origin(std::string_view s) {
+  constexpr std::string_view prefix = "http://127.0.0.1:";
+  if (!s.starts_with(prefix) || s.size() == prefix.size()) return false;
+  for (char c : s.substr(prefix.size())) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
 bool numeric_identifier(std::string_view part) {
   if (part.empty()) return false;
   for (char c : part) {
@@ -133,7 +143,9 @@ AppContext build_context(const host::AssetTable& assets) {
   if (host::find_asset(assets, "/index.html") == nullptr) {
     throw std::runtime_error("the embedded front end has no /index.html");
   }
-  if (!is_https_origin(build_settings::api_origin)) throw std::runtime_error("API origin is not an https origin");
+  if (!is_https_origin(build_settings::api_origin) && !is_loopback_service_origin(build_settings::api_origin)) {
+    throw std::runtime_error("API origin is neither an https origin nor the loopback service");
+  }
   if (!is_https_origin(build_settings::update_origin)) {
     throw std::runtime_error("update origin is not an https origin");
   }

@@ -3,7 +3,9 @@
 #include "app/app_context.hpp"
 #include "app/lifecycle.hpp"
 #include "app/startup.hpp"
+#include "build_settings.hpp"
 #include "common/codec.hpp"
+#include "host/core/asset_table.hpp"
 #include "host/core/csp.hpp"
 #include "support/test_assets.hpp"
 
@@ -97,6 +99,30 @@ TEST(StartupTexts, Exact) {
   EXPECT_EQ(security_event, "native-security-change");
   EXPECT_EQ(vault_file_name, "velmorant-vault.json");
   EXPECT_EQ(idle_monitor_period_ms, 500);
+}
+
+}  // namespace
+}  // namespace velmorant::desktop
+
+namespace velmorant::desktop {
+namespace {
+
+// The page's service origin and the policy's connect-src come from one build setting: the
+// embedded front end carries exactly the origin the policy admits.
+TEST(AppContext, ThePageAndThePolicyNameTheSameApiOrigin) {
+  const std::string origin = build_settings::api_origin;
+  const std::string policy = host::content_security_policy(csp_settings());
+  EXPECT_NE(policy.find("connect-src 'self' " + origin), std::string::npos) << policy;
+  const host::AssetTable& table = host::embedded_assets();
+  if (host::find_asset(table, "/assets/standin.js") != nullptr) GTEST_SKIP() << "the stand-in page is embedded";
+  bool found = false;
+  for (const host::AssetEntry& e : table.entries) {
+    if (!e.path.ends_with(".js")) continue;
+    auto body = host::decompress_asset(e);
+    ASSERT_TRUE(body.has_value()) << e.path;
+    if (body->find('"' + origin + '"') != std::string::npos) found = true;
+  }
+  EXPECT_TRUE(found) << "no script of the embedded front end names " << origin;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 namespace velmorant::host {
 
 struct CspSettings {
-  std::string_view api_origin;      // the wallet service, "https://host[:port]"
+  std::string_view api_origin;      // the wallet service, "https://host[:port]" (or the loopback one)
   unsigned dev_service_port = 0;    // a development instance of the service on loopback
 };
 
