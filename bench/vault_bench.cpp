@@ -1,5 +1,6 @@
 // Vault costs beside their floor, measured in the same run:
-//   Argon2idFloor      one bare Argon2id run with the vault's parameters (64 MiB, 3 passes)
+//   Argon2idFloor      one bare crypto_pwhash (Argon2id) run with the vault's parameters
+//                      (64 MiB, 3 passes), libsodium initialised first as it requires
 //   UnlockOneWallet    a whole unlock of the only wallet (read, parse, Argon2id, keyring, AES)
 //   ListPublic/N       listing a vault of N wallets
 //   UnlockAmong/N      unlocking the last of N wallets
@@ -7,12 +8,12 @@
 // Every unlock runs exactly one Argon2id, so UnlockOneWallet / Argon2idFloor is the overhead
 // ratio; ListPublic and UnlockAmong at 1, 10, 100 and 1000 wallets show the growth.
 #include <benchmark/benchmark.h>
+#include <sodium.h>
 
 #include <chrono>
 #include <filesystem>
 #include <unistd.h>
 
-#include "common/argon2.hpp"
 #include "common/codec.hpp"
 #include "common/hash.hpp"
 #include "common/random.hpp"
@@ -80,10 +81,19 @@ struct Vault {
   ~Vault() { std::filesystem::remove_all(dir); }
 };
 
+// The floor: libsodium's Argon2id called directly (main initialised libsodium), not through
+// the library, so a library that skipped initialisation would show above it.
+bool floor_hash(std::array<std::uint8_t, 32>& out) {
+  static const Bytes salt(16, 7);
+  const Secret& password = bench_password();
+  return crypto_pwhash(out.data(), out.size(), reinterpret_cast<const char*>(password.data()), password.size(),
+                       salt.data(), 3, std::size_t{65536} * 1024, crypto_pwhash_ALG_ARGON2ID13) == 0;
+}
+
 void Argon2idFloor(benchmark::State& state) {
-  const Bytes salt(16, 7);
+  std::array<std::uint8_t, 32> key{};
   for (auto _ : state) {
-    auto key = argon2::derive(bench_password().bytes(), salt, 32, argon2::Params{65536, 3, 1});
+    if (!floor_hash(key)) state.SkipWithError("crypto_pwhash failed");
     benchmark::DoNotOptimize(key);
   }
 }
@@ -98,19 +108,19 @@ void UnlockOneWallet(benchmark::State& state) {
 }
 
 // Unlock and bare Argon2id alternating, so both see the same machine load; reports the
-// ratio of their mean times (the target is at most 1.15).
+// ratio of their mean times (the target is at most 1.10).
 void UnlockOverFloor(benchmark::State& state) {
   Vault vault(1);
-  const Bytes salt(16, 7);
+  std::array<std::uint8_t, 32> key{};
   double unlock_seconds = 0;
   double floor_seconds = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     auto wallet = vault.store->unlock(vault.last_id, bench_password());
     auto middle = std::chrono::steady_clock::now();
-    auto key = argon2::derive(bench_password().bytes(), salt, 32, argon2::Params{65536, 3, 1});
+    const bool floor_ok = floor_hash(key);
     auto end = std::chrono::steady_clock::now();
-    if (!wallet || !key) state.SkipWithError("unlock or floor failed");
+    if (!wallet || !floor_ok) state.SkipWithError("unlock or floor failed");
     unlock_seconds += std::chrono::duration<double>(middle - start).count();
     floor_seconds += std::chrono::duration<double>(end - middle).count();
   }
@@ -148,4 +158,12 @@ BENCHMARK(UnlockAmong)->RangeMultiplier(10)->Range(1, 1000)->Unit(benchmark::kMi
 }  // namespace
 }  // namespace velmorant
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // libsodium requires this before any other call; the floor must run at its real speed.
+  if (sodium_init() < 0) return 1;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

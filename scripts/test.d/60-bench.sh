@@ -3,7 +3,12 @@
 # the same run. Figures only: no run fails on a number (the machine's load varies).
 set -euo pipefail
 cd "$VELMORANT_ROOT"
-for bench in wallet_keys_bench psbt_sign_bench vault_bench; do
+for bench in wallet_keys_bench psbt_sign_bench vault_bench hostile_json_bench; do
   echo "--- $bench"
   "build/release/bench/$bench" --benchmark_color=false 2>&1 | grep -v -e '^Run on' -e '^CPU Caches' -e '^  L[123]'
 done
+# The hostile-JSON refusals again with freed memory kept by the allocator: the readers' own cost
+# without the page faults of fresh memory (which a virtual machine can make dominant).
+echo "--- hostile_json_bench, freed memory kept"
+GLIBC_TUNABLES=glibc.malloc.mmap_threshold=1073741824:glibc.malloc.trim_threshold=1073741824 \
+  build/release/bench/hostile_json_bench --benchmark_color=false --benchmark_filter=WorstRefusal 2>&1 | grep WorstRefusal

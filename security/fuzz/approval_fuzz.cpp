@@ -18,9 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (auto value = json::parse(as_text(input))) (void)bitcoin::read_approval_envelope(*value);
 
-  // The bytes as a payload under a signature that cannot verify: must refuse, never crash.
+  // The bytes as a payload under the all-zero signature: must refuse, never crash. The key is
+  // the neutral element's encoding, a point of small order: under it anyone can make a
+  // signature that verifies (R the neutral element, S zero), but not the all-zero one, whose
+  // R is a point of order 4 while [S]B - [k]A is the neutral element.
   bitcoin::ApprovalKey key{};
-  key[0] = 1;  // a point of the curve (the neutral element's encoding)
+  key[0] = 1;
   const bitcoin::ApprovalEnvelope envelope{codec::base64_encode(input), codec::base64_encode(Bytes(64, 0))};
   if (bitcoin::verify_approval_envelope_with_key(envelope, "", "w", 0, key)) std::abort();
   return 0;

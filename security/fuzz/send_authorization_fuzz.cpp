@@ -1,6 +1,6 @@
 // The send gate's readers of outside input: the service's token (as travelled and as JSON),
 // a customer policy text and a binding compared with an approval. No input may crash them,
-// and no token may verify under a key whose secret nobody holds.
+// and a token carrying the all-zero signature must not verify.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -34,8 +34,10 @@ const bitcoin::ApprovalEnvelope& approval() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = as_text(ByteView(data, size));
-  // The neutral element's encoding: a curve point of small order, whose signatures nobody
-  // can make for an arbitrary text under standard verification.
+  // The neutral element's encoding: a curve point of small order. Under such a key anyone can
+  // make a signature that standard verification accepts for any text (R the neutral element,
+  // S zero), which is why pinned keys are refused when weak. The all-zero signature is not
+  // one of them: its R is a point of order 4, while [S]B - [k]A is the neutral element here.
   std::array<std::uint8_t, 32> key{};
   key[0] = 1;
 
@@ -43,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (auto value = json::parse(text)) {
     if (auto token = ipc::read_send_authorization_token(*value)) {
       token->signature = codec::base64_encode(Bytes(64, 0));
-      (void)ipc::send_authorization_signature_valid(*token, key);
+      if (ipc::send_authorization_signature_valid(*token, key)) std::abort();
     }
     const json::Value binding = json::last_wins(*value);
     (void)ipc::check_approval_against_binding(binding, approval());

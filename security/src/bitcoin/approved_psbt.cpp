@@ -12,6 +12,7 @@
 #include "bitcoin/sighash.hpp"
 #include "common/codec.hpp"
 #include "error/broken_invariant.hpp"
+#include "signing/ed25519.hpp"
 
 namespace velmorant::bitcoin {
 namespace {
@@ -241,6 +242,7 @@ Result<std::string> verify_and_sign_approved_psbt(std::string_view phrase, std::
   if (!psbt_approval_key) return fail(SecurityError::invalid_signing_request());
   const auto key_bytes = codec::hex_decode_any_case(*psbt_approval_key);
   if (!key_bytes || key_bytes->size() != 32) return fail(SecurityError::invalid_signing_request());
+  if (!ed25519::is_strong_public_key(*key_bytes)) return fail(SecurityError::invalid_signing_request());
   ApprovalKey key{};
   std::copy(key_bytes->begin(), key_bytes->end(), key.begin());
 

@@ -2,9 +2,12 @@
 
 #include <sodium.h>
 
+#include "common/sodium_ready.hpp"
+
 namespace velmorant::argon2 {
 
 std::optional<Secret> derive(ByteView password, ByteView salt, std::size_t out_len, Params params) {
+  if (!sodium_ready()) return std::nullopt;
   if (salt.size() != crypto_pwhash_SALTBYTES || params.parallelism != 1) return std::nullopt;
   Secret out(out_len);
   if (crypto_pwhash(out.data(), out_len, reinterpret_cast<const char*>(password.data()),

@@ -14,8 +14,8 @@ struct Params {
   std::uint32_t parallelism = 1;  // libsodium runs one lane only
 };
 
-// nullopt when the derivation fails (a salt other than 16 bytes, parameters libsodium
-// refuses, or too little memory).
+// nullopt when the derivation fails (libsodium failed to initialise, a salt other than 16
+// bytes, parameters libsodium refuses, or too little memory).
 std::optional<Secret> derive(ByteView password, ByteView salt, std::size_t out_len,
                              Params params = {});
 

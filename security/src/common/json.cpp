@@ -1,6 +1,8 @@
 #include "common/json.hpp"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 #include <utility>
 
 namespace velmorant::json {
@@ -30,6 +32,7 @@ class DomBuilder {
   bool binary(binary_t&) { return false; }
 
   bool start_object(std::size_t) {
+    if (too_deep()) return false;
     stack_.push_back(place(Value(Value::value_t::object)));
     return true;
   }
@@ -44,6 +47,7 @@ class DomBuilder {
     return true;
   }
   bool start_array(std::size_t) {
+    if (too_deep()) return false;
     stack_.push_back(place(Value(Value::value_t::array)));
     return true;
   }
@@ -60,6 +64,12 @@ class DomBuilder {
   std::string error_;
 
  private:
+  bool too_deep() {
+    if (stack_.size() < kMaxDepth) return false;
+    error_ = "nesting deeper than " + std::to_string(kMaxDepth) + " levels";
+    return true;
+  }
+
   // Puts a value where the grammar says it goes; returns where it now lives.
   Value* place(Value v) {
     if (stack_.empty()) {
@@ -130,15 +140,63 @@ std::vector<const Value*> members_named(const Value& object, std::string_view na
   return out;
 }
 
+namespace {
+
+// For each distinct member name: the index of its first and of its last occurrence, in
+// ascending byte order of the names.
+struct NameSpan {
+  std::string_view name;
+  std::size_t first;
+  std::size_t last;
+};
+
+std::vector<NameSpan> name_spans(const Value& object) {
+  std::vector<std::pair<std::string_view, std::size_t>> keys;
+  keys.reserve(object.size());
+  std::size_t i = 0;
+  for (auto it = object.begin(); it != object.end(); ++it) keys.emplace_back(it.key(), i++);
+  // Sorting the pairs orders equal names by position.
+  std::sort(keys.begin(), keys.end());
+  std::vector<NameSpan> spans;
+  for (const auto& [name, index] : keys) {
+    if (!spans.empty() && spans.back().name == name)
+      spans.back().last = index;
+    else
+      spans.push_back({name, index, index});
+  }
+  return spans;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string_view, const Value*>> members_by_name(const Value& object) {
+  std::vector<std::pair<std::string_view, const Value*>> out;
+  if (!object.is_object()) return out;
+  const auto& members = static_cast<const ObjectStorage&>(object.get_ref<const Value::object_t&>());
+  const auto spans = name_spans(object);
+  out.reserve(spans.size());
+  for (const auto& span : spans) out.emplace_back(span.name, &members[span.last].second);
+  return out;
+}
+
 Value last_wins(const Value& value) {
   if (value.is_array()) {
     Value out = Value::array();
-    for (const auto& element : value) out.push_back(last_wins(element));
+    auto& elements = out.get_ref<Value::array_t&>();
+    elements.reserve(value.size());
+    for (const auto& element : value) elements.push_back(last_wins(element));
     return out;
   }
   if (!value.is_object()) return value;
+  const auto& members = static_cast<const ObjectStorage&>(value.get_ref<const Value::object_t&>());
+  auto spans = name_spans(value);
+  // Back to document order of the first occurrences.
+  std::sort(spans.begin(), spans.end(), [](const NameSpan& a, const NameSpan& b) { return a.first < b.first; });
   Value out = Value::object();
-  for (auto it = value.begin(); it != value.end(); ++it) out[it.key()] = last_wins(it.value());
+  auto& kept = storage(out);
+  kept.reserve(spans.size());
+  for (const auto& span : spans)
+    kept.emplace_back(members[span.first].first, last_wins(members[span.last].second));
   return out;
 }
 
@@ -284,15 +342,14 @@ std::optional<std::uint64_t> ObjectReader::required_uint(std::string_view key, s
 }
 
 std::optional<std::string> ObjectReader::finish() {
-  if (!error_) {
-    if (has_duplicate_member(value_)) {
-      std::vector<std::string_view> seen;
-      for (auto it = value_.begin(); it != value_.end(); ++it) {
-        if (std::find(seen.begin(), seen.end(), it.key()) != seen.end()) {
-          fail("duplicate field `" + it.key() + "` in " + record_);
-          break;
-        }
-        seen.emplace_back(it.key());
+  if (!error_ && has_duplicate_member(value_)) {
+    // The first member, in document order, whose name came before.
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(value_.size());
+    for (auto it = value_.begin(); it != value_.end(); ++it) {
+      if (!seen.insert(it.key()).second) {
+        fail("duplicate field `" + it.key() + "` in " + record_);
+        break;
       }
     }
   }

@@ -6,6 +6,10 @@
 // decides: records refuse it (ObjectReader), maps keep the later value (last_wins), and a
 // check can look at every occurrence (members_named). Integers that fit 64 bits stay
 // integers (unsigned when non-negative), every other number is a double.
+//
+// Nesting is bounded (kMaxDepth): parse() refuses a deeper text as invalid input before any
+// value is built, so every walk over a parsed value (here and in the readers above it) may
+// recurse without exhausting the stack.
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -19,6 +23,10 @@ namespace velmorant::json {
 
 using Value = nlohmann::ordered_json;
 
+// Deepest nesting of arrays and objects parse() accepts. The records this program reads nest
+// at most five levels; 64 leaves ample room and keeps recursive walks a few KiB of stack.
+inline constexpr std::size_t kMaxDepth = 64;
+
 std::expected<Value, std::string> parse(std::string_view text);
 
 // Compact text (no blanks), members in DOM order, non-ASCII written as UTF-8.
@@ -29,8 +37,12 @@ bool has_duplicate_member(const Value& object);
 // Every value given under the name, in order (empty for a non-object).
 std::vector<const Value*> members_named(const Value& object, std::string_view name);
 // A copy in which, at every level, a repeated member keeps its later value
-// (at the position of its first occurrence).
+// (at the position of its first occurrence). O(n log n) in the members of an object.
 Value last_wins(const Value& value);
+
+// An object's members with repeated names resolved (the later value wins), in ascending
+// byte order of their names. Empty for a non-object. O(n log n).
+std::vector<std::pair<std::string_view, const Value*>> members_by_name(const Value& object);
 
 // Adds a member without looking for an earlier one of the same name (builds test
 // fixtures and mirrors what the parser keeps).

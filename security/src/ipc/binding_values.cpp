@@ -2,9 +2,12 @@
 
 #include <limits>
 
+#include "ipc/signed_message.hpp"
+
 namespace velmorant::ipc {
 
 Result<json::Value> parse_binding(std::string_view text) {
+  if (text.size() > kMaxBindingBytes) return fail(SecurityError::invalid_signing_request());
   auto value = json::parse(text);
   if (!value) return fail(SecurityError::invalid_signing_request());
   return json::last_wins(*value);
@@ -65,6 +68,7 @@ bool integer_equal(const json::Value& a, const json::Value& b) {
 
 }  // namespace
 
+// Recursion is bounded by the parser's nesting limit (json::kMaxDepth).
 bool json_equal(const json::Value& a, const json::Value& b) {
   if (a.is_number_integer() || b.is_number_integer()) {
     return a.is_number_integer() && b.is_number_integer() && integer_equal(a, b);
@@ -87,9 +91,12 @@ bool json_equal(const json::Value& a, const json::Value& b) {
     }
     case json::Value::value_t::object: {
       if (a.size() != b.size() || json::has_duplicate_member(a) || json::has_duplicate_member(b)) return false;
-      for (auto it = a.begin(); it != a.end(); ++it) {
-        const json::Value* other = member(b, it.key());
-        if (other == nullptr || !json_equal(it.value(), *other)) return false;
+      // Both sorted by name: equal objects pair up member by member.
+      const auto a_members = json::members_by_name(a);
+      const auto b_members = json::members_by_name(b);
+      for (std::size_t i = 0; i < a_members.size(); ++i) {
+        if (a_members[i].first != b_members[i].first) return false;
+        if (!json_equal(*a_members[i].second, *b_members[i].second)) return false;
       }
       return true;
     }

@@ -13,7 +13,8 @@ namespace velmorant::ipc {
 
 // Parses a binding text as one JSON value; a member given twice keeps its later value at
 // every level, as in the binding's canonical text (the text its hash covers).
-// InvalidSigningRequest when the text is not one JSON value.
+// InvalidSigningRequest when the text is not one JSON value or is longer than
+// kMaxBindingBytes (signed_message.hpp).
 Result<json::Value> parse_binding(std::string_view text);
 
 // The member under exactly this key (the later one if repeated), or nullptr when absent or

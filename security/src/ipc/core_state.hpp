@@ -223,6 +223,9 @@ class CoreState {
   Result<PublicWalletInfo> import_backup_text(std::string_view text, const Secret& key, const Secret& password,
                                               const std::string& wallet_name);
   bool lockout_active() const;
+  // A password check that counts toward the unlock lockout: SecurityHold during a lockout
+  // (no Argon2id run), else the vault's unlock, a wrong password counted.
+  Result<Wallet> counted_password_check(const std::string& wallet_id, const Secret& password);
   // Send signing: the checks after the gate, and the on-chain send's steps up to its reason.
   Result<std::string> approved_bitcoin_steps(const bitcoin::ApprovalEnvelope& envelope, const std::string& psbt_base64,
                                              const std::string& binding, const std::string& capability,

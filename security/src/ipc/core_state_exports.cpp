@@ -16,9 +16,9 @@ Result<RecoveryPackageResult> CoreState::export_recovery_package(Secret password
   if (!current_wallet_ || !active_wallet_id_) return fail(SecurityError::wallet_locked());
   if (*active_wallet_id_ != current_wallet_->public_info.wallet_id)
     return fail(SecurityError::invalid_signing_request());
-  // A password re-check only: the wallet decrypted for it is wiped at once, and a wrong
-  // password is not counted toward the unlock lockout.
-  if (auto checked = vault_.unlock(*active_wallet_id_, password); !checked) return fail(checked.error());
+  // A password re-check only: the wallet decrypted for it is wiped at once. A wrong password
+  // counts toward the unlock lockout, and during a lockout nothing is tried.
+  if (auto checked = counted_password_check(*active_wallet_id_, password); !checked) return fail(checked.error());
   password.clear();
 
   Secret key_bytes(32);
@@ -33,7 +33,10 @@ Result<RecoveryPackageResult> CoreState::export_recovery_package(Secret password
 Result<PublicWalletInfo> CoreState::migrate_bip39_passphrase(Secret passphrase, Secret password) {
   if (auto ok = lock_policy_.require_unlocked(now()); !ok) return fail(ok.error());
   if (!active_wallet_id_) return fail(SecurityError::wallet_locked());
-  auto migrated = vault_.migrate_bip39_passphrase(*active_wallet_id_, password, passphrase);
+  // The password check counts toward the unlock lockout; a wrong passphrase does not.
+  auto stored = counted_password_check(*active_wallet_id_, password);
+  if (!stored) return fail(stored.error());
+  auto migrated = vault_.migrate_bip39_passphrase(std::move(*stored), password, passphrase);
   if (!migrated) return fail(migrated.error());
   PublicWalletInfo info = migrated->public_info.clone();
   current_wallet_.reset();

@@ -21,7 +21,8 @@ constexpr std::int64_t kTokenMaxIssueSkewMs = 2000;
 }  // namespace
 
 Result<std::string> CoreState::authorize_send(std::string binding, Secret password) {
-  if (unicode::is_blank(binding)) return fail(SecurityError::invalid_signing_request());
+  // An oversized binding is refused before the password costs an Argon2id run.
+  if (unicode::is_blank(binding) || binding.size() > kMaxBindingBytes) return fail(SecurityError::invalid_signing_request());
   {
     // Only proof of the password: the re-decrypted wallet is dropped (and wiped) at once.
     auto proof = fresh_signing_wallet(std::move(password));

@@ -17,15 +17,19 @@ void CoreState::load_wallet_policy(const std::string& wallet_id) {
 
 void CoreState::load_active_auto_lock_policy(const std::string& wallet_id) { load_wallet_policy(wallet_id); }
 
+Result<Wallet> CoreState::counted_password_check(const std::string& wallet_id, const Secret& password) {
+  if (lockout_active()) return fail(SecurityError::security_hold());
+  auto unlocked = vault_.unlock(wallet_id, password);
+  if (!unlocked && unlocked.error().is(SecurityError::Kind::VaultAuthenticationFailed))
+    lock_policy_.record_unlock_failure(now());
+  return unlocked;
+}
+
 Result<PublicWalletInfo> CoreState::unlock_wallet(const std::string& wallet_id, Secret password) {
   pending_creation_.reset();
-  if (lockout_active()) return fail(SecurityError::security_hold());
-  auto unlocked = vault_.unlock(wallet_id, std::move(password));
-  if (!unlocked) {
-    if (unlocked.error().is(SecurityError::Kind::VaultAuthenticationFailed))
-      lock_policy_.record_unlock_failure(now());
-    return fail(unlocked.error());
-  }
+  auto unlocked = counted_password_check(wallet_id, password);
+  password.clear();
+  if (!unlocked) return fail(unlocked.error());
   PublicWalletInfo info = unlocked->public_info.clone();
   active_wallet_id_ = wallet_id;
   load_wallet_policy(wallet_id);
@@ -52,8 +56,22 @@ Result<void> CoreState::switch_wallet(const std::string& wallet_id) {
 }
 
 Result<void> CoreState::remove_wallet(const std::string& wallet_id, Secret password) {
-  if (auto removed = vault_.remove_wallet(wallet_id, std::move(password)); !removed)
+  // Removing a full wallet checks its password, and that check counts like a wrong unlock:
+  // during a lockout only a watch-only wallet (no password check) may be removed.
+  if (lockout_active()) {
+    auto records = vault_.list_public();
+    const bool watch_only = records && std::any_of(records->begin(), records->end(), [&](const PublicWalletInfo& r) {
+                              return r.wallet_id == wallet_id && r.wallet_kind == WalletKind::watch_only;
+                            });
+    if (!watch_only) return fail(SecurityError::security_hold());
+  }
+  auto removed = vault_.remove_wallet(wallet_id, password);
+  password.clear();
+  if (!removed) {
+    if (removed.error().is(SecurityError::Kind::VaultAuthenticationFailed))
+      lock_policy_.record_unlock_failure(now());
     return fail(removed.error());
+  }
   if (active_wallet_id_ == wallet_id) {
     current_wallet_.reset();
     active_wallet_id_.reset();
@@ -136,9 +154,8 @@ Result<Wallet> CoreState::fresh_signing_wallet(Secret password) {
   if (auto ok = lock_policy_.require_unlocked(now()); !ok) return fail(ok.error());
   if (unicode::is_blank(password.view())) return fail(SecurityError::vault_authentication_failed());
   if (!active_wallet_id_) return fail(SecurityError::wallet_locked());
-  auto wallet = vault_.unlock(*active_wallet_id_, std::move(password));
-  if (!wallet && wallet.error().is(SecurityError::Kind::VaultAuthenticationFailed))
-    lock_policy_.record_unlock_failure(now());
+  auto wallet = counted_password_check(*active_wallet_id_, password);
+  password.clear();
   return wallet;
 }
 

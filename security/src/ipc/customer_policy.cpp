@@ -49,7 +49,8 @@ Result<void> verify_customer_policy_binding(std::string_view policy_text, const 
                                             std::chrono::system_clock::time_point now) {
   const auto refuse = [] { return Result<void>(std::unexpected(SecurityError::invalid_signing_request())); };
 
-  // 1. One JSON value.
+  // 1. One JSON value, of at most kMaxCustomerPolicyBytes (checked here too, before parsing).
+  if (policy_text.empty() || policy_text.size() > kMaxCustomerPolicyBytes) return refuse();
   const auto parsed = json::parse(policy_text);
   if (!parsed || has_repeated_member(*parsed)) return refuse();
   const json::Value& policy = *parsed;

@@ -68,6 +68,7 @@ std::expected<SendAuthorizationToken, std::string> read_send_authorization_token
 }
 
 std::expected<SendAuthorizationToken, std::string> decode_send_authorization_token(std::string_view text) {
+  if (text.size() > kMaxSendAuthorizationTokenBytes) return std::unexpected("the token is too long");
   const auto bytes = codec::base64url_decode(text);
   if (!bytes) return std::unexpected("the token is not URL-safe base64 without padding");
   const auto value = json::parse(as_text(*bytes));

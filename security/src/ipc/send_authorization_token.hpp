@@ -31,7 +31,11 @@ struct SendAuthorizationToken {
 // JSON integers in the signed 64-bit range, requiresTotp a boolean. A failure is a message.
 std::expected<SendAuthorizationToken, std::string> read_send_authorization_token(const json::Value& value);
 
-// The token as it travels: URL-safe base64 without padding (strict) of exactly one JSON value.
+// Longest token text taken from the page. A real token is under 1 KiB.
+inline constexpr std::size_t kMaxSendAuthorizationTokenBytes = 16384;
+
+// The token as it travels: URL-safe base64 without padding (strict) of exactly one JSON value,
+// at most kMaxSendAuthorizationTokenBytes long.
 std::expected<SendAuthorizationToken, std::string> decode_send_authorization_token(std::string_view text);
 
 // The nine lines the service signs, joined by line feeds, no line feed at the end; values

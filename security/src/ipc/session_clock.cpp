@@ -2,6 +2,9 @@
 
 #include <sodium.h>
 
+#include "common/sodium_ready.hpp"
+#include "error/broken_invariant.hpp"
+
 namespace velmorant::ipc {
 
 SessionEnvironment SessionEnvironment::system() {
@@ -9,7 +12,9 @@ SessionEnvironment SessionEnvironment::system() {
       [] { return std::chrono::steady_clock::now(); },
       [] { return std::chrono::system_clock::now(); },
       [](std::span<std::uint8_t> out) {
-        if (!out.empty()) randombytes_buf(out.data(), out.size());
+        if (out.empty()) return;
+        if (!sodium_ready()) broken_invariant("libsodium failed to initialise");
+        randombytes_buf(out.data(), out.size());
       },
   };
 }

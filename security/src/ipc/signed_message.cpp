@@ -7,6 +7,7 @@
 
 #include "common/codec.hpp"
 #include "common/hash.hpp"
+#include "signing/ed25519.hpp"
 
 namespace velmorant::ipc {
 namespace {
@@ -69,6 +70,7 @@ void write_float(std::string& out, double d) {
   out += std::to_string(exponent < 0 ? -exponent : exponent);
 }
 
+// Recursion is bounded by the parser's nesting limit (json::kMaxDepth).
 void write_canonical(std::string& out, const json::Value& v) {
   switch (v.type()) {
     case json::Value::value_t::null: out += "null"; return;
@@ -90,18 +92,7 @@ void write_canonical(std::string& out, const json::Value& v) {
     }
     case json::Value::value_t::object: {
       // Later occurrences of a name replace earlier ones; then byte order of the names.
-      std::vector<std::pair<std::string_view, const json::Value*>> members;
-      for (auto it = v.begin(); it != v.end(); ++it) {
-        auto found = std::find_if(members.begin(), members.end(),
-                                  [&](const auto& m) { return m.first == it.key(); });
-        if (found != members.end()) {
-          found->second = &it.value();
-        } else {
-          members.emplace_back(it.key(), &it.value());
-        }
-      }
-      std::sort(members.begin(), members.end(),
-                [](const auto& a, const auto& b) { return a.first < b.first; });
+      const auto members = json::members_by_name(v);
       out.push_back('{');
       bool first = true;
       for (const auto& [key, value] : members) {
@@ -221,6 +212,7 @@ std::optional<std::int64_t> binding_expiry_unix_ms(const json::Value& binding) {
 }
 
 Result<std::string> authorization_binding_hash(std::string_view binding_text) {
+  if (binding_text.size() > kMaxBindingBytes) return fail(SecurityError::invalid_signing_request());
   auto value = json::parse(binding_text);
   if (!value) return fail(SecurityError::invalid_signing_request());
   std::string input(kBindingHashTag);
@@ -234,6 +226,8 @@ std::expected<std::array<std::uint8_t, 32>, std::uint8_t> load_pinned_approval_k
   if (!key_text) return std::unexpected(kPinnedKeyMissing);
   auto bytes = codec::hex_decode_any_case(*key_text);
   if (!bytes || bytes->size() != 32) return std::unexpected(kPinnedKeyMalformed);
+  // A weak key (not a point, or of small order) would accept forged signatures: refused.
+  if (!ed25519::is_strong_public_key(*bytes)) return std::unexpected(kPinnedKeyMalformed);
   std::array<std::uint8_t, 32> key{};
   std::copy(bytes->begin(), bytes->end(), key.begin());
   return key;

@@ -32,10 +32,16 @@ std::optional<std::int64_t> binding_expiry_unix_ms(const json::Value& binding);
 // Unix milliseconds of an RFC 3339 timestamp (fraction truncated to milliseconds).
 std::optional<std::int64_t> parse_rfc3339_unix_ms(std::string_view text);
 
+// Longest binding text taken from the page. A real binding is a few hundred bytes; 64 KiB
+// leaves room for any approved send while keeping a hostile text cheap to refuse.
+inline constexpr std::size_t kMaxBindingBytes = 65536;
+
 // Lowercase hex SHA-256 of the tag line and the canonical text of the binding.
+// InvalidSigningRequest for a text that is not one JSON value or is longer than kMaxBindingBytes.
 Result<std::string> authorization_binding_hash(std::string_view binding_text);
 
 // Failure codes of a pinned key: the send-rejection reasons PinnedKeyMissing and SignatureInvalid.
+// A key that is not a curve point of large order (ed25519::is_strong_public_key) is malformed.
 inline constexpr std::uint8_t kPinnedKeyMissing = 1;
 inline constexpr std::uint8_t kPinnedKeyMalformed = 2;
 std::expected<std::array<std::uint8_t, 32>, std::uint8_t> load_pinned_approval_key(

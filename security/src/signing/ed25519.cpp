@@ -7,12 +7,14 @@
 #include <cstring>
 #include <memory>
 
+#include "common/sodium_ready.hpp"
 #include "error/broken_invariant.hpp"
 
 namespace velmorant::ed25519 {
 
 SigningKey SigningKey::from_seed(ByteView seed32) {
   if (seed32.size() != 32) broken_invariant("ed25519 seed must be 32 bytes");
+  if (!sodium_ready()) broken_invariant("libsodium failed to initialise");
   SigningKey key;
   key.secret_ = Secret(crypto_sign_SECRETKEYBYTES);
   if (crypto_sign_seed_keypair(key.public_.data(), key.secret_.data(), seed32.data()) != 0)
@@ -35,6 +37,7 @@ Signature SigningKey::sign(ByteView message) const {
 bool verify_strict(ByteView public_key, ByteView message, ByteView signature) noexcept {
   if (public_key.size() != crypto_sign_PUBLICKEYBYTES || signature.size() != crypto_sign_BYTES)
     return false;
+  if (!sodium_ready()) return false;
   return crypto_sign_verify_detached(signature.data(), message.data(), message.size(),
                                      public_key.data()) == 0;
 }
@@ -100,6 +103,11 @@ bool is_curve_point(ByteView key) noexcept {
   BN_free(e);
   BN_free(one);
   return ok;
+}
+
+bool is_strong_public_key(ByteView public_key) noexcept {
+  if (public_key.size() != 32 || !sodium_ready()) return false;
+  return crypto_core_ed25519_is_valid_point(public_key.data()) == 1;
 }
 
 bool verify_standard(ByteView public_key, ByteView message, ByteView signature) noexcept {

@@ -46,4 +46,9 @@ bool verify_standard(ByteView public_key, ByteView message, ByteView signature) 
 // True when 32 bytes decode to a point of the curve (small-order points included).
 bool is_curve_point(ByteView public_key) noexcept;
 
+// True when 32 bytes are the canonical encoding of a curve point of the prime-order subgroup
+// and not of small order: what every real public key is. A small-order key lets anyone make
+// a signature that standard verification accepts for any message, so pinned keys must pass.
+bool is_strong_public_key(ByteView public_key) noexcept;
+
 }  // namespace velmorant::ed25519

@@ -1,7 +1,11 @@
 #include "vault/contact_book.hpp"
 
+#include <array>
+#include <span>
+
 #include "common/json.hpp"
 #include "vault/json_text_writer.hpp"
+#include "vault/secret_text.hpp"
 #include "vault/strict_record.hpp"
 
 namespace velmorant::contacts_store {
@@ -14,35 +18,164 @@ void move_text(std::string& to, std::string& from) noexcept {
   wipe_string(from);
 }
 
-std::expected<Contact, std::string> contact_from(const json::Value& value) {
-  strict_record::Reader r(value, "struct Contact",
-                          {{"id"}, {"name"}, {"privateAddress"}, {"bitcoinAddress"}, {"network"}});
-  Contact c;
-  std::string* const targets[] = {&c.id, &c.name, &c.private_address, &c.bitcoin_address, &c.network};
-  for (std::size_t i = 0; i < 5; ++i) {
-    const std::string* text = r.string(i);
-    if (text == nullptr) break;
-    targets[i]->assign(*text);
+using vault::secret_text::Cursor;
+
+// What the next token is, for messages.
+std::string_view token_phrase(int c) {
+  switch (c) {
+    case '{': return "an object";
+    case '[': return "an array";
+    case '"': return "a string";
+    case 't':
+    case 'f': return "a boolean";
+    case 'n': return "null";
+    case -1: return "the end of the text";
+    default: return "a number";
   }
-  if (!r.ok()) return std::unexpected(*r.error());
-  return c;
 }
 
-std::expected<ContactList, std::string> contacts_from(const json::Value& array) {
-  ContactList list;
-  list.reserve(array.size());
-  for (const auto& element : array) {
-    auto c = contact_from(element);
-    if (!c) return std::unexpected(std::move(c.error()));
-    list.push_back(std::move(*c));
-  }
-  return list;
-}
+constexpr std::string_view kContactRecord = "struct Contact";
+constexpr std::array<std::string_view, 5> kContactFields{"id", "name", "privateAddress", "bitcoinAddress", "network"};
+constexpr std::string_view kBookRecord = "struct Book";
+constexpr std::array<std::string_view, 2> kBookFields{"contacts", "revision"};
 
-// Parses a text that held private data; the document's strings are wiped before it goes.
-struct WipedDocument {
-  json::Value value;
-  ~WipedDocument() { strict_record::wipe_strings(value); }
+// Reads the book's records straight from the text: strings are decoded into wiped buffers
+// and land only in the records, and the first token a record does not allow ends the read
+// (so a hostile text costs no more than the bytes read up to it).
+class BookReader {
+ public:
+  explicit BookReader(std::string_view text) : cursor_(text) {}
+
+  std::expected<ContactList, std::string> list() {
+    ContactList contacts;
+    if (!read_contacts(contacts) || !at_end()) return std::unexpected(std::move(error_));
+    return contacts;
+  }
+
+  std::expected<Book, std::string> book() {
+    Book book;
+    if (!read_book(book) || !at_end()) return std::unexpected(std::move(error_));
+    return book;
+  }
+
+ private:
+  bool failed(std::string message) {
+    error_ = std::move(message) + " at byte " + std::to_string(cursor_.position());
+    return false;
+  }
+  bool wrong_type(std::string_view field, std::string_view record, std::string_view expected) {
+    return failed("invalid type for `" + std::string(field) + "` in " + std::string(record) + ": " +
+                  std::string(token_phrase(cursor_.peek())) + ", expected " + std::string(expected));
+  }
+  bool at_end() { return cursor_.at_end() || failed("unexpected text after the value"); }
+
+  // A member name of an object record: its field index, or failure for an unknown or repeated one.
+  template <std::size_t N>
+  bool member_name(const std::array<std::string_view, N>& fields, std::array<bool, N>& seen, std::string_view record,
+                   std::size_t& index) {
+    Secret name;
+    if (!cursor_.string(name)) return failed("expected a member name");
+    index = 0;
+    while (index < N && name.view() != fields[index]) ++index;
+    // The name itself may be private data: it is not repeated in the message.
+    if (index == N) return failed("unknown field in " + std::string(record));
+    if (seen[index]) return failed("duplicate field `" + std::string(fields[index]) + "` in " + std::string(record));
+    seen[index] = true;
+    return cursor_.eat(':') || failed("expected ':'");
+  }
+
+  // Fields from required_count on are optional.
+  bool all_present(std::span<const std::string_view> fields, std::span<const bool> seen, std::string_view record,
+                   std::size_t required_count) {
+    for (std::size_t i = 0; i < required_count && i < fields.size() && i < seen.size(); ++i)
+      if (!seen[i]) return failed("missing field `" + std::string(fields[i]) + "` in " + std::string(record));
+    return true;
+  }
+
+  // Before element i of an array record of n fields: the separator, or a length failure.
+  bool next_element(std::size_t i, std::size_t n, std::string_view record) {
+    if (cursor_.peek() == ']' || (i > 0 && !cursor_.eat(',')))
+      return failed("invalid length, expected " + std::string(record) + " with " + std::to_string(n) + " elements");
+    return true;
+  }
+  bool end_of_array_record(std::size_t n, std::string_view record) {
+    return cursor_.eat(']') ||
+           failed("invalid length, expected " + std::string(record) + " with " + std::to_string(n) + " elements");
+  }
+
+  bool text(std::string& target, std::string_view field) {
+    if (cursor_.peek() != '"') return wrong_type(field, kContactRecord, "a string");
+    Secret value;
+    if (!cursor_.string(value)) return failed("invalid string");
+    target.assign(value.view());
+    return true;
+  }
+
+  bool read_contact(Contact& c) {
+    std::string* const targets[] = {&c.id, &c.name, &c.private_address, &c.bitcoin_address, &c.network};
+    if (cursor_.eat('[')) {
+      for (std::size_t i = 0; i < kContactFields.size(); ++i)
+        if (!next_element(i, kContactFields.size(), kContactRecord) || !text(*targets[i], kContactFields[i]))
+          return false;
+      return end_of_array_record(kContactFields.size(), kContactRecord);
+    }
+    if (!cursor_.eat('{'))
+      return failed("invalid type: " + std::string(token_phrase(cursor_.peek())) + ", expected struct Contact");
+    std::array<bool, 5> seen{};
+    if (!cursor_.eat('}')) {
+      do {
+        std::size_t i = 0;
+        if (!member_name(kContactFields, seen, kContactRecord, i) || !text(*targets[i], kContactFields[i])) return false;
+      } while (cursor_.eat(','));
+      if (!cursor_.eat('}')) return failed("expected ',' or '}'");
+    }
+    return all_present(kContactFields, seen, kContactRecord, kContactFields.size());
+  }
+
+  bool read_contacts(ContactList& contacts) {
+    if (!cursor_.eat('['))
+      return failed("invalid type: " + std::string(token_phrase(cursor_.peek())) + ", expected a sequence");
+    if (cursor_.eat(']')) return true;
+    do {
+      Contact c;
+      if (!read_contact(c)) return false;
+      contacts.push_back(std::move(c));
+    } while (cursor_.eat(','));
+    return cursor_.eat(']') || failed("expected ',' or ']'");
+  }
+
+  bool read_revision(std::optional<std::string>& revision) {
+    if (cursor_.literal("null")) return true;
+    if (cursor_.peek() != '"') return wrong_type("revision", kBookRecord, "a string or null");
+    Secret value;
+    if (!cursor_.string(value)) return failed("invalid string");
+    revision.emplace(value.view());
+    return true;
+  }
+
+  bool read_book(Book& book) {
+    if (cursor_.eat('[')) {
+      if (!next_element(0, 2, kBookRecord) || !read_contacts(book.contacts) || !next_element(1, 2, kBookRecord) ||
+          !read_revision(book.revision))
+        return false;
+      return end_of_array_record(2, kBookRecord);
+    }
+    if (!cursor_.eat('{'))
+      return failed("invalid type: " + std::string(token_phrase(cursor_.peek())) + ", expected struct Book");
+    std::array<bool, 2> seen{};
+    if (!cursor_.eat('}')) {
+      do {
+        std::size_t i = 0;
+        if (!member_name(kBookFields, seen, kBookRecord, i)) return false;
+        if (i == 0 ? !read_contacts(book.contacts) : !read_revision(book.revision)) return false;
+      } while (cursor_.eat(','));
+      if (!cursor_.eat('}')) return failed("expected ',' or '}'");
+    }
+    return all_present(kBookFields, seen, kBookRecord, 1);
+  }
+
+  Cursor cursor_;
+  std::string error_;
 };
 
 void write_contact_to(json_text::Writer& w, const Contact& c) {
@@ -121,30 +254,10 @@ void Book::wipe() noexcept {
   revision.reset();
 }
 
-std::expected<ContactList, std::string> read_contact_list(std::string_view text) {
-  auto parsed = json::parse(text);
-  if (!parsed) return std::unexpected(std::move(parsed.error()));
-  WipedDocument doc{std::move(*parsed)};
-  if (!doc.value.is_array())
-    return std::unexpected("invalid type: " + json::type_phrase(doc.value) + ", expected a sequence");
-  return contacts_from(doc.value);
-}
+// The texts are private: the general JSON parser would leave copies of them in freed memory.
+std::expected<ContactList, std::string> read_contact_list(std::string_view text) { return BookReader(text).list(); }
 
-std::expected<Book, std::string> read_book(std::string_view text) {
-  auto parsed = json::parse(text);
-  if (!parsed) return std::unexpected(std::move(parsed.error()));
-  WipedDocument doc{std::move(*parsed)};
-  strict_record::Reader r(doc.value, "struct Book", {{"contacts"}, {"revision", true}});
-  const json::Value* array = r.array(0);
-  const std::string* revision = r.string_or_null(1);
-  if (!r.ok()) return std::unexpected(*r.error());
-  auto contacts = contacts_from(*array);
-  if (!contacts) return std::unexpected(std::move(contacts.error()));
-  Book book;
-  book.contacts = std::move(*contacts);
-  if (revision != nullptr) book.revision.emplace(*revision);
-  return book;
-}
+std::expected<Book, std::string> read_book(std::string_view text) { return BookReader(text).book(); }
 
 std::expected<Envelope, std::string> read_envelope_json(std::string_view text) {
   auto parsed = json::parse(text);

@@ -274,6 +274,8 @@ Outcome<Secret> write_local_contacts(const SecureStorageProvider& provider,
   auto envelope = seal_book(provider, wallet, *context_text, next, current ? &*current : nullptr);
   if (!envelope) return std::unexpected(envelope.error());
   if (auto written = atomic_write(paths->book, *envelope); !written) return std::unexpected(written.error());
+  // Under the book's lock: temporary files beside it are what interrupted writes left.
+  store_files::remove_leftover_temporaries(paths->book);
 
   // Read the book back as any later reader will see it.
   auto reread = load(provider, wallet, *context_text, *paths);

@@ -299,6 +299,8 @@ Result<void> write_display_name(const SecureStorageProvider& provider,
     return fail(SecurityError::storage(replaced.error()));
   if (auto flushed = store_files::flush_directory(directory); !flushed)
     return fail(SecurityError::storage(flushed.error()));
+  // Under the record's lock: temporary files beside it are what interrupted writes left.
+  store_files::remove_leftover_temporaries(*path);
   return {};
 }
 

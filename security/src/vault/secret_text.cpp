@@ -59,7 +59,11 @@ void append_utf8(Secret& out, std::uint32_t cp) {
 
 class Scanner {
  public:
-  explicit Scanner(std::string_view in) : in_(in) {}
+  explicit Scanner(std::string_view in, std::size_t pos = 0) : in_(in), pos_(pos) {}
+
+  std::size_t pos() const noexcept { return pos_; }
+  void skip_white_space() { ws(); }
+  bool read_string(Secret& out) { return string(&out); }
 
   std::expected<std::vector<Member>, std::string> object() {
     std::vector<Member> members;
@@ -325,5 +329,35 @@ bool append_json_string(Secret& out, std::string_view text) {
 std::expected<std::vector<Member>, std::string> scan_object(std::string_view text) {
   return Scanner(text).object();
 }
+
+int Cursor::peek() {
+  Scanner s(in_, pos_);
+  s.skip_white_space();
+  pos_ = s.pos();
+  return pos_ < in_.size() ? static_cast<unsigned char>(in_[pos_]) : -1;
+}
+
+bool Cursor::eat(char c) {
+  if (peek() != static_cast<unsigned char>(c)) return false;
+  ++pos_;
+  return true;
+}
+
+bool Cursor::string(Secret& out) {
+  Scanner s(in_, pos_);
+  s.skip_white_space();
+  if (!s.read_string(out)) return false;
+  pos_ = s.pos();
+  return true;
+}
+
+bool Cursor::literal(std::string_view word) {
+  peek();
+  if (in_.substr(pos_, word.size()) != word) return false;
+  pos_ += word.size();
+  return true;
+}
+
+bool Cursor::at_end() { return peek() == -1; }
 
 }  // namespace velmorant::vault::secret_text

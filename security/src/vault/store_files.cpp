@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace velmorant::store_files {
 namespace {
@@ -156,6 +160,28 @@ std::expected<void, std::error_code> create_directories(const std::filesystem::p
   std::filesystem::create_directories(directory, ec);
   if (ec) return std::unexpected(ec);
   return {};
+}
+
+void remove_leftover_temporaries(const std::filesystem::path& target) noexcept {
+  try {
+    const std::string prefix = target.stem().string() + ".";
+    constexpr std::string_view suffix = ".tmp";
+    constexpr std::size_t kRandomDigits = 32;
+    std::error_code ec;
+    std::vector<std::filesystem::path> leftovers;
+    for (std::filesystem::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (name.size() != prefix.size() + kRandomDigits + suffix.size() || !name.starts_with(prefix) ||
+          !name.ends_with(suffix))
+        continue;
+      const std::string_view digits = std::string_view(name).substr(prefix.size(), kRandomDigits);
+      if (std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+        leftovers.push_back(it->path());
+    }
+    for (const auto& path : leftovers) std::filesystem::remove(path, ec);
+  } catch (...) {
+    // Best effort: a leftover stays until the next write.
+  }
 }
 
 }  // namespace velmorant::store_files

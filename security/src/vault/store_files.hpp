@@ -53,6 +53,11 @@ std::expected<void, std::error_code> replace_file(const std::filesystem::path& t
                                                   const std::filesystem::path& target,
                                                   ByteView content);
 
+// Removes what interrupted writes left beside target: files named "<target stem>.<32 lowercase
+// hex digits>.tmp" (the temporary names the stores use). Call it only while holding the
+// store's lock, so no other writer can own such a file. Failures are ignored.
+void remove_leftover_temporaries(const std::filesystem::path& target) noexcept;
+
 // Opens a directory and flushes it to stable storage (makes a rename inside it durable).
 std::expected<void, std::error_code> flush_directory(const std::filesystem::path& directory);
 

@@ -135,6 +135,7 @@ const json::Value* Reader::array(std::size_t i) {
   return v;
 }
 
+// Recursion is bounded by the parser's nesting limit (json::kMaxDepth).
 void wipe_strings(json::Value& value) noexcept {
   if (value.is_string()) {
     wipe_string(value.get_ref<std::string&>());

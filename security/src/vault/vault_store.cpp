@@ -1,3 +1,4 @@
+#include "common/sodium_ready.hpp"
 #include "vault/vault_store.hpp"
 
 #include <fcntl.h>
@@ -66,6 +67,7 @@ Result<VaultStore> VaultStore::open(std::filesystem::path path,
                                     std::shared_ptr<const vault::FileSystem> file_system) {
   if (!is_vault_file_name(path)) return fail(SecurityError::invalid_vault_path());
   if (!provider || !file_system) broken_invariant("vault store needs a provider and a file system");
+  if (!sodium_ready()) return fail(SecurityError::crypto_failed());
   return VaultStore(std::move(path), std::move(provider), std::move(file_system));
 }
 

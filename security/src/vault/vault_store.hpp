@@ -69,6 +69,9 @@ class VaultStore {
   // Re-derives a legacy wallet with its BIP39 passphrase, checks it and stores it again.
   Result<Wallet> migrate_bip39_passphrase(std::string_view wallet_id, const Secret& password,
                                           const Secret& passphrase) const;
+  // The same for a wallet the caller has just unlocked with this password (so a caller can
+  // tell a wrong password from a wrong passphrase).
+  Result<Wallet> migrate_bip39_passphrase(Wallet stored, const Secret& password, const Secret& passphrase) const;
 
   // A self-contained encrypted copy of an unlocked full wallet under a password alone.
   // Touches neither the file nor the provider.

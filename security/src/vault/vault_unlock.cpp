@@ -75,12 +75,17 @@ Result<Wallet> VaultStore::migrate_bip39_passphrase(std::string_view wallet_id, 
                                                     const Secret& passphrase) const {
   auto stored = unlock(wallet_id, password);
   if (!stored) return fail(stored.error());
-  if (passphrase.empty() || !stored->private_wallet.legacy_passphrase)
+  return migrate_bip39_passphrase(std::move(*stored), password, passphrase);
+}
+
+Result<Wallet> VaultStore::migrate_bip39_passphrase(Wallet stored, const Secret& password,
+                                                    const Secret& passphrase) const {
+  if (passphrase.empty() || !stored.private_wallet.legacy_passphrase)
     return fail(SecurityError::legacy_passphrase_migration_required());
 
-  auto derived = wallet::from_mnemonic_with_passphrase(stored->private_wallet.mnemonic.view(), passphrase.view());
+  auto derived = wallet::from_mnemonic_with_passphrase(stored.private_wallet.mnemonic.view(), passphrase.view());
   if (!derived) return fail(derived.error());
-  const PublicWalletInfo& was = stored->public_info;
+  const PublicWalletInfo& was = stored.public_info;
   const PublicWalletInfo& now = derived->public_info;
   if (now.wallet_identity_public_key != was.wallet_identity_public_key ||
       now.transaction_public_key != was.transaction_public_key || now.wallet_id != was.wallet_id ||
@@ -89,11 +94,11 @@ Result<Wallet> VaultStore::migrate_bip39_passphrase(std::string_view wallet_id, 
 
   // The stored record and device key stay; the keys and passphrase come from the derivation.
   PrivateWallet migrated_private = std::move(derived->private_wallet);
-  const ByteView device_seed = stored->private_wallet.device_key.seed();
+  const ByteView device_seed = stored.private_wallet.device_key.seed();
   migrated_private.device_key =
       DeviceKey::from_bytes(std::span<const std::uint8_t, 32>(device_seed.data(), 32)).into_signing_key();
   migrated_private.legacy_passphrase = false;
-  Wallet migrated{stored->public_info.clone(), std::move(migrated_private)};
+  Wallet migrated{stored.public_info.clone(), std::move(migrated_private)};
 
   if (auto saved = save_wallet(migrated, password); !saved) return fail(saved.error());
   return migrated;

@@ -83,3 +83,61 @@ TEST(Json, WriteIsCompactAndKeepsMemberOrder) {
 
 }  // namespace
 }  // namespace velmorant::json
+
+namespace velmorant::json {
+namespace {
+
+std::string nested(char open, std::size_t depth) {
+  const std::string head = open == '[' ? "[" : "{\"a\":";
+  const char close = open == '[' ? ']' : '}';
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) text += head;
+  text += open == '[' ? "" : "0";
+  text.append(depth, close);
+  return text;
+}
+
+TEST(JsonDepth, NestingBeyondTheBoundIsInvalidInput) {
+  for (const char open : {'[', '{'}) {
+    EXPECT_TRUE(parse(nested(open, kMaxDepth))) << open;
+    const auto deeper = parse(nested(open, kMaxDepth + 1));
+    ASSERT_FALSE(deeper) << open;
+    EXPECT_EQ(deeper.error(), "nesting deeper than 64 levels");
+    EXPECT_FALSE(parse(nested(open, 100000))) << open;
+  }
+  // Depth counts open containers, not how many came before.
+  std::string siblings = "[";
+  for (int i = 0; i < 1000; ++i) siblings += (i ? ",[[]]" : "[[]]");
+  EXPECT_TRUE(parse(siblings + "]"));
+}
+
+TEST(JsonRepeatedMembers, LaterValueAtTheFirstPositionAtEveryLevel) {
+  const auto v = parse(R"({"b":1,"a":{"y":1,"x":2,"y":[{"k":1,"k":2}]},"b":3,"c":null,"a":{"z":0}})");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(write(last_wins(*v)), R"({"b":3,"a":{"z":0},"c":null})");
+  const auto inner = parse(R"([{"y":1,"x":2,"y":[{"k":1,"k":2}]}])");
+  EXPECT_EQ(write(last_wins(*inner)), R"([{"y":[{"k":2}],"x":2}])");
+
+  const auto members = members_by_name(*v);
+  ASSERT_EQ(members.size(), 3u);
+  EXPECT_EQ(members[0].first, "a");
+  EXPECT_EQ(write(*members[0].second), R"({"z":0})");
+  EXPECT_EQ(members[1].first, "b");
+  EXPECT_EQ(write(*members[1].second), "3");
+  EXPECT_EQ(members[2].first, "c");
+  EXPECT_TRUE(members_by_name(Value::array()).empty());
+}
+
+TEST(JsonRepeatedMembers, ManyMembersOfOneNameKeepTheLast) {
+  std::string text = "{";
+  for (int i = 0; i < 200000; ++i) text += "\"m\":" + std::to_string(i) + ",\"n" + std::to_string(i % 7) + "\":0,";
+  text += "\"z\":true}";
+  const auto v = parse(text);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(write(last_wins(*v)), R"({"m":199999,"n0":0,"n1":0,"n2":0,"n3":0,"n4":0,"n5":0,"n6":0,"z":true})");
+  ObjectReader reader(*v, "struct Wide", UnknownKeys::Skip, {"z"});
+  EXPECT_EQ(reader.finish(), std::optional<std::string>("duplicate field `m` in struct Wide"));
+}
+
+}  // namespace
+}  // namespace velmorant::json

@@ -294,6 +294,24 @@ TEST_F(ContactsStore, AnotherProcessHoldingTheLockMeansConflict) {
   EXPECT_TRUE(write("[]", rev));
 }
 
+TEST_F(ContactsStore, ASuccessfulWriteRemovesWhatInterruptedWritesLeft) {
+  ASSERT_TRUE(write("[" + contact_json(1, "Ann") + "]"));
+  const auto paths = paths_of(wallet);
+  const std::string stem = paths.book.stem().string();
+  const auto leftover = contacts_dir() / (stem + "." + std::string(32, 'a') + ".tmp");
+  const auto other_book = contacts_dir() / (stem + "x." + std::string(32, 'b') + ".tmp");
+  const auto not_ours = contacts_dir() / (stem + ".notes.tmp");
+  for (const auto& p : {leftover, other_book, not_ours}) write_file(p, "partial");
+
+  // Only a write under the lock clears them; a refused one leaves the files alone.
+  EXPECT_EQ(code_or_text(write("[]")), "conflict");
+  EXPECT_TRUE(std::filesystem::exists(leftover));
+  ASSERT_TRUE(write("[]", revision_of(read())));
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  EXPECT_TRUE(std::filesystem::exists(other_book)) << "another book's temporary file";
+  EXPECT_TRUE(std::filesystem::exists(not_ours));
+}
+
 TEST_F(ContactsStore, LockFileThatCannotBeOpenedIsUnavailable) {
   const auto paths = paths_of(wallet);
   std::filesystem::create_directory(paths.lock);  // a directory cannot be opened for writing

@@ -45,13 +45,14 @@ TEST_F(Exports, PortableBackupOpensOnlyWithItsPasswordAndAssociatedData) {
   EXPECT_EQ(core->export_portable_backup(Secret::copy_of("short")).error(), SecurityError::weak_password());
 }
 
-TEST_F(Exports, RecoveryPackageRechecksThePasswordWithoutCounting) {
+TEST_F(Exports, RecoveryPackageRechecksThePasswordAndCountsAWrongOne) {
   const std::string id = unlocked_wallet();
   auto wrong = core->export_recovery_package(Secret::copy_of("not the password"));
   ASSERT_FALSE(wrong);
   EXPECT_EQ(wrong.error(), SecurityError::vault_authentication_failed());
-  EXPECT_EQ(core->lock_policy().failed_unlocks, 0);
-  EXPECT_FALSE(core->lock_policy().lockout_active(clock.monotonic));
+  EXPECT_EQ(core->lock_policy().failed_unlocks, 1);
+  EXPECT_TRUE(core->lock_policy().lockout_active(clock.monotonic));
+  advance(1s);
 
   auto first = core->export_recovery_package(Secret::copy_of(kPassword));
   auto second = core->export_recovery_package(Secret::copy_of(kPassword));
@@ -63,11 +64,11 @@ TEST_F(Exports, RecoveryPackageRechecksThePasswordWithoutCounting) {
   EXPECT_TRUE(open_backup(first->package, first->recovery_key.view(), vault::kPortableBackupSuite));
   EXPECT_FALSE(open_backup(first->package, second->recovery_key.view(), vault::kPortableBackupSuite));
 
-  // A running unlock lockout does not stop it.
+  // A running unlock lockout stops it before the password is tried.
   ASSERT_FALSE(core->unlock_wallet(id, Secret::copy_of("not the password")));
   ASSERT_TRUE(core->lock_policy().lockout_active(clock.monotonic));
-  EXPECT_EQ(core->export_recovery_package(Secret::copy_of("still wrong")).error(),
-            SecurityError::vault_authentication_failed());
+  EXPECT_EQ(core->export_recovery_package(Secret::copy_of(kPassword)).error(), SecurityError::security_hold());
+  EXPECT_EQ(core->lock_policy().failed_unlocks, 2);
 }
 
 TEST_F(Exports, RecoveryPackageNeedsAVerifiedBackup) {
@@ -93,8 +94,10 @@ TEST_F(Exports, PublicAccountAfterPassphraseMigration) {
 
   EXPECT_EQ(core->public_bitcoin_account("mainnet").error(), SecurityError::legacy_passphrase_migration_required());
   EXPECT_FALSE(core->migrate_bip39_passphrase(Secret::copy_of("old passphrase"), Secret::copy_of("wrong password")));
-  EXPECT_EQ(core->lock_policy().failed_unlocks, 0);
+  EXPECT_EQ(core->lock_policy().failed_unlocks, 1);  // a wrong password counts like a wrong unlock
+  advance(1s);
   EXPECT_FALSE(core->migrate_bip39_passphrase(Secret::copy_of("another passphrase"), Secret::copy_of(kPassword)));
+  EXPECT_EQ(core->lock_policy().failed_unlocks, 1);  // a wrong passphrase does not
   EXPECT_EQ(core->public_bitcoin_account("mainnet").error(), SecurityError::legacy_passphrase_migration_required());
 
   advance(600s);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <random>
+
 #include "common/codec.hpp"
 #include "common/hash.hpp"
 
@@ -32,6 +37,75 @@ TEST(CanonicalJson, OrderingEscapesAndStructure) {
       {R"("\b\f\n\r\u0001")", R"("\b\f\n\r\u0001")"},
   };
   for (const auto& c : cases) EXPECT_EQ(canon(c.in), c.out) << c.in;
+}
+
+// The plain form of the canonical text: later members replace earlier ones by linear search,
+// then a sort by name. The writer must give the same bytes for any value.
+std::string reference_canonical(const json::Value& v) {
+  if (v.is_array()) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (i > 0) out += ',';
+      out += reference_canonical(v[i]);
+    }
+    out += ']';
+    return out;
+  }
+  if (!v.is_object()) return canonical_json(v);
+  std::vector<std::pair<std::string, const json::Value*>> members;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    auto found = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == it.key(); });
+    if (found != members.end())
+      found->second = &it.value();
+    else
+      members.emplace_back(it.key(), &it.value());
+  }
+  std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string out = "{";
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (i > 0) out += ',';
+    out += json::write(json::Value(members[i].first));
+    out += ':';
+    out += reference_canonical(*members[i].second);
+  }
+  out += '}';
+  return out;
+}
+
+TEST(CanonicalJson, RepeatedMembersGiveTheSameBytesAsThePlainForm) {
+  std::mt19937 rng(7);
+  const std::string names[] = {"a", "b", "ab", "B", "", "\\u00e9", "a\\u0000"};
+  // Random objects with names drawn from a few, so most repeat, nested three levels.
+  const std::function<std::string(int)> value = [&](int depth) -> std::string {
+    const unsigned pick = rng() % 4;
+    if (depth == 0 || pick == 0) return std::to_string(rng() % 100);
+    std::string out;
+    if (pick == 1) {
+      out += '[';
+      out += value(depth - 1);
+      out += ',';
+      out += value(depth - 1);
+      out += ']';
+      return out;
+    }
+    out += '{';
+    const unsigned n = rng() % 12;
+    for (unsigned i = 0; i < n; ++i) {
+      if (i > 0) out += ',';
+      out += '"';
+      out += names[rng() % std::size(names)];
+      out += "\":";
+      out += value(depth - 1);
+    }
+    out += '}';
+    return out;
+  };
+  for (int i = 0; i < 300; ++i) {
+    const std::string text = value(3);
+    const auto v = json::parse(text);
+    ASSERT_TRUE(v) << text;
+    EXPECT_EQ(canonical_json(*v), reference_canonical(*v)) << text;
+  }
 }
 
 TEST(CanonicalJson, NumberForms) {
@@ -121,15 +195,35 @@ TEST(WallClock, UnixMillisecondsTruncateAndRefuseBefore1970) {
   EXPECT_GT(*now_unix_ms(), 1700000000000);
 }
 
+// RFC 8032, test 1.
+constexpr std::string_view kRealKey = "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a";
+
 TEST(PinnedKey, DecodesHexOfEitherCase) {
-  const std::string key(64, 'a');
+  const std::string key(kRealKey);
   EXPECT_TRUE(load_pinned_approval_key(key));
-  EXPECT_TRUE(load_pinned_approval_key(std::string(64, 'F')));
+  std::string upper = key;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(load_pinned_approval_key(upper));
   EXPECT_EQ(load_pinned_approval_key(std::nullopt).error(), kPinnedKeyMissing);
   for (const std::string& bad : {std::string(63, 'a'), std::string(66, 'a'), std::string(62, 'a') + "zz",
                                 std::string()}) {
     EXPECT_EQ(load_pinned_approval_key(bad).error(), kPinnedKeyMalformed) << bad;
   }
+}
+
+// A key that is not a point, or a point of small order, would let anyone make a signature
+// that standard verification accepts: it is refused like a malformed text.
+TEST(PinnedKey, WeakKeysAreRefusedAtLoad) {
+  const std::string weak[] = {
+      std::string(64, '0'),                                                 // order 4
+      "01" + std::string(62, '0'),                                          // the neutral element
+      "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",   // order 2
+      "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a",   // order 8
+      "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc05",   // order 8
+      std::string(64, 'a'),                                                 // not a point
+      std::string(64, 'f'),                                                 // not canonical
+  };
+  for (const std::string& key : weak) EXPECT_EQ(load_pinned_approval_key(key).error(), kPinnedKeyMalformed) << key;
 }
 
 }  // namespace

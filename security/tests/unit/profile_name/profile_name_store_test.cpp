@@ -283,6 +283,26 @@ TEST_F(DisplayNameStore, AnotherProcessWritingMeansFailure) {
   EXPECT_EQ(read().value(), "Bob");
 }
 
+TEST_F(DisplayNameStore, ASuccessfulWriteRemovesWhatInterruptedWritesLeft) {
+  ASSERT_TRUE(write("Alice"));
+  const std::string stem = record().stem().string();
+  const auto leftover = names_dir() / (stem + "." + std::string(32, 'c') + ".tmp");
+  const auto not_ours = names_dir() / (stem + "x." + std::string(32, 'c') + ".tmp");
+  for (const auto& p : {leftover, not_ours}) write_file(p, "partial");
+  auto lock = record();
+  lock.replace_extension(".lock");
+  {
+    // While another process holds the lock, its temporary file is left alone.
+    store_test::LockHolder holder(lock);
+    ASSERT_TRUE(holder.locked());
+    EXPECT_FALSE(write("Bob"));
+    EXPECT_TRUE(std::filesystem::exists(leftover));
+  }
+  ASSERT_TRUE(write("Bob"));
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  EXPECT_TRUE(std::filesystem::exists(not_ours));
+}
+
 TEST_F(DisplayNameStore, UnwritableDirectoryIsAStorageFailure) {
   write_file(names_dir(), "not a directory");
   EXPECT_EQ(kind_of(write("Alice")), Kind::Storage);

@@ -15,6 +15,7 @@
 #include "common/codec.hpp"
 #include "common/wipe.hpp"
 #include "unit/vault/vault_test_support.hpp"
+#include "vault/contact_book.hpp"
 #include "vault/portable_backup.hpp"
 #include "vault/portable_backup_import.hpp"
 #include "wallet/keys.hpp"
@@ -159,6 +160,55 @@ TEST_F(SecretWipeTest, PortableBackupLeavesNoSecretInFreedMemory) {
     ArmedScan scan;
     auto backup = vault::export_portable_backup(wallet, vault_test::password());
     ASSERT_TRUE(backup);
+  }
+  EXPECT_EQ(g_hits.load(), 0u) << "needle " << g_first_hit.load();
+}
+
+// The contact book is private too. Its texts live in static storage here, so only what the
+// readers and the store allocate can hold them. The first name is longer than every text after
+// it: a parser's reused token buffer would still hold its tail when freed.
+constexpr std::string_view kContactName = "Marker Contact Zeta Name with a tail that outlasts every other text";
+constexpr std::string_view kContactList =
+    R"([{"id":"123e4567-e89b-12d3-a456-426614174001","name":"Marker Contact Zeta Name with a tail that outlasts every other text",)"
+    R"("privateAddress":"","bitcoinAddress":"bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4","network":"mainnet"},)"
+    R"(["123e4567-e89b-12d3-a456-426614174002","Second \u004darker Contact","","bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4","mainnet"]])";
+constexpr std::string_view kBrokenList =
+    R"([{"id":"123e4567-e89b-12d3-a456-426614174001","name":"Marker Contact Zeta Name with a tail that outlasts every other text",)"
+    R"("privateAddress":"","bitcoinAddress":"bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4","network":"mainnet"},)"
+    R"({"id":"x","name":"Second Marker Contact","network":1}])";
+constexpr std::string_view kServerWallet = "123e4567-e89b-12d3-a456-426614174000";
+
+void add_contact_needles() {
+  g_needle_count = 0;
+  add_needle(as_bytes(kContactName));
+  add_needle(as_bytes(std::string_view("a tail that outlasts every other text")));
+  add_needle(as_bytes(std::string_view("Second Marker Contact")));
+}
+
+TEST_F(SecretWipeTest, ContactBookReadersLeaveNoContactInFreedMemory) {
+  add_contact_needles();
+  {
+    ArmedScan scan;
+    auto list = contacts_store::read_contact_list(kContactList);
+    ASSERT_TRUE(list) << list.error();
+    EXPECT_EQ(list->at(1).name, "Second Marker Contact");
+    auto book = contacts_store::read_book(R"({"contacts":[{"id":"123e4567-e89b-12d3-a456-426614174001","name":"Marker Contact Zeta Name with a tail that outlasts every other text","privateAddress":"","bitcoinAddress":"","network":"mainnet"}],"revision":null})");
+    ASSERT_TRUE(book) << book.error();
+    EXPECT_FALSE(contacts_store::read_contact_list(kBrokenList));
+  }
+  EXPECT_EQ(g_hits.load(), 0u) << "needle " << g_first_hit.load();
+}
+
+TEST_F(SecretWipeTest, ContactBookStoreLeavesNoContactInFreedMemory) {
+  ASSERT_TRUE(store.save_restored_wallet(wallet, vault_test::password()));
+  add_contact_needles();
+  {
+    ArmedScan scan;
+    auto written = store.write_local_contacts(wallet, kServerWallet, std::nullopt, Secret::copy_of(kContactList));
+    ASSERT_TRUE(written);
+    auto read = store.read_local_contacts(wallet, kServerWallet);
+    ASSERT_TRUE(read);
+    EXPECT_NE(read->view().find(kContactName), std::string_view::npos);
   }
   EXPECT_EQ(g_hits.load(), 0u) << "needle " << g_first_hit.load();
 }
