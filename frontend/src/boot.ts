@@ -28,7 +28,7 @@ export async function loadBootChunks(): Promise<BootChunks> {
   const [react, reactDomClient, app, shell, intro, api, session, runtime] = await Promise.all([
     import("react"),
     import("react-dom/client"),
-    import("./App"),
+    import("./app/app"),
     import("./error-boundary"),
     import("./StartupIntro"),
     import("./api/custom-fetch"),

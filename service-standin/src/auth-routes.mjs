@@ -199,6 +199,8 @@ function revoke({ state, session, body }) {
 /** @type {import("./app.mjs").Handler} */
 function regionAccess({ state }) {
   const code = state.control.regionCode;
+  // A reply the page must refuse: normal access together with a blocking code.
+  if (state.control.regionInvalid) return { normalAccess: true, canCreateWallet: true, recoveryAvailable: true, code: "UK_REGION_BLOCKED" };
   if (code === null) return { normalAccess: true, canCreateWallet: true, recoveryAvailable: true, code: null };
   return { normalAccess: false, canCreateWallet: false, recoveryAvailable: true, code };
 }

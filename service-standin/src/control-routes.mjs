@@ -1,5 +1,6 @@
 // @ts-check
-// Switches for tests, served only when the stand-in runs with --control: region code, security
+// Switches for tests, served only when the stand-in runs with --control: region code (or a reply
+// that breaks the region record's rules), security
 // hold, a required second factor, sessions without a completed second factor, a failing next
 // request, a clock offset, and a reset of everything.
 
@@ -17,9 +18,10 @@ const REGION_CODES = [
 
 /** @type {import("./app.mjs").Handler} */
 function region({ state, body }) {
-  const b = checkBody(body, { code: oneOf(REGION_CODES) });
+  const b = checkBody(body, { code: oneOf(REGION_CODES) }, { invalid: bool });
   state.control.regionCode = b.code;
-  return { code: b.code };
+  state.control.regionInvalid = b.invalid === true;
+  return { code: b.code, invalid: state.control.regionInvalid };
 }
 
 /** @type {import("./app.mjs").Handler} */

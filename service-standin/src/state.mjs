@@ -14,7 +14,7 @@
  * @typedef {{ requestHash: string, request: string, identityKey: string, transactionKey: string,
  *   deviceKey: string, address: string, payloadBase64: string, signatureBase64: string, expiresAt: number }} Grant
  * @typedef {{ mode: "500" | "html502" | "hang" }} FailNext
- * @typedef {{ regionCode: string | null, holdAll: boolean, totpRequired: boolean, mfaIncomplete: boolean,
+ * @typedef {{ regionCode: string | null, regionInvalid: boolean, holdAll: boolean, totpRequired: boolean, mfaIncomplete: boolean,
  *   failNext: FailNext | null, clockOffsetMs: number }} Control
  */
 
@@ -32,7 +32,7 @@ export const DEFAULT_PREFERENCES = Object.freeze({
 
 /** @returns {Control} */
 export function defaultControl() {
-  return { regionCode: null, holdAll: false, totpRequired: false, mfaIncomplete: false, failNext: null, clockOffsetMs: 0 };
+  return { regionCode: null, regionInvalid: false, holdAll: false, totpRequired: false, mfaIncomplete: false, failNext: null, clockOffsetMs: 0 };
 }
 
 export function createState() {

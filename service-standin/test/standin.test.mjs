@@ -204,6 +204,20 @@ describe("stand-in service", () => {
     assert.equal(lower.auth.status, 200);
   });
 
+  it("answers each region code by control, and a reply that breaks the record's rules", async () => {
+    const region = async () => (await s.request("GET", "/api/region/access")).body;
+    for (const code of ["UK_REGION_BLOCKED", "REGION_UNVERIFIED", "VPN_PROXY_BLOCKED", "VPN_STATUS_UNVERIFIED", "VPN_POLICY_UNAVAILABLE"]) {
+      assert.equal((await s.request("POST", "/standin/control/region", { code })).status, 200);
+      assert.deepEqual(await region(), { normalAccess: false, canCreateWallet: false, recoveryAvailable: true, code });
+    }
+    await s.request("POST", "/standin/control/region", { code: null, invalid: true });
+    assert.deepEqual(await region(), { normalAccess: true, canCreateWallet: true, recoveryAvailable: true, code: "UK_REGION_BLOCKED" });
+    assertRefused(await s.request("POST", "/standin/control/region", { code: "ELSEWHERE" }), 400, "INVALID_REQUEST");
+    assertRefused(await s.request("POST", "/standin/control/region", { code: null, invalid: "yes" }), 400, "INVALID_REQUEST");
+    await s.request("POST", "/standin/control/region", { code: null });
+    assert.deepEqual(await region(), { normalAccess: true, canCreateWallet: true, recoveryAvailable: true, code: null });
+  });
+
   it("holds a wallet by control: 423 at sign-in and SECURITY_HOLD in the access status", async () => {
     const wallet = newWallet();
     const { walletId, token } = await signIn(s, wallet);

@@ -56,6 +56,8 @@ struct HostConfig {
   bool automation = false;
   // Tests only: top-level navigation to URIs with this prefix is allowed too.
   std::string test_foreign_prefix;
+  // Test builds only: downloads the page starts go straight into this folder (no save dialog).
+  std::filesystem::path test_download_dir;
 };
 
 enum class WindowEvent { CloseRequested, Destroyed, Resized, Focused, Unfocused, ScaleFactorChanged };

@@ -27,7 +27,13 @@ export {
   txText,
   type TxTextKey,
 } from "./lookups";
-export { assertPositionalTable, type FeatureTextTable, type PositionalTextTable, type RecordTextTable } from "./integrity";
+export {
+  assertPositionalTable,
+  assertRecordTable,
+  type FeatureTextTable,
+  type PositionalTextTable,
+  type RecordTextTable,
+} from "./integrity";
 export { localeEntry, type FeatureTable } from "./feature-table";
 export type {
   GeneralKey,

@@ -2,7 +2,7 @@ import { execFile } from "node:child_process";
 import { resolve } from "node:path";
 import { promisify } from "node:util";
 import { describe, expect, it } from "vitest";
-import { assertLocaleTables, assertPositionalTable, featureTableProblems, keySetProblems, localeTableProblems } from "./integrity";
+import { assertLocaleTables, assertPositionalTable, assertRecordTable, featureTableProblems, keySetProblems, localeTableProblems } from "./integrity";
 import { SUPPORTED_LOCALES } from "./locales";
 import { loadLocaleTables } from "./registry";
 import { englishCopy, ENGLISH_KEYS } from "./tables";
@@ -68,6 +68,18 @@ describe("positional feature tables", () => {
       new Error("Incomplete security translations: ar"),
     );
     expect(() => assertPositionalTable({ label: "settings", names, locales: { "en-US": ["T", "B"], ja: undefined } })).not.toThrow();
+  });
+
+  it.each([
+    ["a missing key", { "en-US": { a: "A", b: "B" }, it: { a: "A" } }, "Incomplete send translations: it"],
+    ["an extra key", { "en-US": { a: "A" }, ko: { a: "A", z: "Z" } }, "Incomplete send translations: ko"],
+    ["no English texts", { fr: { a: "A" } }, "Incomplete send translations: en-US"],
+  ])("a record table with %s stops the page", (_case, locales, message) => {
+    expect(() => assertRecordTable({ label: "send", locales })).toThrow(new Error(message));
+  });
+
+  it("a complete record table passes", () => {
+    expect(() => assertRecordTable({ label: "send", locales: { "en-US": { a: "A" }, de: { a: "Ä" }, ja: undefined } })).not.toThrow();
   });
 
   it("checks record tables against their English keys", () => {

@@ -91,6 +91,18 @@ export function assertPositionalTable(table: Omit<PositionalTextTable, "kind">):
   }
 }
 
+/** Stops with "Incomplete <label> translations: <locale>" at the first locale whose keys differ from English. */
+export function assertRecordTable(table: Omit<RecordTextTable, "kind">): void {
+  const english = table.locales["en-US"];
+  if (english === undefined) throw new Error(`Incomplete ${table.label} translations: en-US`);
+  const keys = Object.keys(english);
+  for (const [locale, texts] of Object.entries(table.locales)) {
+    if (texts !== undefined && keySetProblems(table.label, locale, keys, texts).length > 0) {
+      throw new Error(`Incomplete ${table.label} translations: ${locale}`);
+    }
+  }
+}
+
 /** Every problem of one feature table. */
 export function featureTableProblems(table: FeatureTextTable): string[] {
   if (table.kind === "positional") {
