@@ -2,6 +2,7 @@
 // driver's default browser when no binary is given).
 
 import { spawn, type ChildProcess } from "node:child_process";
+import { readdirSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { createServer } from "node:net";
 import { Capabilities, WebDriver } from "selenium-webdriver";
@@ -49,6 +50,25 @@ async function waitForDriver(url: string, child: ChildProcess, timeoutMs: number
   throw new Error("WebKitWebDriver did not start");
 }
 
+/** True while a process runs the given program (its first argument is that path). */
+function programRunning(binary: string): boolean {
+  for (const entry of readdirSync("/proc")) {
+    if (!/^[0-9]+$/.test(entry)) continue;
+    try {
+      if (readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0")[0] === binary) return true;
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  return false;
+}
+
+/** Waits until the program has exited, so the next session does not meet its single-instance lock. */
+async function waitForExit(binary: string, timeoutMs: number): Promise<void> {
+  const deadline = Date.now() + timeoutMs;
+  while (programRunning(binary) && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 100));
+}
+
 export async function openSession(options: SessionOptions = {}): Promise<DriverSession> {
   const port = await freePort();
   const child = spawn(options.driverCommand ?? "WebKitWebDriver", [`--port=${port}`], {
@@ -72,6 +92,7 @@ export async function openSession(options: SessionOptions = {}): Promise<DriverS
           // the program may already have closed its window
         } finally {
           child.kill("SIGTERM");
+          if (options.binary !== undefined) await waitForExit(options.binary, 15000);
         }
       },
     };

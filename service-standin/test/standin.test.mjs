@@ -299,6 +299,44 @@ describe("stand-in service", () => {
     assert.equal((await authorize({ backupCode: codes[1] })).body.status, "MFA_LOCKED");
   });
 
+  it("turns its control switches: region, second factor, incomplete sessions and the clock", async () => {
+    await s.request("POST", "/standin/control/region", { code: "VPN_PROXY_BLOCKED" });
+    assert.deepEqual((await s.request("GET", "/api/region/access")).body, {
+      normalAccess: false,
+      canCreateWallet: false,
+      recoveryAvailable: true,
+      code: "VPN_PROXY_BLOCKED",
+    });
+    await s.request("POST", "/standin/control/region", { code: null });
+    assert.equal((await s.request("GET", "/api/region/access")).body.normalAccess, true);
+
+    const wallet = newWallet();
+    await s.request("POST", "/standin/control/totp-required", { required: true });
+    assertRefused((await signIn(s, wallet)).auth, 401, "TOTP_REQUIRED");
+    await s.request("POST", "/standin/control/totp-required", { required: false });
+
+    await s.request("POST", "/standin/control/mfa-incomplete", { enabled: true });
+    const incomplete = await signIn(s, wallet);
+    assert.equal(incomplete.auth.body.mfaComplete, false);
+    const bearer = { authorization: `Bearer ${incomplete.token}` };
+    assertRefused(await s.request("GET", "/api/wallet/summary", undefined, bearer), 403, "MFA_REQUIRED");
+    assert.equal((await s.request("GET", "/api/auth/totp/status", undefined, bearer)).body.enabled, false);
+    await s.request("POST", "/standin/control/mfa-incomplete", { enabled: false });
+
+    const issued = await s.request("POST", "/api/auth/challenge", { deviceId: wallet.ids.deviceId });
+    await s.request("POST", "/standin/control/clock", { offsetMs: 121_000 });
+    const late = await s.request("POST", "/api/auth/authenticate", {
+      challengeId: issued.body.challengeId,
+      challenge: issued.body.challenge,
+      signature: wallet.device.sign(issued.body.challenge),
+    });
+    assertRefused(late, 401, "CHALLENGE_EXPIRED");
+    await s.request("POST", "/standin/control/clock", { offsetMs: 0 });
+
+    assert.equal((await s.request("POST", "/standin/control/reset", {})).status, 200);
+    assert.deepEqual((await s.request("GET", "/standin/control/state")).body.wallets, []);
+  });
+
   it("speaks CORS to the desktop window's origin only", async () => {
     const preflight = await s.request("OPTIONS", "/api/auth/register", undefined, {
       origin: "velmorant://app",
