@@ -42,10 +42,11 @@ if [ -z "${VELMORANT_STANDIN_URL:-}" ]; then
       standin_pid=""
       exit 1
     fi
-    curl -fsS http://127.0.0.1:8787/api/healthz >/dev/null 2>&1 && break
+    # Its own announcement, not a reply on the port: another program may hold the port.
+    grep -q "on http://127.0.0.1:8787" "$scratch/standin.log" 2>/dev/null && break
     sleep 0.1
   done
-  if ! kill -0 "$standin_pid" 2>/dev/null || ! curl -fsS http://127.0.0.1:8787/api/healthz >/dev/null; then
+  if ! kill -0 "$standin_pid" 2>/dev/null || ! grep -q "on http://127.0.0.1:8787" "$scratch/standin.log"; then
     cat "$scratch/standin.log" >&2
     echo "the stand-in service did not start" >&2
     exit 1
