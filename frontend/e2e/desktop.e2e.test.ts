@@ -122,19 +122,15 @@ describe.skipIf(binary === undefined || binary === "")("desktop program", () => 
       "";
     expect(bridgeChunk).not.toBe("");
 
+    // Without a wallet the shell's gates send the window to the setup page.
     await waitFor(
       () =>
         driver.executeScript<boolean>(
-          "const p = document.querySelector('[data-testid=native-boundary]'); return p !== null && p.dataset.state !== 'checking';",
+          "return location.pathname === '/wallet-setup' && document.querySelector('[data-screen=wallet-setup]') !== null;",
         ),
-      "the boundary status",
+      "the setup page",
     );
     writeFileSync(join(shotDir, "booted-window.png"), Buffer.from(await driver.takeScreenshot(), "base64"));
-
-    const shown = await driver.executeScript<string>(
-      "const p = document.querySelector('[data-testid=native-boundary]'); return p.dataset.state + ': ' + p.textContent;",
-    );
-    expect(shown).toBe("LOCKED: Native wallet boundary: LOCKED");
   });
 
   it("answers LOCKED from the real core through the bridge", async () => {

@@ -10,7 +10,7 @@ import { seriousViolations } from "./axe";
 import { openSession, type DriverSession } from "./driver";
 import { pageModules } from "./in-page";
 import { idleDialog } from "./pages/gates";
-import { byScreen, currentPath, focusedText, navigateInPage, saveScreenshot, waitUntil, waitVisible } from "./pages/window";
+import { byScreen, currentPath, focusedText, navigateInPage, pageReady, saveScreenshot, waitUntil, waitVisible } from "./pages/window";
 import { control, standinReachable } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -36,6 +36,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("idle lock 
     await control("reset", {});
     session = await openSession({ binary: binary!, args: ["--automation", `--test-idle-seconds=${IDLE_SECONDS}`] });
     page = pageModules(session.driver);
+    await pageReady(session.driver);
     await waitUntil(async () => (await page.outcome("bridge", "status")).ok, "the native bridge", 30_000);
   });
 
@@ -44,6 +45,15 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("idle lock 
   });
 
   it("locks an idle wallet, drops the half-typed field and leads to the setup page", async () => {
+    // Three idle seconds are short: until the field is typed into, the set-up keeps the wallet
+    // active the way the page's own input would.
+    let keepAlive = true;
+    const heartbeats = (async () => {
+      while (keepAlive) {
+        await page.outcome("bridge", "activityHeartbeat");
+        await new Promise((r) => setTimeout(r, 500));
+      }
+    })();
     const staged = await page.call<{ wallet: { wallet_id: string }; recovery_words: string[]; verification_indices: number[] }>(
       "bridge", "create", PASSWORD, "Idle Wallet", PASSWORD,
     );
@@ -54,6 +64,8 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("idle lock 
     await waitVisible(driver(), byScreen("send"), "the send page");
     await driver().executeScript(PLACE_FIELD);
     await driver().findElement(By.id("half-typed")).sendKeys("0.00");
+    keepAlive = false;
+    await heartbeats;
 
     const dialog = await idleDialog(driver()).shows();
     expect(await dialog.getAttribute("role")).toBe("alertdialog");
