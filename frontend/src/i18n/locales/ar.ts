@@ -367,6 +367,7 @@ export const tables: LocaleTables = {
     txFeeCap: "الحد الداخلي لرسوم الخدمة: نحو {amount}",
     txFeePolicy: "رسوم الخدمة منفصلة عن رسوم شبكة بيتكوين · السياسة {version}",
     txFeePolicyUnavailable: "سياسة الرسوم غير متاحة. حاول مرة أخرى بعد قليل.",
+    txNoFeeTier: "لا يتوفر أي مستوى رسوم في الوقت الحالي.",
     txExternalFeePolicy: "تحدّد الشبكة رسوم شبكة بيتكوين، وتُعرض قبل التوقيع.",
     txEnvelopeExplanation: "يحدّد مغلف الخادم مخرجات {network} ورسوم التعدين بدقة. تتحقق المحفظة الأصلية منها قبل التوقيع.",
     txCoreFeeExplanation: "يحسب Bitcoin Core رسوم تعدين {network} ديناميكيًا عند الإذاعة. وتُسجَّل منفصلة عن رسوم خدمة Velmorant المعروضة أعلاه.",

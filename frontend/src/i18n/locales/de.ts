@@ -367,6 +367,7 @@ export const tables: LocaleTables = {
     txFeeCap: "Interne Obergrenze der Servicegebühr: etwa {amount}",
     txFeePolicy: "Die Servicegebühr ist getrennt von der Bitcoin-Netzwerkgebühr · Richtlinie {version}",
     txFeePolicyUnavailable: "Die Gebührenrichtlinie ist nicht verfügbar. Versuchen Sie es gleich erneut.",
+    txNoFeeTier: "Derzeit ist keine Gebührenstufe verfügbar.",
     txExternalFeePolicy: "Die Bitcoin-Netzwerkgebühr legt das Netzwerk fest; sie wird vor dem Signieren angezeigt.",
     txEnvelopeExplanation: "Der Server-Umschlag legt die genauen {network}-Outputs und die Mining-Gebühr fest. Die native Wallet prüft sie vor dem Signieren.",
     txCoreFeeExplanation: "Bitcoin Core berechnet die {network}-Mining-Gebühr dynamisch bei der Übertragung. Sie wird getrennt von der oben gezeigten Velmorant-Servicegebühr erfasst.",

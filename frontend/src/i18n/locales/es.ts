@@ -367,6 +367,7 @@ export const tables: LocaleTables = {
     txFeeCap: "Tope interno de la comisión de servicio: aproximadamente {amount}",
     txFeePolicy: "La comisión de servicio es aparte de la comisión de red de Bitcoin · Política {version}",
     txFeePolicyUnavailable: "La política de comisiones no está disponible. Inténtelo de nuevo en breve.",
+    txNoFeeTier: "No hay ningún nivel de comisión disponible en este momento.",
     txExternalFeePolicy: "La comisión de red de Bitcoin la fija la red y se muestra antes de firmar.",
     txEnvelopeExplanation: "El sobre del servidor fija las salidas exactas de {network} y la comisión de minería. La billetera nativa las verifica antes de firmar.",
     txCoreFeeExplanation: "Bitcoin Core calcula la comisión de minería de {network} de forma dinámica al difundir. Se registra aparte de la comisión de servicio de Velmorant indicada arriba.",

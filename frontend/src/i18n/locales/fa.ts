@@ -369,6 +369,7 @@ export const tables: LocaleTables = {
     txFeeCap: "سقف داخلی کارمزد خدمات: حدود {amount}",
     txFeePolicy: "کارمزد خدمات جدا از کارمزد شبکهٔ بیت‌کوین است · سیاست {version}",
     txFeePolicyUnavailable: "سیاست کارمزد در دسترس نیست. کمی بعد دوباره تلاش کنید.",
+    txNoFeeTier: "در حال حاضر هیچ سطح کارمزدی در دسترس نیست.",
     txExternalFeePolicy: "کارمزد شبکهٔ بیت‌کوین را شبکه تعیین می‌کند و پیش از امضا نشان داده می‌شود.",
     txEnvelopeExplanation: "پاکت سرور خروجی‌های دقیق {network} و کارمزد ماینر را تعیین می‌کند. کیف پول بومی پیش از امضا آن‌ها را بررسی می‌کند.",
     txCoreFeeExplanation: "Bitcoin Core کارمزد ماینر {network} را هنگام انتشار به‌صورت پویا محاسبه می‌کند. این کارمزد جدا از کارمزد خدمات Velmorant در بالا ثبت می‌شود.",

@@ -367,6 +367,7 @@ export const tables: LocaleTables = {
     txFeeCap: "Plafond interne des frais de service : environ {amount}",
     txFeePolicy: "Les frais de service s'ajoutent aux frais de réseau Bitcoin · Politique {version}",
     txFeePolicyUnavailable: "La politique de frais est indisponible. Réessayez dans un instant.",
+    txNoFeeTier: "Aucun niveau de frais n'est disponible pour le moment.",
     txExternalFeePolicy: "Les frais de réseau Bitcoin sont fixés par le réseau et affichés avant la signature.",
     txEnvelopeExplanation: "L'enveloppe du serveur fixe exactement les sorties {network} et les frais de minage. Le portefeuille natif les vérifie avant de signer.",
     txCoreFeeExplanation: "Bitcoin Core calcule dynamiquement les frais de minage {network} lors de la diffusion. Ils sont enregistrés séparément des frais de service Velmorant ci-dessus.",

@@ -367,6 +367,7 @@ export const tables: LocaleTables = {
     txFeeCap: "内部サービス手数料の上限: 約 {amount}",
     txFeePolicy: "サービス手数料はビットコインのネットワーク手数料とは別です · ポリシー {version}",
     txFeePolicyUnavailable: "手数料ポリシーを利用できません。しばらくしてからお試しください。",
+    txNoFeeTier: "現在利用できる手数料ティアはありません。",
     txExternalFeePolicy: "ビットコインのネットワーク手数料はネットワークが決定し、署名前に表示されます。",
     txEnvelopeExplanation: "サーバーのエンベロープが {network} の出力とマイナー手数料を正確に定めます。ネイティブウォレットは署名前にそれらを検証します。",
     txCoreFeeExplanation: "Bitcoin Core はブロードキャスト時に {network} のマイナー手数料を動的に計算します。上記の Velmorant サービス手数料とは別に記録されます。",

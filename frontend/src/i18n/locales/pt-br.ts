@@ -367,6 +367,7 @@ export const tables: LocaleTables = {
     txFeeCap: "Limite interno da taxa de serviço: aproximadamente {amount}",
     txFeePolicy: "A taxa de serviço é separada da taxa de rede do Bitcoin · Política {version}",
     txFeePolicyUnavailable: "A política de taxas está indisponível. Tente novamente em instantes.",
+    txNoFeeTier: "Nenhum nível de taxa está disponível no momento.",
     txExternalFeePolicy: "A taxa de rede do Bitcoin é definida pela rede e exibida antes da assinatura.",
     txEnvelopeExplanation: "O envelope do servidor fixa as saídas {network} exatas e a taxa de mineração. A carteira nativa as verifica antes de assinar.",
     txCoreFeeExplanation: "O Bitcoin Core calcula a taxa de mineração {network} dinamicamente na transmissão. Ela é registrada separadamente da taxa de serviço Velmorant mostrada acima.",

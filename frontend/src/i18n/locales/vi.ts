@@ -363,6 +363,7 @@ export const tables: LocaleTables = {
     txFeeCap: "Mức trần phí dịch vụ nội bộ: khoảng {amount}",
     txFeePolicy: "Phí dịch vụ tách biệt với phí mạng Bitcoin · Chính sách {version}",
     txFeePolicyUnavailable: "Chính sách phí không khả dụng. Hãy thử lại sau.",
+    txNoFeeTier: "Hiện không có mức phí nào khả dụng.",
     txExternalFeePolicy: "Phí mạng Bitcoin do mạng quyết định và được hiển thị trước khi bạn ký.",
     txEnvelopeExplanation: "Gói dữ liệu của máy chủ cố định chính xác các đầu ra {network} và phí thợ đào. Ví gốc xác minh chúng trước khi ký.",
     txCoreFeeExplanation: "Bitcoin Core tính phí thợ đào {network} linh hoạt khi phát sóng. Phí này được ghi riêng với phí dịch vụ Velmorant ở trên.",

@@ -369,6 +369,7 @@ export const tables: LocaleTables = {
     txFeeCap: "内部服务费上限：约 {amount}",
     txFeePolicy: "服务费与比特币网络费分开计算 · 政策 {version}",
     txFeePolicyUnavailable: "费用政策不可用。请稍后重试。",
+    txNoFeeTier: "目前没有可用的费用等级。",
     txExternalFeePolicy: "比特币网络费由网络决定，并会在签名前显示。",
     txEnvelopeExplanation: "服务器信封确定了准确的 {network} 输出和矿工费。原生钱包会在签名前验证它们。",
     txCoreFeeExplanation: "Bitcoin Core 在广播时动态计算 {network} 矿工费。该费用与上方显示的 Velmorant 服务费分开记录。",
