@@ -1,5 +1,26 @@
-// French (Canada) texts. Until translated, a copy of the English tables.
+// French (Canada) texts for the shared tables: the French tables with Canadian usage where it differs.
 
-import { englishCopy, type LocaleTables } from "../tables";
+import type { LocaleTables } from "../tables";
+import { tables as french } from "./fr";
 
-export const tables: LocaleTables = englishCopy();
+export const tables: LocaleTables = {
+  ...french,
+  general: {
+    ...french.general,
+    copiedClipboard: "Copié dans le presse-papier.",
+  },
+  settings: {
+    ...french.settings,
+    networkLastSync: "Dernière synchronisation",
+    toggleSidebar: "Afficher ou masquer la barre latérale",
+    productUpdateAvailable: "Mise à jour offerte",
+  },
+  transaction: {
+    ...french.transaction,
+    txQuoteValid: "Soumission valide jusqu'à {time}",
+    txQuoteExpired: "La soumission a expiré. Vérifiez à nouveau le transfert.",
+    txQuoteMismatch: "La soumission ne correspond plus au transfert.",
+    txSendAnother: "Faire un autre envoi",
+    txWalletAddress: "Adresse du portefeuille",
+  },
+};

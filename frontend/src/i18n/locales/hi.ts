@@ -363,6 +363,7 @@ export const tables: LocaleTables = {
     txFeeCap: "आंतरिक सेवा-शुल्क सीमा: लगभग {amount}",
     txFeePolicy: "सेवा शुल्क बिटकॉइन नेटवर्क शुल्क से अलग है · नीति {version}",
     txFeePolicyUnavailable: "शुल्क नीति उपलब्ध नहीं है। थोड़ी देर में फिर प्रयास करें।",
+    txNoFeeTier: "अभी कोई शुल्क स्तर उपलब्ध नहीं है।",
     txExternalFeePolicy: "बिटकॉइन नेटवर्क शुल्क नेटवर्क तय करता है और साइन करने से पहले दिखाया जाता है।",
     txEnvelopeExplanation: "सर्वर एनवेलप सटीक {network} आउटपुट और माइनर शुल्क तय करता है। नेटिव वॉलेट साइन करने से पहले इन्हें सत्यापित करता है।",
     txCoreFeeExplanation: "Bitcoin Core प्रसारण के समय {network} माइनर शुल्क गतिशील रूप से गणना करता है। यह ऊपर दिखाए Velmorant सेवा शुल्क से अलग दर्ज होता है।",
