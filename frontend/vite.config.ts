@@ -1,5 +1,8 @@
 /// <reference types="vitest/config" />
-import { defineConfig } from "vite";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { resolve } from "node:path";
+import tailwindcss from "@tailwindcss/vite";
+import { defineConfig, type Plugin } from "vite";
 
 type ModuleInfoLookup = (id: string) => { isEntry: boolean; importers: readonly string[] } | null;
 
@@ -13,10 +16,41 @@ function isInBootScript(id: string, getModuleInfo: ModuleInfoLookup, seen = new 
   return info.importers.some((importer) => isInBootScript(importer, getModuleInfo, seen));
 }
 
+/** Where the build records its chunk graph for the size report (outside the embedded files). */
+export const BUNDLE_GRAPH_FILE = "dist/bundle-graph.json";
+
+/** Records every output chunk with its static and dynamic imports and the style sheets it loads. */
+function bundleGraph(): Plugin {
+  return {
+    name: "velmorant-bundle-graph",
+    apply: "build",
+    generateBundle(_options, bundle) {
+      const chunks = Object.values(bundle).flatMap((output) =>
+        output.type === "chunk"
+          ? [
+              {
+                file: output.fileName,
+                entry: output.isEntry,
+                source: output.facadeModuleId === null ? null : output.facadeModuleId.replace(/\\/g, "/"),
+                imports: output.imports,
+                dynamicImports: output.dynamicImports,
+                css: [...(output.viteMetadata?.importedCss ?? [])],
+              },
+            ]
+          : [],
+      );
+      const target = resolve(__dirname, BUNDLE_GRAPH_FILE);
+      mkdirSync(resolve(target, ".."), { recursive: true });
+      writeFileSync(target, `${JSON.stringify({ chunks }, null, 2)}\n`);
+    },
+  };
+}
+
 // The build writes dist/public, which the desktop program embeds and serves from memory under
 // velmorant://app/. Paths stay relative ("./assets/...") so the page works under that origin.
 export default defineConfig({
   base: "./",
+  plugins: [tailwindcss(), bundleGraph()],
   esbuild: { jsx: "automatic" },
   build: {
     outDir: "dist/public",
@@ -31,6 +65,8 @@ export default defineConfig({
         // the index page loads exactly one script before the boot screen shows.
         manualChunks: (id, { getModuleInfo }) => {
           if (/[\\/]src[\\/]native-wallet\.ts$/.test(id)) return "native-wallet";
+          // The service session keeps a chunk of its own too: the end-to-end tests load it by name.
+          if (/[\\/]src[\\/]session[\\/]desktop-session\.ts$/.test(id)) return "desktop-session";
           if (isInBootScript(id, getModuleInfo)) return "index";
           return undefined;
         },
@@ -42,8 +78,11 @@ export default defineConfig({
     },
   },
   test: {
-    include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
+    include: ["src/**/*.test.ts", "src/**/*.test.tsx", "scripts/**/*.test.ts"],
     environment: "node",
+    setupFiles: ["src/testing/setup.ts"],
+    // Rendering tests drive real primitives; a loaded two-core runner needs more than the default 5 s.
+    testTimeout: 20000,
     restoreMocks: true,
     unstubGlobals: true,
   },

@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the wallet (the front end with it) and starts its window.
 # A second run with nothing changed builds nothing (the build tree build/app is kept).
+#
+# By default this is a demo: the page talks to a local stand-in service (service-standin/, on
+# 127.0.0.1:8787, regtest), which this script starts and stops with the window. The stand-in is
+# test and demo infrastructure, not a real wallet service. To build against a real service, set
+# VELMORANT_API_ORIGIN=https://… and its three public keys (VELMORANT_SEND_AUTHORIZATION_KEY,
+# VELMORANT_RESTORE_GRANT_KEY, VELMORANT_PROFILE_POLICY_KEY, 64 hex each); no stand-in starts then.
+#
 # On a desktop session the window uses that session's display and keyring. On a machine with no
 # display (no DISPLAY or WAYLAND_DISPLAY) it starts a virtual display (Xvfb) and a private D-Bus
 # session with an unlocked gnome-keyring for this run, and says so; their own messages go to
@@ -8,19 +15,75 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-build=build/app
-configure=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORANT_BUILD_TESTS=OFF -DVELMORANT_BUILD_BENCH=OFF)
-# Configured once (and again only when these settings change); after that the build alone
-# decides what is out of date, and CMake re-runs itself when a CMakeLists.txt changed.
-if [ ! -f "$build/build.ninja" ] || [ "$(cat "$build/.run-configure" 2>/dev/null)" != "${configure[*]}" ]; then
-  cmake -S . -B "$build" "${configure[@]}"
-  printf '%s' "${configure[*]}" > "$build/.run-configure"
-fi
-cmake --build "$build" -j "$(nproc)"
-program="$PWD/$build/desktop/velmorant_desktop"
 
+readonly DEMO_ORIGIN="http://127.0.0.1:8787"
+readonly DEMO_NOTICE="Demo mode: a local stand-in service on regtest, not a real wallet service."
+api_origin="${VELMORANT_API_ORIGIN:-$DEMO_ORIGIN}"
+cmake_args=(-DCMAKE_BUILD_TYPE=Release -DVELMORANT_BUILD_TESTS=OFF -DVELMORANT_BUILD_BENCH=OFF)
+demo=0
+mkdir -p build/app
+if [ "$api_origin" = "$DEMO_ORIGIN" ]; then
+  demo=1
+  (cd service-standin && npm ci --no-audit --no-fund --silent)
+  # The demo's keys: generated once into the build tree (mode 0600), never committed.
+  while IFS= read -r setting; do cmake_args+=("-D$setting"); done < <(node service-standin/keys.mjs build/app/standin-keys.json)
+elif [[ "$api_origin" =~ ^https://[A-Za-z0-9.-]+(:[0-9]+)?$ ]]; then
+  for key in VELMORANT_SEND_AUTHORIZATION_KEY VELMORANT_RESTORE_GRANT_KEY VELMORANT_PROFILE_POLICY_KEY; do
+    if [[ ! "${!key:-}" =~ ^[0-9a-f]{64}$ ]]; then
+      echo "Set $key to the service's public key (64 lowercase hex characters) to build against $api_origin." >&2
+      exit 2
+    fi
+    cmake_args+=("-D$key=${!key}")
+  done
+else
+  echo "VELMORANT_API_ORIGIN must be an https origin without a path (or unset for the demo)." >&2
+  exit 2
+fi
+
+cmake_args+=("-DVELMORANT_API_ORIGIN=$api_origin")
+# Configured once (and again only when these settings change); after that the build alone
+# decides what is out of date (CMake re-runs itself when a CMakeLists.txt changed), so a second
+# run with nothing changed builds nothing.
+if [ ! -f build/app/build.ninja ] || [ "$(cat build/app/.run-configure 2>/dev/null)" != "${cmake_args[*]}" ]; then
+  cmake -S . -B build/app -G Ninja "${cmake_args[@]}"
+  printf '%s' "${cmake_args[*]}" > build/app/.run-configure
+fi
+cmake --build build/app -j "$(nproc)"
+program="$PWD/build/app/desktop/velmorant_desktop"
+
+standin_pid=""
+stop_standin() {
+  if [ -n "$standin_pid" ]; then
+    kill "$standin_pid" 2>/dev/null || true
+    wait "$standin_pid" 2>/dev/null || true
+    standin_pid=""
+  fi
+}
+trap stop_standin EXIT
+
+if [ "$demo" = 1 ]; then
+  echo "$DEMO_NOTICE"
+  standin_log="build/app/standin.log"
+  node service-standin/server.mjs --keys build/app/standin-keys.json >"$standin_log" 2>&1 &
+  standin_pid=$!
+  # Ready once this stand-in says it listens; a busy port ends the demo with the stand-in's reason.
+  for _ in $(seq 1 100); do
+    kill -0 "$standin_pid" 2>/dev/null || break
+    grep -q "^Stand-in wallet service" "$standin_log" && break
+    sleep 0.1
+  done
+  if ! kill -0 "$standin_pid" 2>/dev/null || ! grep -q "^Stand-in wallet service" "$standin_log"; then
+    cat "$standin_log" >&2
+    standin_pid=""
+    exit 1
+  fi
+  echo "$(head -n 1 "$standin_log") (its log: $standin_log)"
+fi
+
+status=0
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec "$program" "$@"
+  "$program" "$@" || status=$?
+  exit "$status"
 fi
 
 # Headless: the keyring's own password protects its file under ~/.local/share/keyrings. It is
@@ -38,7 +101,7 @@ fi
 exec 3< <(printf '%s' "$VELMORANT_KEYRING_PASSWORD")
 unset VELMORANT_KEYRING_PASSWORD
 
-log="$PWD/$build/headless-session.log"
+log="$PWD/build/app/headless-session.log"
 : > "$log"
 echo "No display found: starting Velmorant on a virtual display (Xvfb) with a private D-Bus session"
 echo "and an unlocked gnome-keyring (their messages: $log)."
@@ -48,6 +111,7 @@ pids=()
 cleanup() {
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  stop_standin
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -79,4 +143,5 @@ for _ in $(seq 100); do bus NameHasOwner | grep -q true && break; sleep 0.1; don
 keyring_pid="$(bus GetConnectionUnixProcessID | sed -n 's/^(uint32 \([0-9]*\),)$/\1/p')"
 [ -z "$keyring_pid" ] || pids=("$keyring_pid" "${pids[@]}")
 echo "virtual display: $DISPLAY"
-"$program" "$@"
+"$program" "$@" || status=$?
+exit "$status"

@@ -2,7 +2,7 @@
 
 import type { ComponentType, ReactNode, createElement as CreateElement } from "react";
 import type { createRoot as CreateRoot } from "react-dom/client";
-import type { AuthTokenGetterOptions } from "./api";
+import type { AuthTokenGetterOptions } from "./api/custom-fetch";
 import { showBootScreen } from "./boot-screen";
 import { isDesktopShell } from "./desktop";
 import { readStoredInterfaceScale, setInterfaceScale } from "./interface-scale";
@@ -28,12 +28,12 @@ export async function loadBootChunks(): Promise<BootChunks> {
   const [react, reactDomClient, app, shell, intro, api, session, runtime] = await Promise.all([
     import("react"),
     import("react-dom/client"),
-    import("./App"),
+    import("./app/app"),
     import("./error-boundary"),
     import("./StartupIntro"),
-    import("./api"),
-    import("./desktop-session"),
-    import("./api-runtime"),
+    import("./api/custom-fetch"),
+    import("./session/desktop-session"),
+    import("./api/api-runtime"),
   ]);
   return {
     createElement: react.createElement,

@@ -67,6 +67,10 @@ export interface RestorePreparation {
   expiresAtUnixMs: number;
 }
 
+/**
+ * A portable backup (`package`, JSON text) encrypted under `recoveryKey` (44 characters of
+ * base64). `importRecoveryPackage` takes the two back; the key is shown to the user once.
+ */
 export interface RecoveryPackageResult {
   package: string;
   recoveryKey: string;

@@ -199,7 +199,7 @@ export const nativeWallet = Object.freeze({
     localPassword: string,
     walletName: string,
     passwordConfirmation: string,
-  ): Promise<unknown> =>
+  ): Promise<PublicWalletInfo> =>
     invokeNative("import_portable_backup", { backup, backupPassword, localPassword, walletName, passwordConfirmation }),
 
   exportRecoveryPackage: (vaultPassword: string): Promise<RecoveryPackageResult> =>
@@ -210,7 +210,7 @@ export const nativeWallet = Object.freeze({
     recoveryKey: string,
     localPassword: string,
     walletName: string,
-  ): Promise<unknown> =>
+  ): Promise<PublicWalletInfo> =>
     invokeNative("import_recovery_package", { package: packageText, recoveryKey, localPassword, walletName }),
 
   publicInfo: (): Promise<PublicWalletInfo> => invokeNative("get_public_wallet_info"),

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Front end: locked install, type check, unit tests, the build that the desktop program embeds,
-# and the built page booting in WebKitGTK under the window's content security policy.
+# Front end: locked install, type check, unit tests, the build that the desktop program embeds
+# (its text tables checked first), the size report with its budgets, and the built page booting
+# in WebKitGTK under the window's content security policy.
 set -euo pipefail
 cd "$VELMORANT_ROOT/frontend"
 npm ci --no-audit --no-fund
 npm run typecheck
 npm test
-npm run build
+# Built against the stand-in wallet service on the loopback port the window admits.
+VITE_VELMORANT_API_ORIGIN=http://127.0.0.1:8787 npm run build
+npm run size
 VELMORANT_E2E_SMOKE=1 xvfb-run -a npm run e2e

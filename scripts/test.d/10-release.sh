@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Release build with every test that needs no desktop session.
+# Release build (a test build: automation compiled in, the stand-in's keys) with every test that
+# needs no desktop session.
 set -euo pipefail
 cd "$VELMORANT_ROOT"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORANT_TEST_AUTOMATION=ON
+# The test build trusts the stand-in service's test keys (generated once into the build tree, never
+# committed), and the page it embeds talks to the stand-in's loopback origin, so the end-to-end
+# tests can exercise grants and authorizations it signs.
+mkdir -p build
+key_args=()
+while IFS= read -r setting; do key_args+=("-D$setting"); done < <(node service-standin/keys.mjs build/standin-keys.json)
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORANT_TEST_AUTOMATION=ON \
+  -DVELMORANT_API_ORIGIN=http://127.0.0.1:8787 "${key_args[@]}"
 cmake --build build/release -j "$JOBS"
 # A second build with nothing changed does nothing: no front-end build, no compression, no link
 # (what makes a second scripts/run.sh start at once).

@@ -3,10 +3,12 @@
 #include <glib-unix.h>
 #include <pthread.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,10 +16,12 @@
 #include "app/app_context.hpp"
 #include "app/command_binding.hpp"
 #include "app/lifecycle.hpp"
+#include "app/test_options.hpp"
 #include "build_settings.hpp"
 #include "host/core/data_dir.hpp"
 #include "host/core/instance_lock.hpp"
 #include "host/host.hpp"
+#include "ipc/core_state.hpp"
 #include "update/install.hpp"
 #include "update/updater.hpp"
 
@@ -93,17 +97,42 @@ bool wants_automation(int argc, char** argv) {
   return false;
 }
 
+// Test builds: "--test-idle-seconds=N" replaces the idle limit of the timed auto-lock policies
+// once the security session exists. Other builds compile this to nothing.
+std::expected<void, std::string> apply_test_idle_seconds([[maybe_unused]] host::App& app,
+                                                         [[maybe_unused]] std::optional<std::uint64_t> seconds) {
+#if VELMORANT_TEST_AUTOMATION_BUILD
+  if (!seconds) return {};
+  auto core = app.state().try_get<ipc::SharedCore>();
+  if (!core) return std::unexpected(std::string("the security session is not registered"));
+  const auto limit = *seconds;
+  if (!core->with([limit](ipc::CoreState& state) { state.override_idle_limit(limit); })) {
+    return std::unexpected(std::string("the security session is unavailable"));
+  }
+#endif
+  return {};
+}
+
 }  // namespace
 
 int run(const host::AssetTable& assets, int argc, char** argv) {
   std::optional<AppContext> context = build_context_on_thread(assets);
   if (!context) return 1;
   context->host.automation = wants_automation(argc, argv);
+  const auto test_idle_seconds = read_test_idle_seconds(argc, argv);
+  if (!test_idle_seconds) {
+    std::fprintf(stderr, "%s: %s\n", shell_failure_text.data(), test_idle_seconds.error().c_str());
+    return 1;
+  }
 
   // One copy per vault: a second one would race the first on the vault file. The lock beside
   // the data directory is held until the process ends; a second start asks the running copy to
   // present its window and stops.
   const host::EnvLookup env = host::process_environment();
+#if VELMORANT_TEST_AUTOMATION_BUILD
+  // Test builds: a window test names the folder that page downloads go straight into.
+  if (auto dir = env("VELMORANT_TEST_DOWNLOAD_DIR"); dir && !dir->empty()) context->host.test_download_dir = *dir;
+#endif
   std::optional<host::InstanceLock> instance;
   if (auto data_dir = host::app_data_dir(context->package.identifier, env)) {
     context->host.page_storage_dir = *data_dir / "webview";
@@ -133,13 +162,15 @@ int run(const host::AssetTable& assets, int argc, char** argv) {
       update::UpdaterSettings{updater->endpoints, updater->pubkey}, package->version,
       installed ? std::move(*installed) : update::InstallLocation{}));
   const host::InstanceLock* lock = instance ? &*instance : nullptr;
-  builder.setup([updater, package, update_env, lock](host::App& app) {
+  builder.setup([updater, package, update_env, lock, idle_seconds = *test_idle_seconds](host::App& app) {
     // The updater and the update commands read their settings from the application state.
     app.state().manage<UpdaterSettings>(updater);
     app.state().manage<PackageInfo>(package);
     app.state().manage<update::UpdaterEnvironment>(update_env);
     if (lock != nullptr) present_on_request(*lock, app);
-    return setup_hook(app);
+    auto ready = setup_hook(app);
+    if (!ready) return ready;
+    return apply_test_idle_seconds(app, idle_seconds);
   }).on_page_load(page_load_hook).on_window_event(window_event_hook).invoke_handler(
       command_dispatcher());
   auto result = builder.run(std::move(context->host));

@@ -1,5 +1,5 @@
 #pragma once
-// The command table: 41 names, matched exactly; the arguments of each taken in table order
+// The command table: 43 names, matched exactly; the arguments of each taken in table order
 // (the first missing or ill-typed one ends the call with the invalid-arguments text, before
 // the session is looked up or locked); then the registered session; then the command.
 #include <array>
@@ -127,7 +127,7 @@ struct CommandEntry {
   Handler<Core> handler;
 };
 
-// The 41 commands, in the order of the table.
+// The 43 commands, in the order of the table.
 template <class Core>
 constexpr auto command_table() {
   namespace c = commands;
@@ -136,7 +136,7 @@ constexpr auto command_table() {
   using HostPtr = std::shared_ptr<const CommandHost<Core>>;
   using S = ipc::Guarded<Core>;
   using namespace args;
-  return std::array<CommandEntry<Core>, 41>{{
+  return std::array<CommandEntry<Core>, 43>{{
       {"set_interface_scale",
        [](const HostPtr& h, host::Invocation& i) {
          std::string window = i.window;
@@ -199,10 +199,28 @@ constexpr auto command_table() {
                   [](Secret p, Secret pc, S& s) { return c::export_portable_backup(std::move(p), std::move(pc), s); },
                   SecretText{"backupPassword"}, SecretText{"passwordConfirmation"});
        }},
+      {"import_portable_backup",
+       [](const HostPtr& h, host::Invocation& i) {
+         run_sync(*h, i,
+                  [](std::string b, Secret bp, Secret lp, std::string n, Secret pc, S& s) {
+                    return c::import_portable_backup(std::move(b), std::move(bp), std::move(lp), std::move(n),
+                                                     std::move(pc), s);
+                  },
+                  Text{"backup"}, SecretText{"backupPassword"}, SecretText{"localPassword"}, Text{"walletName"},
+                  SecretText{"passwordConfirmation"});
+       }},
       {"export_recovery_package",
        [](const HostPtr& h, host::Invocation& i) {
          run_sync(*h, i, [](Secret p, S& s) { return c::export_recovery_package(std::move(p), s); },
                   SecretText{"vaultPassword"});
+       }},
+      {"import_recovery_package",
+       [](const HostPtr& h, host::Invocation& i) {
+         run_sync(*h, i,
+                  [](std::string p, Secret k, Secret lp, std::string n, S& s) {
+                    return c::import_recovery_package(std::move(p), std::move(k), std::move(lp), std::move(n), s);
+                  },
+                  Text{"package"}, SecretText{"recoveryKey"}, SecretText{"localPassword"}, Text{"walletName"});
        }},
       {"profile_display_name",
        [](const HostPtr& h, host::Invocation& i) {

@@ -29,7 +29,7 @@ class AppCommandHost final : public CommandHost<ipc::CoreState> {
   host::App app_;
 };
 
-// Answers the 41 commands; false (invocation untouched) for any other name.
+// Answers the 43 commands; false (invocation untouched) for any other name.
 bool invoke_dispatcher(const host::App& app, host::Invocation& invocation);
 
 }  // namespace velmorant::desktop

@@ -121,6 +121,32 @@ Answer export_recovery_package(Secret vault_password, Shared<Core>& state) {
                    VELMORANT_CORE_METHOD(export_recovery_package), std::move(vault_password));
 }
 
+// The two imports hold the new vault password to the same policy; the recovery-package card
+// has no confirmation field, so there the password is its own confirmation.
+template <class Core>
+Answer import_portable_backup(std::string backup, Secret backup_password, Secret local_password,
+                              std::string wallet_name, Secret password_confirmation, Shared<Core>& state) {
+  if (auto ok = check_new_password(local_password, std::move(password_confirmation)); !ok) {
+    backup_password.clear();
+    local_password.clear();
+    return std::unexpected(std::move(ok.error()));
+  }
+  return call_core(state, "import_portable_backup", VELMORANT_CORE_METHOD(import_portable_backup), backup,
+                   std::move(backup_password), std::move(local_password), wallet_name);
+}
+
+template <class Core>
+Answer import_recovery_package(std::string package, Secret recovery_key, Secret local_password,
+                               std::string wallet_name, Shared<Core>& state) {
+  if (auto ok = check_new_password(local_password, Secret::copy_of(local_password.view())); !ok) {
+    recovery_key.clear();
+    local_password.clear();
+    return std::unexpected(std::move(ok.error()));
+  }
+  return call_core(state, "import_recovery_package", VELMORANT_CORE_METHOD(import_recovery_package), package,
+                   std::move(recovery_key), std::move(local_password), wallet_name);
+}
+
 // ---- profile name ------------------------------------------------------------------------
 
 template <class Core>

@@ -20,6 +20,7 @@
 #include "host/core/envelope.hpp"
 #include "host/core/framework_commands.hpp"
 #include "host/core/host_script.hpp"
+#include "host/downloads.hpp"
 
 namespace velmorant::host {
 
@@ -305,6 +306,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = webkit_uri_request_get_uri(request);
     std::string_view u = uri != nullptr ? uri : "";
+    // A blob the app's own page made (a file it offers for saving) becomes a download.
+    if (is_app_blob_uri(u) && impl->on_app_origin()) {
+      webkit_policy_decision_download(decision);
+      return TRUE;
+    }
     bool allowed = is_app_uri(u);
     for (const std::string& extra : impl->shared->config.test_foreign_prefixes) {
       allowed = allowed || (!extra.empty() && u.starts_with(extra));
@@ -552,6 +558,11 @@ std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
   g_signal_connect(self->view, "decide-policy", G_CALLBACK(on_decide_policy), self);
   g_signal_connect(self->view, "create", G_CALLBACK(on_create), self);
   g_signal_connect(self->view, "load-changed", G_CALLBACK(on_load_changed), self);
+  DownloadTarget downloads{self->view, [self] { return self->window != nullptr ? GTK_WINDOW(self->window) : nullptr; }, {}};
+#if VELMORANT_TEST_AUTOMATION_BUILD
+  downloads.direct_dir = c.test_download_dir;
+#endif
+  attach_downloads(self->context, std::move(downloads));
 
   self->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(self->window);

@@ -60,6 +60,8 @@ struct HostConfig {
   bool automation = false;
   // Tests only: navigation to URIs with one of these prefixes is allowed too.
   std::vector<std::string> test_foreign_prefixes;
+  // Test builds only: downloads the page starts go straight into this folder (no save dialog).
+  std::filesystem::path test_download_dir;
 };
 
 enum class WindowEvent { CloseRequested, Destroyed, Resized, Focused, Unfocused, ScaleFactorChanged };

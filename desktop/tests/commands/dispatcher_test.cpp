@@ -23,7 +23,7 @@ struct CommandSpec {
   std::vector<ArgSpec> args;
 };
 
-// The 41 commands with their payload arguments in table order.
+// The 43 commands with their payload arguments in table order.
 const std::vector<CommandSpec>& command_specs() {
   using enum Type;
   static const std::vector<CommandSpec> specs = {
@@ -40,7 +40,12 @@ const std::vector<CommandSpec>& command_specs() {
       {"import_watch_only_wallet", Kind::Sync,
        {{"source", Text}, {"sourceFormat", Text}, {"network", Text}, {"walletName", Text}}},
       {"export_portable_backup", Kind::Sync, {{"backupPassword", Secret}, {"passwordConfirmation", Secret}}},
+      {"import_portable_backup", Kind::Sync,
+       {{"backup", Text}, {"backupPassword", Secret}, {"localPassword", Secret}, {"walletName", Text},
+        {"passwordConfirmation", Secret}}},
       {"export_recovery_package", Kind::Sync, {{"vaultPassword", Secret}}},
+      {"import_recovery_package", Kind::Sync,
+       {{"package", Text}, {"recoveryKey", Secret}, {"localPassword", Secret}, {"walletName", Text}}},
       {"profile_display_name", Kind::Sync, {}},
       {"cancel_profile_name", Kind::Sync, {}},
       {"prove_profile_name", Kind::Async,
@@ -155,22 +160,23 @@ std::string invalid_prefix(const CommandSpec& spec, const char* key) {
 
 class Dispatcher : public RealCoreFixture {};
 
-TEST_F(Dispatcher, TableHasTheFortyOneNames) {
+TEST_F(Dispatcher, TableHasTheFortyThreeNames) {
   constexpr auto table = command_table<ipc::CoreState>();
-  ASSERT_EQ(table.size(), 41u);
-  ASSERT_EQ(command_specs().size(), 41u);
+  ASSERT_EQ(table.size(), 43u);
+  ASSERT_EQ(command_specs().size(), 43u);
   std::set<std::string_view> names;
   for (std::size_t i = 0; i < table.size(); ++i) {
     EXPECT_EQ(table[i].name, command_specs()[i].name);
     names.insert(table[i].name);
   }
-  EXPECT_EQ(names.size(), 41u);
+  EXPECT_EQ(names.size(), 43u);
 }
 
 TEST_F(Dispatcher, NamesMatchExactly) {
   using namespace std::string_literals;
   for (std::string name : {"Lock_wallet"s, "lock_wallet "s, " lock_wallet"s, "LOCK_WALLET"s, "lock"s, "lock_wallet\n"s,
-                           "unlock_wallet2"s, ""s, "plugin:event|listen"s, "lock_wallet\0x"s, "lock_wallet\0"s}) {
+                           "unlock_wallet2"s, ""s, "plugin:event|listen"s, "restore_wallet"s, "lock_wallet\0x"s,
+                           "lock_wallet\0"s}) {
     auto sent = send<ipc::CoreState>(host, name, "{}");
     EXPECT_FALSE(sent.handled) << name;
     EXPECT_TRUE(sent.untouched) << name;
@@ -260,7 +266,9 @@ TEST_F(Dispatcher, PoisonedSession) {
     if (name == "set_interface_scale" || name == "check_trusted_update" || name == "install_trusted_update") continue;
     json::Value args = valid_args(spec);
     if (args.contains("passwordConfirmation")) {
-      const std::string key = name == "export_portable_backup" ? "backupPassword" : "password";
+      const std::string key = name == "export_portable_backup"   ? "backupPassword"
+                              : name == "import_portable_backup" ? "localPassword"
+                                                                 : "password";
       args[key] = "Strong-Enough-1";
       args["passwordConfirmation"] = "Strong-Enough-1";
     }
@@ -458,6 +466,62 @@ TEST_F(Dispatcher, SendCommandsOverTheRealSession) {
   ASSERT_TRUE(challenge.ok) << challenge.error;
   EXPECT_TRUE(challenge.value.contains("signature"));
   EXPECT_EQ(challenge.value.size(), 1u);
+}
+
+// The two imports through the commands: the new-password policy first (the package's password
+// is its own confirmation), then the wallet back from its backup and from its package.
+TEST_F(Dispatcher, ImportsThroughTheCommands) {
+  const std::string password(strong_password);
+  json::Value create{{"password", password}, {"passwordConfirmation", password}, {"walletName", "Main"}};
+  Reply staged = run("create_wallet", create);
+  ASSERT_TRUE(staged.ok) << staged.error;
+  const std::string id = staged.value["wallet"]["wallet_id"];
+  json::Value verify{{"walletId", id}, {"indices", staged.value["verification_indices"]}, {"words", json::Value::array()}};
+  for (const auto& i : staged.value["verification_indices"]) {
+    verify["words"].push_back(staged.value["recovery_words"][i.get<std::size_t>() - 1]);
+  }
+  ASSERT_TRUE(run("verify_recovery_words", verify).ok);
+  Reply backup = run("export_portable_backup",
+                     json::Value{{"backupPassword", "Backup-Password-5"}, {"passwordConfirmation", "Backup-Password-5"}});
+  ASSERT_TRUE(backup.ok) << backup.error;
+  Reply package = run("export_recovery_package", json::Value{{"vaultPassword", password}});
+  ASSERT_TRUE(package.ok) << package.error;
+  ASSERT_TRUE(run("remove_local_wallet", json::Value{{"walletId", id}, {"password", password}}).ok);
+
+  const std::string local = "Local-Password-6";
+  json::Value import{{"backup", backup.value},
+                     {"backupPassword", "Backup-Password-5"},
+                     {"localPassword", "weak password"},
+                     {"walletName", "Imported Backup"},
+                     {"passwordConfirmation", "weak password"}};
+  EXPECT_EQ(run("import_portable_backup", import).error, "PASSWORD_POLICY_INVALID");
+  import["localPassword"] = local;
+  EXPECT_EQ(run("import_portable_backup", import).error, "PASSWORD_CONFIRMATION_MISMATCH");
+  import["passwordConfirmation"] = local;
+  import["backup"] = "{\"version\":1}";
+  EXPECT_TRUE(run("import_portable_backup", import).error.starts_with("serialization error: "));
+  EXPECT_TRUE(run("list_local_wallets").value.empty());  // nothing stored by any refusal
+  import["backup"] = backup.value;
+  Reply imported = run("import_portable_backup", import);
+  ASSERT_TRUE(imported.ok) << imported.error;
+  EXPECT_EQ(imported.value["wallet_id"], id);
+  EXPECT_EQ(imported.value["wallet_name"], "Imported Backup");
+  EXPECT_EQ(run("security_status").value["state"], "UNLOCKED");
+  EXPECT_EQ(run("import_portable_backup", import).error, "portable backup already exists locally");
+  ASSERT_TRUE(run("remove_local_wallet", json::Value{{"walletId", id}, {"password", local}}).ok);
+
+  json::Value recover{{"package", package.value["package"]},
+                      {"recoveryKey", package.value["recoveryKey"]},
+                      {"localPassword", "short"},
+                      {"walletName", "Recovered Wallet"}};
+  EXPECT_EQ(run("import_recovery_package", recover).error, "PASSWORD_POLICY_INVALID");
+  EXPECT_TRUE(run("list_local_wallets").value.empty());
+  recover["localPassword"] = local;
+  Reply recovered = run("import_recovery_package", recover);
+  ASSERT_TRUE(recovered.ok) << recovered.error;
+  EXPECT_EQ(recovered.value["wallet_id"], id);
+  EXPECT_EQ(run("get_public_wallet_info").value["wallet_name"], "Recovered Wallet");
+  EXPECT_TRUE(fake->events().empty());
 }
 
 }  // namespace

@@ -8,13 +8,18 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <chrono>
 #include <functional>
 #include <thread>
 
 #include "app/lifecycle.hpp"
+#include "build_settings.hpp"
 #include "app/session_port.hpp"
 #include "host/core/csp.hpp"
 #include "host/host.hpp"
@@ -107,10 +112,11 @@ class HostGui : public ::testing::Test {
 
   void SetUp() override { make_host({}); }
 
-  void make_host(std::filesystem::path storage, std::string csp = policy(),
+  void make_host(std::filesystem::path storage, std::filesystem::path downloads = {}, std::string csp = policy(),
                  std::vector<std::string> foreign = {"velmorant-foreign://"}) {
     HostConfig c;
     c.page_storage_dir = std::move(storage);
+    c.test_download_dir = std::move(downloads);
     c.product_name = "Velmorant";
     c.version = "9.9.9";
     c.identifier = "systems.quorvast.velmorant.test";
@@ -271,7 +277,7 @@ TEST_F(HostGui, AForeignOriginGetsNoHostObjectAndIsNotHeard) {
 // command runs. The policy and the navigation rules here admit inline scripts, srcdoc and data:
 // frames (the program's refuse them) so the children can try.
 TEST_F(HostGui, OnlyTheTopFrameOfTheAppOriginIsHeard) {
-  make_host({}, "default-src 'self'; script-src 'self' 'unsafe-inline'; frame-src 'self' data:",
+  make_host({}, {}, "default-src 'self'; script-src 'self' 'unsafe-inline'; frame-src 'self' data:",
             {"about:srcdoc", "data:"});
   load_app_page();
   const int before = calls_;
@@ -389,6 +395,103 @@ TEST(HostBuilder, ASetupFailureStopsStartUpWithItsText) {
   auto result = builder.run(std::move(c));
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), "Failed to setup app: error encountered during setup hook: vault path is invalid");
+}
+
+// A file the page builds as a blob and offers for saving is written under the page's file
+// name; other downloads are refused, and an existing file is never replaced.
+TEST_F(HostGui, PageDownloadsBecomeFiles) {
+  if (!VELMORANT_TEST_AUTOMATION_BUILD) GTEST_SKIP() << "the download folder is a test-build setting";
+  const auto dir = std::filesystem::temp_directory_path() / ("velmorant-downloads-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "inner");
+  make_host({}, dir / "inner");
+  load_app_page();
+
+  const auto save = [&](const std::string& href_expr, const std::string& name) {
+    return js(view(), "const a = document.createElement('a'); a.href = " + href_expr + "; a.download = '" + name +
+                          "'; document.body.append(a); a.click(); a.remove(); return a.href.split(':')[0];");
+  };
+  const auto blob = [](const std::string& text) {
+    return "URL.createObjectURL(new Blob(['" + text + "'], {type: 'application/json'}))";
+  };
+  const auto read = [](const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string name = "my_wallet_-1765870000000.velmorant-wallet-backup.json";
+  const auto file = dir / "inner" / name;
+
+  EXPECT_EQ(save(blob(R"({\"version\":1})"), name), R"("blob")");
+  ASSERT_TRUE(spin_until([&] { return read(file) == R"({"version":1})"; })) << read(file);
+  // The page stays where it was.
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(view())), "velmorant://app/index.html");
+
+  // Saved again under the same name: the first file stays as it was.
+  EXPECT_EQ(save(blob("second"), name), R"("blob")");
+  // A suggested name with a path keeps to the folder.
+  EXPECT_EQ(save(blob("third"), "../escaped.json"), R"("blob")");
+  // Not a blob of the app: nothing is downloaded.
+  EXPECT_EQ(save("'data:application/json,{}'", "data.json"), R"("data")");
+  spin_for(1500);
+  EXPECT_EQ(read(file), R"({"version":1})");
+  EXPECT_FALSE(std::filesystem::exists(dir / "escaped.json"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "inner" / "data.json"));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "inner")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"escaped.json", name}));
+  std::filesystem::remove_all(dir);
+}
+
+// Without a test folder, a page download opens the save dialog proposing the page's file
+// name; the file is written where the user accepts it, and nowhere when the user cancels.
+TEST_F(HostGui, PageDownloadAsksWhereToSave) {
+  const auto dir = std::filesystem::temp_directory_path() / ("velmorant-save-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  load_app_page();
+  const auto save_dialog = []() -> GtkFileChooser* {
+    GList* windows = gtk_window_list_toplevels();
+    GtkFileChooser* found = nullptr;
+    for (GList* w = windows; w != nullptr; w = w->next) {
+      if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+        found = GTK_FILE_CHOOSER(w->data);
+    }
+    g_list_free(windows);
+    return found;
+  };
+  const auto offer = [&](const std::string& text) {
+    js(view(), "const a = document.createElement('a'); a.href = URL.createObjectURL(new Blob(['" + text +
+                   "'])); a.download = 'savings-1.velmorant-wallet-backup.json'; document.body.append(a); a.click(); "
+                   "a.remove(); return true;");
+    GtkFileChooser* chooser = nullptr;
+    EXPECT_TRUE(spin_until([&] { return (chooser = save_dialog()) != nullptr; }));
+    return chooser;
+  };
+
+  GtkFileChooser* chooser = offer("kept");
+  ASSERT_NE(chooser, nullptr);
+  gchar* proposed = gtk_file_chooser_get_current_name(chooser);
+  EXPECT_STREQ(proposed, "savings-1.velmorant-wallet-backup.json");
+  g_free(proposed);
+  gtk_file_chooser_set_current_folder(chooser, dir.c_str());
+  gtk_file_chooser_set_current_name(chooser, "chosen.json");
+  gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+  const auto file = dir / "chosen.json";
+  ASSERT_TRUE(spin_until([&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {}) == "kept";
+  }));
+
+  chooser = offer("dropped");
+  ASSERT_NE(chooser, nullptr);
+  gtk_file_chooser_set_current_folder(chooser, dir.c_str());
+  gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+  spin_for(1000);
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1u);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

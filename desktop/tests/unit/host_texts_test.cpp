@@ -5,6 +5,7 @@
 
 #include "host/core/app_origin.hpp"
 #include "host/core/csp.hpp"
+#include "host/core/download_name.hpp"
 #include "host/core/envelope.hpp"
 #include "host/core/framework_commands.hpp"
 #include "host/core/host_script.hpp"
@@ -45,6 +46,44 @@ TEST(AppOrigin, OnlyTheExactOriginCounts) {
       {"VELMORANT://app/", false},
   };
   for (const Case& c : cases) EXPECT_EQ(is_app_uri(c.uri), c.app) << c.uri;
+}
+
+TEST(AppOrigin, BlobsOfTheAppPage) {
+  struct Case {
+    std::string_view uri;
+    bool app;
+  } cases[] = {
+      {"blob:velmorant://app/0f8fad5b-d9cb-469f-a165-70867728950e", true},
+      {"blob:velmorant://app/x", true},
+      {"blob:velmorant://app/", false},
+      {"blob:velmorant://app", false},
+      {"blob:velmorant://app.x/1", false},
+      {"blob:velmorant://app@x/1", false},
+      {"blob:null/1", false},
+      {"blob:https://example.com/1", false},
+      {"BLOB:velmorant://app/1", false},
+      {"velmorant://app/1", false},
+      {"data:application/json,{}", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_app_blob_uri(c.uri), c.app) << c.uri;
+}
+
+TEST(DownloadName, KeepsToOneFileName) {
+  struct Case {
+    std::string_view suggested;
+    std::string_view name;
+  } cases[] = {
+      {"my_wallet_-1765870000000.velmorant-wallet-backup.json", "my_wallet_-1765870000000.velmorant-wallet-backup.json"},
+      {"../../etc/passwd", "passwd"},
+      {"..\\x.json", "x.json"},
+      {"/tmp/", "download"},
+      {"..", "download"},
+      {".", "download"},
+      {"", "download"},
+      {"a\nb\x7f\x01.json", "ab.json"},
+      {"caf\xC3\xA9.json", "caf\xC3\xA9.json"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(download_file_name(c.suggested), c.name) << c.suggested;
 }
 
 TEST(Envelope, ValuesAndFailures) {

@@ -33,6 +33,10 @@ export function installFakeDesktop(options: FakeDesktopOptions = {}): FakeDeskto
       if (options.storageThrows || options.writeThrows) throw new Error("quota exceeded");
       storage.set(key, value);
     },
+    removeItem: (key: string) => {
+      if (options.storageThrows || options.writeThrows) throw new Error("storage disabled");
+      storage.delete(key);
+    },
   };
   const fakeWindow: Record<string, unknown> = {
     location: { protocol: url.protocol, hostname: url.hostname, href: url.href },

@@ -76,6 +76,9 @@ class CoreState {
   void clear_expired_pending_secrets();
   SecurityStatus security_status();
   void cancel_profile_name();
+  // Test builds of the desktop program only (an option of the automation build): replaces the
+  // idle limit of the timed auto-lock policies for the rest of the process; "never" stays.
+  void override_idle_limit(std::uint64_t seconds) noexcept { lock_policy_.idle_limit_override = seconds; }
 
   // Wallet selection, unlock and management.
   Result<PublicWalletInfo> unlock_wallet(const std::string& wallet_id, Secret password);
@@ -104,6 +107,14 @@ class CoreState {
                                                  const std::string& payload_base64,
                                                  const std::string& signature_base64);
   void cancel_wallet_restore(const std::string& attempt_id);
+
+  // Restores a wallet from a portable backup, or from a recovery package and its recovery
+  // key, under a new vault password: stored, selected and unlocked like a committed restore.
+  // Refused during an unlock lockout; a wrong backup password or recovery key is counted.
+  Result<PublicWalletInfo> import_portable_backup(const std::string& backup, Secret backup_password,
+                                                  Secret local_password, const std::string& wallet_name);
+  Result<PublicWalletInfo> import_recovery_package(const std::string& package, Secret recovery_key,
+                                                   Secret local_password, const std::string& wallet_name);
 
   // Send authorization and authorized signing.
   // A password re-check gives a one-shot capability (standard base64 of 32 random bytes)
@@ -208,6 +219,9 @@ class CoreState {
   // drops the binding, capability and sync nonce, and unlocks the wallet.
   PublicWalletInfo commit_staged_wallet(Wallet wallet);
   void load_wallet_policy(const std::string& wallet_id);
+  // The shared steps of the two imports, after the lockout test.
+  Result<PublicWalletInfo> import_backup_text(std::string_view text, const Secret& key, const Secret& password,
+                                              const std::string& wallet_name);
   bool lockout_active() const;
   // Send signing: the checks after the gate, and the on-chain send's steps up to its reason.
   Result<std::string> approved_bitcoin_steps(const bitcoin::ApprovalEnvelope& envelope, const std::string& psbt_base64,

@@ -23,7 +23,7 @@ bool LockPolicy::idle_expired(Instant now) const {
   if (now < last_activity) return false;
   // Whole seconds, truncated: 899.999 s is 899.
   const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - last_activity).count();
-  return static_cast<std::uint64_t>(elapsed) >= *limit;
+  return static_cast<std::uint64_t>(elapsed) >= idle_limit_override.value_or(*limit);
 }
 
 bool LockPolicy::mark_if_idle_expired(Instant now) {

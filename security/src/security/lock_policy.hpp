@@ -3,6 +3,7 @@
 // wrong passwords. A plain value owned by the core; every rule is a function of the
 // monotonic instant the caller passes in.
 #include <cstdint>
+#include <optional>
 
 #include "error/security_error.hpp"
 #include "ipc/session_clock.hpp"
@@ -20,12 +21,15 @@ struct LockPolicy {
   LockState state = LockState::Locked;
   AutoLockPolicy auto_lock = kDefaultAutoLockPolicy;
   std::uint8_t failed_unlocks = 0;  // consecutive wrong passwords, saturating at 255
+  // Test builds of the desktop program only: replaces the idle limit of a timed policy (never
+  // the "never" policy), so the idle lock can be exercised in seconds. None otherwise.
+  std::optional<std::uint64_t> idle_limit_override;
 
   // Locked, "15m", no lockout, idle clock started at now.
   static LockPolicy initial(Instant now);
 
   // Idle-timeout test without effect: unlocked, a limited policy, and the whole seconds
-  // since last_activity at least the limit.
+  // since last_activity at least the limit (or the override, when one is set).
   bool idle_expired(Instant now) const;
   // Idle-timeout test as callers apply it: when expired, sets idle_locked and state Locked
   // together. Returns whether the session was idle-expired.

@@ -74,6 +74,7 @@ class Scanner {
         ws();
         if (!eat(':')) return std::unexpected(where("expected ':'"));
         ws();
+        const std::size_t start = pos_;
         if (peek() == '"') {
           m.kind = Member::Kind::String;
           if (!string(&m.text)) return std::unexpected(where("invalid string"));
@@ -81,6 +82,7 @@ class Scanner {
           m.kind = peek() == 'n' ? Member::Kind::Null : Member::Kind::Other;
           if (!skip_value()) return std::unexpected(where("invalid value"));
         }
+        m.value = in_.substr(start, pos_ - start);
         members.push_back(std::move(m));
         ws();
         if (eat(',')) continue;

@@ -25,12 +25,14 @@ std::optional<Secret> base64_decode(std::string_view text);
 bool append_json_string(Secret& out, std::string_view text);
 
 // One member of a scanned object. Strings are decoded into `text`; other values are
-// checked and skipped, only their kind is kept.
+// checked and skipped, only their kind is kept. `value` is the member's value as it stands
+// in the scanned text (a view into it, never a copy), for values that are read further.
 struct Member {
   enum class Kind { String, Null, Other };
   Secret name;
   Kind kind = Kind::Other;
   Secret text;
+  std::string_view value;
 };
 
 // Reads exactly one JSON object (white space around it allowed, nothing else) and

@@ -5,6 +5,7 @@
 #include "common/random.hpp"
 #include "vault/secret_text.hpp"
 #include "vault/vault_key.hpp"
+#include "wallet/keys.hpp"
 
 namespace velmorant::vault {
 
@@ -18,6 +19,34 @@ PrivatePayload payload_of(const PrivateWallet& wallet) {
   };
   if (!wallet.legacy_passphrase) payload.bip39_passphrase = wallet.bip39_passphrase.clone();
   return payload;
+}
+
+namespace {
+
+// One of the payload's base64 key texts as its 32 bytes.
+std::optional<Secret> key_secret(const Secret& text) {
+  auto bytes = secret_text::base64_decode(text.view());
+  if (!bytes || bytes->size() != 32) return std::nullopt;
+  return bytes;
+}
+
+std::span<const std::uint8_t, 32> key_span(const Secret& key) {
+  return std::span<const std::uint8_t, 32>(key.data(), 32);
+}
+
+}  // namespace
+
+Result<PrivateWallet> private_wallet_of(PrivatePayload payload) {
+  auto identity = key_secret(payload.wallet_identity_private_key);
+  if (!identity) return fail(SecurityError::vault_authentication_failed());
+  auto transaction = key_secret(payload.transaction_private_key);
+  if (!transaction) return fail(SecurityError::vault_authentication_failed());
+  auto device = key_secret(payload.device_private_key);
+  if (!device) return fail(SecurityError::vault_authentication_failed());
+  Secret passphrase = payload.bip39_passphrase ? std::move(*payload.bip39_passphrase) : Secret();
+  return wallet::private_from_bytes_with_passphrase(std::move(payload.mnemonic), std::move(passphrase),
+                                                    key_span(*identity), key_span(*transaction),
+                                                    key_span(*device));
 }
 
 Result<VaultEntry> encrypt(const Wallet& wallet, const Secret& password,

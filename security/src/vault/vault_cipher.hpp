@@ -14,6 +14,11 @@ namespace velmorant::vault {
 // legacy-passphrase flag) and the base64 texts of its three 32-byte secret keys.
 PrivatePayload payload_of(const PrivateWallet& wallet);
 
+// The reverse: the private half of a wallet from its payload's texts (taken over). Each key
+// text must be canonical base64 of 32 bytes, else VaultAuthenticationFailed. An absent
+// passphrase gives the empty one; legacy_passphrase is left false for the caller to decide.
+Result<PrivateWallet> private_wallet_of(PrivatePayload payload);
+
 // A new entry for a full wallet: new salt, nonce and data key, and a new keyring item when
 // the provider is enabled. Fails with Serialization, CryptoFailed, WeakPassword or the
 // provider's own failure.

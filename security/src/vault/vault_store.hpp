@@ -73,6 +73,11 @@ class VaultStore {
   // A self-contained encrypted copy of an unlocked full wallet under a password alone.
   // Touches neither the file nor the provider.
   Result<std::string> export_portable_backup(const Wallet& wallet, const Secret& password) const;
+  // The wallet of a portable backup (portable_backup_import.hpp) under the given name, stored
+  // under the new password like a restored wallet (an id already stored: PortableBackupExists).
+  // The file is written only after everything else succeeded.
+  Result<Wallet> import_portable_backup(std::string_view backup, const Secret& backup_password,
+                                        const Secret& password, std::string_view wallet_name) const;
 
   // The encrypted contact book of an unlocked wallet and a wallet-service account, beside
   // the vault file (see contacts_store.hpp): the book's JSON text or a bare code.

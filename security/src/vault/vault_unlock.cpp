@@ -16,17 +16,6 @@ bool well_formed_wallet_id(std::string_view id) {
          });
 }
 
-// One of the payload's base64 key texts as its 32 bytes.
-std::optional<Secret> key_secret(const Secret& text) {
-  auto bytes = vault::secret_text::base64_decode(text.view());
-  if (!bytes || bytes->size() != 32) return std::nullopt;
-  return bytes;
-}
-
-std::span<const std::uint8_t, 32> key_span(const Secret& key) {
-  return std::span<const std::uint8_t, 32>(key.data(), 32);
-}
-
 }  // namespace
 
 Result<Wallet> VaultStore::unlock(std::string_view wallet_id, const Secret& password) const {
@@ -42,17 +31,9 @@ Result<Wallet> VaultStore::unlock(std::string_view wallet_id, const Secret& pass
   if (!payload) return fail(payload.error());
 
   const bool stored_passphrase = payload->bip39_passphrase.has_value();
-  Secret passphrase = stored_passphrase ? std::move(*payload->bip39_passphrase) : Secret();
-  auto identity = key_secret(payload->wallet_identity_private_key);
-  if (!identity) return fail(SecurityError::vault_authentication_failed());
-  auto transaction = key_secret(payload->transaction_private_key);
-  if (!transaction) return fail(SecurityError::vault_authentication_failed());
-  auto device = key_secret(payload->device_private_key);
-  if (!device) return fail(SecurityError::vault_authentication_failed());
-
-  PrivateWallet private_wallet = wallet::private_from_bytes_with_passphrase(
-      std::move(payload->mnemonic), std::move(passphrase), key_span(*identity), key_span(*transaction),
-      key_span(*device));
+  auto rebuilt = vault::private_wallet_of(std::move(*payload));
+  if (!rebuilt) return fail(rebuilt.error());
+  PrivateWallet private_wallet = std::move(*rebuilt);
 
   if (!stored_passphrase) {
     // An entry without a passphrase: is it the empty one, or one the entry never recorded?

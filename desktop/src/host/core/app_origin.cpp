@@ -8,4 +8,11 @@ bool is_app_uri(std::string_view uri) {
   return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
 
+bool is_app_blob_uri(std::string_view uri) {
+  constexpr std::string_view blob = "blob:";
+  if (!uri.starts_with(blob)) return false;
+  const std::string_view inner = uri.substr(blob.size());
+  return is_app_uri(inner) && inner.size() > app_origin.size() + 1 && inner[app_origin.size()] == '/';
+}
+
 }  // namespace velmorant::host

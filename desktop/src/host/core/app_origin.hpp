@@ -13,5 +13,8 @@ inline constexpr std::string_view app_index_uri = "velmorant://app/index.html";
 // "/", "?" or "#". Anything else (other schemes, hosts such as "app.x" or "app@x", user
 // info, ports) is foreign.
 bool is_app_uri(std::string_view uri);
+// True for the address of a blob made by a page of the app origin: "blob:" followed by an
+// app-origin URI with a path ("blob:velmorant://app/<id>").
+bool is_app_blob_uri(std::string_view uri);
 
 }  // namespace velmorant::host

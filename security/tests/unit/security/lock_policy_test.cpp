@@ -170,5 +170,25 @@ TEST(LockPolicy, UnlockResetsCounterButKeepsLockoutEnd) {
   EXPECT_EQ(p.unlock_not_before, lockout_end);
 }
 
+TEST(LockPolicy, IdleLimitOverrideReplacesTimedPoliciesOnly) {
+  for (const AutoLockPolicy policy :
+       {AutoLockPolicy::FifteenMinutes, AutoLockPolicy::ThirtyMinutes, AutoLockPolicy::OneHour}) {
+    SCOPED_TRACE(auto_lock_policy_name(policy));
+    LockPolicy p = unlocked(policy);
+    p.idle_limit_override = 3;
+    EXPECT_FALSE(p.idle_expired(kStart + seconds(3) - nanoseconds(1)));
+    EXPECT_TRUE(p.idle_expired(kStart + seconds(3)));
+    // A later policy keeps the override; the idle clock restarts as always.
+    p.set_auto_lock_policy(AutoLockPolicy::OneHour, kStart + seconds(1));
+    EXPECT_FALSE(p.idle_expired(kStart + seconds(3)));
+    EXPECT_TRUE(p.idle_expired(kStart + seconds(4)));
+  }
+  LockPolicy never = unlocked(AutoLockPolicy::Never);
+  never.idle_limit_override = 3;
+  EXPECT_FALSE(never.idle_expired(kStart + std::chrono::hours(48)));
+  // Without the override the policy's own limit holds.
+  EXPECT_FALSE(unlocked(AutoLockPolicy::FifteenMinutes).idle_expired(kStart + seconds(899)));
+}
+
 }  // namespace
 }  // namespace velmorant

@@ -16,6 +16,8 @@
 #include "common/wipe.hpp"
 #include "unit/vault/vault_test_support.hpp"
 #include "vault/portable_backup.hpp"
+#include "vault/portable_backup_import.hpp"
+#include "wallet/keys.hpp"
 #include "vault/vault_cipher.hpp"
 
 namespace {
@@ -157,6 +159,44 @@ TEST_F(SecretWipeTest, PortableBackupLeavesNoSecretInFreedMemory) {
     ArmedScan scan;
     auto backup = vault::export_portable_backup(wallet, vault_test::password());
     ASSERT_TRUE(backup);
+  }
+  EXPECT_EQ(g_hits.load(), 0u) << "needle " << g_first_hit.load();
+}
+
+TEST_F(SecretWipeTest, PortableBackupImportLeavesNoSecretInFreedMemory) {
+  // A wallet whose keys come from the phrase, so that its backup can be read back.
+  auto derived = wallet::from_mnemonic_with_passphrase(
+      "legal winner thank year wave sausage worth useful legal winner thank yellow",
+      "Tr0ub4dor&3 marker passphrase");
+  ASSERT_TRUE(derived);
+  derived->public_info.backup_verified = true;
+  const auto backup_password = vault_test::password("a marker backup password");
+  const auto local_password = vault_test::password("A-Marker-Local-Password-7");
+  auto backup = vault::export_portable_backup(*derived, backup_password);
+  ASSERT_TRUE(backup);
+  const auto typed_key = vault_test::password(" ZGVmZ2hpamtsbW5vcHFyc3R1dnd4eXp7fH1+f4CBgoM= \n");
+  auto package = vault::export_portable_backup(*derived, vault_test::password("ZGVmZ2hpamtsbW5vcHFyc3R1dnd4eXp7fH1+f4CBgoM="));
+  ASSERT_TRUE(package);
+  add_wallet_needles(*derived);
+  add_needle(backup_password.bytes());
+  add_needle(local_password.bytes());
+  add_needle(as_bytes("ZGVmZ2hpamtsbW5vcHFyc3R1dnd4eXp7fH1+f4CBgoM="));
+  {
+    ArmedScan scan;
+    // Stored; then refused as already stored; then refused for a wrong password.
+    auto imported = store.import_portable_backup(*backup, backup_password, local_password, "Imported");
+    ASSERT_TRUE(imported) << imported.error().message();
+    EXPECT_EQ(imported->private_wallet.bip39_passphrase.view(), "Tr0ub4dor&3 marker passphrase");
+    auto again = store.import_portable_backup(*backup, backup_password, local_password, "Imported");
+    EXPECT_EQ(again.error(), SecurityError::portable_backup_exists());
+    auto wrong = store.import_portable_backup(*backup, local_password, backup_password, "Imported");
+    EXPECT_EQ(wrong.error(), SecurityError::vault_authentication_failed());
+    // A recovery package: the key as typed, then the package opened with it.
+    auto key = vault::recovery_key_from_text(typed_key.view());
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(store.remove_wallet(derived->public_info.wallet_id, local_password));
+    auto recovered = store.import_portable_backup(*package, *key, local_password, "Recovered");
+    ASSERT_TRUE(recovered) << recovered.error().message();
   }
   EXPECT_EQ(g_hits.load(), 0u) << "needle " << g_first_hit.load();
 }

@@ -1,0 +1,48 @@
+// The accessibility check of a screen in the real window: axe-core injected through WebDriver and
+// run on the document (or one element). Only the test process carries axe-core; the shipped page
+// never does.
+
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import type { WebDriver } from "selenium-webdriver";
+
+const require = createRequire(import.meta.url);
+let axeSource: string | undefined;
+
+export interface AxeViolation {
+  id: string;
+  impact: string | null;
+  help: string;
+  nodes: string[];
+}
+
+// The library's own text is sent as the body of a WebDriver script: the driver evaluates it in
+// the page, so the window's content security policy (no eval, scripts from 'self' only) is not
+// asked to admit it.
+const RUN_AXE = `
+const done = arguments[arguments.length - 1];
+const selector = arguments[0];
+if (!window.axe) { done({ error: "axe-core is not in the page" }); return; }
+const context = selector ? document.querySelector(selector) : document;
+if (!context) { done({ error: "nothing matches " + selector }); return; }
+window.axe
+  .run(context, { resultTypes: ["violations"], runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"] } })
+  .then((result) => done({ violations: result.violations.map((v) => ({
+      id: v.id, impact: v.impact, help: v.help, nodes: v.nodes.map((n) => n.target.join(" ")) })) }),
+        (error) => done({ error: String(error) }));
+`;
+
+/** Every violation axe-core finds, whatever its impact. */
+export async function axeViolations(driver: WebDriver, selector?: string): Promise<AxeViolation[]> {
+  axeSource ??= readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+  const injected = await driver.executeScript<boolean>(`if (!window.axe) {\n${axeSource}\n}\nreturn typeof window.axe === "object";`);
+  if (!injected) throw new Error("axe-core could not be injected into the window");
+  const outcome = await driver.executeAsyncScript<{ violations?: AxeViolation[]; error?: string }>(RUN_AXE, selector ?? null);
+  if (outcome.error !== undefined) throw new Error(outcome.error);
+  return outcome.violations ?? [];
+}
+
+/** The serious and critical violations: the ones a screen must not have. */
+export async function seriousViolations(driver: WebDriver, selector?: string): Promise<AxeViolation[]> {
+  return (await axeViolations(driver, selector)).filter((v) => v.impact === "serious" || v.impact === "critical");
+}

@@ -1,0 +1,79 @@
+// The native idle lock in the real window: a test build started with --test-idle-seconds=3
+// locks an unlocked wallet after three idle seconds; the page unmounts everything (a half-typed
+// field with it), shows the modal dialog with "OK" focused, keeps focus inside it, and Enter
+// leads to the setup page. Runs when VELMORANT_DESKTOP_BINARY names the program and the stand-in
+// (with --control) answers.
+
+import { By, Key } from "selenium-webdriver";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { seriousViolations } from "./axe";
+import { openSession, type DriverSession } from "./driver";
+import { pageModules } from "./in-page";
+import { idleDialog } from "./pages/gates";
+import { byScreen, currentPath, focusedText, navigateInPage, saveScreenshot, waitUntil, waitVisible } from "./pages/window";
+import { control, standinReachable } from "./standin";
+
+const binary = process.env.VELMORANT_DESKTOP_BINARY;
+const reachable = await standinReachable();
+const PASSWORD = "Idle-Horse-Battery-314";
+const IDLE_SECONDS = 3;
+
+// A field typed into but never sent, placed inside the routed screen so it lives and dies with it.
+const PLACE_FIELD = `
+const screen = document.querySelector('[data-screen="send"]');
+const input = document.createElement("input");
+input.setAttribute("aria-label", "Amount");
+input.id = "half-typed";
+screen.appendChild(input);
+`;
+
+describe.skipIf(binary === undefined || binary === "" || !reachable)("idle lock in the real window", () => {
+  let session: DriverSession;
+  let page: ReturnType<typeof pageModules>;
+  const driver = () => session.driver;
+
+  beforeAll(async () => {
+    await control("reset", {});
+    session = await openSession({ binary: binary!, args: ["--automation", `--test-idle-seconds=${IDLE_SECONDS}`] });
+    page = pageModules(session.driver);
+    await waitUntil(async () => (await page.outcome("bridge", "status")).ok, "the native bridge", 30_000);
+  });
+
+  afterAll(async () => {
+    await session?.close();
+  });
+
+  it("locks an idle wallet, drops the half-typed field and leads to the setup page", async () => {
+    const staged = await page.call<{ wallet: { wallet_id: string }; recovery_words: string[]; verification_indices: number[] }>(
+      "bridge", "create", PASSWORD, "Idle Wallet", PASSWORD,
+    );
+    await page.call("bridge", "verifyRecoveryWords", staged.wallet.wallet_id, staged.verification_indices,
+      staged.verification_indices.map((i) => staged.recovery_words[i - 1]));
+    await page.call("session", "getDesktopSession");
+    await navigateInPage(driver(), "/send");
+    await waitVisible(driver(), byScreen("send"), "the send page");
+    await driver().executeScript(PLACE_FIELD);
+    await driver().findElement(By.id("half-typed")).sendKeys("0.00");
+
+    const dialog = await idleDialog(driver()).shows();
+    expect(await dialog.getAttribute("role")).toBe("alertdialog");
+    expect(await dialog.getText()).toContain("Your wallet has been automatically locked due to inactivity.");
+    expect(await driver().findElements(By.id("half-typed"))).toHaveLength(0);
+    expect(await page.call("session", "getWalletSessionIdentitySnapshot")).toBeNull();
+    expect((await page.call<{ state: string }>("bridge", "status")).state).toBe("LOCKED");
+    expect(await focusedText(driver())).toBe("OK");
+
+    // Focus stays in the dialog.
+    for (const key of [Key.TAB, Key.chord(Key.SHIFT, Key.TAB), Key.TAB]) {
+      await driver().actions().sendKeys(key).perform();
+      expect(await focusedText(driver())).toBe("OK");
+    }
+    expect(await seriousViolations(driver())).toEqual([]);
+    await saveScreenshot(driver(), "idle-lock-dialog");
+
+    await idleDialog(driver()).confirmWithEnter();
+    await waitUntil(async () => (await currentPath(driver())) === "/wallet-setup", "the setup route");
+    await waitVisible(driver(), byScreen("wallet-setup"), "the setup page");
+    expect(await driver().findElements(By.css('[data-testid="idle-lock-dialog"]'))).toHaveLength(0);
+  });
+});

@@ -1,0 +1,44 @@
+#!/usr/bin/env node
+// Checks every text table before the build: each locale's shared tables hold exactly the English
+// key sets (a general table may hold fewer, "fa" and "zh-CN" settings hold `save` too), and every
+// positional feature list has one text per name. Prints every problem and fails when there is one.
+//
+//   node scripts/check-locale-tables.mjs [catalog module] [--list]
+//
+// The catalog module (default scripts/locale-catalog.ts) exports `localeCatalog()`. With --list
+// the English key list of every table is printed as well.
+
+import { resolve } from "node:path";
+import { runnerImport } from "vite";
+
+const frontend = resolve(import.meta.dirname, "..");
+const args = process.argv.slice(2);
+const list = args.includes("--list");
+const catalogPath = resolve(process.cwd(), args.find((arg) => !arg.startsWith("--")) ?? resolve(frontend, "scripts/locale-catalog.ts"));
+
+const options = { root: frontend, configFile: false, logLevel: "error" };
+const { module: integrity } = await runnerImport(resolve(frontend, "src/i18n/integrity.ts"), options);
+const { module: tables } = await runnerImport(resolve(frontend, "src/i18n/tables.ts"), options);
+const { module: catalogModule } = await runnerImport(catalogPath, options);
+const catalog = await catalogModule.localeCatalog();
+
+if (list) {
+  for (const [table, keys] of Object.entries(tables.ENGLISH_KEYS)) console.log(`${table} (${keys.length}): ${keys.join(" ")}`);
+  for (const feature of catalog.features) {
+    const keys = feature.kind === "positional" ? feature.names : Object.keys(feature.locales["en-US"] ?? {});
+    console.log(`${feature.label} (${keys.length}): ${keys.join(" ")}`);
+  }
+}
+
+const problems = [
+  ...(catalog.missing ?? []),
+  ...catalog.locales.flatMap(([locale, localeTables]) => integrity.localeTableProblems(locale, localeTables)),
+  ...catalog.features.flatMap((feature) => integrity.featureTableProblems(feature)),
+];
+
+if (problems.length > 0) {
+  console.error(`Text tables incomplete (${problems.length} problems):`);
+  for (const problem of problems) console.error(`  ${problem}`);
+  process.exit(1);
+}
+console.log(`Text tables complete: ${catalog.locales.length} locales, ${catalog.features.length} feature tables.`);

@@ -1,0 +1,30 @@
+// Every text table the build checks: the shared tables of all locales and the features' own
+// tables. A feature with a translated table adds it to `featureTables`.
+
+import type { FeatureTextTable } from "../src/i18n/integrity";
+import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
+import { englishTables, type LocaleTables } from "../src/i18n/tables";
+
+export interface LocaleCatalog {
+  locales: Array<[Locale, LocaleTables]>;
+  features: FeatureTextTable[];
+  /** Problems found while gathering the tables. */
+  missing?: string[];
+}
+
+export const featureTables: FeatureTextTable[] = [];
+
+// Each locale but English is a module of its own, named after the lower-case locale code.
+const localeModules = import.meta.glob<{ tables: LocaleTables }>("../src/i18n/locales/*.ts", { eager: true });
+
+export async function localeCatalog(): Promise<LocaleCatalog> {
+  const locales: Array<[Locale, LocaleTables]> = [[DEFAULT_LOCALE, englishTables]];
+  const missing: string[] = [];
+  for (const locale of SUPPORTED_LOCALES) {
+    if (locale === DEFAULT_LOCALE) continue;
+    const tables = localeModules[`../src/i18n/locales/${locale.toLowerCase()}.ts`]?.tables;
+    if (tables === undefined) missing.push(`${locale}: no tables module`);
+    else locales.push([locale, tables]);
+  }
+  return { locales, features: featureTables, missing };
+}

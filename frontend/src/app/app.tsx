@@ -1,0 +1,65 @@
+// The application root: the providers every screen relies on, the gates in their fixed order
+// (idle lock, terms, access, wallet phase) and the routes. The boot renders this module's
+// default export.
+
+import { QueryClientProvider } from "@tanstack/react-query";
+import { useEffect, useState } from "react";
+import { Router } from "wouter";
+import { createQueryClient } from "../api/query-client";
+import { AccessGate } from "../features/access/access-gate";
+import { IdleLockOverlay } from "../features/access/idle-lock-overlay";
+import { LocaleProvider } from "../i18n";
+import { subscribeDesktopSession } from "../session/desktop-session";
+import { TooltipProvider } from "../ui/tooltip";
+import { AppRoutes } from "./app-routes";
+import { DashboardKeyContext } from "./dashboard-key";
+import { PreferencesProvider, TermsGate, Toaster, UpdateProvider } from "./later-providers";
+import { ExistingWalletSetup, RecoverySendPage } from "./placeholder-screens";
+import { parseRoutePattern, replaceStartDocumentPath } from "./routes";
+import { WalletPhaseGate } from "./wallet-phase-gate";
+
+/** The page's one query client. */
+const queryClient = createQueryClient();
+
+export function App() {
+  useState(replaceStartDocumentPath);
+  const [dashboardKey, setDashboardKey] = useState(0);
+
+  useEffect(
+    () =>
+      subscribeDesktopSession(() => {
+        queryClient.clear();
+        setDashboardKey((key) => key + 1);
+      }),
+    [],
+  );
+
+  return (
+    <QueryClientProvider client={queryClient}>
+      <LocaleProvider>
+        <PreferencesProvider>
+          <TooltipProvider>
+            <Router base="" parser={parseRoutePattern}>
+              <UpdateProvider>
+                <IdleLockOverlay>
+                  <TermsGate>
+                    <AccessGate existingWalletOptions={<ExistingWalletSetup />} recoveryOptions={<RecoverySendPage />}>
+                      <WalletPhaseGate>
+                        <DashboardKeyContext.Provider value={dashboardKey}>
+                          <AppRoutes />
+                        </DashboardKeyContext.Provider>
+                      </WalletPhaseGate>
+                    </AccessGate>
+                  </TermsGate>
+                </IdleLockOverlay>
+              </UpdateProvider>
+            </Router>
+            <Toaster />
+          </TooltipProvider>
+        </PreferencesProvider>
+      </LocaleProvider>
+    </QueryClientProvider>
+  );
+}
+
+export default App;

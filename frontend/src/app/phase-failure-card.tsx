@@ -1,0 +1,40 @@
+// The wallet-phase gate's card for a failed check: the failure told as an access text, a retry
+// and the way to the native wallet vault.
+
+import { ShieldAlert } from "lucide-react";
+import { accessPresentationKey, accessText, accessTitleKey } from "../api/access";
+import { useSettingsText } from "../i18n";
+import { Button } from "../ui/button";
+import { Card, CardContent } from "../ui/card";
+
+export interface PhaseFailureCardProps {
+  error: string;
+  onRetry: () => void;
+  onManage: () => void;
+}
+
+export function PhaseFailureCard({ error, onRetry, onManage }: PhaseFailureCardProps) {
+  const { locale, t } = useSettingsText();
+  const bodyKey = accessPresentationKey(error);
+  return (
+    <main className="flex min-h-screen items-center justify-center bg-background p-6 text-foreground">
+      <Card className="w-full max-w-md" data-testid="phase-failure-card">
+        <CardContent className="flex flex-col items-center gap-4 text-center">
+          <div className="flex size-14 items-center justify-center rounded-full bg-destructive/10">
+            <ShieldAlert aria-hidden="true" className="size-7 text-destructive" />
+          </div>
+          <h1 className="text-xl font-semibold">{accessText(locale, accessTitleKey(bodyKey))}</h1>
+          <p className="text-sm text-muted-foreground">{accessText(locale, bodyKey)}</p>
+          <div className="flex w-full flex-col gap-2">
+            <Button className="w-full" onClick={onRetry}>
+              {t("tryAgain")}
+            </Button>
+            <Button className="w-full" tone="outline" onClick={onManage}>
+              {t("manageNativeVault")}
+            </Button>
+          </div>
+        </CardContent>
+      </Card>
+    </main>
+  );
+}

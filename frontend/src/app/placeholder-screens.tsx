@@ -1,0 +1,67 @@
+// Stand-ins for the routed screens until each arrives with its own feature folder: a heading
+// with the screen's name, so navigation and the gates can be seen working.
+
+import type { ReactNode } from "react";
+import { Link } from "wouter";
+import { localeEntry, useLocale, type GeneralKey } from "../i18n";
+import { shellTexts, type ShellTextKey } from "./shell-texts";
+
+function useShellText(): (key: ShellTextKey) => string {
+  const { locale } = useLocale();
+  const texts = localeEntry(shellTexts, locale);
+  return (key) => texts[key];
+}
+
+function Pending({ screen, title, children }: { screen: string; title: string; children?: ReactNode }) {
+  const text = useShellText();
+  return (
+    <section data-screen={screen} aria-labelledby={`${screen}-title`} className="flex flex-col gap-3">
+      <h1 id={`${screen}-title`} className="text-2xl font-semibold">
+        {title}
+      </h1>
+      <p className="text-sm text-muted-foreground">{text("screenPending")}</p>
+      {children}
+    </section>
+  );
+}
+
+function general(key: GeneralKey, screen: string) {
+  return function GeneralScreen() {
+    const { t } = useLocale();
+    return <Pending screen={screen} title={t(key)} />;
+  };
+}
+
+function shell(key: ShellTextKey, screen: string) {
+  return function ShellScreen() {
+    const text = useShellText();
+    return <Pending screen={screen} title={text(key)} />;
+  };
+}
+
+export const DashboardPage = general("overview", "dashboard");
+export const SendPage = general("send", "send");
+export const ReceivePage = general("receive", "receive");
+export const ActivityPage = general("activity", "activity");
+export const SecurityPage = general("security", "security");
+export const SettingsPage = general("settings", "settings");
+export const AnalyticsPage = shell("analytics", "analytics");
+export const UpdatesPage = shell("updates", "updates");
+export const SetupPage = shell("walletSetup", "wallet-setup");
+
+export function NotFoundPage() {
+  const text = useShellText();
+  return (
+    <Pending screen="not-found" title={text("notFound")}>
+      <p>{text("notFoundBody")}</p>
+      <Link href="/" className="text-primary underline-offset-4 hover:underline">
+        {text("backToOverview")}
+      </Link>
+    </Pending>
+  );
+}
+
+/** The options panel's setup page, existing wallets only. */
+export const ExistingWalletSetup = shell("walletSetup", "wallet-setup-existing");
+/** The options panel's send page, status checks of earlier payments only. */
+export const RecoverySendPage = general("send", "send-recovery");

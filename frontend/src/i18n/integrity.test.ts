@@ -1,0 +1,114 @@
+import { execFile } from "node:child_process";
+import { resolve } from "node:path";
+import { promisify } from "node:util";
+import { describe, expect, it } from "vitest";
+import { assertLocaleTables, assertPositionalTable, assertRecordTable, featureTableProblems, keySetProblems, localeTableProblems } from "./integrity";
+import { SUPPORTED_LOCALES } from "./locales";
+import { loadLocaleTables } from "./registry";
+import { englishCopy, ENGLISH_KEYS } from "./tables";
+
+const run = promisify(execFile);
+const frontend = resolve(__dirname, "../..");
+
+describe("shared tables of every locale", () => {
+  it.each(SUPPORTED_LOCALES.map((locale) => [locale]))("%s loads with exactly the English key sets", async (locale) => {
+    const tables = await loadLocaleTables(locale);
+    expect(localeTableProblems(locale, tables)).toEqual([]);
+    expect(Object.keys(tables.transaction)).toEqual(ENGLISH_KEYS.transaction);
+  });
+
+  it.each([["fa"], ["zh-CN"]] as const)("%s settings hold the extra key save", async (locale) => {
+    expect((await loadLocaleTables(locale)).settings.save).toBeTypeOf("string");
+  });
+});
+
+describe("key-set rules", () => {
+  const english = ["a", "b", "c"];
+  it.each([
+    ["exact", { a: "", b: "", c: "" }, {}, []],
+    ["missing", { a: "", b: "" }, {}, ['t (x): key "c" is missing']],
+    ["extra", { a: "", b: "", c: "", d: "" }, {}, ['t (x): key "d" is not in the English table']],
+    ["allowed extra", { a: "", b: "", c: "", d: "" }, { extra: ["d"] }, []],
+    ["allowed extra absent", { a: "", b: "", c: "" }, { extra: ["d"] }, ['t (x): key "d" is missing']],
+    ["subset", { a: "" }, { subset: true }, []],
+    ["subset with extra", { a: "", z: "" }, { subset: true }, ['t (x): key "z" is not in the English table']],
+    ["not a text", { a: "", b: 2, c: "" }, {}, ['t (x): key "b" is not a text']],
+  ])("%s", (_case, actual, rule, expected) => {
+    expect(keySetProblems("t", "x", english, actual, rule)).toEqual(expected);
+  });
+
+  it("allows save in the settings table of fa and zh-CN only", () => {
+    const withSave = { ...englishCopy(), settings: { ...englishCopy().settings, save: "Save" } };
+    expect(localeTableProblems("fa", withSave)).toEqual([]);
+    expect(localeTableProblems("zh-CN", withSave)).toEqual([]);
+    expect(localeTableProblems("fr", withSave)).toEqual(['settings (fr): key "save" is not in the English table']);
+    expect(localeTableProblems("fa", englishCopy())).toEqual(['settings (fa): key "save" is missing']);
+  });
+
+  it("lets a general table other than English hold only its own entries", () => {
+    const partial = { ...englishCopy(), general: { send: "Envoyer" } };
+    expect(localeTableProblems("fr", partial)).toEqual([]);
+    expect(localeTableProblems("en-CA", partial)).toHaveLength(ENGLISH_KEYS.general.length - 1);
+  });
+
+  it("stops loading tables that lack a key, naming the locale", () => {
+    const { txRetry: _dropped, ...transaction } = englishCopy().transaction;
+    const broken = { ...englishCopy(), transaction: transaction as ReturnType<typeof englishCopy>["transaction"] };
+    expect(() => assertLocaleTables("de", broken)).toThrow(/^Incomplete translations: de\ntransaction \(de\): key "txRetry" is missing$/);
+  });
+});
+
+describe("positional feature tables", () => {
+  const names = ["title", "body"];
+  it("stops with the table's label and the first short locale", () => {
+    expect(() => assertPositionalTable({ label: "settings", names, locales: { "en-US": ["T", "B"], fr: ["T"] } })).toThrow(
+      new Error("Incomplete settings translations: fr"),
+    );
+    expect(() => assertPositionalTable({ label: "security", names, locales: { ar: ["T", "B", "X"] } })).toThrow(
+      new Error("Incomplete security translations: ar"),
+    );
+    expect(() => assertPositionalTable({ label: "settings", names, locales: { "en-US": ["T", "B"], ja: undefined } })).not.toThrow();
+  });
+
+  it.each([
+    ["a missing key", { "en-US": { a: "A", b: "B" }, it: { a: "A" } }, "Incomplete send translations: it"],
+    ["an extra key", { "en-US": { a: "A" }, ko: { a: "A", z: "Z" } }, "Incomplete send translations: ko"],
+    ["no English texts", { fr: { a: "A" } }, "Incomplete send translations: en-US"],
+  ])("a record table with %s stops the page", (_case, locales, message) => {
+    expect(() => assertRecordTable({ label: "send", locales })).toThrow(new Error(message));
+  });
+
+  it("a complete record table passes", () => {
+    expect(() => assertRecordTable({ label: "send", locales: { "en-US": { a: "A" }, de: { a: "Ä" }, ja: undefined } })).not.toThrow();
+  });
+
+  it("checks record tables against their English keys", () => {
+    expect(
+      featureTableProblems({ kind: "record", label: "send", locales: { "en-US": { a: "A", b: "B" }, it: { a: "A" } } }),
+    ).toEqual(['send (it): key "b" is missing']);
+  });
+});
+
+// Each case starts node and Vite's module runner, which takes seconds on a loaded machine.
+const SCRIPT_TIMEOUT_MS = 60_000;
+
+describe("the build's table check", { timeout: SCRIPT_TIMEOUT_MS }, () => {
+  const check = (...args: string[]) => run(process.execPath, ["scripts/check-locale-tables.mjs", ...args], { cwd: frontend });
+
+  it("passes the tables of the page", async () => {
+    const { stdout } = await check();
+    expect(stdout).toContain("Text tables complete: 20 locales");
+  });
+
+  it.each([
+    ["scripts/fixtures/missing-key.ts", 'transaction (fr): key "txRetry" is missing'],
+    ["scripts/fixtures/short-list.ts", "security (de): 2 texts for 3 names"],
+  ])("refuses %s", async (fixture, problem) => {
+    const failure = await check(fixture).then(
+      () => null,
+      (error: { code: number; stderr: string }) => error,
+    );
+    expect(failure?.code).toBe(1);
+    expect(failure?.stderr).toContain(problem);
+  });
+});

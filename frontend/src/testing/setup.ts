@@ -1,0 +1,25 @@
+// Shared set-up of the unit tests: rendered trees are unmounted after each test, and jsdom gets
+// the few browser members the UI primitives use that it lacks.
+
+import { cleanup, configure } from "@testing-library/react";
+import { afterEach } from "vitest";
+
+// Waits end on their condition; the limit only bounds a loaded runner (locale chunks load lazily).
+configure({ asyncUtilTimeout: 10000 });
+
+afterEach(() => cleanup());
+
+if (typeof window !== "undefined" && typeof Element !== "undefined") {
+  if (window.ResizeObserver === undefined) {
+    window.ResizeObserver = class {
+      observe(): void {}
+      unobserve(): void {}
+      disconnect(): void {}
+    };
+  }
+  const element = Element.prototype as Element & Record<string, unknown>;
+  element.hasPointerCapture ??= () => false;
+  element.setPointerCapture ??= () => {};
+  element.releasePointerCapture ??= () => {};
+  element.scrollIntoView ??= () => {};
+}

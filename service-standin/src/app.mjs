@@ -1,0 +1,183 @@
+// @ts-check
+// The stand-in's HTTP layer: CORS for the desktop window's origin only, JSON bodies of bounded
+// size, bearer sessions, the routes, and the control switches that make the next request fail.
+
+import { Refusal, refuse } from "./checks.mjs";
+import { authRoutes } from "./auth-routes.mjs";
+import { controlRoutes } from "./control-routes.mjs";
+import { restoreRoutes } from "./restore-routes.mjs";
+import { requireSession, sessionOf } from "./sessions.mjs";
+import { createState } from "./state.mjs";
+import { totpRoutes } from "./totp-routes.mjs";
+import { walletRoutes } from "./wallet-routes.mjs";
+
+export const APP_ORIGIN = "velmorant://app";
+const MAX_BODY_BYTES = 64 * 1024;
+const HANG_LIMIT_MS = 60_000;
+
+/**
+ * @typedef {{ state: import("./state.mjs").State, keys: import("./keys.mjs").StandinKeys, body: unknown,
+ *   query: URLSearchParams, session: import("./state.mjs").Session | null, now: number }} Context
+ * @typedef {(context: Context) => unknown} Handler
+ * @typedef {{ method: string, path: string, auth: "none" | "optional" | "session" | "full" | "control", handler: Handler }} Route
+ */
+
+/**
+ * @param {import("node:http").ServerResponse} res
+ * @param {number} status
+ * @param {unknown} body
+ */
+function sendJson(res, status, body) {
+  const text = JSON.stringify(body);
+  res.writeHead(status, { "content-type": "application/json; charset=utf-8", "cache-control": "no-store" });
+  res.end(text);
+}
+
+/**
+ * @param {import("node:http").IncomingMessage} req
+ * @returns {Promise<string>}
+ */
+function readBody(req) {
+  return new Promise((resolve, reject) => {
+    /** @type {Buffer[]} */
+    const chunks = [];
+    let size = 0;
+    req.on("data", (/** @type {Buffer} */ chunk) => {
+      size += chunk.length;
+      if (size > MAX_BODY_BYTES) {
+        reject(new Refusal(413, "BODY_TOO_LARGE", "the request body is too large"));
+        req.destroy();
+        return;
+      }
+      chunks.push(chunk);
+    });
+    req.on("end", () => resolve(Buffer.concat(chunks).toString("utf8")));
+    req.on("error", reject);
+  });
+}
+
+/**
+ * @param {import("node:http").ServerResponse} res
+ */
+function allowAppOrigin(res) {
+  res.setHeader("access-control-allow-origin", APP_ORIGIN);
+  res.setHeader("access-control-expose-headers", "ETag");
+  res.setHeader("vary", "Origin");
+}
+
+/**
+ * Builds the request handler.
+ * @param {{ keys: import("./keys.mjs").StandinKeys, control?: boolean, log?: (line: string) => void }} options
+ */
+export function createStandin({ keys, control = false, log = () => {} }) {
+  const state = createState();
+  /** @type {Route[]} */
+  const routes = [...authRoutes, ...totpRoutes, ...restoreRoutes, ...walletRoutes, ...(control ? controlRoutes : [])];
+  /** @type {Set<import("node:http").ServerResponse>} */
+  const hanging = new Set();
+
+  /**
+   * @param {import("node:http").IncomingMessage} req
+   * @param {import("node:http").ServerResponse} res
+   */
+  async function handle(req, res) {
+    const url = new URL(req.url ?? "/", "http://127.0.0.1");
+    const method = req.method ?? "GET";
+    const origin = req.headers.origin;
+    if (origin !== undefined) {
+      if (origin !== APP_ORIGIN) {
+        log(`refused origin ${JSON.stringify(origin)} for ${method} ${url.pathname}`);
+        return sendJson(res, 403, { code: "ORIGIN_REFUSED", error: "this origin may not call the service" });
+      }
+      allowAppOrigin(res);
+    }
+    if (method === "OPTIONS") {
+      res.writeHead(204, {
+        "access-control-allow-methods": "GET, POST, PUT, DELETE",
+        "access-control-allow-headers": "authorization, content-type, if-none-match",
+        "access-control-max-age": "600",
+      });
+      return res.end();
+    }
+
+    const isControl = url.pathname.startsWith("/standin/control/");
+    const failure = isControl ? null : state.control.failNext;
+    if (failure !== null) {
+      state.control.failNext = null;
+      if (failure.mode === "500") return sendJson(res, 500, { code: "INTERNAL", error: "stand-in failure requested by control" });
+      if (failure.mode === "html502") {
+        res.writeHead(502, { "content-type": "text/html; charset=utf-8" });
+        return res.end("<html><body><h1>502 Bad Gateway</h1></body></html>");
+      }
+      hanging.add(res);
+      const timer = setTimeout(() => res.destroy(), HANG_LIMIT_MS);
+      res.on("close", () => {
+        clearTimeout(timer);
+        hanging.delete(res);
+      });
+      return;
+    }
+
+    const candidates = routes.filter((route) => route.path === url.pathname);
+    const route = candidates.find((candidate) => candidate.method === method);
+    if (route === undefined) {
+      if (candidates.length > 0) return sendJson(res, 405, { code: "METHOD_NOT_ALLOWED", error: "method not allowed" });
+      return sendJson(res, 404, { code: "NOT_FOUND", error: "no such endpoint" });
+    }
+    if (route.auth === "control" && origin !== undefined) {
+      return sendJson(res, 403, { code: "ORIGIN_REFUSED", error: "control endpoints are not for pages" });
+    }
+
+    const now = Date.now() + state.control.clockOffsetMs;
+    const raw = await readBody(req);
+    /** @type {unknown} */
+    let body;
+    if (raw.trim() !== "") {
+      if (!/^application\/json\b/i.test(req.headers["content-type"] ?? "")) {
+        refuse(415, "UNSUPPORTED_MEDIA_TYPE", "send the body as application/json");
+      }
+      try {
+        body = JSON.parse(raw);
+      } catch {
+        refuse(400, "INVALID_JSON", "the request body is not valid JSON");
+      }
+    }
+    if (method === "GET" && body !== undefined) refuse(400, "INVALID_REQUEST", "GET requests take no body");
+
+    const header = req.headers.authorization;
+    /** @type {import("./state.mjs").Session | null} */
+    let session = null;
+    if (route.auth === "optional") session = sessionOf(state, header, now);
+    if (route.auth === "session" || route.auth === "full") session = requireSession(state, header, now);
+    if (route.auth === "full" && session !== null && !session.mfaComplete) {
+      refuse(403, "MFA_REQUIRED", "complete authenticator verification first");
+    }
+    const reply = await route.handler({ state, keys, body, query: url.searchParams, session, now });
+    sendJson(res, 200, reply);
+  }
+
+  /**
+   * @param {import("node:http").IncomingMessage} req
+   * @param {import("node:http").ServerResponse} res
+   */
+  function listener(req, res) {
+    handle(req, res).catch((error) => {
+      if (res.headersSent) return;
+      if (error instanceof Refusal) {
+        sendJson(res, error.status, { ...error.extra, code: error.code, error: error.message });
+        return;
+      }
+      log(`internal error: ${error instanceof Error ? error.stack : String(error)}`);
+      sendJson(res, 500, { code: "INTERNAL", error: "internal stand-in error" });
+    });
+  }
+
+  return {
+    state,
+    listener,
+    /** Ends the responses held open by a "hang" failure. */
+    closeHanging() {
+      for (const res of hanging) res.destroy();
+    },
+  };
+}

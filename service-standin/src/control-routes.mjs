@@ -1,0 +1,97 @@
+// @ts-check
+// Switches for tests, served only when the stand-in runs with --control: region code (or a reply
+// that breaks the region record's rules), security
+// hold, a required second factor, sessions without a completed second factor, a failing next
+// request, a clock offset, and a reset of everything.
+
+import { bool, checkBody, oneOf, refuse, uuid } from "./checks.mjs";
+import { resetState } from "./state.mjs";
+
+const REGION_CODES = [
+  null,
+  "UK_REGION_BLOCKED",
+  "REGION_UNVERIFIED",
+  "VPN_PROXY_BLOCKED",
+  "VPN_STATUS_UNVERIFIED",
+  "VPN_POLICY_UNAVAILABLE",
+];
+
+/** @type {import("./app.mjs").Handler} */
+function region({ state, body }) {
+  const b = checkBody(body, { code: oneOf(REGION_CODES) }, { invalid: bool });
+  state.control.regionCode = b.code;
+  state.control.regionInvalid = b.invalid === true;
+  return { code: b.code, invalid: state.control.regionInvalid };
+}
+
+/** @type {import("./app.mjs").Handler} */
+function hold({ state, body }) {
+  const b = checkBody(body, { held: bool }, { walletId: uuid });
+  if (b.walletId === undefined) {
+    state.control.holdAll = b.held;
+  } else {
+    const wallet = state.wallets.get(b.walletId);
+    if (wallet === undefined) refuse(404, "WALLET_NOT_FOUND", "unknown wallet");
+    wallet.held = b.held;
+  }
+  return { held: b.held };
+}
+
+/** @type {import("./app.mjs").Handler} */
+function totpRequired({ state, body }) {
+  state.control.totpRequired = checkBody(body, { required: bool }).required;
+  return { required: state.control.totpRequired };
+}
+
+/** @type {import("./app.mjs").Handler} */
+function mfaIncomplete({ state, body }) {
+  state.control.mfaIncomplete = checkBody(body, { enabled: bool }).enabled;
+  return { enabled: state.control.mfaIncomplete };
+}
+
+/** @type {import("./app.mjs").Handler} */
+function failNext({ state, body }) {
+  const b = checkBody(body, { mode: oneOf(["500", "html502", "hang"]) });
+  state.control.failNext = { mode: b.mode };
+  return { mode: b.mode };
+}
+
+/** @type {import("./app.mjs").Handler} */
+function clock({ state, body }) {
+  const b = checkBody(body, { offsetMs: (v) => Number.isSafeInteger(v) && Math.abs(/** @type {number} */ (v)) <= 366 * 86_400_000 });
+  state.control.clockOffsetMs = b.offsetMs;
+  return { offsetMs: b.offsetMs };
+}
+
+/** @type {import("./app.mjs").Handler} */
+function reset({ state }) {
+  resetState(state);
+  return { reset: true };
+}
+
+/** @type {import("./app.mjs").Handler} */
+function wallets({ state, now }) {
+  return {
+    now,
+    wallets: [...state.wallets.values()].map((wallet) => ({
+      walletId: wallet.walletId,
+      identityKey: wallet.identityKey,
+      totpEnabled: wallet.totp.enabled,
+      held: wallet.held,
+      auditEvents: wallet.auditIds.size,
+    })),
+    sessions: state.sessions.size,
+  };
+}
+
+/** @type {Array<import("./app.mjs").Route>} */
+export const controlRoutes = [
+  { method: "POST", path: "/standin/control/region", auth: "control", handler: region },
+  { method: "POST", path: "/standin/control/hold", auth: "control", handler: hold },
+  { method: "POST", path: "/standin/control/totp-required", auth: "control", handler: totpRequired },
+  { method: "POST", path: "/standin/control/mfa-incomplete", auth: "control", handler: mfaIncomplete },
+  { method: "POST", path: "/standin/control/fail-next", auth: "control", handler: failNext },
+  { method: "POST", path: "/standin/control/clock", auth: "control", handler: clock },
+  { method: "POST", path: "/standin/control/reset", auth: "control", handler: reset },
+  { method: "GET", path: "/standin/control/state", auth: "control", handler: wallets },
+];

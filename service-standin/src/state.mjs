@@ -1,0 +1,71 @@
+// @ts-check
+// The stand-in's whole memory: wallets, devices, challenges, sessions, grants and the switches
+// that tests turn with the control endpoints. Nothing is written to disk.
+
+/**
+ * @typedef {{ enabled: boolean, secret: string | null, pending: string | null, lastCounter: number,
+ *   backupHashes: Set<string> }} TotpState
+ * @typedef {{ walletId: string, identityKey: string, transactionKey: string, address: string,
+ *   pseudonym: string, totp: TotpState, restoreFailures: number, held: boolean,
+ *   preferences: Record<string, unknown>, auditIds: Set<string> }} Wallet
+ * @typedef {{ deviceId: string, walletId: string, publicKey: string }} Device
+ * @typedef {{ challenge: string, deviceId: string, expiresAt: number }} Challenge
+ * @typedef {{ token: string, walletId: string, deviceId: string, mfaComplete: boolean, expiresAt: number }} Session
+ * @typedef {{ requestHash: string, request: string, identityKey: string, transactionKey: string,
+ *   deviceKey: string, address: string, payloadBase64: string, signatureBase64: string, expiresAt: number }} Grant
+ * @typedef {{ mode: "500" | "html502" | "hang" }} FailNext
+ * @typedef {{ regionCode: string | null, regionInvalid: boolean, holdAll: boolean, totpRequired: boolean, mfaIncomplete: boolean,
+ *   failNext: FailNext | null, clockOffsetMs: number }} Control
+ */
+
+export const DEFAULT_PREFERENCES = Object.freeze({
+  theme: "dark",
+  autoLock: "15m",
+  preferredFiat: "USD",
+  notificationsEnabled: false,
+  incomingTransactionNotifications: true,
+  completedTransactionNotifications: true,
+  securityNotifications: true,
+  updateNotifications: true,
+  showTransactionAmounts: false,
+});
+
+/** @returns {Control} */
+export function defaultControl() {
+  return { regionCode: null, regionInvalid: false, holdAll: false, totpRequired: false, mfaIncomplete: false, failNext: null, clockOffsetMs: 0 };
+}
+
+export function createState() {
+  return {
+    /** @type {Map<string, Wallet>} */ wallets: new Map(),
+    /** @type {Map<string, string>} wallet id by identity key */ byIdentity: new Map(),
+    /** @type {Map<string, Device>} */ devices: new Map(),
+    /** @type {Map<string, string>} device id by device key */ byDeviceKey: new Map(),
+    /** @type {Map<string, Challenge>} */ challenges: new Map(),
+    /** @type {Map<string, Session>} */ sessions: new Map(),
+    /** @type {Set<string>} */ usedNonces: new Set(),
+    /** @type {Map<string, Grant>} grants by request hash */ grants: new Map(),
+    /** @type {Control} */ control: defaultControl(),
+  };
+}
+
+/** @typedef {ReturnType<typeof createState>} State */
+
+/**
+ * Empties every map and resets the switches.
+ * @param {State} state
+ */
+export function resetState(state) {
+  for (const value of Object.values(state)) {
+    if (value instanceof Map || value instanceof Set) value.clear();
+  }
+  state.control = defaultControl();
+}
+
+/**
+ * @param {State} state
+ * @param {Wallet} wallet
+ */
+export function isHeld(state, wallet) {
+  return state.control.holdAll || wallet.held;
+}

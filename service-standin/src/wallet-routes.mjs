@@ -1,0 +1,120 @@
+// @ts-check
+// The wallet data the page reads through its client: summary, preferences, rates, balance,
+// Bitcoin status and activity. A fresh stand-in wallet on regtest holds nothing.
+
+import { bool, checkBody, oneOf, refuse } from "./checks.mjs";
+
+const THEMES = ["dark", "light", "system"];
+const AUTO_LOCKS = ["never", "15m", "30m", "1h"];
+const FIATS = ["GBP", "EUR", "USD", "JPY", "CNY", "CAD", "CHF", "AUD", "INR", "BRL", "NZD", "SGD", "KRW"];
+const LANGUAGES = ["en-US", "en-CA", "fr", "fr-CA", "de", "it", "es", "pt-BR", "ru", "hi", "ja", "ko", "id", "vi", "tr", "nl", "pl", "fa", "zh-CN", "ar"];
+const PAGE_SIZES = ["25", "50", "100"];
+const SORTS = ["newest", "oldest", "highest", "lowest"];
+
+/** Fixed demo rates: minor units of each currency per bitcoin. */
+const RATES = [
+  ["GBP", "5200000"], ["EUR", "6100000"], ["USD", "6500000"], ["JPY", "975000000"], ["CNY", "47000000"],
+  ["CAD", "8900000"], ["CHF", "5800000"], ["AUD", "9900000"], ["INR", "545000000"], ["BRL", "35000000"],
+  ["NZD", "10900000"], ["SGD", "8700000"], ["KRW", "8900000000"],
+];
+
+/** @param {import("./app.mjs").Context} context */
+function walletOf({ state, session }) {
+  return /** @type {import("./state.mjs").Wallet} */ (state.wallets.get(/** @type {import("./state.mjs").Session} */ (session).walletId));
+}
+
+/** @type {import("./app.mjs").Handler} */
+function summary(context) {
+  const wallet = walletOf(context);
+  return {
+    availableSats: "0",
+    btcBalance: "0.00000000",
+    privateBalance: "0.00000000",
+    pendingSats: "0",
+    pendingBalance: "0.00000000",
+    confirmedDepositSats: "0",
+    network: "regtest",
+    walletName: wallet.pseudonym,
+    walletId: wallet.walletId,
+  };
+}
+
+/** @type {import("./app.mjs").Handler} */
+function preferences(context) {
+  return walletOf(context).preferences;
+}
+
+/** @type {import("./app.mjs").Handler} */
+function updatePreferences(context) {
+  const b = checkBody(
+    context.body,
+    { preferredFiat: oneOf(FIATS) },
+    {
+      theme: oneOf(THEMES),
+      autoLock: oneOf(AUTO_LOCKS),
+      language: oneOf(LANGUAGES),
+      notificationsEnabled: bool,
+      incomingTransactionNotifications: bool,
+      completedTransactionNotifications: bool,
+      securityNotifications: bool,
+      updateNotifications: bool,
+      showTransactionAmounts: bool,
+    },
+  );
+  const wallet = walletOf(context);
+  wallet.preferences = { ...wallet.preferences, ...b };
+  return wallet.preferences;
+}
+
+/** @type {import("./app.mjs").Handler} */
+function rates() {
+  return { rates: RATES.map(([currency, rateMinorPerBtc]) => ({ currency, rateMinorPerBtc })) };
+}
+
+/** @type {import("./app.mjs").Handler} */
+function balance() {
+  return { availableSats: "0" };
+}
+
+/** @type {import("./app.mjs").Handler} */
+function bitcoinStatus() {
+  return {
+    available: true,
+    configuredNetwork: "regtest",
+    chain: "regtest",
+    chainCurrent: true,
+    verificationProgress: 1,
+    nonCustodialEnabled: true,
+    nonCustodialSendEnabled: true,
+    nonCustodialReceiveEnabled: true,
+    nonCustodialWatchWalletReady: true,
+  };
+}
+
+/** @type {import("./app.mjs").Handler} */
+function activity({ query }) {
+  const page = query.get("page") ?? "1";
+  const pageSize = query.get("pageSize") ?? "25";
+  const sort = query.get("sort") ?? "newest";
+  if (!/^[1-9][0-9]{0,5}$/.test(page) || !PAGE_SIZES.includes(pageSize) || !SORTS.includes(sort)) {
+    refuse(400, "INVALID_REQUEST", "invalid activity query");
+  }
+  return { items: [], total: 0, page: Number(page) };
+}
+
+/** @type {import("./app.mjs").Handler} */
+function health() {
+  return { ok: true, service: "velmorant-standin" };
+}
+
+/** @type {Array<import("./app.mjs").Route>} */
+export const walletRoutes = [
+  { method: "GET", path: "/api/healthz", auth: "none", handler: health },
+  { method: "GET", path: "/api/wallet/summary", auth: "full", handler: summary },
+  { method: "GET", path: "/api/wallet/preferences", auth: "full", handler: preferences },
+  { method: "PUT", path: "/api/wallet/preferences", auth: "full", handler: updatePreferences },
+  { method: "GET", path: "/api/market/btc-rates", auth: "none", handler: rates },
+  { method: "GET", path: "/api/bitcoin/balance", auth: "full", handler: balance },
+  { method: "GET", path: "/api/bitcoin/status", auth: "none", handler: bitcoinStatus },
+  { method: "GET", path: "/api/activity", auth: "full", handler: activity },
+];
