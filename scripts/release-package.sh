@@ -3,18 +3,20 @@
 # directory), its minisign signature and the manifest the update endpoint serves.
 #
 #   scripts/release-package.sh --install-dir DIR --version 1.0.74 --secret-key KEY \
-#       --base-url https://example.org/updates/1.0.74 --out OUTDIR \
-#       [--public-key KEY.pub] [--notes-file NOTES] [--arch x86_64|aarch64] [--program velmorant_desktop]
+#       --public-key KEY.pub --base-url https://example.org/updates/1.0.74 --out OUTDIR \
+#       [--notes-file NOTES] [--arch x86_64|aarch64] [--program velmorant_desktop]
 #
 # Writes OUTDIR/velmorant-<version>-linux-<arch>.tar.gz, the .minisig beside it, and
-# OUTDIR/latest.json. With --public-key the signature is checked with minisign before the
-# manifest is written, and OUTDIR/pubkey-setting.txt holds the value of the build setting
-# VELMORANT_UPDATE_PUBKEY: the base64 of the public-key file, its comment naming the key id with
-# all 16 digits (minisign drops leading zeros there). The key pair comes from `minisign -G`; a
-# key with a password asks for it.
+# OUTDIR/latest.json; the signature is checked with minisign before the manifest is written.
+# OUTDIR/pubkey-setting.txt holds the value of the build setting VELMORANT_UPDATE_PUBKEY: the
+# base64 of the public-key file, its comment naming the key id with all 16 digits (minisign
+# drops leading zeros there). The public key must be a minisign Ed25519 key, and the program in
+# the install directory must have been built with it (a program without a key, or with another
+# one, could never take the update): the package is refused otherwise. The key pair comes from
+# `minisign -G`; a key with a password asks for it.
 set -euo pipefail
 
-usage() { sed -n '2,15p' "$0" >&2; exit 2; }
+usage() { sed -n '2,17p' "$0" >&2; exit 2; }
 
 install_dir="" version="" secret_key="" public_key="" base_url="" out="" notes_file=""
 arch="$(uname -m)" program="velmorant_desktop"
@@ -35,6 +37,8 @@ done
 [[ -n "$install_dir" && -n "$version" && -n "$secret_key" && -n "$base_url" && -n "$out" ]] || usage
 
 die() { echo "release-package: $*" >&2; exit 1; }
+[[ -n "$public_key" ]] || die "a release needs the update public key (--public-key KEY.pub)"
+[[ -f "$public_key" ]] || die "no public key file: $public_key"
 [[ "$version" =~ ^(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)(-[0-9A-Za-z.-]+)?(\+[0-9A-Za-z.-]+)?$ ]] \
   || die "version is not a semantic version: $version"
 [[ "$arch" == x86_64 || "$arch" == aarch64 ]] || die "unsupported processor: $arch"
@@ -50,6 +54,24 @@ fi
 if find "$install_dir" -type f -links +1 | grep -q .; then
   die "the install directory holds hard links"
 fi
+# The value of VELMORANT_UPDATE_PUBKEY for this key; refused unless it is a minisign Ed25519 key.
+setting="$(python3 - "$public_key" <<'PY'
+import base64, binascii, sys
+try:
+    lines = open(sys.argv[1], encoding="ascii").read().split("\n")
+    raw = base64.b64decode(lines[1], validate=True)
+except (OSError, UnicodeError, IndexError, binascii.Error):
+    sys.exit("the update public key is not a minisign public-key file")
+if len(raw) != 42 or raw[:2] != b"Ed":
+    sys.exit("the update public key is not a minisign Ed25519 public key")
+key_id = int.from_bytes(raw[2:10], "little")
+text = "untrusted comment: minisign public key %016X\n%s\n" % (key_id, lines[1])
+print(base64.b64encode(text.encode("ascii")).decode("ascii"))
+PY
+)" || die "unusable update public key: $public_key"
+[[ ${#setting} -eq 152 ]] || die "unusable update public key: $public_key"
+grep -qF -- "$setting" "$install_dir/$program" \
+  || die "the program in the install directory was not built with this update key (VELMORANT_UPDATE_PUBKEY)"
 root="$(cd "$install_dir" && pwd -P)"
 while IFS= read -r -d '' link; do
   target="$(readlink -m -- "$link")"
@@ -70,19 +92,8 @@ tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$epoch" --format=p
 comment="$(printf 'timestamp:%s\tversion:%s\tfile:%s' "$epoch" "$version" "$name")"
 rm -f "$package.minisig"
 minisign -S -s "$secret_key" -m "$package" -x "$package.minisig" -t "$comment" >/dev/null
-if [[ -n "$public_key" ]]; then
-  minisign -V -q -p "$public_key" -m "$package" -x "$package.minisig" || die "the signature does not verify"
-  python3 - "$public_key" "$out/pubkey-setting.txt" <<'PY'
-import base64, sys
-lines = open(sys.argv[1], encoding="ascii").read().split("\n")
-raw = base64.b64decode(lines[1], validate=True)
-assert len(raw) == 42 and raw[:2] == b"Ed", "not a minisign Ed25519 public key"
-key_id = int.from_bytes(raw[2:10], "little")
-text = "untrusted comment: minisign public key %016X\n%s\n" % (key_id, lines[1])
-with open(sys.argv[2], "w", encoding="ascii") as f:
-    f.write(base64.b64encode(text.encode("ascii")).decode("ascii") + "\n")
-PY
-fi
+minisign -V -q -p "$public_key" -m "$package" -x "$package.minisig" || die "the signature does not verify"
+echo "$setting" > "$out/pubkey-setting.txt"
 
 python3 - "$out/latest.json" "$version" "$base_url/$name" "$package.minisig" "linux-$arch" "$notes_file" "$epoch" <<'PY'
 import base64, datetime, json, sys
@@ -102,4 +113,4 @@ PY
 echo "$package"
 echo "$package.minisig"
 echo "$out/latest.json"
-[[ -z "$public_key" ]] || echo "$out/pubkey-setting.txt"
+echo "$out/pubkey-setting.txt"

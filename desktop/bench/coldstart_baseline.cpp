@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   webkit_security_manager_register_uri_scheme_as_secure(security, "velmorant");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "velmorant");
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  std::string script(velmorant::host::host_object_script());
+  std::string script = velmorant::host::host_object_script(velmorant::host::new_channel_token());
   WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, user_script);

@@ -168,6 +168,9 @@ AppContext build_context(const host::AssetTable& assets) {
   h.window.maximized = false;
   h.window.fullscreen = false;
   h.window.center = false;
+  // The page's own dark background (the boot screen's and the style sheet's), so the window
+  // never flashes light before the page paints.
+  h.window.background = {0x08, 0x09, 0x0a};
   h.content_security_policy = host::content_security_policy(csp_settings());
   h.assets = &assets;
   h.icon = default_window_icon();

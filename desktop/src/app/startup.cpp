@@ -1,5 +1,6 @@
 #include "app/startup.hpp"
 
+#include <glib-unix.h>
 #include <pthread.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <expected>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -66,6 +68,23 @@ std::optional<AppContext> build_context_on_thread(const host::AssetTable& assets
   return std::move(job.context);
 }
 
+// Presents the window whenever a second start asks for it (a byte in the lock's pipe); for the
+// life of the main loop.
+void present_on_request(const host::InstanceLock& lock, const host::App& app) {
+  struct Watch {
+    const host::InstanceLock* lock;
+    host::App app;
+  };
+  g_unix_fd_add_full(
+      G_PRIORITY_DEFAULT, lock.request_fd(), G_IO_IN,
+      [](gint, GIOCondition, gpointer data) -> gboolean {
+        auto* watch = static_cast<Watch*>(data);
+        if (watch->lock->take_present_requests() > 0) watch->app.present();
+        return G_SOURCE_CONTINUE;
+      },
+      new Watch{&lock, app}, [](gpointer data) { delete static_cast<Watch*>(data); });
+}
+
 bool wants_automation(int argc, char** argv) {
 #if VELMORANT_TEST_AUTOMATION_BUILD
   for (int i = 1; i < argc; ++i) {
@@ -106,8 +125,9 @@ int run(const host::AssetTable& assets, int argc, char** argv) {
     return 1;
   }
 
-  // One copy per user: a second one would race the first on the vault file. The lock is held
-  // until the process ends.
+  // One copy per vault: a second one would race the first on the vault file. The lock beside
+  // the data directory is held until the process ends; a second start asks the running copy to
+  // present its window and stops.
   const host::EnvLookup env = host::process_environment();
 #if VELMORANT_TEST_AUTOMATION_BUILD
   // Test builds: a window test names the folder that page downloads go straight into.
@@ -116,9 +136,11 @@ int run(const host::AssetTable& assets, int argc, char** argv) {
   std::optional<host::InstanceLock> instance;
   if (auto data_dir = host::app_data_dir(context->package.identifier, env)) {
     context->host.page_storage_dir = *data_dir / "webview";
-    auto lock = host::acquire_instance_lock(host::instance_lock_path(context->package.identifier, *data_dir, env));
+    const std::filesystem::path lock_path = host::instance_lock_path(*data_dir);
+    auto lock = host::acquire_instance_lock(lock_path);
     if (!lock) {
       if (lock.error().already_running) {
+        host::request_present(lock_path);
         std::fprintf(stderr, "%s\n", already_running_text.data());
       } else {
         std::fprintf(stderr, "%s: cannot take the one-instance lock: %s\n", shell_failure_text.data(),
@@ -139,11 +161,13 @@ int run(const host::AssetTable& assets, int argc, char** argv) {
   auto update_env = std::make_shared<update::UpdaterEnvironment>(update::program_environment(
       update::UpdaterSettings{updater->endpoints, updater->pubkey}, package->version,
       installed ? std::move(*installed) : update::InstallLocation{}));
-  builder.setup([updater, package, update_env, idle_seconds = *test_idle_seconds](host::App& app) {
+  const host::InstanceLock* lock = instance ? &*instance : nullptr;
+  builder.setup([updater, package, update_env, lock, idle_seconds = *test_idle_seconds](host::App& app) {
     // The updater and the update commands read their settings from the application state.
     app.state().manage<UpdaterSettings>(updater);
     app.state().manage<PackageInfo>(package);
     app.state().manage<update::UpdaterEnvironment>(update_env);
+    if (lock != nullptr) present_on_request(*lock, app);
     auto ready = setup_hook(app);
     if (!ready) return ready;
     return apply_test_idle_seconds(app, idle_seconds);

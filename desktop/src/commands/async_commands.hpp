@@ -129,22 +129,29 @@ void prove_auto_lock_never(std::string proof, Secret password, const HostRef<Cor
                       VELMORANT_CORE_METHOD(prove_auto_lock_never_for_ui), std::move(proof), std::move(password));
 }
 
-// Reads the session's generation under a short lock of its own, then proves on the pool with
-// that value: a lock, unlock, switch or profile change in between makes the core refuse.
+// Reads the session's generation under a short lock of its own, on the pool (another command's
+// key derivation may hold the lock for a while, and the main loop must not wait for it), then
+// proves in a second task with that value: a lock, unlock, switch or profile change in between
+// makes the core refuse.
 template <class Core>
 void prove_profile_name(std::string proof, std::string challenge_signature, std::string name, std::string salt,
                         Secret password, const HostRef<Core>& app, host::Responder responder) {
-  auto shared = app->shared_core();
-  if (!shared) return responder.reject(std::string(profile_authorization_rejected));
-  auto generation = shared->with([](Core& state) -> std::uint64_t { return state.generation; });
-  if (!generation) {
-    password.clear();
-    return responder.reject(std::string(security_core_unavailable));
-  }
-  run_core_task<Core>(app, std::move(responder), "prove_profile_name",
-                      {security_core_unavailable, profile_authorization_rejected},
-                      VELMORANT_CORE_METHOD(prove_profile_name), std::uint64_t{*generation}, std::move(proof),
-                      std::move(challenge_signature), std::move(name), std::move(salt), std::move(password));
+  auto shared_responder = std::make_shared<host::Responder>(std::move(responder));
+  auto job = [app, shared_responder, proof = std::move(proof), challenge_signature = std::move(challenge_signature),
+              name = std::move(name), salt = std::move(salt), password = std::move(password)]() mutable {
+    auto shared = app->shared_core();
+    if (!shared) return shared_responder->reject(std::string(profile_authorization_rejected));
+    auto generation = shared->with([](Core& state) -> std::uint64_t { return state.generation; });
+    if (!generation) {
+      password.clear();
+      return shared_responder->reject(std::string(security_core_unavailable));
+    }
+    run_core_task<Core>(app, std::move(*shared_responder), "prove_profile_name",
+                        {security_core_unavailable, profile_authorization_rejected},
+                        VELMORANT_CORE_METHOD(prove_profile_name), std::uint64_t{*generation}, std::move(proof),
+                        std::move(challenge_signature), std::move(name), std::move(salt), std::move(password));
+  };
+  if (!app->run_blocking(std::move(job))) shared_responder->reject(std::string(profile_authorization_rejected));
 }
 
 // ---- updates --------------------------------------------------------------------------------
@@ -159,7 +166,7 @@ void check_trusted_update(const HostRef<Core>& app, host::Responder responder) {
     if (!offered) return shared_responder->reject(std::move(offered.error()));
     shared_responder->resolve(update::to_json(*offered));
   };
-  if (!app->run_blocking(std::move(job))) shared_responder->reject("the update check could not be started");
+  if (!app->run_update_job(std::move(job))) shared_responder->reject("the update check could not be started");
 }
 
 template <class Core>
@@ -172,7 +179,7 @@ void install_trusted_update(const HostRef<Core>& app, host::Responder responder)
     if (!installed) return shared_responder->reject(std::move(installed.error()));
     shared_responder->resolve("null");
   };
-  if (!app->run_blocking(std::move(job))) shared_responder->reject("the update could not be started");
+  if (!app->run_update_job(std::move(job))) shared_responder->reject("the update could not be started");
 }
 
 }  // namespace velmorant::desktop::commands

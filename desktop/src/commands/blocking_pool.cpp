@@ -28,11 +28,15 @@ bool BlockingPool::submit(Job job) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return false;
-    // Workers are started as the load asks for them, up to the capacity.
-    if (idle_ == 0 && workers_.size() < capacity_) {
-      if (!start_worker() && workers_.empty()) return false;
-    }
     jobs_.push_back(std::move(job));
+    // Every queued job has a free worker of its own, up to the capacity: an idle worker that has
+    // not yet woken for an earlier job is already spoken for.
+    if (jobs_.size() > idle_ && workers_.size() < capacity_) {
+      if (!start_worker() && workers_.empty()) {
+        jobs_.pop_back();
+        return false;
+      }
+    }
   }
   ready_.notify_one();
   return true;
@@ -58,10 +62,20 @@ void BlockingPool::work() {
   }
 }
 
+std::size_t BlockingPool::idle_workers() {
+  std::lock_guard lock(mutex_);
+  return idle_;
+}
+
+// Both kept for the life of the process: workers may still be finishing a job while the
+// process ends, and no destructor must wait for them then.
 BlockingPool& BlockingPool::shared() {
-  // Kept for the life of the process: workers may still be finishing a job while the
-  // process ends, and no destructor must wait for them then.
   static BlockingPool* pool = new BlockingPool(4);
+  return *pool;
+}
+
+BlockingPool& BlockingPool::updates() {
+  static BlockingPool* pool = new BlockingPool(2);
   return *pool;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A small pool of worker threads for command work that blocks (password key derivation,
-// keychain queries, contact files, update downloads), so that neither the main loop nor any
-// other caller waits for it. Jobs run in the order given, several at once.
+// keychain queries, contact files), so that neither the main loop nor any other caller waits
+// for it. Jobs start in the order given; each queued job gets a free worker of its own up to the
+// pool's size, so a slow job never holds up the next one while a worker can still be started.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -27,8 +28,14 @@ class BlockingPool {
   // itself only; the worker goes on.
   bool submit(Job job);
 
-  // The process's pool, made on first use and kept until the process ends.
+  // Workers waiting for a job (for tests).
+  std::size_t idle_workers();
+
+  // The process's pool for command work, made on first use and kept until the process ends.
   static BlockingPool& shared();
+  // The process's pool for update checks and downloads (which may take minutes), kept apart so
+  // they never occupy the workers that contacts and proofs need.
+  static BlockingPool& updates();
 
  private:
   void work();

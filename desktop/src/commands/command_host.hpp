@@ -26,6 +26,9 @@ class CommandHost {
   virtual bool set_zoom(std::string_view window, double factor) const = 0;
   // Runs the job on the blocking pool; false (job dropped) when it could not be started.
   virtual bool run_blocking(BlockingPool::Job job) const = 0;
+  // Runs an update check or download where it cannot hold up the blocking pool's other work;
+  // false (job dropped) when it could not be started.
+  virtual bool run_update_job(BlockingPool::Job job) const { return run_blocking(std::move(job)); }
   // What the updater needs; a failure is the updater's message.
   virtual std::expected<update::UpdaterEnvironment, std::string> updater_environment() const = 0;
 };

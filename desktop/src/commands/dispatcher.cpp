@@ -18,6 +18,10 @@ bool AppCommandHost::set_zoom(std::string_view window, double factor) const { re
 
 bool AppCommandHost::run_blocking(BlockingPool::Job job) const { return BlockingPool::shared().submit(std::move(job)); }
 
+bool AppCommandHost::run_update_job(BlockingPool::Job job) const {
+  return BlockingPool::updates().submit(std::move(job));
+}
+
 std::expected<update::UpdaterEnvironment, std::string> AppCommandHost::updater_environment() const {
   // A complete environment registered at start-up wins; else one is made from the build's
   // updater settings and the program's version.

@@ -22,6 +22,7 @@ class AppCommandHost final : public CommandHost<ipc::CoreState> {
   void emit_security_change(std::string_view payload) const override;
   bool set_zoom(std::string_view window, double factor) const override;
   bool run_blocking(BlockingPool::Job job) const override;
+  bool run_update_job(BlockingPool::Job job) const override;
   std::expected<update::UpdaterEnvironment, std::string> updater_environment() const override;
 
  private:

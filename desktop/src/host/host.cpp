@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
 #include "build_settings.hpp"
+#include "common/bytes.hpp"
 #include "common/wipe.hpp"
 #include "host/core/app_origin.hpp"
 #include "host/core/data_dir.hpp"
@@ -87,6 +89,8 @@ struct Host::Impl {
   WebKitUserContentManager* content = nullptr;
   GdkPixbuf* icon = nullptr;
   bool destroyed = false;
+  // Known to the host script of the top frame only; a message without it is refused.
+  std::string channel_token;
 
   App app() const { return App(shared); }
 
@@ -122,6 +126,17 @@ bool App::set_zoom(std::string_view window_label, double factor) const {
     if (auto shared = weak.lock()) {
       for (Host::Impl* h : shared->hosts) {
         if (!h->destroyed && h->shared->config.window.label == label) webkit_web_view_set_zoom_level(h->view, factor);
+      }
+    }
+  });
+}
+
+bool App::present() const {
+  std::weak_ptr<detail::AppShared> weak = shared_;
+  return post([weak] {
+    if (auto shared = weak.lock()) {
+      for (Host::Impl* h : shared->hosts) {
+        if (!h->destroyed && h->window != nullptr) gtk_window_present(GTK_WINDOW(h->window));
       }
     }
   });
@@ -179,15 +194,21 @@ void serve_app_request(WebKitURISchemeRequest* request, gpointer data) {
 
 // ---- commands from the page -----------------------------------------------------------
 
+// The whole string, embedded NUL characters included: a name is compared with its full length.
 std::string js_string_property(JSCValue* object, const char* name, bool* ok) {
   JSCValue* value = jsc_value_object_get_property(object, name);
   std::string out;
   *ok = value != nullptr && jsc_value_is_string(value);
   if (*ok) {
-    char* text = jsc_value_to_string(value);
-    out.assign(text);
-    secure_wipe(text, std::strlen(text));
-    g_free(text);
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    gsize size = 0;
+    const void* data = bytes != nullptr ? g_bytes_get_data(bytes, &size) : nullptr;
+    if (data != nullptr) out.assign(static_cast<const char*>(data), size);
+    if (bytes != nullptr) {
+      // The bytes may be the page's password argument: wiped before they are released.
+      if (data != nullptr) secure_wipe(const_cast<void*>(data), size);
+      g_bytes_unref(bytes);
+    }
   }
   if (value != nullptr) g_object_unref(value);
   return out;
@@ -234,10 +255,19 @@ void report_first_page_message() {
 }
 #endif
 
+// True when the message comes from the host script of the top frame: it carries the channel
+// token, which child frames (same-origin, sandboxed or data: ones alike) never see.
+bool from_top_frame_script(const Host::Impl& impl, JSCValue* message) {
+  if (impl.channel_token.empty() || !jsc_value_is_object(message)) return false;
+  bool ok = false;
+  std::string token = js_string_property(message, "token", &ok);
+  return ok && constant_time_equal(as_bytes(token), as_bytes(impl.channel_token));
+}
+
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                            gpointer data) {
   auto* impl = static_cast<Host::Impl*>(data);
-  if (impl->destroyed || !impl->on_app_origin()) {
+  if (impl->destroyed || !impl->on_app_origin() || !from_top_frame_script(*impl, message)) {
     webkit_script_message_reply_return_error_message(reply, "origin not allowed");
     return TRUE;
   }
@@ -281,8 +311,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
       webkit_policy_decision_download(decision);
       return TRUE;
     }
-    const std::string& extra = impl->shared->config.test_foreign_prefix;
-    bool allowed = is_app_uri(u) || (!extra.empty() && u.starts_with(extra));
+    bool allowed = is_app_uri(u);
+    for (const std::string& extra : impl->shared->config.test_foreign_prefixes) {
+      allowed = allowed || (!extra.empty() && u.starts_with(extra));
+    }
     if (!allowed) {
       webkit_policy_decision_ignore(decision);
       return TRUE;
@@ -499,7 +531,8 @@ std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
   self->content = webkit_user_content_manager_new();
   std::string origin_pattern = std::string(app_origin) + "/*";
   const char* allow[] = {origin_pattern.c_str(), nullptr};
-  std::string script(host_object_script());
+  self->channel_token = new_channel_token();
+  std::string script = host_object_script(self->channel_token);
   WebKitUserScript* user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
@@ -519,6 +552,9 @@ std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
                                             self->content, "settings", settings, "is-controlled-by-automation",
                                             automated, nullptr));
   g_object_unref(settings);
+  const WindowConfig::Rgb& bg = c.window.background;
+  const GdkRGBA background{bg.red / 255.0, bg.green / 255.0, bg.blue / 255.0, 1.0};
+  webkit_web_view_set_background_color(self->view, &background);
   g_signal_connect(self->view, "decide-policy", G_CALLBACK(on_decide_policy), self);
   g_signal_connect(self->view, "create", G_CALLBACK(on_create), self);
   g_signal_connect(self->view, "load-changed", G_CALLBACK(on_load_changed), self);
@@ -540,6 +576,16 @@ std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
   gtk_window_set_decorated(w, c.window.decorated);
   gtk_window_set_position(w, c.window.center ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
   gtk_widget_set_name(self->window, c.window.label.c_str());
+  {
+    // The window behind the view takes the same colour, so no frame shows the theme's grey.
+    char css[96];
+    std::snprintf(css, sizeof css, "window { background-color: #%02x%02x%02x; }", bg.red, bg.green, bg.blue);
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(self->window), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+  }
   if (c.icon.width > 0 && c.icon.rgba.size() == static_cast<std::size_t>(c.icon.width) * c.icon.height * 4) {
     self->icon = gdk_pixbuf_new_from_data(c.icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, c.icon.width,
                                           c.icon.height, c.icon.width * 4, nullptr, nullptr);

@@ -34,6 +34,10 @@ struct WindowConfig {
   bool maximized = false;
   bool fullscreen = false;
   bool center = false;
+  // Painted by the window and the view until the page paints its own (from the first frame).
+  struct Rgb {
+    std::uint8_t red = 255, green = 255, blue = 255;
+  } background;
 };
 
 struct IconPixels {
@@ -54,8 +58,8 @@ struct HostConfig {
   std::filesystem::path page_storage_dir;
   // Test builds only: the window may be driven by WebKitWebDriver.
   bool automation = false;
-  // Tests only: top-level navigation to URIs with this prefix is allowed too.
-  std::string test_foreign_prefix;
+  // Tests only: navigation to URIs with one of these prefixes is allowed too.
+  std::vector<std::string> test_foreign_prefixes;
   // Test builds only: downloads the page starts go straight into this folder (no save dialog).
   std::filesystem::path test_download_dir;
 };
@@ -91,6 +95,10 @@ class App {
 
   // Sets the page zoom of the named window's view (1.0 = 100 %); queued to the main loop.
   bool set_zoom(std::string_view window_label, double factor) const;
+
+  // Brings the window to the user (another start of the program asked for it); queued to the
+  // main loop.
+  bool present() const;
 
  private:
   std::shared_ptr<detail::AppShared> shared_;

@@ -70,7 +70,35 @@ UpdateResult<void> swap_in(const fs::path& staged, const fs::path& install_dir, 
   return {};
 }
 
+// Writes the marker into a directory being prepared (new file, flushed).
+bool write_marker(const fs::path& dir) {
+  const fs::path path = dir / install_marker_name;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, install_marker_text.data(), install_marker_text.size()) ==
+                      static_cast<ssize_t>(install_marker_text.size()) &&
+                  ::fsync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
 }  // namespace
+
+bool is_managed_install_dir(const fs::path& dir) {
+  const fs::path path = dir / install_marker_name;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st{};
+  std::string text(install_marker_text.size() + 1, '\0');
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_size == static_cast<off_t>(install_marker_text.size());
+  if (ok) {
+    const ssize_t n = ::read(fd, text.data(), text.size());
+    ok = n == static_cast<ssize_t>(install_marker_text.size()) &&
+         std::string_view(text.data(), static_cast<std::size_t>(n)) == install_marker_text;
+  }
+  ::close(fd);
+  return ok;
+}
 
 UpdateResult<InstallLocation> record_install_location(int argc, const char* const* argv) {
   std::error_code ec;
@@ -101,6 +129,7 @@ UpdateResult<void> install_package(ByteView tar_gz, const InstallLocation& locat
   if (::lstat(install_dir.c_str(), &current) != 0 || !S_ISDIR(current.st_mode)) {
     return update_failure("the install directory " + install_dir.string() + " is missing");
   }
+  if (!is_managed_install_dir(install_dir)) return update_failure(std::string(unmanaged_install_text));
   auto staged = make_sibling(install_dir, "update");
   if (!staged) return std::unexpected(staged.error());
 
@@ -115,7 +144,9 @@ UpdateResult<void> install_package(ByteView tar_gz, const InstallLocation& locat
   if (::lstat(new_program.c_str(), &program) != 0 || !S_ISREG(program.st_mode) || (program.st_mode & S_IXUSR) == 0) {
     return fail(UpdateError{"update package does not contain the program " + location.executable.filename().string()});
   }
-  // The new directory takes the old one's permissions (mkdtemp made it private).
+  // The new directory stays the program's own, and takes the old one's permissions (mkdtemp
+  // made it private).
+  if (!write_marker(*staged)) return fail(UpdateError{errno_message("cannot mark the new install directory")});
   if (::chmod(staged->c_str(), current.st_mode & 07777) != 0 || !fsync_dir(*staged) ||
       !fsync_dir(install_dir.parent_path())) {
     return fail(UpdateError{errno_message("cannot prepare the new install directory")});

@@ -7,6 +7,7 @@
 // directory is removed only after the exchange succeeded.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/bytes.hpp"
@@ -14,6 +15,20 @@
 #include "update/update_error.hpp"
 
 namespace velmorant::update {
+
+// The installer (`cmake --install`, the release package) writes this file into the program's
+// own install directory. An update replaces only a directory that carries it: a copy run from
+// anywhere else (a build tree, a directory shared with other programs such as ~/.local/bin) is
+// not the updater's to replace.
+inline constexpr std::string_view install_marker_name = ".velmorant-install";
+inline constexpr std::string_view install_marker_text =
+    "Velmorant install directory\n"
+    "This directory belongs to Velmorant alone: an update replaces it as a whole.\n";
+inline constexpr std::string_view unmanaged_install_text =
+    "this copy of Velmorant was not installed by its installer; update it the way it was installed";
+
+// True when dir holds the marker: a regular file (not a link) with exactly the marker text.
+bool is_managed_install_dir(const std::filesystem::path& dir);
 
 // Where the program runs from, recorded at start-up: after an update has replaced the install
 // directory, /proc/self/exe names the removed old file, so the restart must not ask it.
@@ -30,8 +45,10 @@ UpdateResult<InstallLocation> record_install_location(int argc, const char* cons
 // itself, so installing needs administrator rights.
 bool install_needs_administrator(const InstallLocation& location);
 
-// Unpacks the (verified) package next to the install directory and swaps it in. The package
-// must hold the program's executable (same file name, a regular executable file).
+// Unpacks the (verified) package next to the install directory and swaps it in. The install
+// directory must carry the marker (else unmanaged_install_text, nothing changed); the new one
+// gets it too. The package must hold the program's executable (same file name, a regular
+// executable file).
 UpdateResult<void> install_package(ByteView tar_gz, const InstallLocation& location,
                                    const PackageLimits& limits);
 

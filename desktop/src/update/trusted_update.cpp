@@ -39,6 +39,9 @@ std::expected<void, std::string> install_trusted_update(const UpdaterEnvironment
 
   auto updater = Updater::create(env);
   if (!updater) return failed(updater.error().message);
+  // Only the installer's own directory is ever replaced; anything else is refused before a
+  // single byte is downloaded.
+  if (auto managed = updater->check_install_location(); !managed) return failed(managed.error().message);
   auto offered = updater->check();
   if (!offered) return failed(offered.error().message);
   if (!*offered) return failed(std::string(no_newer_update_text));

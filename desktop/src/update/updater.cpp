@@ -125,10 +125,16 @@ UpdateResult<void> Updater::verify(const OfferedUpdate& update, ByteView package
   return verify_minisign(key_, *signature, package, update.version);
 }
 
-UpdateResult<void> Updater::install(const OfferedUpdate& update, ByteView package) const {
+UpdateResult<void> Updater::check_install_location() const {
   if (env_.location.install_dir.empty() || env_.location.executable.empty()) {
     return update_failure("the program's install location is unknown");
   }
+  if (!is_managed_install_dir(env_.location.install_dir)) return update_failure(std::string(unmanaged_install_text));
+  return {};
+}
+
+UpdateResult<void> Updater::install(const OfferedUpdate& update, ByteView package) const {
+  if (auto managed = check_install_location(); !managed) return managed;
   if (!install_needs_administrator(env_.location)) {
     return install_package(package, env_.location, env_.unpack_limits);
   }

@@ -82,6 +82,10 @@ class Updater {
 
   UpdateResult<void> verify(const OfferedUpdate& update, ByteView package) const;
 
+  // Fails when the program's install location is unknown, or is not a directory the installer
+  // marked as the program's own (unmanaged_install_text).
+  UpdateResult<void> check_install_location() const;
+
   // Swaps the verified package in (with administrator rights where needed).
   UpdateResult<void> install(const OfferedUpdate& update, ByteView package) const;
 

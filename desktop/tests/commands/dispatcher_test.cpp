@@ -173,8 +173,10 @@ TEST_F(Dispatcher, TableHasTheFortyThreeNames) {
 }
 
 TEST_F(Dispatcher, NamesMatchExactly) {
-  for (std::string name : {"Lock_wallet", "lock_wallet ", " lock_wallet", "LOCK_WALLET", "lock", "lock_wallet\n",
-                           "unlock_wallet2", "", "plugin:event|listen", "restore_wallet"}) {
+  using namespace std::string_literals;
+  for (std::string name : {"Lock_wallet"s, "lock_wallet "s, " lock_wallet"s, "LOCK_WALLET"s, "lock"s, "lock_wallet\n"s,
+                           "unlock_wallet2"s, ""s, "plugin:event|listen"s, "restore_wallet"s, "lock_wallet\0x"s,
+                           "lock_wallet\0"s}) {
     auto sent = send<ipc::CoreState>(host, name, "{}");
     EXPECT_FALSE(sent.handled) << name;
     EXPECT_TRUE(sent.untouched) << name;

@@ -2,8 +2,11 @@
 // every rejection reason, the blocking tasks' failure texts, and what reaches the core.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <string_view>
 
 #include "command_fixture.hpp"
@@ -214,9 +217,12 @@ TEST_F(FakeCoreCommands, ProfileProofUsesTheGenerationReadBeforeTheTask) {
   ASSERT_TRUE(proof.ok) << proof.error;
   EXPECT_EQ(json::write(proof.value), R"({"nativeNonce":"nonce","signature":"signature"})");
 
-  // A lock lands between the generation read and the core call.
+  // A lock lands between the generation read and the core call (two tasks on the pool: the
+  // first reads the generation and queues the second).
   fake->defer_jobs = true;
   auto sent = send<FakeCore>(host, "prove_profile_name", args_of(args));
+  fake->run_deferred();
+  EXPECT_FALSE(sent.catcher.answered());
   EXPECT_TRUE(run("lock_wallet").ok);
   fake->defer_jobs = false;
   fake->run_deferred();
@@ -227,6 +233,40 @@ TEST_F(FakeCoreCommands, ProfileProofUsesTheGenerationReadBeforeTheTask) {
   set(Mode::Break);
   EXPECT_EQ(run("prove_profile_name", args).error, "PROFILE_AUTHORIZATION_REJECTED");
   EXPECT_EQ(run("prove_profile_name", args).error, "security core unavailable");
+}
+
+// The generation is read on the pool: while another task holds the core lock (a key
+// derivation, say), issuing the proof returns at once instead of waiting on the calling thread.
+TEST_F(FakeCoreCommands, ProfileProofNeverWaitsForTheCoreLockWhereItIsIssued) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool holding = false, released = false, timed_out = false;
+  std::thread holder([&] {
+    (void)core->with([&](FakeCore&) {
+      std::unique_lock lock(m);
+      holding = true;
+      cv.notify_all();
+      // Released by the test; the time limit only ends a test that would otherwise hang.
+      timed_out = !cv.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
+    });
+  });
+  {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return holding; });
+  }
+  json::Value args{{"proof", "p"}, {"challengeSignature", "c"}, {"name", "n"}, {"salt", "s"}, {"password", "Pw-1"}};
+  auto sent = send<FakeCore>(host, "prove_profile_name", args_of(args));
+  EXPECT_TRUE(sent.handled);
+  {
+    std::lock_guard lock(m);
+    released = true;
+  }
+  cv.notify_all();
+  holder.join();
+  EXPECT_FALSE(timed_out) << "issuing the proof waited for the core lock";
+  auto reply = sent.wait();
+  ASSERT_TRUE(reply);
+  EXPECT_TRUE(reply->ok) << reply->error;
 }
 
 TEST_F(FakeCoreCommands, TaskThatCannotStartAnswersItsFailureText) {

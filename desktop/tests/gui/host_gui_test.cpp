@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,6 +33,12 @@ const test::TestAssets& assets() {
       {"/index.html",
        "<!doctype html><html><head><meta charset=utf-8><script src=\"/boot.js\"></script></head>"
        "<body><p id=p>x</p><script>window.inlineRan = true;</script></body></html>"},
+      {"/child.html",
+       "<!doctype html><script>"
+       "const report = (r) => parent.postMessage({frame: 'child', result: r}, '*');"
+       "const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.velmorant;"
+       "if (!h) report('no channel'); else h.postMessage({cmd: 'echo', args: '{}'}).then(() => report('answered'), () => report('refused'));"
+       "</script>"},
       {"/boot.js",
        "window.violations = [];\n"
        "document.addEventListener('securitypolicyviolation', (e) => window.violations.push(e.effectiveDirective));\n"
@@ -105,7 +112,8 @@ class HostGui : public ::testing::Test {
 
   void SetUp() override { make_host({}); }
 
-  void make_host(std::filesystem::path storage, std::filesystem::path downloads = {}) {
+  void make_host(std::filesystem::path storage, std::filesystem::path downloads = {}, std::string csp = policy(),
+                 std::vector<std::string> foreign = {"velmorant-foreign://"}) {
     HostConfig c;
     c.page_storage_dir = std::move(storage);
     c.test_download_dir = std::move(downloads);
@@ -118,9 +126,10 @@ class HostGui : public ::testing::Test {
     c.window.height = 960;
     c.window.min_width = 1100;
     c.window.min_height = 720;
-    c.content_security_policy = policy();
+    c.window.background = {0x08, 0x09, 0x0a};
+    c.content_security_policy = std::move(csp);
     c.assets = &assets().table();
-    c.test_foreign_prefix = "velmorant-foreign://";
+    c.test_foreign_prefixes = std::move(foreign);
     Hooks hooks;
     hooks.window_event = desktop::window_event_hook;
     hooks.page_load = desktop::page_load_hook;
@@ -181,6 +190,16 @@ TEST_F(HostGui, PageLoadsFromTheAppSchemeRunsItsScriptAndCarriesThePolicy) {
   EXPECT_EQ(js(view(), "const r = await fetch('/boot.js'); return r.headers.get('Content-Type');"),
             R"("text/javascript; charset=utf-8")");
   EXPECT_EQ(js(view(), "const r = await fetch('/settings/security'); return (await r.text()).includes('id=p');"), "true");
+}
+
+// Before the page paints, the view shows the configured background, not the theme's.
+TEST_F(HostGui, TheViewPaintsTheConfiguredBackgroundBeforeThePage) {
+  GdkRGBA color{};
+  webkit_web_view_get_background_color(view(), &color);
+  EXPECT_EQ(std::lround(color.red * 255), 0x08);
+  EXPECT_EQ(std::lround(color.green * 255), 0x09);
+  EXPECT_EQ(std::lround(color.blue * 255), 0x0a);
+  EXPECT_EQ(color.alpha, 1.0);
 }
 
 TEST_F(HostGui, InvokeRoundTripsValuesAndPlainFailureTexts) {
@@ -250,6 +269,52 @@ TEST_F(HostGui, AForeignOriginGetsNoHostObjectAndIsNotHeard) {
                        " return 'answered'; } catch (e) { return 'refused'; }"),
             R"("refused")");
   EXPECT_EQ(calls_, before);
+}
+
+// Only the top frame's host script is heard. Child frames get the raw message channel too
+// (WebKit registers it in every frame): a same-page srcdoc frame, a sandboxed one (origin
+// "null"), a data: frame and an app-origin page framed inside the app are all refused, and no
+// command runs. The policy and the navigation rules here admit inline scripts, srcdoc and data:
+// frames (the program's refuse them) so the children can try.
+TEST_F(HostGui, OnlyTheTopFrameOfTheAppOriginIsHeard) {
+  make_host({}, {}, "default-src 'self'; script-src 'self' 'unsafe-inline'; frame-src 'self' data:",
+            {"about:srcdoc", "data:"});
+  load_app_page();
+  const int before = calls_;
+  EXPECT_EQ(js(view(), R"JS(
+    const results = {};
+    window.addEventListener('message', (e) => { results[e.data.frame] = e.data.result; });
+    const probe = (name) => '<script>' +
+      'const report = (r) => parent.postMessage({frame: "' + name + '", result: r}, "*");' +
+      'const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.velmorant;' +
+      'if (!h) { report("no channel"); } else {' +
+      '  const tries = [{cmd: "echo", args: "{}"}, {cmd: "echo", args: "{}", token: ""}, {cmd: "echo", args: "{}", token: "0".repeat(64)}];' +
+      '  Promise.all(tries.map((m) => h.postMessage(m).then(() => "answered", () => "refused")))' +
+      '    .then((r) => report(r.every((x) => x === "refused") ? "refused" : "answered")); }' +
+      '<\/script>';
+    const frame = (setup) => { const f = document.createElement('iframe'); setup(f); document.body.appendChild(f); };
+    frame((f) => { f.srcdoc = probe('srcdoc'); });
+    frame((f) => { f.setAttribute('sandbox', 'allow-scripts'); f.srcdoc = probe('sandboxed'); });
+    frame((f) => { f.src = 'data:text/html,' + encodeURIComponent(probe('data')); });
+    frame((f) => { f.src = '/child.html'; });
+    for (let i = 0; i < 500 && Object.keys(results).length < 4; i++) await new Promise((r) => setTimeout(r, 10));
+    return [results.srcdoc, results.sandboxed, results.data, results.child];
+  )JS"),
+            R"(["refused","refused","refused","refused"])");
+  // The top frame's own raw channel without the token is refused as well; the host object works.
+  EXPECT_EQ(js(view(), "try { await window.webkit.messageHandlers.velmorant.postMessage({cmd: 'echo', args: '{}'});"
+                       " return 'answered'; } catch (e) { return 'refused'; }"),
+            R"("refused")");
+  EXPECT_EQ(calls_, before);
+  EXPECT_EQ(js(view(), "return await window.__VELMORANT_HOST__.invoke('echo', {a: 1});"), R"({"a":1})");
+}
+
+// A command name is read whole: an embedded NUL does not cut it short.
+TEST_F(HostGui, CommandNamesKeepEmbeddedNulCharacters) {
+  load_app_page();
+  EXPECT_EQ(js(view(), "try { await window.__VELMORANT_HOST__.invoke('echo\\u0000x', {}); return 'ran echo'; }"
+                       " catch (e) { return e === 'Command echo\\u0000x not found'; }"),
+            "true");
 }
 
 TEST_F(HostGui, OtherOriginsAndNewWindowsAreRefused) {

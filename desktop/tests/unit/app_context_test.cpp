@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
 #include "app/app_context.hpp"
 #include "app/lifecycle.hpp"
 #include "app/startup.hpp"
@@ -36,13 +40,16 @@ TEST(AppContext, IdentityWindowPolicyAndUpdater) {
   EXPECT_FALSE(h.window.center);
   EXPECT_FALSE(h.window.maximized);
   EXPECT_FALSE(h.window.fullscreen);
+  EXPECT_EQ(h.window.background.red, 0x08);
+  EXPECT_EQ(h.window.background.green, 0x09);
+  EXPECT_EQ(h.window.background.blue, 0x0a);
   EXPECT_EQ(h.content_security_policy, host::content_security_policy(csp_settings()));
   EXPECT_EQ(h.assets, &assets().table());
   EXPECT_EQ(h.icon.width, 512);
   EXPECT_EQ(h.icon.height, 512);
   EXPECT_EQ(h.icon.rgba.size(), 1048576u);
   EXPECT_FALSE(h.automation);
-  EXPECT_TRUE(h.test_foreign_prefix.empty());
+  EXPECT_TRUE(h.test_foreign_prefixes.empty());
   ASSERT_EQ(ctx.updater.endpoints.size(), 1u);
   EXPECT_TRUE(ctx.updater.endpoints[0].starts_with("https://"));
   EXPECT_TRUE(ctx.updater.endpoints[0].ends_with("/updates/latest.json"));
@@ -123,6 +130,24 @@ TEST(AppContext, ThePageAndThePolicyNameTheSameApiOrigin) {
     if (body->find('"' + origin + '"') != std::string::npos) found = true;
   }
   EXPECT_TRUE(found) << "no script of the embedded front end names " << origin;
+}
+
+}  // namespace
+}  // namespace velmorant::desktop
+
+namespace velmorant::desktop {
+namespace {
+
+// The window's first frames have the page's own dark background: the index page's.
+TEST(AppContext, TheWindowBackgroundIsTheIndexPages) {
+  std::ifstream in(VELMORANT_FRONTEND_INDEX_HTML);
+  ASSERT_TRUE(in) << VELMORANT_FRONTEND_INDEX_HTML;
+  const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto& bg = build_context(assets().table()).host.window.background;
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "#%02x%02x%02x", bg.red, bg.green, bg.blue);
+  EXPECT_NE(page.find(std::string("<html lang=\"en\" style=\"background-color: ") + hex + "\">"), std::string::npos)
+      << hex;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,12 +51,12 @@ TEST(DataDir, ResolutionTable) {
   }
 }
 
-TEST(DataDir, InstanceLockPath) {
+TEST(DataDir, InstanceLockPathIsBesideTheDataDirectory) {
   std::filesystem::path data = "/home/u/.local/share/systems.quorvast.velmorant";
-  EXPECT_EQ(instance_lock_path(id, data, env_of({{"XDG_RUNTIME_DIR", "/run/user/1000"}})),
-            "/run/user/1000/systems.quorvast.velmorant.lock");
-  EXPECT_EQ(instance_lock_path(id, data, env_of({})), data / "velmorant.lock");
-  EXPECT_EQ(instance_lock_path(id, data, env_of({{"XDG_RUNTIME_DIR", "run"}})), data / "velmorant.lock");
+  EXPECT_EQ(instance_lock_path(data), "/home/u/.local/share/systems.quorvast.velmorant.lock");
+  EXPECT_EQ(instance_lock_path("/home/u/.local/share/systems.quorvast.velmorant/"),
+            "/home/u/.local/share/systems.quorvast.velmorant.lock");
+  EXPECT_EQ(instance_lock_path("/data/./x/../systems.quorvast.velmorant"), "/data/systems.quorvast.velmorant.lock");
 }
 
 TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstEnds) {
@@ -78,6 +79,28 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstEnds) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   EXPECT_TRUE(acquire_instance_lock(path).has_value());
+  std::filesystem::remove_all(dir);
+}
+
+TEST(InstanceLock, ASecondStartsRequestReachesTheHolder) {
+  auto dir = std::filesystem::temp_directory_path() / ("velmorant-present-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  auto path = dir / "x.lock";
+  EXPECT_FALSE(request_present(path)) << "nobody holds the lock yet";
+  {
+    auto holder = acquire_instance_lock(path);
+    ASSERT_TRUE(holder.has_value()) << holder.error().detail;
+    struct stat st{};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(holder->take_present_requests(), 0u);
+    EXPECT_TRUE(request_present(path));
+    EXPECT_TRUE(request_present(path));
+    EXPECT_EQ(holder->take_present_requests(), 2u);
+    EXPECT_EQ(holder->take_present_requests(), 0u);
+  }
+  EXPECT_FALSE(request_present(path)) << "the holder is gone";
   std::filesystem::remove_all(dir);
 }
 

@@ -143,11 +143,21 @@ TEST(FrameworkCommands, GrantedToMainOnly) {
 }
 
 TEST(HostScript, DefinesTheFlagAndTheHostObject) {
-  std::string_view s = host_object_script();
-  EXPECT_NE(s.find("__VELMORANT_HOST__"), std::string_view::npos);
-  EXPECT_NE(s.find("__VELMORANT_DESKTOP__"), std::string_view::npos);
-  EXPECT_NE(s.find("handlers.velmorant"), std::string_view::npos);
+  const std::string token(64, 'a');
+  std::string s = host_object_script(token);
+  EXPECT_NE(s.find("__VELMORANT_HOST__"), std::string::npos);
+  EXPECT_NE(s.find("__VELMORANT_DESKTOP__"), std::string::npos);
+  EXPECT_NE(s.find("handlers.velmorant"), std::string::npos);
+  EXPECT_NE(s.find("const token = \"" + token + "\";"), std::string::npos);
+  EXPECT_EQ(s.find("@CHANNEL_TOKEN@"), std::string::npos);
   EXPECT_EQ(message_handler_name, "velmorant");
+}
+
+TEST(HostScript, ChannelTokensAreFreshAndHexadecimal) {
+  std::string a = new_channel_token(), b = new_channel_token();
+  EXPECT_EQ(a.size(), 64u);
+  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(a, b);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -44,11 +45,11 @@ std::filesystem::path temp_root(const char* tag) {
   return root;
 }
 
-TEST(Startup, ASecondCopySaysSoAndStops) {
+TEST(Startup, ASecondCopySaysSoAsksTheFirstToShowItselfAndStops) {
   auto root = temp_root("velmorant-second-");
   ScopedEnv data("XDG_DATA_HOME", (root / "data").c_str());
   ScopedEnv runtime("XDG_RUNTIME_DIR", (root / "run").c_str());
-  auto first = host::acquire_instance_lock(root / "run" / "systems.quorvast.velmorant.lock");
+  auto first = host::acquire_instance_lock(root / "data" / "systems.quorvast.velmorant.lock");
   ASSERT_TRUE(first.has_value());
   char name[] = "velmorant_desktop";
   char* argv[] = {name, nullptr};
@@ -57,6 +58,46 @@ TEST(Startup, ASecondCopySaysSoAndStops) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 1);
   EXPECT_EQ(err, "Velmorant is already running for this user\n");
+  EXPECT_EQ(first->take_present_requests(), 1u);
+  std::filesystem::remove_all(root);
+}
+
+// Two processes on one vault whose XDG_RUNTIME_DIR differ: the second start (the real start-up,
+// in a child process) still finds the first one's lock, asks it to present its window, says so
+// and stops.
+TEST(Startup, OneVaultOneProcessWhateverTheRuntimeDirectory) {
+  auto root = temp_root("velmorant-runtime-");
+  std::filesystem::create_directories(root / "run-b");
+  ScopedEnv data("XDG_DATA_HOME", (root / "data").c_str());
+  ScopedEnv runtime("XDG_RUNTIME_DIR", (root / "run").c_str());
+  auto data_dir = host::app_data_dir("systems.quorvast.velmorant", host::process_environment());
+  ASSERT_TRUE(data_dir.has_value());
+  auto first = host::acquire_instance_lock(host::instance_lock_path(*data_dir));
+  ASSERT_TRUE(first.has_value()) << first.error().detail;
+
+  int err_pipe[2];
+  ASSERT_EQ(::pipe(err_pipe), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(err_pipe[1], 2);
+    ::close(err_pipe[0]);
+    ::setenv("XDG_RUNTIME_DIR", (root / "run-b").c_str(), 1);
+    char name[] = "velmorant_desktop";
+    char* argv[] = {name, nullptr};
+    ::_exit(run(assets().table(), 1, argv));
+  }
+  ::close(err_pipe[1]);
+  std::string err;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(err_pipe[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<std::size_t>(n));
+  ::close(err_pipe[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(err, "Velmorant is already running for this user\n");
+  EXPECT_EQ(first->take_present_requests(), 1u) << "the running copy was not asked to show its window";
+  EXPECT_TRUE(std::filesystem::is_empty(root / "run-b")) << "nothing goes to the runtime directory";
   std::filesystem::remove_all(root);
 }
 

@@ -112,6 +112,7 @@ class Install : public ::testing::Test {
     ::chmod(location_.install_dir.c_str(), 0751);
     testing::write_file(location_.executable, "old program");
     testing::write_file(location_.install_dir / "old-only.txt", "old");
+    testing::write_file(location_.install_dir / std::string(install_marker_name), install_marker_text);
   }
   std::vector<std::string> siblings() const {
     std::vector<std::string> names;
@@ -151,6 +152,17 @@ TEST_F(Install, APackageWithoutTheProgramChangesNothing) {
     EXPECT_TRUE(fs::exists(location_.install_dir / "old-only.txt"));
     EXPECT_EQ(siblings(), std::vector<std::string>{"velmorant"});
   }
+}
+
+TEST_F(Install, AnUnmarkedDirectoryIsLeftAsItWas) {
+  fs::remove(location_.install_dir / std::string(install_marker_name));
+  const Bytes package = testing::make_package({{Kind::File, "velmorant_desktop", "new program", 0755}});
+  auto r = install_package(package, location_, PackageLimits{});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, "this copy of Velmorant was not installed by its installer; update it the way it was installed");
+  EXPECT_EQ(content_of(location_.executable), "old program");
+  EXPECT_EQ(content_of(location_.install_dir / "old-only.txt"), "old");
+  EXPECT_EQ(siblings(), std::vector<std::string>{"velmorant"});
 }
 
 TEST(InstallLocation, RecordsTheRunningProgram) {

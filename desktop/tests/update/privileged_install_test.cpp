@@ -18,6 +18,7 @@ class PrivilegedInstall : public ::testing::Test {
     location_.executable = location_.install_dir / "velmorant_desktop";
     fs::create_directory(location_.install_dir);
     testing::write_file(location_.executable, "old program");
+    testing::write_file(location_.install_dir / std::string(install_marker_name), install_marker_text);
     helper_ = location_.install_dir / std::string(install_helper_name);
     package_ = testing::make_package({{Kind::File, "velmorant_desktop", "new program", 0755},
                                       {Kind::File, std::string(install_helper_name), "new helper", 0755}});

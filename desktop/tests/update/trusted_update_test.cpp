@@ -1,8 +1,12 @@
 // The two update commands against a loopback HTTPS server of the test's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <future>
 
+#include "common/codec.hpp"
 #include "common/json.hpp"
 #include "support/https_server.hpp"
 #include "support/tools.hpp"
@@ -27,6 +31,7 @@ class TrustedUpdate : public ::testing::Test {
     location_.arguments = {"--started-again"};
     fs::create_directory(location_.install_dir);
     testing::write_file(location_.executable, "old program");
+    testing::write_file(location_.install_dir / std::string(install_marker_name), install_marker_text);
 
     env_.settings.endpoints = {server_.url("/updates/latest.json")};
     env_.settings.pubkey = key_.public_base64();
@@ -227,6 +232,66 @@ TEST_F(TrustedUpdate, AGoodUpdateIsInstalledAndRestarted) {
   EXPECT_EQ(requests[1].accept, "application/octet-stream");
 }
 
+// A copy run from a directory the installer did not mark (a build tree, ~/.local/bin beside
+// other programs) is never replaced: refused before anything is downloaded, every file left
+// byte for byte as it was.
+TEST_F(TrustedUpdate, AnUnmarkedDirectoryIsRefusedBeforeAnyDownload) {
+  offer("1.0.74", sign(package_));
+  fs::remove(location_.install_dir / std::string(install_marker_name));
+  using namespace std::string_literals;
+  const std::string foreign = "#!/bin/sh\necho another program\n\0\xff"s;
+  testing::write_file(location_.install_dir / "other-tool", foreign);
+  struct Marker {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  };
+  const fs::path marker = location_.install_dir / std::string(install_marker_name);
+  const std::vector<Marker> markers = {
+      {"no marker", [](const fs::path&) {}},
+      {"empty marker", [](const fs::path& m) { testing::write_file(m, ""); }},
+      {"other text", [](const fs::path& m) { testing::write_file(m, "Velmorant install directory\n"); }},
+      {"a directory", [](const fs::path& m) { fs::create_directory(m); }},
+      {"a link to a good marker", [this](const fs::path& m) {
+         testing::write_file(dir_.path() / "marker", install_marker_text);
+         fs::create_symlink(dir_.path() / "marker", m);
+       }},
+  };
+  for (const Marker& m : markers) {
+    m.make(marker);
+    EXPECT_EQ(install(), "this copy of Velmorant was not installed by its installer; update it the way it was installed")
+        << m.what;
+    EXPECT_FALSE(installing_.load()) << m.what;
+    EXPECT_TRUE(server_.requests().empty()) << m.what << ": nothing may be downloaded";
+    EXPECT_EQ(program(), "old program") << m.what;
+    const Bytes kept = testing::read_file(location_.install_dir / "other-tool");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), foreign) << m.what;
+    std::error_code ec;
+    fs::remove_all(marker, ec);
+  }
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(location_.install_dir)) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"other-tool", "velmorant_desktop"}));
+  EXPECT_TRUE(restarted_with_.empty());
+  // The check still works: only installing is refused.
+  EXPECT_TRUE(check_trusted_update(env_));
+}
+
+TEST_F(TrustedUpdate, TheNewDirectoryIsMarkedAgain) {
+  offer("1.0.74", sign(package_));
+  EXPECT_EQ(install(), "restart");
+  EXPECT_TRUE(is_managed_install_dir(location_.install_dir));
+  const Bytes marker = testing::read_file(location_.install_dir / std::string(install_marker_name));
+  EXPECT_EQ(std::string(marker.begin(), marker.end()), install_marker_text);
+}
+
+// The marker the installer writes (desktop/install) is the one the updater looks for.
+TEST(InstallMarker, TheInstalledFileIsTheUpdatersMarker) {
+  const Bytes installed = testing::read_file(VELMORANT_INSTALL_MARKER_SOURCE);
+  EXPECT_EQ(std::string(installed.begin(), installed.end()), install_marker_text);
+  EXPECT_EQ(install_marker_name, ".velmorant-install");
+}
+
 TEST_F(TrustedUpdate, LegacySignaturesWithoutVersionAreAccepted) {
   offer("1.0.74", sign(package_, "timestamp:1797400000", /*legacy=*/true));
   EXPECT_EQ(install(), "restart");
@@ -289,10 +354,30 @@ TEST_F(TrustedUpdate, BoundsAreEnforced) {
   EXPECT_FALSE(check_trusted_update(env_));
 }
 
+// The value of VELMORANT_UPDATE_PUBKEY for a key: the base64 of its public-key file with the
+// key id written with all 16 digits.
+std::string pubkey_setting(const testing::MinisignKey& key) {
+  const Bytes file = testing::read_file(key.public_file);
+  const std::string text(file.begin(), file.end());
+  const std::size_t eol = text.find('\n');
+  const std::string key_line = text.substr(eol + 1, text.find('\n', eol + 1) - eol - 1);
+  auto parsed = parse_minisign_public_key_base64(key.public_base64());
+  if (!parsed) return {};
+  std::uint64_t id = 0;
+  for (int i = 7; i >= 0; --i) id = (id << 8) | parsed->key_id[static_cast<std::size_t>(i)];
+  char comment[64];
+  std::snprintf(comment, sizeof comment, "untrusted comment: minisign public key %016llX\n",
+                static_cast<unsigned long long>(id));
+  const std::string whole = comment + key_line + "\n";
+  return codec::base64_encode(Bytes(whole.begin(), whole.end()));
+}
+
 TEST_F(TrustedUpdate, TheReleaseStepMakesWhatTheUpdaterInstalls) {
   const fs::path staging = dir_.path() / "staging";
   fs::create_directories(staging / "lib");
-  testing::write_file(staging / "velmorant_desktop", "released program");
+  // The released program carries the key its updates are signed with.
+  const std::string released = "released program " + pubkey_setting(key_);
+  testing::write_file(staging / "velmorant_desktop", released);
   fs::permissions(staging / "velmorant_desktop", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
   testing::write_file(staging / "lib" / "data.txt", "data");
   fs::create_symlink("lib/data.txt", staging / "data-link");
@@ -315,24 +400,60 @@ TEST_F(TrustedUpdate, TheReleaseStepMakesWhatTheUpdaterInstalls) {
   ASSERT_TRUE(checked && *checked) << (checked ? "" : checked.error());
   EXPECT_EQ(to_json(*checked), R"({"version":"1.0.74","notes":"Release notes.\nSecond line."})");
   EXPECT_EQ(install(), "restart");
-  EXPECT_EQ(program(), "released program");
+  EXPECT_EQ(program(), released);
   EXPECT_EQ(fs::read_symlink(location_.install_dir / "data-link"), "lib/data.txt");
 
   // The build setting it prints: 152 characters naming the same key, id with 16 digits.
   const Bytes setting_file = testing::read_file(out / "pubkey-setting.txt");
   const std::string setting(setting_file.begin(), setting_file.end() - 1);
   EXPECT_EQ(setting.size(), 152u);
+  EXPECT_EQ(setting, pubkey_setting(key_));
   auto from_setting = parse_minisign_public_key_base64(setting);
   auto from_file = parse_minisign_public_key_base64(key_.public_base64());
   ASSERT_TRUE(from_setting && from_file);
   EXPECT_EQ(from_setting->key, from_file->key);
   EXPECT_EQ(from_setting->key_id, from_file->key_id);
 
+  // No package without a usable update key, or for a program built without this key.
+  const testing::MinisignKey other = testing::make_minisign_key(dir_.path(), "other");
+  testing::write_file(dir_.path() / "empty.pub", "");
+  testing::write_file(dir_.path() / "broken.pub", "untrusted comment: minisign public key 0\nnot base64\n");
+  const fs::path unkeyed = dir_.path() / "unkeyed";
+  fs::create_directories(unkeyed);
+  testing::write_file(unkeyed / "velmorant_desktop", "program built without a key");
+  fs::permissions(unkeyed / "velmorant_desktop", fs::perms::owner_all);
+  struct Refused {
+    const char* what;
+    fs::path install_dir;
+    std::string key_option;
+    const char* says;
+  };
+  const std::vector<Refused> refused = {
+      {"no key", staging, "", "needs the update public key"},
+      {"empty key file", staging, "--public-key " + testing::quote(dir_.path() / "empty.pub"), "unusable update public key"},
+      {"malformed key", staging, "--public-key " + testing::quote(dir_.path() / "broken.pub"), "unusable update public key"},
+      {"program without the key", unkeyed, "--public-key " + testing::quote(key_.public_file), "not built with this update key"},
+      {"program with another key", staging, "--public-key " + testing::quote(other.public_file), "not built with this update key"},
+  };
+  for (const Refused& r : refused) {
+    const fs::path refused_out = dir_.path() / "refused";
+    std::string said;
+    EXPECT_FALSE(testing::run("bash " + std::string(VELMORANT_RELEASE_SCRIPT) + " --install-dir " +
+                                  testing::quote(r.install_dir) + " --version 1.0.75 --secret-key " +
+                                  testing::quote(key_.secret_file) + " " + r.key_option +
+                                  " --base-url https://example.invalid/u --out " + testing::quote(refused_out),
+                              &said))
+        << r.what;
+    EXPECT_NE(said.find(r.says), std::string::npos) << r.what << ": " << said;
+    EXPECT_FALSE(fs::exists(refused_out)) << r.what;
+  }
+
   // The release step refuses an install directory the updater would refuse.
   fs::create_symlink("/etc/passwd", staging / "outside");
   EXPECT_FALSE(testing::run("bash " + std::string(VELMORANT_RELEASE_SCRIPT) + " --install-dir " + testing::quote(staging) +
-                            " --version 1.0.75 --secret-key " + testing::quote(key_.secret_file) +
-                            " --base-url https://example.invalid/u --out " + testing::quote(out)));
+                            " --version 1.0.75 --secret-key " + testing::quote(key_.secret_file) + " --public-key " +
+                            testing::quote(key_.public_file) + " --base-url https://example.invalid/u --out " +
+                            testing::quote(out)));
 }
 
 TEST(TrustedUpdateFlag, IsOneProcessWideFlag) {

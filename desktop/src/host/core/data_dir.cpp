@@ -31,13 +31,10 @@ std::expected<std::filesystem::path, std::string> app_data_dir(std::string_view 
   return std::unexpected(std::string("unable to determine the application data directory: no home directory"));
 }
 
-std::filesystem::path instance_lock_path(std::string_view identifier,
-                                         const std::filesystem::path& data_dir,
-                                         const EnvLookup& env) {
-  if (auto runtime = absolute_var(env, "XDG_RUNTIME_DIR")) {
-    return *runtime / (std::string(identifier) + ".lock");
-  }
-  return data_dir / "velmorant.lock";
+std::filesystem::path instance_lock_path(const std::filesystem::path& data_dir) {
+  std::filesystem::path dir = data_dir.lexically_normal();
+  if (!dir.has_filename()) dir = dir.parent_path();  // a trailing separator
+  return dir.parent_path() / (dir.filename().string() + ".lock");
 }
 
 }  // namespace velmorant::host

@@ -20,10 +20,9 @@ EnvLookup process_environment();
 std::expected<std::filesystem::path, std::string> app_data_dir(std::string_view identifier,
                                                                const EnvLookup& env);
 
-// Where the one-instance lock lives: $XDG_RUNTIME_DIR/<identifier>.lock when that variable
-// is an absolute path, else "velmorant.lock" in the data directory.
-std::filesystem::path instance_lock_path(std::string_view identifier,
-                                         const std::filesystem::path& data_dir,
-                                         const EnvLookup& env);
+// Where the one-instance lock lives: beside the data directory it protects, named after it
+// with ".lock" appended, whatever else the environment says (two copies started with different
+// XDG_RUNTIME_DIR values still share one vault).
+std::filesystem::path instance_lock_path(const std::filesystem::path& data_dir);
 
 }  // namespace velmorant::host

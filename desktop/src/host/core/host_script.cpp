@@ -1,10 +1,26 @@
 #include "host/core/host_script.hpp"
 
+#include "common/codec.hpp"
+#include "common/random.hpp"
+
 namespace velmorant::host {
 
-std::string_view host_object_script() {
+namespace {
+
+constexpr std::string_view token_placeholder = "@CHANNEL_TOKEN@";
+
+}  // namespace
+
+std::string new_channel_token() {
+  auto bytes = os_random::array<32>();
+  if (!bytes) return {};
+  return codec::hex_encode(ByteView(bytes->data(), bytes->size()));
+}
+
+std::string host_object_script(std::string_view channel_token) {
   static constexpr std::string_view script = R"JS((() => {
   "use strict";
+  const token = "@CHANNEL_TOKEN@";
   if (Object.prototype.hasOwnProperty.call(window, "__VELMORANT_HOST__")) return;
   const handlers = window.webkit && window.webkit.messageHandlers;
   const channel = handlers && handlers.velmorant;
@@ -19,7 +35,7 @@ std::string_view host_object_script() {
     let message;
     try {
       if (typeof cmd !== "string") throw new TypeError("command name must be a string");
-      message = { cmd: cmd, args: stringify(args === undefined ? {} : args) };
+      message = { cmd: cmd, args: stringify(args === undefined ? {} : args), token: token };
     } catch (e) {
       return Promise.reject(text(e));
     }
@@ -71,7 +87,9 @@ std::string_view host_object_script() {
   Object.defineProperty(window, "__VELMORANT_DESKTOP__", { value: true, enumerable: false, configurable: false, writable: false });
 })();
 )JS";
-  return script;
+  std::string out(script);
+  out.replace(out.find(token_placeholder), token_placeholder.size(), channel_token);
+  return out;
 }
 
 }  // namespace velmorant::host

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -30,6 +31,20 @@ InstanceLock::~InstanceLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+std::size_t InstanceLock::take_present_requests() const {
+  std::size_t total = 0;
+  std::array<char, 64> buffer{};
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+    if (n > 0) {
+      total += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return total;  // empty (EAGAIN), or not a pipe
+  }
+}
+
 std::expected<InstanceLock, InstanceLockFailure> acquire_instance_lock(const std::filesystem::path& path) {
   const std::filesystem::path dir = path.parent_path();
   if (!dir.empty()) {
@@ -40,9 +55,19 @@ std::expected<InstanceLock, InstanceLockFailure> acquire_instance_lock(const std
       ::chmod(dir.c_str(), 0700);
     }
   }
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (::mkfifo(path.c_str(), 0600) != 0 && errno != EEXIST) {
+    return std::unexpected(InstanceLockFailure{false, path.string() + ": " + std::strerror(errno)});
+  }
+  // Read and write: opening never waits for a peer, and the pipe keeps what a second start
+  // writes until this process reads it.
+  int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     return std::unexpected(InstanceLockFailure{false, path.string() + ": " + std::strerror(errno)});
+  }
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || !(S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode))) {
+    ::close(fd);
+    return std::unexpected(InstanceLockFailure{false, path.string() + ": not a lock file of this user"});
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno;
@@ -51,6 +76,16 @@ std::expected<InstanceLock, InstanceLockFailure> acquire_instance_lock(const std
     return std::unexpected(InstanceLockFailure{false, path.string() + ": " + std::strerror(err)});
   }
   return InstanceLockAccess::make(fd);
+}
+
+bool request_present(const std::filesystem::path& path) {
+  // Write only when someone has the pipe open (ENXIO otherwise), never waiting.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat st{};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) && st.st_uid == ::geteuid() && ::write(fd, "p", 1) == 1;
+  ::close(fd);
+  return ok;
 }
 
 }  // namespace velmorant::host
