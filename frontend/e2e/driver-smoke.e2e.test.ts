@@ -38,26 +38,30 @@ describe.skipIf(process.env.VELMORANT_E2E_SMOKE !== "1")("built page in a plain 
     expect(readFileSync(resolve(dist, "robots.txt"), "utf8")).toBe("User-agent: *\nAllow: /\n");
   });
 
-  it("boots under the policy, skips the intro and shows the guard text", async () => {
+  it("boots under the policy, skips the intro and shows the native-wallet-required card", async () => {
     const driver = session.driver;
     await driver.get(`${server.origin}/index.html`);
     expect(await driver.getTitle()).toBe("Velmorant Wallet");
 
+    // Outside the desktop window the wallet-phase gate sends every path to the setup page, which
+    // offers nothing but the card that says the desktop program is needed.
     const deadline = Date.now() + 20000;
-    let state: string | null = null;
+    let heading: string | null = null;
     while (Date.now() < deadline) {
-      state = await driver.executeScript<string | null>(
-        "const p = document.querySelector('[data-testid=native-boundary]'); return p ? p.dataset.state : null;",
+      heading = await driver.executeScript<string | null>(
+        "const h = document.querySelector('[data-screen=wallet-setup] h2'); return h ? h.textContent : null;",
       );
-      if (state !== null && state !== "checking") break;
+      if (heading !== null) break;
       await new Promise((r) => setTimeout(r, 100));
     }
-    expect(state).toBe("unavailable");
-    expect(await driver.executeScript<string>("return document.querySelector('[data-testid=native-boundary]').textContent")).toBe(GUARD);
+    expect(heading).toBe("Native Wallet Required");
+    expect(await driver.executeScript<string>("return location.pathname")).toBe("/wallet-setup");
+    expect(await driver.executeScript<number>("return document.querySelectorAll('[data-screen=wallet-setup] button').length")).toBe(0);
     expect(await driver.executeScript<boolean>("return document.querySelector('.qor-intro') === null")).toBe(true);
-    // The index page paints #08090a before the sheet loads; the body then takes the palette.
+    // The index page paints #08090a before the sheet loads; outside a session the theme is dark.
     expect(await driver.executeScript<string>("return getComputedStyle(document.documentElement).backgroundColor")).toBe("rgb(8, 9, 10)");
-    expect(await driver.executeScript<string>("return getComputedStyle(document.body).backgroundColor")).toBe("rgb(255, 255, 255)");
+    expect(await driver.executeScript<boolean>("return document.documentElement.classList.contains('dark')")).toBe(true);
+    expect(await driver.executeScript<string>("return getComputedStyle(document.body).backgroundColor")).toBe("rgb(14, 15, 17)");
   });
 
   it("a page on an ordinary origin cannot reach a native command, even with a host object", async () => {
@@ -79,6 +83,7 @@ describe.skipIf(process.env.VELMORANT_E2E_SMOKE !== "1")("built page in a plain 
   it("styles cards by palette: white in the light theme, the surface gradient under the class dark", async () => {
     const sample = await placeStyleSample(session.driver);
     try {
+      await sample.setDocument({ dark: false });
       expect(await sample.read("card", ["background-color", "background-image", "border-top-left-radius"])).toEqual({
         "background-color": "rgb(255, 255, 255)",
         "background-image": "none",
