@@ -8,6 +8,7 @@ import { nativeWallet } from "../native-wallet";
 import type { PublicWalletInfo } from "../native-records";
 import { recordAuditEvent, uploadAuditEvents } from "./audit-queue";
 import { clearWalletHeld, getWalletHoldSnapshot, loadWalletHold, markWalletHeld } from "./hold-flag";
+import { sha256Hex } from "../lib/sha256-hex";
 
 export { recordAuditEvent, uploadAuditEvents, type AuditEventType } from "./audit-queue";
 export { getWalletHoldSnapshot, subscribeWalletHold } from "./hold-flag";
@@ -442,11 +443,6 @@ export async function verifyCurrentWalletAccess(session: DesktopSession): Promis
 }
 
 // ---- restore completion ----
-
-async function sha256Hex(text: string): Promise<string> {
-  const digest = await crypto.subtle.digest("SHA-256", new TextEncoder().encode(text));
-  return Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, "0")).join("");
-}
 
 /** The text the device key signs to prove it holds the restored wallet. */
 export async function restoreCompletionProof(request: string, payloadBase64: string, signatureBase64: string): Promise<string> {

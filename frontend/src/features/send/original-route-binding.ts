@@ -1,7 +1,7 @@
 // Rebuilding the signed binding of a route the wallet started earlier, to resume or continue it.
 
 import { BINDING_ROUTE_FIELDS, BINDING_SPLIT_FIELDS, hasContributionSplit } from "./route-quote";
-import { sha256Hex } from "./sha256-hex";
+import { sha256Hex } from "../../lib/sha256-hex";
 
 export const ORIGINAL_ROUTE_TEXT = "The original payment's authorized details could not be verified.";
 /** How long a rebuilt binding stays valid. */
