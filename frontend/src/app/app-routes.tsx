@@ -4,6 +4,7 @@
 import { Route, Switch, useLocation } from "wouter";
 import { ErrorBoundary } from "../error-boundary";
 import { DashboardPage } from "../features/dashboard/dashboard-page";
+import { ReceivePage } from "../features/receive/receive-page";
 import { useDashboardKey } from "./dashboard-key";
 import { AppLayout } from "./layout";
 import { NotFoundPage } from "./not-found-page";
@@ -11,7 +12,6 @@ import { WalletSetupPage } from "./wallet-setup-page";
 import {
   ActivityPage,
   AnalyticsPage,
-  ReceivePage,
   SecurityPage,
   SendPage,
   SettingsPage,

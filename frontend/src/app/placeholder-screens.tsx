@@ -39,7 +39,6 @@ function shell(key: ShellTextKey, screen: string) {
 }
 
 export const SendPage = general("send", "send");
-export const ReceivePage = general("receive", "receive");
 export const ActivityPage = general("activity", "activity");
 export const SecurityPage = general("security", "security");
 export const SettingsPage = general("settings", "settings");
