@@ -197,6 +197,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("layout, ov
     await open("/receive", "receive");
     await waitUntil(async () => (await script<string>("return document.documentElement.dir;")) === "rtl", "the right-to-left document");
     await waitUntil(async () => (await value("[data-testid=private-address-card-field]")) === privateAddress, "the identity address");
+    await waitUntil(async () => (await value("[data-testid=bitcoin-address-card-field]"))?.startsWith("bcrt1"), "the Bitcoin address");
     const layout = await script<{ aside: DOMRect; main: DOMRect; left: string; right: string; field: string; width: number }>(`
       const aside = document.querySelector('aside.qor-neon-sidebar');
       const style = getComputedStyle(aside);
