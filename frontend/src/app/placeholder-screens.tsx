@@ -42,10 +42,8 @@ function shell(key: ShellTextKey, screen: string) {
 export const DashboardPage = general("overview", "dashboard");
 export const SendPage = general("send", "send");
 export const ReceivePage = general("receive", "receive");
-export const ActivityPage = general("activity", "activity");
 export const SecurityPage = general("security", "security");
 export const SettingsPage = general("settings", "settings");
-export const AnalyticsPage = shell("analytics", "analytics");
 export const UpdatesPage = shell("updates", "updates");
 
 export function NotFoundPage() {

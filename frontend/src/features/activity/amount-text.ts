@@ -4,6 +4,7 @@ export interface AmountFields {
   readonly amountSats?: unknown;
   readonly amount?: unknown;
   readonly direction?: unknown;
+  readonly [member: string]: unknown;
 }
 
 const SIGNED_SATS = /^-?\d+$/;
