@@ -13,10 +13,10 @@ import {
   NotFoundPage,
   ReceivePage,
   SecurityPage,
-  SendPage,
   SettingsPage,
   UpdatesPage,
 } from "./placeholder-screens";
+import { SendRoute } from "./send-route";
 import { AUTHENTICATOR_SETUP_PATH, LAYOUT_PATHS, WALLET_SETUP_PATH, isSetupRoute } from "./routes";
 
 function Dashboard() {
@@ -38,7 +38,7 @@ export function AppRoutes() {
       <ErrorBoundary resetKey={path}>
         <Switch>
           <Route path={LAYOUT_PATHS.dashboard} component={Dashboard} />
-          <Route path={LAYOUT_PATHS.send} component={SendPage} />
+          <Route path={LAYOUT_PATHS.send} component={SendRoute} />
           <Route path={LAYOUT_PATHS.receive} component={ReceivePage} />
           <Route path={LAYOUT_PATHS.analytics} component={AnalyticsPage} />
           <Route path={LAYOUT_PATHS.activity} component={ActivityPage} />

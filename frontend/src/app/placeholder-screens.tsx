@@ -40,7 +40,6 @@ function shell(key: ShellTextKey, screen: string) {
 }
 
 export const DashboardPage = general("overview", "dashboard");
-export const SendPage = general("send", "send");
 export const ReceivePage = general("receive", "receive");
 export const ActivityPage = general("activity", "activity");
 export const SecurityPage = general("security", "security");
