@@ -36,9 +36,11 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
     writeFileSync(join(ARTIFACTS_DIR, name), Buffer.from(await session.driver.takeScreenshot(), "base64"));
   }
 
+  /** Replaces what a field holds by typing, as a user would: to the end, erase, type. */
   async function typeInto(element: WebElement, text: string) {
     await element.click();
-    await element.sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE, text);
+    const length = (await script<string>("return arguments[0].value;", element)).length;
+    await element.sendKeys(Key.END, ...Array<string>(length).fill(Key.BACK_SPACE), text);
   }
 
   /** A fresh service session and the send page, so the balances set by control are read anew. */
@@ -53,10 +55,15 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
   }
 
   async function fundsCheck(state: string) {
-    return waitUntil(async () => {
-      const line = await visible(session.driver, byTestId("funds-check"));
-      return line !== undefined && (await line.getAttribute("data-state")) === state ? line : undefined;
-    }, `the funds check to be ${state}`, 30_000);
+    try {
+      return await waitUntil(async () => {
+        const line = await visible(session.driver, byTestId("funds-check"));
+        return line !== undefined && (await line.getAttribute("data-state")) === state ? line : undefined;
+      }, `the funds check to be ${state}`, 30_000);
+    } catch (error) {
+      await screenshot(`send-funds-check-not-${state}.png`);
+      throw error;
+    }
   }
 
   async function clickEnabled(id: string) {
@@ -70,6 +77,31 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
 
   const toastTexts = () =>
     script<string[]>("return [...document.querySelectorAll('[data-slot=toast][data-state=open]')].map((t) => t.textContent);");
+
+  /**
+   * Authorises the preview on screen and waits for the dialog. A fee policy received between the
+   * preview and the click discards a reviewed route (the page then asks for a fresh review): the
+   * preview is made again once.
+   */
+  async function authorise(kind: string) {
+    for (let attempt = 0; ; attempt += 1) {
+      await clickEnabled("authorise-sign");
+      const outcome = await waitUntil(async () => {
+        if ((await visible(session.driver, byTestId("authorization-step"))) !== undefined) return "dialog";
+        return (await toastTexts()).some((text) => text.includes("The authorisation expired")) ? "expired" : undefined;
+      }, "the authorization dialog", 30_000);
+      if (outcome === "dialog" || attempt > 0) break;
+      await script("document.querySelectorAll('[data-slot=toast]').forEach((t) => t.remove());");
+      if ((await visible(session.driver, byScreen("send-preview"))) !== undefined) await clickEnabled("preview-back");
+      await fundsCheck("ready");
+      await clickEnabled("submit-preview");
+      await waitVisible(session.driver, byScreen("send-preview"), "the preview again", 30_000);
+    }
+    const dialog = await shown("authorization-step", "the authorization dialog", 30_000);
+    expect(await dialog.getAttribute("data-kind")).toBe(kind);
+    await session.driver.actions().keyDown(Key.ESCAPE).keyUp(Key.ESCAPE).perform();
+    await waitUntil(async () => (await visible(session.driver, byTestId("authorization-step"))) === undefined, "the dialog to close");
+  }
 
   async function compose(recipient: string, amount: string) {
     await typeInto(await shown("recipient"), recipient);
@@ -105,7 +137,9 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
     await openSend();
     await compose(PRIVATE, "0.001");
     await fundsCheck("ready");
-    expect(await (await shown("funds-check")).getText()).toContain("Total quoted debit: 101,000 sats");
+    expect(await (await shown("funds-check")).getText()).toContain("Total quoted debit: 100,500 sats");
+    await clickEnabled("tier-standard");
+    await waitUntil(async () => (await (await fundsCheck("ready")).getText()).includes("Total quoted debit: 101,000 sats"), "the standard tier's quote");
     await screenshot("send-compose-dark.png");
     expect(await axeViolations(session.driver, '[data-screen="send"]')).toEqual([]);
 
@@ -141,10 +175,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
     await waitVisible(session.driver, byScreen("send-preview"), "the route preview", 30_000);
     expect(await (await shown("preview-network")).getText()).toContain("Velmorant Private → Bitcoin");
     expect(await (await shown("preview-miner-fee")).getText()).toMatch(/BTC/);
-    await clickEnabled("authorise-sign");
-    const dialog = await shown("authorization-step", "the authorization dialog", 30_000);
-    expect(await dialog.getAttribute("data-kind")).toBe("balanceRoute");
-    await session.driver.actions().keyDown(Key.ESCAPE).keyUp(Key.ESCAPE).perform();
+    await authorise("balanceRoute");
     await clickEnabled("preview-back");
   });
 
@@ -159,8 +190,9 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
     await waitVisible(session.driver, byScreen("send-preview"), "the client-signed preview", 30_000);
     expect(await (await shown("preview-recipient-amount")).getText()).toContain("150,000 sats");
     expect(await (await shown("preview-network")).getText()).toContain("(test network)");
-    const change = await (await shown("preview-change")).getText();
-    expect(change).toMatch(/0\.00149\d{3} BTC/);
+    // 200,000 and 100,000 sats of coins: the larger pays 150,000 and a fee of 282 (one input, two outputs at 2 sat/vB).
+    expect(await (await shown("preview-miner-fee")).getText()).toContain("282 sats");
+    expect(await (await shown("preview-change")).getText()).toContain("0.00049718 BTC");
     await screenshot("send-preview-client.png");
     await clickEnabled("authorise-sign");
     const dialog = await shown("authorization-step", "the authorization dialog", 30_000);

@@ -218,7 +218,7 @@ export function ComposeForm(props: ComposeFormProps) {
                 dir="ltr"
                 autoComplete="off"
                 spellCheck={false}
-                className="font-sans text-base [unicode-bidi:isolate]"
+                className="text-left font-sans text-base [unicode-bidi:isolate]"
                 style={{ fontSize: 16 }}
                 placeholder={placeholder}
                 value={values.recipient}

@@ -266,10 +266,16 @@ async function previewClientSigned(
       mark.remember();
     }
   }
-  const preview = previewFromApproval(prepared!.payload, deps.locale, expiryTime(prepared!.payload, deps.locale));
-  deps.staging.reviewedRoute = undefined;
-  await review(deps, approvalReviewFields(prepared!.payload, preview), "approval");
+  const outcome = await approvalOutcome(deps, prepared!, recipient);
   mark.check();
+  return outcome;
+}
+
+/** The preview of a prepared approval; the reviewed route is cleared. */
+async function approvalOutcome(deps: PreviewDeps, prepared: PreparedApproval, recipient: string): Promise<PreviewOutcome> {
+  const preview = previewFromApproval(prepared.payload, deps.locale, expiryTime(prepared.payload, deps.locale));
+  deps.staging.reviewedRoute = undefined;
+  await review(deps, approvalReviewFields(prepared.payload, preview), "approval");
   return { kind: "bitcoinClient", preview, recipient };
 }
 
@@ -487,8 +493,5 @@ export async function runMaximum(deps: PreviewDeps): Promise<PreviewOutcome> {
   if (!(amount > 0)) throw txError(locale, "txMaximumFailed");
   if (recipient !== deps.values.recipient) deps.writeRecipient(recipient);
   deps.writeAmountSats(BigInt(amount));
-  const preview = previewFromApproval(prepared.payload, locale, expiryTime(prepared.payload, locale));
-  deps.staging.reviewedRoute = undefined;
-  await review(deps, approvalReviewFields(prepared.payload, preview), "approval");
-  return { kind: "bitcoinClient", preview, recipient };
+  return approvalOutcome(deps, prepared, recipient);
 }

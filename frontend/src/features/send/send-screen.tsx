@@ -5,7 +5,7 @@
 import { zodResolver } from "@hookform/resolvers/zod";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { useForm } from "react-hook-form";
+import { useController, useForm } from "react-hook-form";
 import { ApiRuntimeError } from "../../api/api-runtime";
 import { bitcoinBalanceQueryOptions, getBitcoinBalance } from "../../api/bitcoin-balance";
 import { useGetBitcoinFiatRates } from "../../api/bitcoin-fiat-rates";
@@ -77,7 +77,11 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
   const queryClient = useQueryClient();
   const inDesktop = isNativeDesktop();
   const form = useForm<ComposeValues>({ resolver: zodResolver(composeSchema), defaultValues: COMPOSE_DEFAULTS, mode: "onSubmit" });
-  const values = form.watch();
+  const typeField = useController({ control: form.control, name: "transferType" }).field;
+  const amountField = useController({ control: form.control, name: "amount" }).field;
+  const recipientField = useController({ control: form.control, name: "recipient" }).field;
+  const tierField = useController({ control: form.control, name: "feeTierId" }).field;
+  const values = { transferType: typeField.value, amount: amountField.value, recipient: recipientField.value, feeTierId: tierField.value };
   const [fundingSource, setFundingSource] = useState<ExternalFundingSource>("private-first");
   const [entryCurrency, setEntryCurrency] = useState("BTC");
   const [fiatText, setFiatText] = useState("");
@@ -233,9 +237,8 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     lastDiscardBasis.current = basis;
     if (keep) return;
     if (staging.preparedApproval === undefined && staging.reviewedRoute === undefined && staging.bindingAnswer === undefined) return;
+    // the preview stays on screen; authorising it then asks for a fresh review
     void staging.discardEverything();
-    setOutcome(undefined);
-    setHandoff(undefined);
   }, [feePolicy, balanceQuery.data, values.transferType, tierId, staging]);
 
   // leaving the screen discards what it staged
