@@ -107,11 +107,13 @@ export function TransferPreviewScreen(props: TransferPreviewScreenProps) {
             <Row label={tx("txEstimatedSettlement")}>
               {isPrivate ? tx("txPrincipalDelivery", { window: preview.estimatedWindow }) : preview.estimatedWindow}
             </Row>
-            {isPrivate && (
-              <p className="py-2 text-xs text-muted-foreground">
-                {direction === "MAINNET_TO_PRIVATE" ? tx("txRouteMainnetPrivateExplanation") : tx("txRoutePrivateExplanation")}
-              </p>
-            )}
+          </dl>
+          {isPrivate && (
+            <p className="-my-2 text-xs text-muted-foreground">
+              {direction === "MAINNET_TO_PRIVATE" ? tx("txRouteMainnetPrivateExplanation") : tx("txRoutePrivateExplanation")}
+            </p>
+          )}
+          <dl>
             <Row label={tx("txProcessingTier")}>{isPrivate ? preview.tierName : tx("txBitcoinNetwork")}</Row>
           </dl>
           <dl data-testid="preview-amounts">
