@@ -11,6 +11,7 @@ import { preferenceControlRoutes } from "./preference-control-routes.mjs";
 import { Reply } from "./reply.mjs";
 import { restoreRoutes } from "./restore-routes.mjs";
 import { sendControlRoutes, sendRoutes } from "./send-routes.mjs";
+import { paymentControlRoutes, paymentRoutes } from "./payment-routes.mjs";
 import { requireSession, sessionOf } from "./sessions.mjs";
 import { createState } from "./state.mjs";
 import { totpRoutes } from "./totp-routes.mjs";
@@ -23,10 +24,42 @@ const HANG_LIMIT_MS = 60_000;
 /**
  * @typedef {{ state: import("./state.mjs").State, keys: import("./keys.mjs").StandinKeys, body: unknown,
  *   query: URLSearchParams, session: import("./state.mjs").Session | null, now: number,
- *   headers?: import("node:http").IncomingHttpHeaders }} Context
+ *   headers?: import("node:http").IncomingHttpHeaders, params?: Record<string, string> }} Context
  * @typedef {(context: Context) => unknown} Handler
  * @typedef {{ method: string, path: string, auth: "none" | "optional" | "session" | "full" | "control", handler: Handler }} Route
  */
+
+/**
+ * The path parameters of a request path under a route path whose "{name}" segments match one
+ * non-empty segment each (URI-decoded), or null when the paths differ.
+ * @param {string} pattern
+ * @param {string} path
+ * @returns {Record<string, string> | null}
+ */
+export function matchPath(pattern, path) {
+  if (!pattern.includes("{")) return pattern === path ? {} : null;
+  const want = pattern.split("/");
+  const got = path.split("/");
+  if (want.length !== got.length) return null;
+  /** @type {Record<string, string>} */
+  const params = {};
+  for (let i = 0; i < want.length; i += 1) {
+    const name = /^\{([A-Za-z]+)\}$/.exec(/** @type {string} */ (want[i]))?.[1];
+    if (name === undefined) {
+      if (want[i] !== got[i]) return null;
+      continue;
+    }
+    let value;
+    try {
+      value = decodeURIComponent(/** @type {string} */ (got[i]));
+    } catch {
+      return null;
+    }
+    if (value === "") return null;
+    params[name] = value;
+  }
+  return params;
+}
 
 /**
  * @param {import("node:http").ServerResponse} res
@@ -100,7 +133,8 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     ...activityRoutes,
     ...sendRoutes,
     ...networkRoutes,
-    ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes] : []),
+    ...paymentRoutes,
+    ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes, ...paymentControlRoutes] : []),
     ...(control ? networkControlRoutes : []),
   ];
   /** @type {Set<import("node:http").ServerResponse>} */
@@ -148,7 +182,7 @@ export function createStandin({ keys, control = false, log = () => {} }) {
       return;
     }
 
-    const candidates = routes.filter((route) => route.path === url.pathname);
+    const candidates = routes.filter((route) => matchPath(route.path, url.pathname) !== null);
     const route = candidates.find((candidate) => candidate.method === method);
     if (route === undefined) {
       if (candidates.length > 0) return sendJson(res, 405, { code: "METHOD_NOT_ALLOWED", error: "method not allowed" });
@@ -182,7 +216,8 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     if (route.auth === "full" && session !== null && !session.mfaComplete) {
       refuse(403, "MFA_REQUIRED", "complete authenticator verification first");
     }
-    const reply = await route.handler({ state, keys, body, query: url.searchParams, session, now, headers: req.headers });
+    const params = matchPath(route.path, url.pathname) ?? {};
+    const reply = await route.handler({ state, keys, body, query: url.searchParams, session, now, headers: req.headers, params });
     if (reply instanceof Reply) return sendReply(res, reply);
     sendJson(res, 200, reply);
   }

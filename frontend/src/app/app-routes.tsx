@@ -12,10 +12,10 @@ import { NotFoundPage } from "./not-found-page";
 import { WalletSetupPage } from "./wallet-setup-page";
 import {
   SecurityPage,
-  SendPage,
   SettingsPage,
   UpdatesPage,
 } from "./placeholder-screens";
+import { SendRoute } from "./send-route";
 import { AUTHENTICATOR_SETUP_PATH, LAYOUT_PATHS, WALLET_SETUP_PATH, isSetupRoute } from "./routes";
 
 function Dashboard() {
@@ -58,7 +58,7 @@ export function AppRoutes() {
       <ErrorBoundary resetKey={path}>
         <Switch>
           <Route path={LAYOUT_PATHS.dashboard} component={Dashboard} />
-          <Route path={LAYOUT_PATHS.send} component={SendPage} />
+          <Route path={LAYOUT_PATHS.send} component={SendRoute} />
           <Route path={LAYOUT_PATHS.receive} component={ReceivePage} />
           <Route path={LAYOUT_PATHS.analytics} component={Analytics} />
           <Route path={LAYOUT_PATHS.activity} component={Activity} />

@@ -38,7 +38,6 @@ function shell(key: ShellTextKey, screen: string) {
   };
 }
 
-export const SendPage = general("send", "send");
 export const SecurityPage = general("security", "security");
 export const SettingsPage = general("settings", "settings");
 export const UpdatesPage = shell("updates", "updates");
