@@ -13,6 +13,7 @@ import { markFirstInteractive } from "./first-interactive";
 import { SetupCard } from "./setup-card";
 import { AUTHENTICATOR_SETUP_PATH, chooseSetupMode, isAuthenticatorSetupPath, type SetupMode } from "./setup-mode";
 import { useSetupTexts } from "./use-setup-texts";
+import { WalletList } from "./wallet-list/wallet-list";
 
 export type ExistingWalletCheck = "checked" | "mfa-required" | "denied";
 
@@ -60,7 +61,13 @@ interface MenuCard {
   body: string;
 }
 
-export function SetupPage({ environment, renderAuthenticator, existingOnly = false, onEnterExistingWallet }: SetupPageProps) {
+export function SetupPage({
+  environment,
+  renderAuthenticator,
+  existingOnly = false,
+  onEnterExistingWallet,
+  existingLoginBusy = false,
+}: SetupPageProps) {
   const text = useSetupTexts();
   const { path, native, navigate } = environment;
   const [mode, setMode] = useState<SetupMode>("loading");
@@ -106,6 +113,12 @@ export function SetupPage({ environment, renderAuthenticator, existingOnly = fal
     }
     if (result !== "checked") throw new Error(ACCESS_NOT_CONFIRMED);
   }, [existingOnly, onEnterExistingWallet, navigate]);
+
+  /** The list's count: has wallets follows it, and an emptied list returns to the menu. */
+  const walletCountChanged = useCallback((count: number) => {
+    setHasWallets(count > 0);
+    if (count === 0) setMode((current) => (current === "open" ? "menu" : current));
+  }, []);
 
   if (!native) {
     return (
@@ -182,9 +195,12 @@ export function SetupPage({ environment, renderAuthenticator, existingOnly = fal
   switch (mode) {
     case "open":
       content = (
-        <SetupCard icon={Wallet} title={text.setup("openExistingWallet")}>
-          <p className="text-sm text-muted-foreground">{OPEN_CARD_BODY}</p>
-        </SetupCard>
+        <WalletList
+          onUnlocked={afterUnlock}
+          accessBusy={existingLoginBusy}
+          resetSession={environment.resetSession}
+          onWalletCountChanged={walletCountChanged}
+        />
       );
       break;
     case "create":
