@@ -70,7 +70,11 @@ export function WalletCard(props: WalletCardProps) {
             </h3>
           </div>
           <div className="flex flex-wrap gap-1">
-            {active ? <Badge tone="success">{text.setup("active")}</Badge> : null}
+            {active ? (
+              <Badge tone="success" className="bg-emerald-700">
+                {text.setup("active")}
+              </Badge>
+            ) : null}
             {watchOnly ? <Badge tone="neutral">{text.setup("watchOnly")}</Badge> : null}
             {!watchOnly && wallet.backup_verified ? <Badge tone="outline">{text.setup("backupVerified")}</Badge> : null}
             {!watchOnly && !wallet.backup_verified ? <Badge tone="warning">{text.setup("backupNotVerified")}</Badge> : null}
