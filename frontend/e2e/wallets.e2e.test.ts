@@ -116,6 +116,11 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     await visible(driver(), byButton("Enter Cockpit"));
     await screens.manage();
     await accessible();
+    await saveScreenshot(driver(), "wallet-list-managed-dark");
+    await driver().executeScript("document.documentElement.classList.replace('dark', 'light');");
+    await accessible();
+    await saveScreenshot(driver(), "wallet-list-managed-light");
+    await driver().executeScript("document.documentElement.classList.replace('light', 'dark');");
     const question = await screens.remove(PASSWORD);
     expect(question).toBe(
       "Remove “Phrase Wallet” from this Windows profile? Server history remains. Continue only after verifying the recovery backup.",
@@ -134,6 +139,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     await screens.factorForm();
     expect(await driver().findElements(By.id("restore-phrase"))).toHaveLength(0);
     await accessible();
+    await saveScreenshot(driver(), "restore-factor-form");
     const right = totpCode(secret, Date.now());
     const wrong = right === "000000" ? "111111" : "000000";
     await screens.enterFactor(wrong);
@@ -210,8 +216,11 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     );
     await fill(driver(), By.id("watch-source"), SIGNET_ADDRESS);
     await click(driver(), byButton("Import Watch-Only"));
-    await waitForPath("/");
-    const wallets = await listed();
+    // The route becomes "/", where the wallet-phase gate decides what a watch-only wallet sees.
+    const wallets = await waitFor(async () => {
+      const all = await listed();
+      return all.length === 2 ? all : undefined;
+    }, "the watch-only wallet");
     expect(wallets.map((w) => [w.wallet_name, w.wallet_kind])).toEqual([
       ["Imported Phrase", "full"],
       ["Watch Only", "watch_only"],
@@ -241,6 +250,8 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
       "Recovery Key — shown only now. Write it down and keep it apart from the package.",
     );
     recoveryKey = await (await visible(driver(), byTestId("recovery-key"))).getText();
+    await accessible();
+    await saveScreenshot(driver(), "recovery-package-uploaded");
     expect(recoveryKey).toMatch(/^[A-Za-z0-9+/]{43}=$/);
     await visible(driver(), By.xpath('//p[normalize-space(.)="Encrypted packages stored on this account:"]'));
     const queued = await driver().executeScript<string>("return localStorage.getItem('velmorant.audit.queue.v1') ?? '';");

@@ -38,7 +38,7 @@ export const walletScreens = (driver: WebDriver) => ({
   },
 
   async badges(name: string): Promise<string> {
-    return (await this.card(name)).findElement(By.css(".flex-wrap")).getText();
+    return (await this.card(name)).findElement(By.css('[data-testid="wallet-badges"]')).getText();
   },
 
   async expand(name: string): Promise<void> {

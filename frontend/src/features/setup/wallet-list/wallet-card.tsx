@@ -65,11 +65,11 @@ export function WalletCard(props: WalletCardProps) {
             <span className="font-mono text-sm text-muted-foreground" data-testid="wallet-position">
               {walletPosition(props.position)}
             </span>
-            <h3 id={nameId} className="truncate font-semibold" title={wallet.wallet_name}>
+            <h3 id={nameId} className="min-w-0 truncate font-semibold" dir="auto" title={wallet.wallet_name}>
               {wallet.wallet_name}
             </h3>
           </div>
-          <div className="flex flex-wrap gap-1">
+          <div className="flex flex-wrap gap-1" data-testid="wallet-badges">
             {active ? (
               <Badge tone="success" className="bg-emerald-700">
                 {text.setup("active")}
@@ -80,10 +80,10 @@ export function WalletCard(props: WalletCardProps) {
             {!watchOnly && !wallet.backup_verified ? <Badge tone="warning">{text.setup("backupNotVerified")}</Badge> : null}
           </div>
         </div>
-        <Button tone="outline" size="sm" disabled={busy} aria-expanded={expanded} onClick={props.onToggleExpanded}>
-          {expanded ? text.setup("closeWallet") : text.setup("openWallet")}
-        </Button>
       </div>
+      <Button tone="outline" className="w-full" disabled={busy} aria-expanded={expanded} onClick={props.onToggleExpanded}>
+        {expanded ? text.setup("closeWallet") : text.setup("openWallet")}
+      </Button>
 
       {expanded ? (
         <div className="space-y-4">

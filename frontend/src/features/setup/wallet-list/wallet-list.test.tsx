@@ -73,13 +73,13 @@ describe("wallet list", () => {
   it("pages seven wallets: 1–6 / 7, then 7–7 / 7 with the position 07", async () => {
     wallets = Array.from({ length: 7 }, (_, i) => walletRecord(i));
     const { onWalletCountChanged } = show();
-    expect(await screen.findByText("1–6 / 7 Local Wallets")).toBeTruthy();
+    expect((await screen.findByTestId("wallet-range")).textContent).toBe("1–6 / 7 Local Wallets");
     expect(onWalletCountChanged).toHaveBeenCalledWith(7);
     expect(screen.getByText("1 / 2")).toBeTruthy();
     expect(screen.getAllByTestId("wallet-card")).toHaveLength(6);
     expect((screen.getByRole("button", { name: "Previous page" }) as HTMLButtonElement).disabled).toBe(true);
     await userEvent.click(screen.getByRole("button", { name: "Next page" }));
-    expect(screen.getByText("7–7 / 7 Local Wallets")).toBeTruthy();
+    expect(screen.getByTestId("wallet-range").textContent).toBe("7–7 / 7 Local Wallets");
     expect(screen.getByTestId("wallet-position").textContent).toBe("07");
     expect((screen.getByRole("button", { name: "Next page" }) as HTMLButtonElement).disabled).toBe(true);
   });
@@ -139,7 +139,7 @@ describe("wallet list", () => {
     await waitFor(() => expect(calls("remove_local_wallet")).toHaveLength(removals));
     if (removals === 1) {
       expect(calls("remove_local_wallet")[0]![1]).toEqual({ walletId: walletRecord(0).wallet_id, password: PASSWORD });
-      await waitFor(() => expect(screen.getByText("1–1 / 1 Local Wallets")).toBeTruthy());
+      await waitFor(() => expect(screen.getByTestId("wallet-range").textContent).toBe("1–1 / 1 Local Wallets"));
       expect(resetSession).toHaveBeenCalledTimes(1);
     } else {
       expect(field.value).toBe(PASSWORD);

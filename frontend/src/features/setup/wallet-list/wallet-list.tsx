@@ -11,7 +11,7 @@ import { Spinner } from "../../../ui/spinner";
 import { failureText } from "../failure-text";
 import { useSetupTexts } from "../use-setup-texts";
 import { WalletCard } from "./wallet-card";
-import { clampPage, pageCount, pageItems, rangeHeader } from "./wallet-paging";
+import { clampPage, pageCount, pageItems, rangeText } from "./wallet-paging";
 
 export interface WalletListProps {
   /** The step after a wallet is opened (into the application, or the access gate's check). */
@@ -159,7 +159,8 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
       {expanded === undefined ? (
         <div className="flex flex-wrap items-center justify-between gap-3">
           <h2 className="text-lg font-semibold" aria-live="polite" data-testid="wallet-range">
-            {rangeHeader(current, total, text.setup("localWallets"))}
+            {/* The numbers read left to right in every script. */}
+            <bdi dir="ltr">{rangeText(current, total)}</bdi> {text.setup("localWallets")}
           </h2>
           {pages > 1 ? (
             <div className="flex items-center gap-2">
@@ -172,7 +173,9 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
               >
                 <span aria-hidden="true">{"\u2039"}</span>
               </Button>
-              <span className="text-sm text-muted-foreground" data-testid="wallet-page">{`${current + 1} / ${pages}`}</span>
+              <span className="text-sm text-muted-foreground" dir="ltr" data-testid="wallet-page">
+                {`${current + 1} / ${pages}`}
+              </span>
               <Button
                 tone="outline"
                 size="icon"

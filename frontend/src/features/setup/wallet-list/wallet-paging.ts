@@ -21,10 +21,15 @@ export function pageRange(page: number, total: number): { first: number; last: n
   };
 }
 
-/** "first–last / total label", with an en dash. */
-export function rangeHeader(page: number, total: number, label: string): string {
+/** "first–last / total", with an en dash. */
+export function rangeText(page: number, total: number): string {
   const { first, last } = pageRange(page, total);
-  return `${first}\u2013${last} / ${total} ${label}`;
+  return `${first}\u2013${last} / ${total}`;
+}
+
+/** "first–last / total label". */
+export function rangeHeader(page: number, total: number, label: string): string {
+  return `${rangeText(page, total)} ${label}`;
 }
 
 /** The items of one page. */
