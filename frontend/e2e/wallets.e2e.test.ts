@@ -249,7 +249,9 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     expect(await (await visible(driver(), byTestId("recovery-key-notice"))).getText()).toContain(
       "Recovery Key — shown only now. Write it down and keep it apart from the package.",
     );
-    recoveryKey = await (await visible(driver(), byTestId("recovery-key"))).getText();
+    const shown = await visible(driver(), byTestId("recovery-key"));
+    recoveryKey = await shown.getText();
+    await driver().executeScript("arguments[0].scrollIntoView({ block: 'center' });", shown);
     await accessible();
     await saveScreenshot(driver(), "recovery-package-uploaded");
     expect(recoveryKey).toMatch(/^[A-Za-z0-9+/]{43}=$/);
@@ -300,7 +302,10 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     await (await driver().findElement(By.css('[role="dialog"] input'))).sendKeys("short");
     expect(await confirm.isEnabled()).toBe(false);
     await (await driver().findElement(By.css('[role="dialog"] input'))).clear();
-    await screens.answerDialog(PACKAGE_PASSWORD);
+    await accessible();
+    // The dialog takes the password and Enter from the keyboard.
+    await (await driver().findElement(By.css('[role="dialog"] input'))).sendKeys(PACKAGE_PASSWORD, Key.ENTER);
+    await waitFor(async () => (await driver().findElements(By.css('[role="dialog"]'))).length === 0, "the dialog to close");
     expect(await screens.status()).toBe("Wallet restored locally. The server never received the Recovery Key.");
     expect((await listed()).map((w) => w.wallet_name)).toEqual(["Recovered Wallet"]);
   });
