@@ -2,12 +2,13 @@
 // confirmation (held to the new-password policy), then the file the native side wrote is handed
 // to the browser as a download named after the wallet.
 
-import { type FormEvent, useEffect, useRef, useState } from "react";
+import { type FormEvent, useState } from "react";
 import { downloadText } from "../../../lib/download-text";
 import { nativeWallet } from "../../../native-wallet";
 import type { PublicWalletInfo } from "../../../native-records";
 import { Input } from "../../../ui/input";
-import { failureText } from "../failure-text";
+import { ErrorBox } from "../card-parts";
+import { useBusyStep } from "../use-busy-step";
 import { meetsPasswordPolicy } from "../password/password-policy";
 import { PasswordPolicyChecklist } from "../password/password-policy-checklist";
 import { useSetupTexts } from "../use-setup-texts";
@@ -17,15 +18,7 @@ export function BackupExportPanel({ wallet }: { wallet: Pick<PublicWalletInfo, "
   const text = useSetupTexts();
   const [password, setPassword] = useState("");
   const [confirmation, setConfirmation] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const { busy, error, run, mounted } = useBusyStep();
 
   const ready = !busy && meetsPasswordPolicy(password) && confirmation === password;
   const prefix = `export-${wallet.wallet_id}`;
@@ -33,23 +26,17 @@ export function BackupExportPanel({ wallet }: { wallet: Pick<PublicWalletInfo, "
   async function exportBackup(event: FormEvent) {
     event.preventDefault();
     if (!meetsPasswordPolicy(password) || confirmation !== password || busy) return;
-    setBusy(true);
-    setError("");
     const typedPassword = password;
     const typedConfirmation = confirmation;
     setPassword("");
     setConfirmation("");
-    try {
+    await run(async () => {
       const backup = await nativeWallet.exportPortableBackup(typedPassword, typedConfirmation);
       downloadText(backupFileName(wallet.wallet_name, Date.now()), backup, BACKUP_MEDIA_TYPE);
       if (!mounted.current) return;
       setPassword("");
       setConfirmation("");
-    } catch (reason) {
-      if (mounted.current) setError(failureText(reason));
-    } finally {
-      if (mounted.current) setBusy(false);
-    }
+    });
   }
 
   return (
@@ -57,11 +44,7 @@ export function BackupExportPanel({ wallet }: { wallet: Pick<PublicWalletInfo, "
       <h3 id={`${prefix}-title`} className="font-semibold">
         {text.setup("exportPortableBackup")}
       </h3>
-      {error === "" ? null : (
-        <p role="alert" className="rounded-md border border-destructive/50 bg-destructive/10 p-3 text-sm text-destructive">
-          {error}
-        </p>
-      )}
+      <ErrorBox text={error} />
       <Input
         id={`${prefix}-pwd`}
         type="password"

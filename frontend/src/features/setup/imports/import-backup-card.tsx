@@ -2,14 +2,12 @@
 // password (held to the new-password policy) become a stored, unlocked wallet.
 
 import { FileUp } from "lucide-react";
-import { useEffect, useRef, useState, type FormEvent } from "react";
+import { useState, type FormEvent } from "react";
 import { nativeWallet } from "../../../native-wallet";
-import { Input } from "../../../ui/input";
-import { Label } from "../../../ui/label";
 import { WALLET_NAME_MAX_UNITS } from "../creation-card";
-import { failureText } from "../failure-text";
 import { meetsPasswordPolicy } from "../password/password-policy";
-import { PasswordPolicyChecklist } from "../password/password-policy-checklist";
+import { ErrorBox, LabeledInput, NewPasswordFields } from "../card-parts";
+import { useBusyStep } from "../use-busy-step";
 import { SetupCard } from "../setup-card";
 import { useSetupTexts } from "../use-setup-texts";
 import { TextFileChooser, type ChosenFile } from "./text-file-chooser";
@@ -21,15 +19,7 @@ export function ImportBackupCard({ onImported, resetSession }: { onImported: () 
   const [backupPassword, setBackupPassword] = useState("");
   const [password, setPassword] = useState("");
   const [confirmation, setConfirmation] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const { busy, error, setError, run, mounted } = useBusyStep();
 
   const ready =
     !busy &&
@@ -42,44 +32,31 @@ export function ImportBackupCard({ onImported, resetSession }: { onImported: () 
   async function importBackup(event: FormEvent) {
     event.preventDefault();
     if (!ready || file === null) return;
-    setBusy(true);
-    setError("");
-    const typed = { backupPassword, password, confirmation };
+    const typed = { backupPassword, password, confirmation, text: file.text };
     setBackupPassword("");
     setPassword("");
     setConfirmation("");
-    try {
-      await nativeWallet.importPortableBackup(file.text, typed.backupPassword, typed.password, walletName, typed.confirmation);
+    await run(async () => {
+      await nativeWallet.importPortableBackup(typed.text, typed.backupPassword, typed.password, walletName, typed.confirmation);
       resetSession();
       if (mounted.current) onImported();
-    } catch (reason) {
-      if (mounted.current) setError(failureText(reason));
-    } finally {
-      if (mounted.current) setBusy(false);
-    }
+    });
   }
 
   return (
     <SetupCard icon={FileUp} title={text.setup("importBackup")}>
-      {error === "" ? null : (
-        <p role="alert" className="rounded-md border border-destructive/50 bg-destructive/10 p-3 text-sm text-destructive">
-          {error}
-        </p>
-      )}
+      <ErrorBox text={error} />
       <p className="text-sm text-muted-foreground">{text.setup("importBackupDescription")}</p>
       <form className="space-y-4" onSubmit={importBackup} noValidate>
-        <div className="space-y-1">
-          <Label htmlFor="import-wallet-name">{text.setup("walletName")}</Label>
-          <Input
-            id="import-wallet-name"
-            className="h-10 text-base"
-            maxLength={WALLET_NAME_MAX_UNITS}
-            placeholder={text.setup("restoredWallet")}
-            autoComplete="off"
-            value={walletName}
-            onChange={(event) => setWalletName(event.target.value)}
-          />
-        </div>
+        <LabeledInput
+          id="import-wallet-name"
+          label={text.setup("walletName")}
+          maxLength={WALLET_NAME_MAX_UNITS}
+          placeholder={text.setup("restoredWallet")}
+          autoComplete="off"
+          value={walletName}
+          onValue={setWalletName}
+        />
         <div className="space-y-1">
           <p className="text-sm font-medium">{text.setup("backupFile")}</p>
           <TextFileChooser
@@ -96,46 +73,24 @@ export function ImportBackupCard({ onImported, resetSession }: { onImported: () 
             }}
           />
         </div>
-        <div className="space-y-1">
-          <Label htmlFor="import-backup-pwd">{text.setup("backupPassword")}</Label>
-          <Input
-            id="import-backup-pwd"
-            type="password"
-            className="h-10 text-base"
-            autoComplete="off"
-            placeholder={text.setup("decryptionPassword")}
-            value={backupPassword}
-            onChange={(event) => setBackupPassword(event.target.value)}
-          />
-        </div>
-        <div className="space-y-1">
-          <Label htmlFor="import-local-pwd">{text.setup("newVaultPassword")}</Label>
-          <Input
-            id="import-local-pwd"
-            type="password"
-            className="h-10 text-base"
-            autoComplete="new-password"
-            placeholder={text.setup("localLockPassword")}
-            value={password}
-            onChange={(event) => setPassword(event.target.value)}
-          />
-        </div>
-        <div className="space-y-1">
-          <Label htmlFor="import-local-pwd-confirm">{text.password("confirmPassword")}</Label>
-          <Input
-            id="import-local-pwd-confirm"
-            type="password"
-            className="h-10 text-base"
-            autoComplete="new-password"
-            placeholder={text.password("confirmPassword")}
-            value={confirmation}
-            onChange={(event) => setConfirmation(event.target.value)}
-          />
-        </div>
-        <PasswordPolicyChecklist password={password} confirmation={confirmation} locale={text.locale} />
-        {confirmation !== "" && confirmation !== password ? (
-          <p className="text-sm text-destructive">{text.password("passwordsDoNotMatch")}</p>
-        ) : null}
+        <LabeledInput
+          id="import-backup-pwd"
+          type="password"
+          label={text.setup("backupPassword")}
+          autoComplete="off"
+          placeholder={text.setup("decryptionPassword")}
+          value={backupPassword}
+          onValue={setBackupPassword}
+        />
+        <NewPasswordFields
+          id="import-local-pwd"
+          label={text.setup("newVaultPassword")}
+          placeholder={text.setup("localLockPassword")}
+          password={password}
+          confirmation={confirmation}
+          onPassword={setPassword}
+          onConfirmation={setConfirmation}
+        />
         <button type="submit" className="qor-generate-wallet" data-password-policy="true" disabled={!ready}>
           {text.setup("importBackup")}
         </button>

@@ -4,7 +4,7 @@
 // package and its recovery key. The key and package live only in this card's state.
 
 import { Download, Package, Trash2 } from "lucide-react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { downloadText } from "../../../lib/download-text";
 import { nativeWallet } from "../../../native-wallet";
 import { getDesktopSession, recordAuditEvent } from "../../../session/desktop-session";
@@ -13,6 +13,7 @@ import { Input, Textarea } from "../../../ui/input";
 import { Label } from "../../../ui/label";
 import { BACKUP_MEDIA_TYPE, recoveryPackageFileName } from "../backup/backup-file-name";
 import { usePasswordPrompt } from "../password-prompt";
+import { useMounted } from "../use-mounted";
 import { SetupCard } from "../setup-card";
 import { useSetupTexts } from "../use-setup-texts";
 import { TextFileChooser } from "./text-file-chooser";
@@ -45,13 +46,7 @@ export function RecoveryPackageCard({ onRestored, resetSession }: { onRestored: 
   const [status, setStatus] = useState("");
   const [busy, setBusy] = useState(false);
   const [packages, setPackages] = useState<StoredPackage[]>([]);
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const mounted = useMounted();
 
   const refresh = useCallback(async () => {
     try {

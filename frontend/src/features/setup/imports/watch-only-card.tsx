@@ -3,15 +3,16 @@
 // checks the source; the page only requires it and the name to be non-blank.
 
 import { Eye } from "lucide-react";
-import { useEffect, useRef, useState, type FormEvent } from "react";
+import { useState, type FormEvent } from "react";
 import { nativeWallet } from "../../../native-wallet";
 import type { WatchOnlyFormat } from "../../../native-records";
 import { Button } from "../../../ui/button";
-import { Input, Textarea } from "../../../ui/input";
+import { Textarea } from "../../../ui/input";
 import { Label } from "../../../ui/label";
 import { Spinner } from "../../../ui/spinner";
 import { WALLET_NAME_MAX_UNITS } from "../creation-card";
-import { failureText } from "../failure-text";
+import { ErrorBox, LabeledInput } from "../card-parts";
+import { useBusyStep } from "../use-busy-step";
 import { SetupCard } from "../setup-card";
 import { useSetupTexts } from "../use-setup-texts";
 
@@ -31,55 +32,34 @@ export function WatchOnlyCard({ onImported, resetSession }: { onImported: () => 
   const [format, setFormat] = useState<WatchOnlyFormat>("address");
   const [network, setNetwork] = useState<WatchOnlyNetwork>("regtest");
   const [source, setSource] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const { busy, error, run, mounted } = useBusyStep();
 
   const ready = !busy && walletName.trim() !== "" && source.trim() !== "";
 
   async function importWatchOnly(event: FormEvent) {
     event.preventDefault();
     if (!ready) return;
-    setBusy(true);
-    setError("");
-    try {
+    await run(async () => {
       await nativeWallet.importWatchOnlyWallet(source.trim(), format, network, walletName);
       resetSession();
       if (mounted.current) onImported();
-    } catch (reason) {
-      if (mounted.current) setError(failureText(reason));
-    } finally {
-      if (mounted.current) setBusy(false);
-    }
+    });
   }
 
   return (
     <SetupCard icon={Eye} title={text.setup("watchOnlyWallet")}>
-      {error === "" ? null : (
-        <p role="alert" className="rounded-md border border-destructive/50 bg-destructive/10 p-3 text-sm text-destructive">
-          {error}
-        </p>
-      )}
+      <ErrorBox text={error} />
       <p className="text-sm text-muted-foreground">{text.setup("watchOnlyDescription")}</p>
       <form className="space-y-4" onSubmit={importWatchOnly} noValidate>
-        <div className="space-y-1">
-          <Label htmlFor="watch-wallet-name">{text.setup("label")}</Label>
-          <Input
-            id="watch-wallet-name"
-            className="h-10 text-base"
-            maxLength={WALLET_NAME_MAX_UNITS}
-            placeholder={text.setup("tracker")}
-            autoComplete="off"
-            value={walletName}
-            onChange={(event) => setWalletName(event.target.value)}
-          />
-        </div>
+        <LabeledInput
+          id="watch-wallet-name"
+          label={text.setup("label")}
+          maxLength={WALLET_NAME_MAX_UNITS}
+          placeholder={text.setup("tracker")}
+          autoComplete="off"
+          value={walletName}
+          onValue={setWalletName}
+        />
         <div className="grid grid-cols-2 gap-3">
           <div className="space-y-1">
             <Label htmlFor="watch-format">{text.setup("format")}</Label>

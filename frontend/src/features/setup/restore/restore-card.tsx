@@ -15,7 +15,8 @@ import { Input, Textarea } from "../../../ui/input";
 import { Label } from "../../../ui/label";
 import { failureText } from "../failure-text";
 import { meetsPasswordPolicy } from "../password/password-policy";
-import { PasswordPolicyChecklist } from "../password/password-policy-checklist";
+import { ErrorBox, LabeledInput, NewPasswordFields } from "../card-parts";
+import { useMounted } from "../use-mounted";
 import { SetupCard } from "../setup-card";
 import { useSetupTexts } from "../use-setup-texts";
 import { WALLET_NAME_MAX_UNITS } from "../creation-card";
@@ -72,17 +73,16 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
   const [backupMode, setBackupMode] = useState(false);
   const preparation = useRef<RestorePreparation | null>(null);
   const inFlight = useRef(false);
-  const mounted = useRef(true);
+  const mounted = useMounted();
 
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
+  useEffect(
+    () => () => {
       const staged = preparation.current;
       preparation.current = null;
       if (staged !== null) nativeWallet.cancelRestore(staged.attemptId).catch(() => {});
-    };
-  }, []);
+    },
+    [],
+  );
 
   /** Drops the staged restore natively and empties the card. */
   async function cancellation() {
@@ -201,17 +201,10 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
     void guarded(() => authorize(staged, backupMode ? { backupCode: code } : { totpCode: code }));
   }
 
-  const errorBox =
-    error === "" ? null : (
-      <p role="alert" className="rounded-md border border-destructive/50 bg-destructive/10 p-3 text-sm text-destructive">
-        {error}
-      </p>
-    );
-
   if (awaiting !== null) {
     return (
       <SetupCard icon={ShieldCheck} title={RESTORE_TEXT.factorHeading}>
-        {errorBox}
+        <ErrorBox text={error} />
         <p className="text-sm text-muted-foreground">{RESTORE_TEXT.factorBody}</p>
         <form className="space-y-4" onSubmit={verifyFactor} noValidate>
           <div className="space-y-1">
@@ -254,20 +247,17 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
 
   return (
     <SetupCard icon={KeyRound} title={text.setup("restoreWallet")}>
-      {errorBox}
+      <ErrorBox text={error} />
       <p className="text-sm text-muted-foreground">{text.setup("restoreWalletDescription")}</p>
       <form className="space-y-4" onSubmit={continueSecurely} noValidate>
-        <div className="space-y-1">
-          <Label htmlFor="restore-wallet-name">{text.setup("walletName")}</Label>
-          <Input
-            id="restore-wallet-name"
-            className="h-10 text-base"
-            maxLength={WALLET_NAME_MAX_UNITS}
-            autoComplete="off"
-            value={walletName}
-            onChange={(event) => setWalletName(event.target.value)}
-          />
-        </div>
+        <LabeledInput
+          id="restore-wallet-name"
+          label={text.setup("walletName")}
+          maxLength={WALLET_NAME_MAX_UNITS}
+          autoComplete="off"
+          value={walletName}
+          onValue={setWalletName}
+        />
         <div className="space-y-1">
           <Label htmlFor="restore-phrase">{text.setup("recoveryPhrase")}</Label>
           <Textarea
@@ -285,47 +275,25 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
             onChange={(event) => setPhrase(event.target.value)}
           />
         </div>
-        <div className="space-y-1">
-          <Label htmlFor="restore-passphrase">{text.setup("optionalBip39Passphrase")}</Label>
-          <Input
-            id="restore-passphrase"
-            type="password"
-            className="h-10 text-base"
-            autoComplete="off"
-            placeholder={text.setup("passwordMinimum")}
-            value={passphrase}
-            onChange={(event) => setPassphrase(event.target.value)}
-          />
-          <p className="text-xs text-amber-600 dark:text-amber-400">{text.setup("passphraseWarning")}</p>
-        </div>
-        <div className="space-y-1">
-          <Label htmlFor="restore-pwd">{text.setup("newVaultPassword")}</Label>
-          <Input
-            id="restore-pwd"
-            type="password"
-            className="h-10 text-base"
-            autoComplete="new-password"
-            placeholder={text.setup("passwordMinimum")}
-            value={password}
-            onChange={(event) => setPassword(event.target.value)}
-          />
-        </div>
-        <div className="space-y-1">
-          <Label htmlFor="restore-pwd-confirm">{text.password("confirmPassword")}</Label>
-          <Input
-            id="restore-pwd-confirm"
-            type="password"
-            className="h-10 text-base"
-            autoComplete="new-password"
-            placeholder={text.password("confirmPassword")}
-            value={confirmation}
-            onChange={(event) => setConfirmation(event.target.value)}
-          />
-        </div>
-        <PasswordPolicyChecklist password={password} confirmation={confirmation} locale={text.locale} />
-        {confirmation !== "" && confirmation !== password ? (
-          <p className="text-sm text-destructive">{text.password("passwordsDoNotMatch")}</p>
-        ) : null}
+        <LabeledInput
+          id="restore-passphrase"
+          type="password"
+          label={text.setup("optionalBip39Passphrase")}
+          autoComplete="off"
+          placeholder={text.setup("passwordMinimum")}
+          value={passphrase}
+          onValue={setPassphrase}
+        />
+        <p className="text-xs text-amber-600 dark:text-amber-400">{text.setup("passphraseWarning")}</p>
+        <NewPasswordFields
+          id="restore-pwd"
+          label={text.setup("newVaultPassword")}
+          placeholder={text.setup("passwordMinimum")}
+          password={password}
+          confirmation={confirmation}
+          onPassword={setPassword}
+          onConfirmation={setConfirmation}
+        />
         <button type="submit" className="qor-generate-wallet" data-password-policy="true" disabled={!canContinue}>
           {busy ? RESTORE_TEXT.checking : RESTORE_TEXT.continue}
         </button>

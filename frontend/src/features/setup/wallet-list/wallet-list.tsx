@@ -8,7 +8,9 @@ import { nativeWallet } from "../../../native-wallet";
 import type { PublicWalletInfo } from "../../../native-records";
 import { Button } from "../../../ui/button";
 import { Spinner } from "../../../ui/spinner";
+import { ErrorBox } from "../card-parts";
 import { failureText } from "../failure-text";
+import { useBusyStep } from "../use-busy-step";
 import { useSetupTexts } from "../use-setup-texts";
 import { WalletCard } from "./wallet-card";
 import { clampPage, pageCount, pageItems, rangeText } from "./wallet-paging";
@@ -33,18 +35,9 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
   const [removePasswords, setRemovePasswords] = useState<Passwords>({});
   const [expandedId, setExpandedId] = useState<string | null>(null);
   const [managedId, setManagedId] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
-  const mounted = useRef(true);
+  const { busy, error, setError, run: step, mounted } = useBusyStep();
   const countChanged = useRef(onWalletCountChanged);
   countChanged.current = onWalletCountChanged;
-
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
 
   const read = useCallback(async () => {
     let listed: PublicWalletInfo[];
@@ -71,24 +64,11 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
       open = null;
     }
     if (mounted.current) setOpenWallet(open);
-  }, []);
+  }, [mounted]);
 
   useEffect(() => {
     void read();
   }, [read]);
-
-  /** One native step: busy, the error cleared, and its failure shown. */
-  async function step(run: () => Promise<void>) {
-    setBusy(true);
-    setError("");
-    try {
-      await run();
-    } catch (reason) {
-      if (mounted.current) setError(failureText(reason));
-    } finally {
-      if (mounted.current) setBusy(false);
-    }
-  }
 
   const unlock = (wallet: PublicWalletInfo) =>
     step(async () => {
@@ -139,12 +119,7 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
   const expanded = expandedId === null ? undefined : wallets?.find((wallet) => wallet.wallet_id === expandedId);
   const shown = expanded !== undefined ? [expanded] : pageItems(wallets ?? [], current);
 
-  const errorBox =
-    error === "" ? null : (
-      <p role="alert" className="rounded-md border border-destructive/50 bg-destructive/10 p-3 text-sm text-destructive">
-        {error}
-      </p>
-    );
+  const errorBox = <ErrorBox text={error} />;
 
   if (wallets === null) {
     return (
