@@ -2,6 +2,7 @@
 // tables. A feature with a translated table adds it to `featureTables`.
 
 import { contactsTextTables } from "../src/features/contacts/contacts-text";
+import { activityTitleTexts } from "../src/features/dashboard/activity-title-texts";
 import { sendTextTable } from "../src/features/send/send-texts";
 import { walletTextTable } from "../src/features/setup/wallet-texts";
 import type { FeatureTextTable } from "../src/i18n/integrity";
@@ -24,6 +25,7 @@ export const featureTables: FeatureTextTable[] = [
   { kind: "record", label: "send", locales: sendTextTable },
   { kind: "record", label: "contacts", locales: contactsTextTables },
   { kind: "record", label: "wallets", locales: walletTextTable },
+  { kind: "record", label: "activity titles", locales: activityTitleTexts },
 ];
 
 // Each locale but English is a module of its own, named after the lower-case locale code.

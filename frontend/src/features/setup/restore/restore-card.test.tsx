@@ -60,10 +60,16 @@ function show() {
   return props;
 }
 
+/** Puts a whole text into a field at once (pasted), which keeps long phrases quick. */
+async function enter(label: string, value: string) {
+  await userEvent.click(screen.getByLabelText(label));
+  await userEvent.paste(value);
+}
+
 async function submitMainForm() {
-  await userEvent.type(screen.getByLabelText("Recovery Phrase"), PHRASE);
-  await userEvent.type(screen.getByLabelText("New Vault Password"), PASSWORD);
-  await userEvent.type(screen.getByLabelText("Confirm Password"), PASSWORD);
+  await enter("Recovery Phrase", PHRASE);
+  await enter("New Vault Password", PASSWORD);
+  await enter("Confirm Password", PASSWORD);
   await userEvent.click(screen.getByRole("button", { name: "Continue securely" }));
 }
 
@@ -138,12 +144,12 @@ describe("restore card", () => {
   it("Continue securely needs 12, 18 or 24 words and a policy password", async () => {
     show();
     const button = screen.getByRole("button", { name: "Continue securely" }) as HTMLButtonElement;
-    await userEvent.type(screen.getByLabelText("New Vault Password"), PASSWORD);
-    await userEvent.type(screen.getByLabelText("Confirm Password"), PASSWORD);
-    await userEvent.type(screen.getByLabelText("Recovery Phrase"), Array(15).fill("abandon").join(" "));
+    await enter("New Vault Password", PASSWORD);
+    await enter("Confirm Password", PASSWORD);
+    await enter("Recovery Phrase", Array(15).fill("abandon").join(" "));
     expect(button.disabled).toBe(true);
     await userEvent.clear(screen.getByLabelText("Recovery Phrase"));
-    await userEvent.type(screen.getByLabelText("Recovery Phrase"), Array(18).fill("abandon").join("{Enter}"));
+    await enter("Recovery Phrase", Array(18).fill("abandon").join("\n"));
     expect(button.disabled).toBe(false);
     await userEvent.clear(screen.getByLabelText("Wallet Name"));
     expect(button.disabled).toBe(true);
