@@ -10,6 +10,7 @@ import {
 import { contactsTextTables } from "../src/features/contacts/contacts-text";
 import { activityTitleTexts } from "../src/features/dashboard/activity-title-texts";
 import { sendTextTable } from "../src/features/send/send-texts";
+import { walletTextTable } from "../src/features/setup/wallet-texts";
 import type { FeatureTextTable } from "../src/i18n/integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
 import { englishTables, type LocaleTables } from "../src/i18n/tables";
@@ -29,6 +30,7 @@ export const featureTables: FeatureTextTable[] = [
   { kind: "record", label: "authenticator management", locales: authenticatorManagementTexts },
   { kind: "record", label: "send", locales: sendTextTable },
   { kind: "record", label: "contacts", locales: contactsTextTables },
+  { kind: "record", label: "wallets", locales: walletTextTable },
   { kind: "record", label: "activity titles", locales: activityTitleTexts },
   { kind: "record", label: "activity labels", locales: activityLabelTexts },
   { kind: "record", label: "activity filters", locales: activityFilterTexts },
