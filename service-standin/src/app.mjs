@@ -7,6 +7,7 @@ import { Refusal, refuse } from "./checks.mjs";
 import { authRoutes } from "./auth-routes.mjs";
 import { controlRoutes } from "./control-routes.mjs";
 import { preferenceControlRoutes } from "./preference-control-routes.mjs";
+import { protectedSettingsControlRoutes, protectedSettingsRoutes } from "./protected-settings-routes.mjs";
 import { restoreRoutes } from "./restore-routes.mjs";
 import { sendControlRoutes, sendRoutes } from "./send-routes.mjs";
 import { requireSession, sessionOf } from "./sessions.mjs";
@@ -82,7 +83,8 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     ...walletRoutes,
     ...activityRoutes,
     ...sendRoutes,
-    ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes] : []),
+    ...protectedSettingsRoutes,
+    ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes, ...protectedSettingsControlRoutes] : []),
   ];
   /** @type {Set<import("node:http").ServerResponse>} */
   const hanging = new Set();
