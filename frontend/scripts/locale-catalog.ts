@@ -3,6 +3,8 @@
 
 import { contactsTextTables } from "../src/features/contacts/contacts-text";
 import { sendTextTable } from "../src/features/send/send-texts";
+import { autoLockDialogTexts, interfaceScaleTexts } from "../src/features/settings/settings-texts";
+import { profileNameTexts } from "../src/features/profile-name/profile-name-texts";
 import type { FeatureTextTable } from "../src/i18n/integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
 import { englishTables, type LocaleTables } from "../src/i18n/tables";
@@ -22,6 +24,9 @@ export const featureTables: FeatureTextTable[] = [
   { kind: "record", label: "authenticator management", locales: authenticatorManagementTexts },
   { kind: "record", label: "send", locales: sendTextTable },
   { kind: "record", label: "contacts", locales: contactsTextTables },
+  { kind: "record", label: "auto-lock dialog", locales: autoLockDialogTexts },
+  { kind: "record", label: "interface scale", locales: interfaceScaleTexts },
+  { kind: "record", label: "profile name", locales: profileNameTexts },
 ];
 
 // Each locale but English is a module of its own, named after the lower-case locale code.

@@ -12,11 +12,10 @@ import {
   DashboardPage,
   NotFoundPage,
   ReceivePage,
-  SecurityPage,
   SendPage,
-  SettingsPage,
   UpdatesPage,
 } from "./placeholder-screens";
+import { SecurityScreen, SettingsScreen } from "./settings-screen";
 import { AUTHENTICATOR_SETUP_PATH, LAYOUT_PATHS, WALLET_SETUP_PATH, isSetupRoute } from "./routes";
 
 function Dashboard() {
@@ -42,8 +41,8 @@ export function AppRoutes() {
           <Route path={LAYOUT_PATHS.receive} component={ReceivePage} />
           <Route path={LAYOUT_PATHS.analytics} component={AnalyticsPage} />
           <Route path={LAYOUT_PATHS.activity} component={ActivityPage} />
-          <Route path={LAYOUT_PATHS.security} component={SecurityPage} />
-          <Route path={LAYOUT_PATHS.settings} component={SettingsPage} />
+          <Route path={LAYOUT_PATHS.security} component={SecurityScreen} />
+          <Route path={LAYOUT_PATHS.settings} component={SettingsScreen} />
           <Route path={LAYOUT_PATHS.updates} component={UpdatesPage} />
           <Route component={NotFoundPage} />
         </Switch>

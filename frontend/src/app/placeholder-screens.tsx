@@ -43,8 +43,6 @@ export const DashboardPage = general("overview", "dashboard");
 export const SendPage = general("send", "send");
 export const ReceivePage = general("receive", "receive");
 export const ActivityPage = general("activity", "activity");
-export const SecurityPage = general("security", "security");
-export const SettingsPage = general("settings", "settings");
 export const AnalyticsPage = shell("analytics", "analytics");
 export const UpdatesPage = shell("updates", "updates");
 
