@@ -88,6 +88,18 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     await waitUntil(async () => (await button.getAttribute("aria-selected")) === "true" || undefined, `the ${tab} tab`);
   }
 
+  /** Reads the backup codes the panel shows, confirms they were kept and closes the list. */
+  async function takeBackupCodes() {
+    const listed = await waitUntil(async () => {
+      const items = await session.driver.findElements(By.css("ul[dir=ltr] li"));
+      return items.length === 10 ? Promise.all(items.map((item) => item.getText())) : undefined;
+    }, "the backup codes");
+    backupCodes = listed.map((code) => code.trim());
+    await (await find(By.xpath("//label[input[@type='checkbox']]/input"))).click();
+    await (await find(xpathButton("Done"))).click();
+    await waitUntil(async () => (await session.driver.findElements(By.css("ul[dir=ltr] li"))).length === 0 || undefined, "the codes put away");
+  }
+
   async function typeInto(id: string, text: string) {
     const field = await find(byId(id));
     await field.clear();
@@ -231,19 +243,13 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     const confirm = await find(By.css("input[aria-labelledby=authenticator-new-key-title]"));
     await confirm.sendKeys(await freshTotp());
     await (await find(xpathButton("Confirm new code"))).click();
-    await waitUntil(async () => (await session.driver.findElements(By.css("input[aria-labelledby=authenticator-new-key-title]"))).length === 0 || undefined, "the new key confirmed");
+    await takeBackupCodes();
 
     await (await find(xpathButton("Regenerate backup codes"))).click();
     await (await find(By.css(codeField))).sendKeys(backupCodes.shift()!);
     await (await find(By.css(`${codeDialog} button[type=submit]`))).click();
     await closed();
-    const listed = await waitUntil(async () => {
-      const items = await session.driver.findElements(By.css("ul[dir=ltr] li"));
-      return items.length === 10 ? Promise.all(items.map((item) => item.getText())) : undefined;
-    }, "the new backup codes");
-    backupCodes = listed.map((code) => code.trim());
-    await (await find(By.xpath("//label[input[@type='checkbox']]/input"))).click();
-    await (await find(xpathButton("Done"))).click();
+    await takeBackupCodes();
 
     await (await find(xpathButton("Disable authenticator"))).click();
     await find(By.css(codeField));
@@ -293,8 +299,8 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     await openSettings("appearance");
     const width = () => script<number>("return window.innerWidth");
     const before = await width();
-    const slider = await find(byId("velmorant-interface-scale"));
-    await slider.click();
+    await find(byId("velmorant-interface-scale"));
+    await script("document.getElementById('velmorant-interface-scale').focus()");
     await press(Key.HOME);
     await waitUntil(async () => (await script<string>("return document.querySelector('output.qor-scale-value').textContent")) === "75%" || undefined, "75 %");
     await waitUntil(async () => (await width()) > before * 1.2 || undefined, "the zoomed-out window");
