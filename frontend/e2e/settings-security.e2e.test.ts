@@ -52,7 +52,8 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     writeFileSync(join(ARTIFACTS_DIR, name), Buffer.from(await session.driver.takeScreenshot(), "base64"));
   }
 
-  async function noViolations(selector?: string) {
+  /** The page's own content (the shell's viewport settings are not this page's) or one dialog. */
+  async function noViolations(selector = "main") {
     expect(await axeViolations(session.driver, selector)).toEqual([]);
   }
 
@@ -73,10 +74,15 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     }
   }
 
+  /** Picks an option the way the page hears a choice: the select's value, then its change event. */
   async function choose(select: WebElement, value: string) {
-    await select.click();
-    const option = await select.findElement(By.css(`option[value="${value}"]`));
-    await option.click();
+    await script(
+      "arguments[0].focus(); arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('change', { bubbles: true }));",
+      select,
+      value,
+    );
+    // "never" only opens its dialog: the select keeps the native policy.
+    if (value === "never") return;
     await waitUntil(async () => (await select.getAttribute("value")) === value || undefined, `the select to show ${value}`);
   }
 
@@ -99,6 +105,9 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     await (await find(xpathButton("Done"))).click();
     await waitUntil(async () => (await session.driver.findElements(By.css("ul[dir=ltr] li"))).length === 0 || undefined, "the codes put away");
   }
+
+  const savesDone = () =>
+    waitUntil(async () => (await script<boolean>("return document.querySelector('[data-testid=saving-preferences]') === null")) || undefined, "the saves");
 
   async function typeInto(id: string, text: string) {
     const field = await find(byId(id));
@@ -200,7 +209,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
 
     await choose(await find(byId("settings-panel-security-first")), "1h");
     await waitUntil(async () => (await status()).auto_lock_policy === "1h" || undefined, "the native 1h policy");
-    await waitUntil(async () => (await script<string | null>("return document.querySelector('[role=status]')?.textContent ?? null")) !== "Saving preferences…" || undefined, "the save");
+    await savesDone();
     expect(await script<number>("return document.querySelectorAll('[data-screen=settings] [role=alert]').length")).toBe(0);
   });
 
@@ -271,7 +280,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     await waitUntil(async () => (await script<string>("return document.documentElement.style.colorScheme")) === "light" || undefined, "the light theme");
     await choose(await find(byId("settings-language")), "fa");
     await waitUntil(async () => (await script<string>("return document.documentElement.dir")) === "rtl" || undefined, "right to left");
-    await waitUntil(async () => (await script<number>("return document.querySelectorAll('[data-screen=settings] [role=status]').length")) === 0 || undefined, "the saves");
+    await savesDone();
 
     await session.driver.navigate().refresh();
     await pageReady(session.driver);
@@ -306,14 +315,17 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     await waitUntil(async () => (await width()) > before * 1.2 || undefined, "the zoomed-out window");
     expect(await script<string | null>("return localStorage.getItem('velmorant.interface-scale.v1')")).toBe("75");
     await screenshot("scale-75.png");
-    await (await find(xpathButton("Reset to default"))).click();
+    await press(Key.ARROW_RIGHT, Key.ARROW_RIGHT);
+    await waitUntil(async () => (await script<string>("return document.querySelector('output.qor-scale-value').textContent")) === "85%" || undefined, "85 %");
+    await script("document.querySelector('.qor-scale-reset').focus()");
+    await press(Key.ENTER);
     await waitUntil(async () => (await script<string>("return document.querySelector('output.qor-scale-value').textContent")) === "100%" || undefined, "100 %");
     await waitUntil(async () => Math.abs((await width()) - before) <= 2 || undefined, "the window at 100 %");
   });
 
   it("locks and disconnects from the profile tab", async () => {
     await openSettings("profile");
-    await (await find(xpathButton("Lock and Disconnect"))).click();
+    await (await find(xpathButton("Lock and Disconnect"))).sendKeys(Key.ENTER);
     await waitUntil(async () => (await script<string>("return location.pathname")).startsWith("/wallet-setup") || undefined, "the wallet setup page");
     expect((await status()).state).toBe("LOCKED");
   });

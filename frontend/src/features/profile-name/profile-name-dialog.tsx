@@ -168,7 +168,12 @@ export function ProfileNameDialog({ walletId, currentName, label, onClose, servi
 
   return (
     <Dialog open onOpenChange={(open) => !open && cancel()}>
-      <DialogContent data-testid="profile-name-dialog" aria-describedby="profile-name-rule">
+      {/* A stray click outside does not dismiss a credential dialog; Escape and Cancel do. */}
+      <DialogContent
+        data-testid="profile-name-dialog"
+        aria-describedby="profile-name-rule"
+        onInteractOutside={(event) => event.preventDefault()}
+      >
         <DialogHeader>
           <DialogTitle>{text.edit}</DialogTitle>
           <DialogDescription className="sr-only">{label}</DialogDescription>

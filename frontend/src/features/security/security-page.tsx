@@ -10,6 +10,8 @@ import { cn } from "../../ui/cn";
 import { productSite } from "./product-site";
 import { INITIAL_POSTURE, readSecurityPosture, type SecurityPosture } from "./security-posture";
 
+const LINK = "text-sm font-medium text-foreground underline underline-offset-4 hover:text-primary";
+
 export function SecurityPage() {
   const { t } = useSettingsText();
   const desktop = isNativeDesktop();
@@ -51,11 +53,11 @@ export function SecurityPage() {
               {t(totp.enabled ? "enabled" : "notEnabled")}
             </p>
             {totp.enabled ? (
-              <Link href="/settings" className="text-sm text-primary underline-offset-4 hover:underline">
+              <Link href="/settings" className={LINK}>
                 {t("manageAuthenticator")}
               </Link>
             ) : (
-              <Link href="/wallet-setup/authenticator" className="text-sm text-primary underline-offset-4 hover:underline">
+              <Link href="/wallet-setup/authenticator" className={LINK}>
                 {t("enableAuthenticator")}
               </Link>
             )}
@@ -96,14 +98,14 @@ export function SecurityPage() {
           </li>
         </ul>
         {site !== undefined && (
-          <a href={site.href} target="_blank" rel="noopener noreferrer" referrerPolicy="no-referrer" className="mt-2 inline-block text-sm text-primary underline-offset-4 hover:underline" dir="ltr">
+          <a href={site.href} target="_blank" rel="noopener noreferrer" referrerPolicy="no-referrer" className={`mt-2 inline-block ${LINK}`} dir="ltr">
             {site.hostname}
           </a>
         )}
       </Card>
 
       <div>
-        <Link href="/wallet-setup" className="text-sm text-primary underline-offset-4 hover:underline">
+        <Link href="/wallet-setup" className={LINK}>
           {t("manageNativeVault")}
         </Link>
       </div>

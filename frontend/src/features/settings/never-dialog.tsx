@@ -224,7 +224,12 @@ export function NeverDialog({ identity, onClose }: NeverDialogProps) {
 
   return (
     <Dialog open onOpenChange={(open) => !open && cancel()}>
-      <DialogContent data-testid="auto-lock-never-dialog" aria-describedby="auto-lock-never-description">
+      {/* A stray click outside does not dismiss a credential dialog; Escape and Cancel do. */}
+      <DialogContent
+        data-testid="auto-lock-never-dialog"
+        aria-describedby="auto-lock-never-description"
+        onInteractOutside={(event) => event.preventDefault()}
+      >
         <DialogHeader>
           <DialogTitle>{text.title}</DialogTitle>
           <DialogDescription id="auto-lock-never-description">{text.description}</DialogDescription>

@@ -309,7 +309,7 @@ export function SettingsPage({ identity, navigate, displayNameField, contactsTab
         </h1>
         <p className="text-sm text-muted-foreground">{t("configure")}</p>
         {queue.pending && (
-          <p role="status" className="text-sm text-muted-foreground">
+          <p role="status" data-testid="saving-preferences" className="text-sm text-muted-foreground">
             {SAVING_PREFERENCES}
           </p>
         )}
