@@ -2,6 +2,7 @@
 // tables. A feature with a translated table adds it to `featureTables`.
 
 import { contactsTextTables } from "../src/features/contacts/contacts-text";
+import { activityTitleTexts } from "../src/features/dashboard/activity-title-texts";
 import { sendTextTable } from "../src/features/send/send-texts";
 import { autoLockDialogTexts, interfaceScaleTexts } from "../src/features/settings/settings-texts";
 import { profileNameTexts } from "../src/features/profile-name/profile-name-texts";
@@ -24,6 +25,7 @@ export const featureTables: FeatureTextTable[] = [
   { kind: "record", label: "authenticator management", locales: authenticatorManagementTexts },
   { kind: "record", label: "send", locales: sendTextTable },
   { kind: "record", label: "contacts", locales: contactsTextTables },
+  { kind: "record", label: "activity titles", locales: activityTitleTexts },
   { kind: "record", label: "auto-lock dialog", locales: autoLockDialogTexts },
   { kind: "record", label: "interface scale", locales: interfaceScaleTexts },
   { kind: "record", label: "profile name", locales: profileNameTexts },

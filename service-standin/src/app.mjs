@@ -6,8 +6,10 @@ import { activityControlRoutes, activityRoutes } from "./activity-routes.mjs";
 import { Refusal, refuse } from "./checks.mjs";
 import { authRoutes } from "./auth-routes.mjs";
 import { controlRoutes } from "./control-routes.mjs";
+import { networkControlRoutes, networkRoutes } from "./network-routes.mjs";
 import { preferenceControlRoutes } from "./preference-control-routes.mjs";
 import { protectedSettingsControlRoutes, protectedSettingsRoutes } from "./protected-settings-routes.mjs";
+import { Reply } from "./reply.mjs";
 import { restoreRoutes } from "./restore-routes.mjs";
 import { sendControlRoutes, sendRoutes } from "./send-routes.mjs";
 import { requireSession, sessionOf } from "./sessions.mjs";
@@ -21,7 +23,8 @@ const HANG_LIMIT_MS = 60_000;
 
 /**
  * @typedef {{ state: import("./state.mjs").State, keys: import("./keys.mjs").StandinKeys, body: unknown,
- *   query: URLSearchParams, session: import("./state.mjs").Session | null, now: number }} Context
+ *   query: URLSearchParams, session: import("./state.mjs").Session | null, now: number,
+ *   headers?: import("node:http").IncomingHttpHeaders }} Context
  * @typedef {(context: Context) => unknown} Handler
  * @typedef {{ method: string, path: string, auth: "none" | "optional" | "session" | "full" | "control", handler: Handler }} Route
  */
@@ -35,6 +38,20 @@ function sendJson(res, status, body) {
   const text = JSON.stringify(body);
   res.writeHead(status, { "content-type": "application/json; charset=utf-8", "cache-control": "no-store" });
   res.end(text);
+}
+
+/**
+ * @param {import("node:http").ServerResponse} res
+ * @param {Reply} reply
+ */
+function sendReply(res, reply) {
+  const headers = { "cache-control": "no-store", ...reply.headers };
+  if (reply.body === undefined) {
+    res.writeHead(reply.status, headers);
+    return res.end();
+  }
+  res.writeHead(reply.status, { ...headers, "content-type": "application/json; charset=utf-8" });
+  res.end(JSON.stringify(reply.body));
 }
 
 /**
@@ -83,8 +100,11 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     ...walletRoutes,
     ...activityRoutes,
     ...sendRoutes,
+    ...networkRoutes,
     ...protectedSettingsRoutes,
-    ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes, ...protectedSettingsControlRoutes] : []),
+    ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes] : []),
+    ...(control ? networkControlRoutes : []),
+    ...(control ? protectedSettingsControlRoutes : []),
   ];
   /** @type {Set<import("node:http").ServerResponse>} */
   const hanging = new Set();
@@ -165,7 +185,8 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     if (route.auth === "full" && session !== null && !session.mfaComplete) {
       refuse(403, "MFA_REQUIRED", "complete authenticator verification first");
     }
-    const reply = await route.handler({ state, keys, body, query: url.searchParams, session, now });
+    const reply = await route.handler({ state, keys, body, query: url.searchParams, session, now, headers: req.headers });
+    if (reply instanceof Reply) return sendReply(res, reply);
     sendJson(res, 200, reply);
   }
 
