@@ -192,18 +192,30 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     expect(await (await find(byId("settings-panel-security-first"))).getAttribute("value")).toBe("15m");
   });
 
-  it("authorizes \"never\" with an authenticator code, then takes a timed value again", async () => {
+  it("authorizes \"never\" after a refusal, comes back to a timed value, and settles an uncertain outcome", async () => {
     const enrolled = await control("totp", { walletId, enrolled: true });
     secret = enrolled.secret as string;
     backupCodes = enrolled.backupCodes as string[];
     await openSettings("security");
     await choose(await find(byId("settings-panel-security-first")), "never");
+    const dialog = "[data-testid=auto-lock-never-dialog]";
+    const codeField = `${dialog} input[autocomplete=one-time-code]`;
+
+    // The service refuses once: the dialog says so and asks again with a fresh challenge.
+    await control("protected-settings", { route: "auto-lock/authorize-never", mode: "reject" });
     await typeInto("auto-lock-never-password", PASSWORD);
-    const code = await find(By.css("[data-testid=auto-lock-never-dialog] input[autocomplete=one-time-code]"));
-    await code.sendKeys(await freshTotp());
+    const code = await freshTotp();
+    await (await find(By.css(codeField))).sendKeys(code);
     await screenshot("auto-lock-never-dialog.png");
     await (await find(xpathButton("Authorize"))).click();
-    await waitUntil(async () => (await session.driver.findElements(By.css("[data-testid=auto-lock-never-dialog]"))).length === 0 || undefined, "the dialog to close", 30_000);
+    const alert = await find(By.css(`${dialog} [role=alert]`));
+    await waitUntil(async () => (await alert.getText()).includes("Authorization failed or expired") || undefined, "the refusal");
+
+    // The refused request used no code: the same one passes now.
+    await typeInto("auto-lock-never-password", PASSWORD);
+    await (await find(By.css(codeField))).sendKeys(code);
+    await (await find(xpathButton("Authorize"))).click();
+    await waitUntil(async () => (await session.driver.findElements(By.css(dialog))).length === 0 || undefined, "the dialog to close", 30_000);
     expect((await status()).auto_lock_policy).toBe("never");
     await waitUntil(async () => (await (await find(byId("settings-panel-security-first"))).getAttribute("value")) === "never" || undefined, "the select to show never");
 
@@ -211,6 +223,22 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     await waitUntil(async () => (await status()).auto_lock_policy === "1h" || undefined, "the native 1h policy");
     await savesDone();
     expect(await script<number>("return document.querySelectorAll('[data-screen=settings] [role=alert]').length")).toBe(0);
+
+    // The signed policy does not arrive: the outcome is uncertain, the page says the setting was not
+    // saved, and the stored "never" is brought to the native side once the service answers again.
+    await control("protected-settings", { route: "auto-lock/signed-policy", mode: "stall" });
+    await choose(await find(byId("settings-panel-security-first")), "never");
+    await typeInto("auto-lock-never-password", PASSWORD);
+    await (await find(By.xpath(`//button[@aria-pressed][normalize-space(.)="Use a backup code"]`))).click();
+    await (await find(By.css(codeField))).sendKeys(backupCodes.shift()!);
+    await (await find(xpathButton("Authorize"))).click();
+    await waitUntil(async () => (await session.driver.findElements(By.css(dialog))).length === 0 || undefined, "the dialog to end", 30_000);
+    await find(By.xpath(`//*[@role="alert"][normalize-space(.)="Auto-lock setting not saved"]`));
+    await waitUntil(async () => (await status()).auto_lock_policy === "never" || undefined, "the stored never applied", 30_000);
+
+    await choose(await find(byId("settings-panel-security-first")), "30m");
+    await waitUntil(async () => (await status()).auto_lock_policy === "30m" || undefined, "the native 30m policy");
+    await savesDone();
   });
 
   it("changes the profile name with a backup code and the wallet list shows it", async () => {
