@@ -1,5 +1,6 @@
 // Every text table the build checks: the shared tables of all locales and the features' own
-// tables. A feature with a translated table adds it to `featureTables`.
+// tables. A feature with a translated table adds it to `featureTables`; a table whose
+// translations travel in the locale chunks goes in `chunkedFeatureTables`.
 
 import { contactsTextTables } from "../src/features/contacts/contacts-text";
 import { sendTextTable } from "../src/features/send/send-texts";
@@ -7,7 +8,8 @@ import type { FeatureTextTable } from "../src/i18n/integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
 import { englishTables, type LocaleTables } from "../src/i18n/tables";
 import { authenticatorManagementTexts, authenticatorTexts } from "../src/i18n/authenticator-text";
-import { passwordTexts } from "../src/i18n/password-text";
+import type { ChunkedTable, LocaleFeatureTexts } from "../src/i18n/chunked-table";
+import { passwordTable } from "../src/i18n/password-text";
 
 export interface LocaleCatalog {
   locales: Array<[Locale, LocaleTables]>;
@@ -17,24 +19,41 @@ export interface LocaleCatalog {
 }
 
 export const featureTables: FeatureTextTable[] = [
-  { kind: "record", label: "password checklist", locales: passwordTexts },
   { kind: "record", label: "authenticator", locales: authenticatorTexts },
   { kind: "record", label: "authenticator management", locales: authenticatorManagementTexts },
   { kind: "record", label: "send", locales: sendTextTable },
   { kind: "record", label: "contacts", locales: contactsTextTables },
 ];
 
+export const chunkedFeatureTables: ChunkedTable<string>[] = [passwordTable];
+
 // Each locale but English is a module of its own, named after the lower-case locale code.
-const localeModules = import.meta.glob<{ tables: LocaleTables }>("../src/i18n/locales/*.ts", { eager: true });
+const localeModules = import.meta.glob<{ tables: LocaleTables; features?: LocaleFeatureTexts }>("../src/i18n/locales/*.ts", {
+  eager: true,
+});
 
 export async function localeCatalog(): Promise<LocaleCatalog> {
   const locales: Array<[Locale, LocaleTables]> = [[DEFAULT_LOCALE, englishTables]];
   const missing: string[] = [];
+  const chunked = chunkedFeatureTables.map((table) => ({
+    kind: "record" as const,
+    label: table.label,
+    locales: { "en-US": table.english, "en-CA": table.canadian } as Record<string, Readonly<Record<string, string>>>,
+  }));
   for (const locale of SUPPORTED_LOCALES) {
     if (locale === DEFAULT_LOCALE) continue;
-    const tables = localeModules[`../src/i18n/locales/${locale.toLowerCase()}.ts`]?.tables;
-    if (tables === undefined) missing.push(`${locale}: no tables module`);
-    else locales.push([locale, tables]);
+    const module = localeModules[`../src/i18n/locales/${locale.toLowerCase()}.ts`];
+    if (module === undefined) {
+      missing.push(`${locale}: no tables module`);
+      continue;
+    }
+    locales.push([locale, module.tables]);
+    if (locale === "en-CA") continue;
+    chunkedFeatureTables.forEach((table, index) => {
+      const texts = module.features?.[table.id];
+      if (texts === undefined) missing.push(`${table.label} (${locale}): no texts`);
+      else chunked[index]!.locales[locale] = texts;
+    });
   }
-  return { locales, features: featureTables, missing };
+  return { locales, features: [...featureTables, ...chunked], missing };
 }
