@@ -10,6 +10,7 @@ import { englishTables, type LocaleTables } from "../src/i18n/tables";
 import { authenticatorManagementTexts, authenticatorTexts } from "../src/i18n/authenticator-text";
 import type { ChunkedTable, LocaleFeatureTexts } from "../src/i18n/chunked-table";
 import { passwordTable } from "../src/i18n/password-text";
+import { setupTable } from "../src/i18n/setup-text";
 
 export interface LocaleCatalog {
   locales: Array<[Locale, LocaleTables]>;
@@ -25,7 +26,7 @@ export const featureTables: FeatureTextTable[] = [
   { kind: "record", label: "contacts", locales: contactsTextTables },
 ];
 
-export const chunkedFeatureTables: ChunkedTable<string>[] = [passwordTable];
+export const chunkedFeatureTables: ChunkedTable<string>[] = [passwordTable, setupTable];
 
 // Each locale but English is a module of its own, named after the lower-case locale code.
 const localeModules = import.meta.glob<{ tables: LocaleTables; features?: LocaleFeatureTexts }>("../src/i18n/locales/*.ts", {
