@@ -3,11 +3,12 @@
 // translations travel in the locale chunks goes in `chunkedFeatureTables`.
 
 import { contactsTextTables } from "../src/features/contacts/contacts-text";
-import { sendTextTable } from "../src/features/send/send-texts";
+import { shellTable } from "../src/app/shell-texts";
+import { sendTable } from "../src/features/send/send-texts";
 import type { FeatureTextTable } from "../src/i18n/integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
 import { englishTables, type LocaleTables } from "../src/i18n/tables";
-import { authenticatorManagementTexts, authenticatorTexts } from "../src/i18n/authenticator-text";
+import { authenticatorManagementTable, authenticatorTable } from "../src/i18n/authenticator-text";
 import type { ChunkedTable, LocaleFeatureTexts } from "../src/i18n/chunked-table";
 import { passwordTable } from "../src/i18n/password-text";
 import { setupTable } from "../src/i18n/setup-text";
@@ -20,13 +21,17 @@ export interface LocaleCatalog {
 }
 
 export const featureTables: FeatureTextTable[] = [
-  { kind: "record", label: "authenticator", locales: authenticatorTexts },
-  { kind: "record", label: "authenticator management", locales: authenticatorManagementTexts },
-  { kind: "record", label: "send", locales: sendTextTable },
   { kind: "record", label: "contacts", locales: contactsTextTables },
 ];
 
-export const chunkedFeatureTables: ChunkedTable<string>[] = [passwordTable, setupTable];
+export const chunkedFeatureTables: ChunkedTable<string>[] = [
+  passwordTable,
+  setupTable,
+  authenticatorTable,
+  authenticatorManagementTable,
+  sendTable,
+  shellTable,
+];
 
 // Each locale but English is a module of its own, named after the lower-case locale code.
 const localeModules = import.meta.glob<{ tables: LocaleTables; features?: LocaleFeatureTexts }>("../src/i18n/locales/*.ts", {

@@ -3,12 +3,12 @@
 
 import type { ReactNode } from "react";
 import { Link } from "wouter";
-import { localeEntry, useLocale, type GeneralKey } from "../i18n";
+import { useLocale, type GeneralKey } from "../i18n";
 import { shellTexts, type ShellTextKey } from "./shell-texts";
 
 function useShellText(): (key: ShellTextKey) => string {
   const { locale } = useLocale();
-  const texts = localeEntry(shellTexts, locale);
+  const texts = shellTexts(locale);
   return (key) => texts[key];
 }
 
