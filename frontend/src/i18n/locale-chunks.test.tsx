@@ -2,6 +2,7 @@
 import { act, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { toastStore } from "../lib/toast-store";
+import { authenticatorTable } from "./authenticator-text";
 import { chunkedEntry, chunkedTextProblems, chunkedTable } from "./chunked-table";
 import { LocaleState, useLocale } from "./locale-context";
 import { LOCALE_STORAGE_KEY, type Locale } from "./locales";
@@ -48,6 +49,16 @@ describe("locale chunks", () => {
     act(() => controls!.setLocale("de"));
     await waitFor(() => expect(activeLocale()).toBe("de"));
     expect(screen.getByTestId("probe").textContent).toBe("Passwörter stimmen überein");
+  });
+
+  it("French (Canada) reads the French texts with its own entries over them", async () => {
+    await Promise.all([loadLocaleTables("fr"), loadLocaleTables("fr-CA")]);
+    const french = chunkedEntry(authenticatorTable, "fr");
+    const canadian = chunkedEntry(authenticatorTable, "fr-CA");
+    expect(canadian.scanTitle).toBe("1. Balayer avec une application d’authentification");
+    expect(french.scanTitle).toBe("1. Scanner avec une application d’authentification");
+    expect(canadian.title).toBe(french.title);
+    expect(Object.keys(canadian)).toEqual(Object.keys(authenticatorTable.english));
   });
 
   it("Canadian English reads the English feature texts with its own entries over them", () => {
