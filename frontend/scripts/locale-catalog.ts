@@ -4,6 +4,7 @@
 
 import { contactsTextTables } from "../src/features/contacts/contacts-text";
 import { shellTable } from "../src/app/shell-texts";
+import { activityTitleTexts } from "../src/features/dashboard/activity-title-texts";
 import { sendTable } from "../src/features/send/send-texts";
 import type { FeatureTextTable } from "../src/i18n/integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
@@ -22,6 +23,7 @@ export interface LocaleCatalog {
 
 export const featureTables: FeatureTextTable[] = [
   { kind: "record", label: "contacts", locales: contactsTextTables },
+  { kind: "record", label: "activity titles", locales: activityTitleTexts },
 ];
 
 export const chunkedFeatureTables: ChunkedTable<string>[] = [
