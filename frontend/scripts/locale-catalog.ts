@@ -4,7 +4,7 @@
 
 import { contactsTextTables } from "../src/features/contacts/contacts-text";
 import { shellTable } from "../src/app/shell-texts";
-import { activityTitleTexts } from "../src/features/dashboard/activity-title-texts";
+import { activityTitleTable } from "../src/features/dashboard/activity-title-texts";
 import { sendTable } from "../src/features/send/send-texts";
 import type { FeatureTextTable } from "../src/i18n/integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
@@ -23,7 +23,6 @@ export interface LocaleCatalog {
 
 export const featureTables: FeatureTextTable[] = [
   { kind: "record", label: "contacts", locales: contactsTextTables },
-  { kind: "record", label: "activity titles", locales: activityTitleTexts },
 ];
 
 export const chunkedFeatureTables: ChunkedTable<string>[] = [
@@ -33,6 +32,7 @@ export const chunkedFeatureTables: ChunkedTable<string>[] = [
   authenticatorManagementTable,
   sendTable,
   shellTable,
+  activityTitleTable,
 ];
 
 // Each locale but English is a module of its own, named after the lower-case locale code.

@@ -181,4 +181,8 @@ export const features = {
     backToOverview: "العودة إلى النظرة العامة",
     screenPending: "هذه الشاشة غير متاحة بعد في هذا الإصدار.",
   },
+  activityTitles: {
+    externalBitcoinSend: "إرسال بيتكوين خارجي",
+    regtestDeposit: "إيداع Regtest",
+  },
 } as const satisfies LocaleFeatureTexts;

@@ -181,4 +181,8 @@ export const features = {
     backToOverview: "Zurück zur Übersicht",
     screenPending: "Diese Ansicht ist in diesem Build noch nicht verfügbar.",
   },
+  activityTitles: {
+    externalBitcoinSend: "Externe Bitcoin-Sendung",
+    regtestDeposit: "Regtest-Einzahlung",
+  },
 } as const satisfies LocaleFeatureTexts;

@@ -181,4 +181,8 @@ export const features = {
     backToOverview: "Volver al resumen",
     screenPending: "Esta pantalla aún no está disponible en esta versión.",
   },
+  activityTitles: {
+    externalBitcoinSend: "Envío externo de Bitcoin",
+    regtestDeposit: "Depósito de Regtest",
+  },
 } as const satisfies LocaleFeatureTexts;

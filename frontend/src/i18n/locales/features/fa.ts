@@ -181,4 +181,8 @@ export const features = {
     backToOverview: "بازگشت به نمای کلی",
     screenPending: "این صفحه هنوز در این نسخه در دسترس نیست.",
   },
+  activityTitles: {
+    externalBitcoinSend: "ارسال بیت‌کوین خارجی",
+    regtestDeposit: "واریز Regtest",
+  },
 } as const satisfies LocaleFeatureTexts;

@@ -181,4 +181,8 @@ export const features = {
     backToOverview: "Retour à l’aperçu",
     screenPending: "Cet écran n’est pas encore disponible dans cette version.",
   },
+  activityTitles: {
+    externalBitcoinSend: "Envoi Bitcoin externe",
+    regtestDeposit: "Dépôt Regtest",
+  },
 } as const satisfies LocaleFeatureTexts;

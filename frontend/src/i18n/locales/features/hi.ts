@@ -181,4 +181,8 @@ export const features = {
     backToOverview: "अवलोकन पर वापस जाएँ",
     screenPending: "यह स्क्रीन इस बिल्ड में अभी उपलब्ध नहीं है।",
   },
+  activityTitles: {
+    externalBitcoinSend: "बाहरी बिटकॉइन भेजना",
+    regtestDeposit: "Regtest जमा",
+  },
 } as const satisfies LocaleFeatureTexts;

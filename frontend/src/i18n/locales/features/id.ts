@@ -181,4 +181,8 @@ export const features = {
     backToOverview: "Kembali ke ringkasan",
     screenPending: "Layar ini belum tersedia di build ini.",
   },
+  activityTitles: {
+    externalBitcoinSend: "Pengiriman Bitcoin Eksternal",
+    regtestDeposit: "Setoran Regtest",
+  },
 } as const satisfies LocaleFeatureTexts;

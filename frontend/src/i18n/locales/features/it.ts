@@ -181,4 +181,8 @@ export const features = {
     backToOverview: "Torna alla panoramica",
     screenPending: "Questa schermata non è ancora disponibile in questa build.",
   },
+  activityTitles: {
+    externalBitcoinSend: "Invio Bitcoin esterno",
+    regtestDeposit: "Deposito Regtest",
+  },
 } as const satisfies LocaleFeatureTexts;

@@ -181,4 +181,8 @@ export const features = {
     backToOverview: "概要に戻る",
     screenPending: "この画面はこのビルドではまだ利用できません。",
   },
+  activityTitles: {
+    externalBitcoinSend: "外部へのビットコイン送金",
+    regtestDeposit: "Regtest 入金",
+  },
 } as const satisfies LocaleFeatureTexts;

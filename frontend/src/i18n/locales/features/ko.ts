@@ -181,4 +181,8 @@ export const features = {
     backToOverview: "개요로 돌아가기",
     screenPending: "이 화면은 이 빌드에서 아직 사용할 수 없습니다.",
   },
+  activityTitles: {
+    externalBitcoinSend: "외부 비트코인 전송",
+    regtestDeposit: "Regtest 입금",
+  },
 } as const satisfies LocaleFeatureTexts;

@@ -181,4 +181,8 @@ export const features = {
     backToOverview: "Terug naar overzicht",
     screenPending: "Dit scherm is nog niet beschikbaar in deze build.",
   },
+  activityTitles: {
+    externalBitcoinSend: "Externe Bitcoin-verzending",
+    regtestDeposit: "Regtest-storting",
+  },
 } as const satisfies LocaleFeatureTexts;

@@ -181,4 +181,8 @@ export const features = {
     backToOverview: "Wróć do przeglądu",
     screenPending: "Ten ekran nie jest jeszcze dostępny w tej wersji.",
   },
+  activityTitles: {
+    externalBitcoinSend: "Zewnętrzna wysyłka Bitcoin",
+    regtestDeposit: "Wpłata Regtest",
+  },
 } as const satisfies LocaleFeatureTexts;

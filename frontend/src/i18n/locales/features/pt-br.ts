@@ -181,4 +181,8 @@ export const features = {
     backToOverview: "Voltar à visão geral",
     screenPending: "Esta tela ainda não está disponível nesta versão.",
   },
+  activityTitles: {
+    externalBitcoinSend: "Envio externo de Bitcoin",
+    regtestDeposit: "Depósito Regtest",
+  },
 } as const satisfies LocaleFeatureTexts;

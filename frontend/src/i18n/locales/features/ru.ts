@@ -181,4 +181,8 @@ export const features = {
     backToOverview: "Назад к обзору",
     screenPending: "Этот экран пока недоступен в этой сборке.",
   },
+  activityTitles: {
+    externalBitcoinSend: "Внешняя отправка биткоинов",
+    regtestDeposit: "Депозит Regtest",
+  },
 } as const satisfies LocaleFeatureTexts;

@@ -181,4 +181,8 @@ export const features = {
     backToOverview: "Genel bakışa dön",
     screenPending: "Bu ekran bu sürümde henüz kullanılamıyor.",
   },
+  activityTitles: {
+    externalBitcoinSend: "Harici Bitcoin Gönderimi",
+    regtestDeposit: "Regtest yatırması",
+  },
 } as const satisfies LocaleFeatureTexts;

@@ -181,4 +181,8 @@ export const features = {
     backToOverview: "Quay lại tổng quan",
     screenPending: "Màn hình này chưa có trong bản dựng này.",
   },
+  activityTitles: {
+    externalBitcoinSend: "Gửi Bitcoin ra ngoài",
+    regtestDeposit: "Nạp tiền Regtest",
+  },
 } as const satisfies LocaleFeatureTexts;

@@ -181,4 +181,8 @@ export const features = {
     backToOverview: "返回概览",
     screenPending: "此版本尚未提供此界面。",
   },
+  activityTitles: {
+    externalBitcoinSend: "外部比特币发送",
+    regtestDeposit: "Regtest 存入",
+  },
 } as const satisfies LocaleFeatureTexts;
