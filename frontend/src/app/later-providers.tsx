@@ -2,6 +2,11 @@
 // content through unchanged.
 
 import type { ReactNode } from "react";
+import { agreementResources, isAgreementSetComplete } from "../features/terms/agreement-resources";
+import { TermsGate as AgreementGate } from "../features/terms/terms-gate";
+
+/** The gate guards the window once the agreement comes in all its languages, each approved. */
+const AGREEMENT_SET_COMPLETE = isAgreementSetComplete(agreementResources);
 
 /** Holds the update notice. */
 export function UpdateProvider({ children }: { children: ReactNode }) {
@@ -10,5 +15,5 @@ export function UpdateProvider({ children }: { children: ReactNode }) {
 
 /** Asks for the terms to be accepted before anything else. */
 export function TermsGate({ children }: { children: ReactNode }) {
-  return children;
+  return AGREEMENT_SET_COMPLETE ? <AgreementGate>{children}</AgreementGate> : children;
 }
