@@ -3,6 +3,7 @@
 
 import { contactsTextTables } from "../src/features/contacts/contacts-text";
 import { sendTextTable } from "../src/features/send/send-texts";
+import { updateStatusTexts, updateTexts } from "../src/features/updates/update-texts";
 import type { FeatureTextTable } from "../src/i18n/integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
 import { englishTables, type LocaleTables } from "../src/i18n/tables";
@@ -22,6 +23,8 @@ export const featureTables: FeatureTextTable[] = [
   { kind: "record", label: "authenticator management", locales: authenticatorManagementTexts },
   { kind: "record", label: "send", locales: sendTextTable },
   { kind: "record", label: "contacts", locales: contactsTextTables },
+  { kind: "record", label: "updates", locales: updateTexts },
+  { kind: "record", label: "update status", locales: updateStatusTexts },
 ];
 
 // Each locale but English is a module of its own, named after the lower-case locale code.

@@ -3,6 +3,8 @@
 
 import { Route, Switch, useLocation } from "wouter";
 import { ErrorBoundary } from "../error-boundary";
+import { UpdateNotice } from "../features/updates/update-notice";
+import { UpdatesPage } from "../features/updates/updates-page";
 import { useDashboardKey } from "./dashboard-key";
 import { AppLayout } from "./layout";
 import { WalletSetupPage } from "./wallet-setup-page";
@@ -15,7 +17,6 @@ import {
   SecurityPage,
   SendPage,
   SettingsPage,
-  UpdatesPage,
 } from "./placeholder-screens";
 import { AUTHENTICATOR_SETUP_PATH, LAYOUT_PATHS, WALLET_SETUP_PATH, isSetupRoute } from "./routes";
 
@@ -35,6 +36,7 @@ export function AppRoutes() {
   }
   return (
     <AppLayout>
+      <UpdateNotice />
       <ErrorBoundary resetKey={path}>
         <Switch>
           <Route path={LAYOUT_PATHS.dashboard} component={Dashboard} />

@@ -46,7 +46,6 @@ export const ActivityPage = general("activity", "activity");
 export const SecurityPage = general("security", "security");
 export const SettingsPage = general("settings", "settings");
 export const AnalyticsPage = shell("analytics", "analytics");
-export const UpdatesPage = shell("updates", "updates");
 
 export function NotFoundPage() {
   const text = useShellText();
