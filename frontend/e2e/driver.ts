@@ -6,6 +6,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { createServer } from "node:net";
 import { Capabilities, WebDriver } from "selenium-webdriver";
+import { acceptTermsIfShown } from "./pages/terms-screen";
 
 const require = createRequire(import.meta.url);
 const { Executor, HttpClient } = require("selenium-webdriver/http") as typeof import("selenium-webdriver/http");
@@ -20,6 +21,12 @@ export interface SessionOptions {
   args?: string[];
   env?: NodeJS.ProcessEnv;
   driverCommand?: string;
+  /**
+   * With a program: read and accept the terms through their screen when the profile has not
+   * accepted them yet (the default), so every test starts where a returning user does. Off for
+   * the tests of the start itself and of the terms screen.
+   */
+  acceptTerms?: boolean;
 }
 
 function freePort(): Promise<number> {
@@ -51,7 +58,7 @@ async function waitForDriver(url: string, child: ChildProcess, timeoutMs: number
 }
 
 /** True while a process runs the given program (its first argument is that path). */
-function programRunning(binary: string): boolean {
+export function programRunning(binary: string): boolean {
   for (const entry of readdirSync("/proc")) {
     if (!/^[0-9]+$/.test(entry)) continue;
     try {
@@ -64,7 +71,7 @@ function programRunning(binary: string): boolean {
 }
 
 /** Waits until the program has exited, so the next session does not meet its single-instance lock. */
-async function waitForExit(binary: string, timeoutMs: number): Promise<void> {
+export async function waitForExit(binary: string, timeoutMs: number): Promise<void> {
   const deadline = Date.now() + timeoutMs;
   while (programRunning(binary) && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 100));
 }
@@ -83,7 +90,7 @@ export async function openSession(options: SessionOptions = {}): Promise<DriverS
       capabilities.set("webkitgtk:browserOptions", { binary: options.binary, args: options.args ?? [] });
     }
     const driver = await WebDriver.createSession(new Executor(new HttpClient(url)), capabilities);
-    return {
+    const session = {
       driver,
       close: async () => {
         try {
@@ -96,6 +103,15 @@ export async function openSession(options: SessionOptions = {}): Promise<DriverS
         }
       },
     };
+    if (options.binary !== undefined && options.acceptTerms !== false) {
+      try {
+        await acceptTermsIfShown(driver);
+      } catch (error) {
+        await session.close();
+        throw error;
+      }
+    }
+    return session;
   } catch (error) {
     child.kill("SIGTERM");
     throw error;

@@ -12,8 +12,39 @@ const ENGLISH_LABELS = {
   languageLabel: "Language",
 };
 
+const LANGUAGES = [
+  ["en-US", "English (United States)", "canonical-en-US.txt"],
+  ["fr", "Français", "fr.txt"],
+  ["de", "Deutsch", "de.txt"],
+  ["it", "Italiano", "it.txt"],
+  ["es", "Español", "es.txt"],
+  ["pt-BR", "Português (Brasil)", "pt-BR.txt"],
+  ["ru", "Русский", "ru.txt"],
+  ["ja", "日本語", "ja.txt"],
+  ["ko", "한국어", "ko.txt"],
+  ["vi", "Tiếng Việt", "vi.txt"],
+  ["nl", "Nederlands", "nl.txt"],
+  ["tr", "Türkçe", "tr.txt"],
+  ["fa", "فارسی", "fa.txt"],
+  ["zh-CN", "简体中文", "zh-CN.txt"],
+];
+
 describe("agreement records", () => {
-  const { resources } = buildAgreementResources();
+  const { resources, missing } = buildAgreementResources();
+
+  it("holds the 14 languages in their order, all approved, each with labels of its own", () => {
+    expect(missing).toEqual([]);
+    expect(resources.status).toBe("OWNER_APPROVED");
+    expect(resources.version).toBe("1.0");
+    expect(resources.languages.map((r: { id: string; name: string; file: string }) => [r.id, r.name, r.file])).toEqual(LANGUAGES);
+    for (const record of resources.languages.slice(1)) {
+      expect(record.title).toContain("VELMORANT");
+      for (const label of ["title", "accept", "decline", "readToEnd", "languageLabel", "ageClause"]) {
+        expect(record[label], `${record.id} ${label}`).not.toBe(resources.languages[0][label]);
+      }
+      expect(record.readToEnd).toContain(record.accept);
+    }
+  });
 
   it("the committed resources are exactly what the sources build", () => {
     expect(readFileSync(TERMS_RESOURCES_FILE, "utf8")).toBe(serializeResources(resources));
