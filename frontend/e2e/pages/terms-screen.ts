@@ -72,7 +72,11 @@ export const termsScreen = (driver: WebDriver) => {
       const { accept } = await this.labels();
       await waitUntil(async () => {
         const button = await buttonNamed(accept);
-        if (!(await button.isEnabled())) return false;
+        if (!(await button.isEnabled())) {
+          // The end must still show when Accept is pressed; a resize in between asks for it again.
+          await this.readToEnd();
+          return false;
+        }
         await button.click();
         return true;
       }, "Accept to be enabled and pressed");

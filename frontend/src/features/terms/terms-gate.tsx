@@ -160,7 +160,7 @@ export function TermsGate({ children, resources = agreementResources, storage = 
       >
         <header className="flex flex-col gap-1">
           <h1 className="text-2xl font-semibold">{selected?.title}</h1>
-          <p className="text-sm text-muted-foreground" lang="en" dir="ltr">
+          <p className="text-sm text-muted-foreground" lang="en">
             Version {resources.version}
           </p>
         </header>
