@@ -24,7 +24,7 @@ export function UpdateNotice() {
     <Link
       href={UPDATES_PATH}
       data-testid="update-notice"
-      className="fixed end-4 bottom-4 z-50 flex items-center gap-3 rounded-xl border border-primary/40 bg-card px-4 py-3 text-card-foreground shadow-lg hover:bg-muted"
+      className="fixed right-4 bottom-4 z-50 flex items-center gap-3 rounded-xl border border-primary/40 bg-card px-4 py-3 text-card-foreground shadow-lg hover:bg-muted"
     >
       <BellRing aria-hidden="true" className="size-5 text-primary" />
       <span className="flex flex-col">

@@ -14,6 +14,30 @@ const PRODUCT_NAME = "Velmorant Wallet";
 /** The maker's name under the product name: a build setting. */
 const MAKER_NAME = (import.meta.env.VITE_VELMORANT_MAKER_NAME as string | undefined) || "QUORVAST";
 
+const STATUS_TONES = {
+  current: {
+    box: "border-green-600/40 bg-green-600/10",
+    icon: <CircleCheck aria-hidden="true" className="mt-0.5 size-5 shrink-0 text-green-700 dark:text-green-400" />,
+  },
+  error: {
+    box: "border-amber-500/50 bg-amber-500/10",
+    icon: <TriangleAlert aria-hidden="true" className="mt-0.5 size-5 shrink-0 text-amber-700 dark:text-amber-300" />,
+  },
+} as const;
+
+/** The outcome of the last check: a coloured box with its mark, heading and line. */
+function StatusBox({ role, tone, heading, text }: { role: "status" | "alert"; tone: keyof typeof STATUS_TONES; heading: string; text: string }) {
+  return (
+    <div role={role} className={cn("flex items-start gap-3 rounded-xl border p-4", STATUS_TONES[tone].box)}>
+      {STATUS_TONES[tone].icon}
+      <div className="flex flex-col gap-1">
+        <h2 className="font-semibold">{heading}</h2>
+        <p className="text-sm text-muted-foreground">{text}</p>
+      </div>
+    </div>
+  );
+}
+
 export function UpdatesPage() {
   const { installed, available, phase, check } = useUpdates();
   const { locale } = useLocale();
@@ -59,13 +83,7 @@ export function UpdatesPage() {
       {phase === "available" && <p className="text-sm font-medium text-primary">{texts.notification}</p>}
 
       {upToDate && (
-        <div role="status" className="flex items-start gap-3 rounded-xl border border-green-600/40 bg-green-600/10 p-4">
-          <CircleCheck aria-hidden="true" className="mt-0.5 size-5 shrink-0 text-green-700 dark:text-green-400" />
-          <div className="flex flex-col gap-1">
-            <h2 className="font-semibold">{status.noUpdates}</h2>
-            <p className="text-sm text-muted-foreground">{status.latest}</p>
-          </div>
-        </div>
+        <StatusBox role="status" tone="current" heading={status.noUpdates} text={status.latest} />
       )}
 
       {checking && (
@@ -75,15 +93,7 @@ export function UpdatesPage() {
         </div>
       )}
 
-      {phase === "error" && (
-        <div role="alert" className="flex items-start gap-3 rounded-xl border border-amber-500/50 bg-amber-500/10 p-4">
-          <TriangleAlert aria-hidden="true" className="mt-0.5 size-5 shrink-0 text-amber-700 dark:text-amber-300" />
-          <div className="flex flex-col gap-1">
-            <h2 className="font-semibold">{status.unableToCheck}</h2>
-            <p className="text-sm text-muted-foreground">{texts.failed}</p>
-          </div>
-        </div>
-      )}
+      {phase === "error" && <StatusBox role="alert" tone="error" heading={status.unableToCheck} text={texts.failed} />}
 
       <Button className="w-full" onClick={() => void check()} disabled={checking}>
         <RefreshCw aria-hidden="true" className={cn(checking && "animate-spin")} />
