@@ -11,7 +11,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { seriousViolations } from "./axe";
 import { openSession, programRunning, type DriverSession } from "./driver";
 import { termsScreen, termsState } from "./pages/terms-screen";
-import { byScreen, pageReady, saveScreenshot, waitUntil, waitVisible } from "./pages/window";
+import { byScreen, saveScreenshot, waitUntil, waitVisible } from "./pages/window";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
 const ACCEPTANCE_KEY = "velmorant:licence:explicit-consent:v2";
@@ -29,7 +29,6 @@ describe.skipIf(binary === undefined || binary === "")("terms gate in the window
       env: { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CONFIG_HOME: join(home, "config") },
       acceptTerms: false,
     });
-    await pageReady(session.driver);
   }
 
   async function stop() {

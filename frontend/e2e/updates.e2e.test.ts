@@ -10,7 +10,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { seriousViolations } from "./axe";
 import { openSession, type DriverSession } from "./driver";
 import { pageModules } from "./in-page";
-import { byButton, byHeading, byTestId, clickButton, currentPath, navigateInPage, pageReady, saveScreenshot, visible, waitUntil, waitVisible } from "./pages/window";
+import { byButton, byHeading, byTestId, clickButton, currentPath, navigateInPage, saveScreenshot, visible, waitUntil, waitVisible } from "./pages/window";
 import { control, standinReachable } from "./standin";
 import { startUpdateOrigin, type UpdateOrigin } from "./update-server";
 
@@ -40,7 +40,6 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("updates in
       env: { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CONFIG_HOME: join(home, "config") },
     });
     page = pageModules(session.driver);
-    await pageReady(session.driver);
     await waitUntil(async () => (await page.outcome("bridge", "status")).ok, "the native bridge", 30_000);
     // A wallet with its service session, so the application's layout shows.
     const staged = await page.call<{ wallet: { wallet_id: string }; recovery_words: string[]; verification_indices: number[] }>(

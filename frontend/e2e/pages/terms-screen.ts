@@ -82,9 +82,11 @@ export const termsScreen = (driver: WebDriver) => {
       }, "Accept to be enabled and pressed");
       await waitUntil(async () => (await driver.findElements(GATE)).length === 0, "the terms screen to close");
     },
+    /** Presses Decline; in the desktop window that closes the window, so the click may get no answer. */
     async decline() {
       const { decline } = await this.labels();
-      await (await buttonNamed(decline)).click();
+      const button = await buttonNamed(decline);
+      await button.click().catch(() => {});
     },
   };
 };
