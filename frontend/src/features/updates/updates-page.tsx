@@ -2,7 +2,7 @@
 // release notes, and a check on demand. Installing is not offered in this build: its button is
 // always disabled and says so.
 
-import { CircleCheck, Download, RefreshCw, ShieldCheck, TriangleAlert } from "lucide-react";
+import { BellRing, CircleCheck, Download, RefreshCw, ShieldCheck, TriangleAlert } from "lucide-react";
 import { localeEntry, useLocale } from "../../i18n";
 import { Button } from "../../ui/button";
 import { cn } from "../../ui/cn";
@@ -80,7 +80,12 @@ export function UpdatesPage() {
         </div>
       </dl>
 
-      {phase === "available" && <p className="text-sm font-medium text-primary">{texts.notification}</p>}
+      {phase === "available" && (
+        <p className="flex items-center gap-2 text-sm font-medium">
+          <BellRing aria-hidden="true" className="size-4 text-primary" />
+          {texts.notification}
+        </p>
+      )}
 
       {upToDate && (
         <StatusBox role="status" tone="current" heading={status.noUpdates} text={status.latest} />
