@@ -57,12 +57,17 @@ async function waitForDriver(url: string, child: ChildProcess, timeoutMs: number
   throw new Error("WebKitWebDriver did not start");
 }
 
-/** True while a process runs the given program (its first argument is that path). */
-export function programRunning(binary: string): boolean {
+/**
+ * True while a process runs the given program (its first argument is that path); with a data
+ * directory, only a process started with that XDG_DATA_HOME counts.
+ */
+export function programRunning(binary: string, dataHome?: string): boolean {
   for (const entry of readdirSync("/proc")) {
     if (!/^[0-9]+$/.test(entry)) continue;
     try {
-      if (readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0")[0] === binary) return true;
+      if (readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0")[0] !== binary) continue;
+      if (dataHome === undefined) return true;
+      if (readFileSync(`/proc/${entry}/environ`, "utf8").split("\0").includes(`XDG_DATA_HOME=${dataHome}`)) return true;
     } catch {
       // the process ended meanwhile
     }

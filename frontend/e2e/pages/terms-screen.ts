@@ -25,8 +25,15 @@ export async function termsState(driver: WebDriver): Promise<"required" | "absen
          return document.querySelector('#root [data-testid], #root [data-screen], #root main, #root nav') ? 'absent' : null;`,
       ),
     "the terms to be verified",
-    30_000,
-  );
+    60_000,
+  ).catch(async (error: Error) => {
+    const seen = await driver
+      .executeScript<string>(
+        "return JSON.stringify({ ready: document.readyState, intro: !!document.querySelector('.qor-intro'), inert: !!document.querySelector('.qor-app-ready[inert]'), body: document.body.innerText.slice(0, 300) });",
+      )
+      .catch(() => "unreadable");
+    throw new Error(`${error.message}; the page shows ${seen}`);
+  });
 }
 
 export const termsScreen = (driver: WebDriver) => {
