@@ -15,6 +15,7 @@ import { profileNameTexts } from "../src/features/profile-name/profile-name-text
 import { shellTable } from "../src/app/shell-texts";
 import { activityTitleTable } from "../src/features/dashboard/activity-title-texts";
 import { sendTable } from "../src/features/send/send-texts";
+import { updateStatusTexts, updateTexts } from "../src/features/updates/update-texts";
 import type { FeatureTextTable } from "../src/i18n/integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
 import { englishTables, type LocaleTables } from "../src/i18n/tables";
@@ -40,6 +41,8 @@ export const featureTables: FeatureTextTable[] = [
   { kind: "record", label: "auto-lock dialog", locales: autoLockDialogTexts },
   { kind: "record", label: "interface scale", locales: interfaceScaleTexts },
   { kind: "record", label: "profile name", locales: profileNameTexts },
+  { kind: "record", label: "updates", locales: updateTexts },
+  { kind: "record", label: "update status", locales: updateStatusTexts },
 ];
 
 export const chunkedFeatureTables: ChunkedTable<string>[] = [
