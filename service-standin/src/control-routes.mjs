@@ -79,11 +79,9 @@ function walletTotp({ state, body }) {
 
 /** @type {import("./app.mjs").Handler} */
 function failNext({ state, body }) {
-  const b = checkBody(body, { mode: oneOf(["500", "html502", "hang"]) }, {
-    path: (v) => typeof v === "string" && v.startsWith("/api/") && v.length <= 200,
-  });
-  state.control.failNext = { mode: b.mode, path: b.path ?? null };
-  return { mode: b.mode, path: b.path ?? null };
+  const b = checkBody(body, { mode: oneOf(["500", "html502", "hang"]) });
+  state.control.failNext = { mode: b.mode };
+  return { mode: b.mode };
 }
 
 /** @type {import("./app.mjs").Handler} */
