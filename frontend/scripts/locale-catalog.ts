@@ -1,7 +1,14 @@
 // Every text table the build checks: the shared tables of all locales and the features' own
 // tables. A feature with a translated table adds it to `featureTables`.
 
+import {
+  activityExtraTexts,
+  activityFilterTexts,
+  activityLabelTexts,
+  analyticsTexts,
+} from "../src/features/activity/activity-texts";
 import { contactsTextTables } from "../src/features/contacts/contacts-text";
+import { activityTitleTexts } from "../src/features/dashboard/activity-title-texts";
 import { sendTextTable } from "../src/features/send/send-texts";
 import type { FeatureTextTable } from "../src/i18n/integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
@@ -22,6 +29,11 @@ export const featureTables: FeatureTextTable[] = [
   { kind: "record", label: "authenticator management", locales: authenticatorManagementTexts },
   { kind: "record", label: "send", locales: sendTextTable },
   { kind: "record", label: "contacts", locales: contactsTextTables },
+  { kind: "record", label: "activity titles", locales: activityTitleTexts },
+  { kind: "record", label: "activity labels", locales: activityLabelTexts },
+  { kind: "record", label: "activity filters", locales: activityFilterTexts },
+  { kind: "record", label: "activity analytics", locales: analyticsTexts },
+  { kind: "record", label: "activity controls", locales: activityExtraTexts },
 ];
 
 // Each locale but English is a module of its own, named after the lower-case locale code.

@@ -6,7 +6,9 @@ import { activityControlRoutes, activityRoutes } from "./activity-routes.mjs";
 import { Refusal, refuse } from "./checks.mjs";
 import { authRoutes } from "./auth-routes.mjs";
 import { controlRoutes } from "./control-routes.mjs";
+import { networkControlRoutes, networkRoutes } from "./network-routes.mjs";
 import { preferenceControlRoutes } from "./preference-control-routes.mjs";
+import { Reply } from "./reply.mjs";
 import { restoreRoutes } from "./restore-routes.mjs";
 import { sendControlRoutes, sendRoutes } from "./send-routes.mjs";
 import { paymentControlRoutes, paymentRoutes } from "./payment-routes.mjs";
@@ -21,7 +23,8 @@ const HANG_LIMIT_MS = 60_000;
 
 /**
  * @typedef {{ state: import("./state.mjs").State, keys: import("./keys.mjs").StandinKeys, body: unknown,
- *   query: URLSearchParams, session: import("./state.mjs").Session | null, now: number, params?: Record<string, string> }} Context
+ *   query: URLSearchParams, session: import("./state.mjs").Session | null, now: number,
+ *   headers?: import("node:http").IncomingHttpHeaders, params?: Record<string, string> }} Context
  * @typedef {(context: Context) => unknown} Handler
  * @typedef {{ method: string, path: string, auth: "none" | "optional" | "session" | "full" | "control", handler: Handler }} Route
  */
@@ -70,6 +73,20 @@ function sendJson(res, status, body) {
 }
 
 /**
+ * @param {import("node:http").ServerResponse} res
+ * @param {Reply} reply
+ */
+function sendReply(res, reply) {
+  const headers = { "cache-control": "no-store", ...reply.headers };
+  if (reply.body === undefined) {
+    res.writeHead(reply.status, headers);
+    return res.end();
+  }
+  res.writeHead(reply.status, { ...headers, "content-type": "application/json; charset=utf-8" });
+  res.end(JSON.stringify(reply.body));
+}
+
+/**
  * @param {import("node:http").IncomingMessage} req
  * @returns {Promise<string>}
  */
@@ -115,8 +132,11 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     ...walletRoutes,
     ...activityRoutes,
     ...sendRoutes,
+    ...networkRoutes,
     ...paymentRoutes,
-    ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes, ...paymentControlRoutes] : []),
+    ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes] : []),
+    ...(control ? networkControlRoutes : []),
+    ...(control ? paymentControlRoutes : []),
   ];
   /** @type {Set<import("node:http").ServerResponse>} */
   const hanging = new Set();
@@ -198,7 +218,8 @@ export function createStandin({ keys, control = false, log = () => {} }) {
       refuse(403, "MFA_REQUIRED", "complete authenticator verification first");
     }
     const params = matchPath(route.path, url.pathname) ?? {};
-    const reply = await route.handler({ state, keys, body, query: url.searchParams, session, now, params });
+    const reply = await route.handler({ state, keys, body, query: url.searchParams, session, now, headers: req.headers, params });
+    if (reply instanceof Reply) return sendReply(res, reply);
     sendJson(res, 200, reply);
   }
 

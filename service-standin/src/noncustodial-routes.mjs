@@ -1,5 +1,5 @@
 // @ts-check
-// Client-signed on-chain payments: the wallet registers its BIP84 account, the stand-in prepares
+// Client-signed on-chain payments: for the BIP84 account the wallet registered, the stand-in prepares
 // a real PSBT over the wallet's confirmed coins (witness UTXOs and BIP32 derivations for its own
 // inputs and change, no service-fee output) and approves it with a signed envelope. Approvals can
 // be cancelled until they expire.
@@ -13,7 +13,6 @@ import {
   accountOf,
   accountOutput,
   coinsOf,
-  registerAccount,
 } from "./bitcoin-account.mjs";
 import { checkBody, isObject, refuse, text } from "./checks.mjs";
 import { sha256Hex, signEd25519 } from "./crypto.mjs";
@@ -67,19 +66,6 @@ function recipientScript(address) {
 /** @param {unknown} value */
 const positiveSats = (value) => typeof value === "string" && /^[1-9][0-9]*$/.test(value) && BigInt(value) <= MAX_SATS;
 
-/** @type {import("./app.mjs").Handler} */
-function account(context) {
-  const b = checkBody(context.body, {
-    network: text(1, 20),
-    accountXpub: text(1, 200),
-    receiveDescriptor: text(1, 300),
-    changeDescriptor: text(1, 300),
-    firstReceiveAddress: text(1, 100),
-    firstChangeAddress: text(1, 100),
-  });
-  return registerAccount(walletOf(context), /** @type {any} */ (b));
-}
-
 /**
  * Chooses coins (largest first) and builds the outputs: a payment of `amount`, or with `maximum`
  * everything the coins hold less the fee.
@@ -124,7 +110,7 @@ function prepare(context) {
   }
   if (b.policyVersion !== POLICY_VERSION) refuse(409, "SEND_QUOTE_CHANGED", "the fee policy changed");
   const wallet = walletOf(context);
-  const registered = accountOf(wallet);
+  const registered = accountOf(context.state, wallet);
   if (registered === undefined) refuse(409, "SEND_DESCRIPTOR_UNAVAILABLE", "register the wallet's Bitcoin account first");
   const script = recipientScript(b.recipient);
   const chosen = plan(coinsOf(wallet), b.maximum === true ? null : BigInt(b.amountSats));
@@ -214,7 +200,6 @@ function alterPayload({ state, body }) {
 
 /** @type {Array<import("./app.mjs").Route>} */
 export const noncustodialRoutes = [
-  { method: "POST", path: "/api/bitcoin/noncustodial/account", auth: "full", handler: account },
   { method: "POST", path: "/api/bitcoin/noncustodial/prepare", auth: "full", handler: prepare },
   { method: "POST", path: "/api/bitcoin/noncustodial/approvals/{id}/cancel", auth: "full", handler: cancel },
 ];
