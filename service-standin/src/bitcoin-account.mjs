@@ -1,13 +1,13 @@
 // @ts-check
-// The wallet's registered BIP84 account on the stand-in's regtest chain, and the demo's confirmed
-// coins: P2WPKH outputs invented for the account's receive addresses.
+// The wallet's registered BIP84 account on the stand-in's regtest chain: the registration is
+// checked against the extended key it names, and the demo's confirmed coins are P2WPKH outputs
+// invented for the account's receive addresses.
 
 import { HDKey } from "@scure/bip32";
 import * as btc from "@scure/btc-signer";
 import { createHash } from "node:crypto";
 import { refuse } from "./checks.mjs";
 import { fundsOf } from "./demo-funds.mjs";
-import { registeredAccountOf } from "./network-routes.mjs";
 
 /** The regtest address and key encodings. */
 export const REGTEST = Object.freeze({ bech32: "bcrt", pubKeyHash: 0x6f, scriptHash: 0xc4, wif: 0xef });
@@ -23,26 +23,12 @@ const HARDENED = 0x80000000;
  * @typedef {{ txid: string, vout: number, amount: bigint, branch: 0 | 1, index: number }} Coin
  */
 
-/**
- * The account the wallet registered (network-routes.mjs checks the registration), with its master
- * fingerprint from the descriptor's key origin; undefined before a registration.
- * @param {import("./state.mjs").State} state @param {import("./state.mjs").Wallet} wallet
- * @returns {RegisteredAccount | undefined}
- */
-export function accountOf(state, wallet) {
-  const registered = registeredAccountOf(state, wallet.walletId);
-  if (registered === undefined) return undefined;
-  const origin = /^wpkh\(\[([0-9a-f]{8})\/84'\/1'\/0'\]/.exec(registered.receiveDescriptor ?? "");
-  if (origin === null) refuse(409, "SEND_DESCRIPTOR_UNAVAILABLE", "the registered descriptor carries no key origin");
-  const fingerprintHex = /** @type {string} */ (origin[1]);
-  return {
-    xpub: /** @type {string} */ (registered.accountXpub),
-    account: HDKey.fromExtendedKey(/** @type {string} */ (registered.accountXpub), TEST_VERSIONS),
-    fingerprint: Number.parseInt(fingerprintHex, 16),
-    fingerprintHex,
-    firstReceiveAddress: /** @type {string} */ (registered.firstReceiveAddress),
-    firstChangeAddress: /** @type {string} */ (registered.firstChangeAddress),
-  };
+/** @type {WeakMap<import("./state.mjs").Wallet, RegisteredAccount>} */
+const accounts = new WeakMap();
+
+/** @param {import("./state.mjs").Wallet} wallet */
+export function accountOf(wallet) {
+  return accounts.get(wallet);
 }
 
 /** The P2WPKH output of one account key. @param {HDKey} account @param {0 | 1} branch @param {number} index */
@@ -61,6 +47,47 @@ export function accountKeyPath(branch, index) {
 /** @param {0 | 1} branch @param {number} index */
 export function accountKeyPathText(branch, index) {
   return `m/${ACCOUNT_PATH}/${branch}/${index}`;
+}
+
+/**
+ * Checks and stores a registration: the network, the extended key of a depth-3 account, the two
+ * descriptors with the key's origin, and the first receive and change addresses derived from it.
+ * @param {import("./state.mjs").Wallet} wallet
+ * @param {{ network: string, accountXpub: string, receiveDescriptor: string, changeDescriptor: string,
+ *   firstReceiveAddress: string, firstChangeAddress: string }} body
+ */
+export function registerAccount(wallet, body) {
+  if (body.network !== "regtest") refuse(409, "SEND_NETWORK_CHANGED", "the service runs on regtest");
+  /** @type {HDKey} */
+  let account;
+  try {
+    account = HDKey.fromExtendedKey(body.accountXpub, TEST_VERSIONS);
+  } catch {
+    refuse(400, "INVALID_REQUEST", "invalid member \"accountXpub\"");
+  }
+  if (account.depth !== 3 || account.index !== HARDENED || account.privateKey !== null) {
+    refuse(400, "INVALID_REQUEST", "the extended key is not a BIP84 account key");
+  }
+  const origin = /^wpkh\(\[([0-9a-f]{8})\/84'\/1'\/0'\]([1-9A-HJ-NP-Za-km-z]+)\/0\/\*\)$/.exec(body.receiveDescriptor);
+  if (origin === null || origin[2] !== body.accountXpub) refuse(400, "INVALID_REQUEST", "invalid member \"receiveDescriptor\"");
+  const fingerprintHex = /** @type {string} */ (origin[1]);
+  if (body.changeDescriptor !== `wpkh([${fingerprintHex}/${ACCOUNT_PATH}]${body.accountXpub}/1/*)`) {
+    refuse(400, "INVALID_REQUEST", "invalid member \"changeDescriptor\"");
+  }
+  const receive = accountOutput(account, 0, 0).address;
+  const change = accountOutput(account, 1, 0).address;
+  if (body.firstReceiveAddress !== receive || body.firstChangeAddress !== change) {
+    refuse(400, "INVALID_REQUEST", "the first addresses do not belong to the extended key");
+  }
+  accounts.set(wallet, {
+    xpub: body.accountXpub,
+    account,
+    fingerprint: Number.parseInt(fingerprintHex, 16),
+    fingerprintHex,
+    firstReceiveAddress: receive,
+    firstChangeAddress: change,
+  });
+  return { registered: true, network: "regtest" };
 }
 
 /**

@@ -1,5 +1,5 @@
 // @ts-check
-// Client-signed on-chain payments: for the BIP84 account the wallet registered, the stand-in prepares
+// Client-signed on-chain payments: the wallet registers its BIP84 account, the stand-in prepares
 // a real PSBT over the wallet's confirmed coins (witness UTXOs and BIP32 derivations for its own
 // inputs and change, no service-fee output) and approves it with a signed envelope. Approvals can
 // be cancelled until they expire.
@@ -110,7 +110,7 @@ function prepare(context) {
   }
   if (b.policyVersion !== POLICY_VERSION) refuse(409, "SEND_QUOTE_CHANGED", "the fee policy changed");
   const wallet = walletOf(context);
-  const registered = accountOf(context.state, wallet);
+  const registered = accountOf(wallet);
   if (registered === undefined) refuse(409, "SEND_DESCRIPTOR_UNAVAILABLE", "register the wallet's Bitcoin account first");
   const script = recipientScript(b.recipient);
   const chosen = plan(coinsOf(wallet), b.maximum === true ? null : BigInt(b.amountSats));
