@@ -9,9 +9,11 @@ import { controlRoutes } from "./control-routes.mjs";
 import { networkControlRoutes, networkRoutes } from "./network-routes.mjs";
 import { preferenceControlRoutes } from "./preference-control-routes.mjs";
 import { recoveryPackageControlRoutes, recoveryPackageRoutes } from "./recovery-package-routes.mjs";
+import { protectedSettingsControlRoutes, protectedSettingsRoutes } from "./protected-settings-routes.mjs";
 import { Reply } from "./reply.mjs";
 import { restoreRoutes } from "./restore-routes.mjs";
 import { sendControlRoutes, sendRoutes } from "./send-routes.mjs";
+import { paymentControlRoutes, paymentRoutes } from "./payment-routes.mjs";
 import { requireSession, sessionOf } from "./sessions.mjs";
 import { createState } from "./state.mjs";
 import { totpRoutes } from "./totp-routes.mjs";
@@ -134,8 +136,11 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     ...sendRoutes,
     ...recoveryPackageRoutes,
     ...networkRoutes,
-    ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes, ...recoveryPackageControlRoutes] : []),
+    ...paymentRoutes,
+    ...protectedSettingsRoutes,
+    ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes, ...paymentControlRoutes, ...recoveryPackageControlRoutes] : []),
     ...(control ? networkControlRoutes : []),
+    ...(control ? protectedSettingsControlRoutes : []),
   ];
   /** @type {Set<import("node:http").ServerResponse>} */
   const hanging = new Set();

@@ -2,16 +2,15 @@
 // that shows or compares the version reads it here, never from a fixed text.
 
 import { useQuery } from "@tanstack/react-query";
-import { currentHost } from "../host";
+import { invokeDesktopHost, isNativeDesktop } from "../desktop";
 
 export const APP_VERSION_QUERY_KEY = ["app-version"] as const;
 
 /** The version text, or null outside the desktop window or when the host gives none. */
 export async function readAppVersion(): Promise<string | null> {
-  const invoke = currentHost()?.invoke;
-  if (typeof invoke !== "function") return null;
+  if (!isNativeDesktop()) return null;
   try {
-    const version = await invoke("plugin:app|version", {});
+    const version = await invokeDesktopHost("plugin:app|version");
     return typeof version === "string" && version.trim() !== "" ? version.trim() : null;
   } catch {
     return null;

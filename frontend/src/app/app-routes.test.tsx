@@ -5,6 +5,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { Route, Router, Switch, useLocation } from "wouter";
 import { memoryLocation } from "wouter/memory-location";
 import { ErrorBoundary } from "../error-boundary";
+import { UpdateProvider } from "../features/updates/update-provider";
 import { TestProviders } from "../testing/test-providers";
 import { AppRoutes } from "./app-routes";
 import { parseRoutePattern } from "./routes";
@@ -16,7 +17,7 @@ function renderAt(path: string, children = <AppRoutes />) {
   render(
     <TestProviders>
       <Router hook={location.hook} parser={parseRoutePattern}>
-        {children}
+        <UpdateProvider>{children}</UpdateProvider>
       </Router>
     </TestProviders>,
   );
@@ -31,9 +32,10 @@ describe("routes", () => {
     ["/ACTIVITY", "activity"],
     ["/updates/", "updates"],
     ["/nowhere", "not-found"],
-  ])("%s shows %s inside the layout", (path, screenName) => {
+  ])("%s shows %s inside the layout", async (path, screenName) => {
     renderAt(path);
-    expect(document.querySelector(`[data-screen="${screenName}"]`)).not.toBeNull();
+    // Some screens load with their first visit.
+    await vi.waitFor(() => expect(document.querySelector(`[data-screen="${screenName}"]`)).not.toBeNull(), { timeout: 10_000 });
     expect(screen.getByRole("navigation")).toBeTruthy();
   });
 
