@@ -38,9 +38,6 @@ function shell(key: ShellTextKey, screen: string) {
   };
 }
 
-export const SendPage = general("send", "send");
-export const ActivityPage = general("activity", "activity");
-export const AnalyticsPage = shell("analytics", "analytics");
 export const UpdatesPage = shell("updates", "updates");
 
 /** The options panel's send page, status checks of earlier payments only. */
