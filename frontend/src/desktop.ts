@@ -36,14 +36,3 @@ export function invokeDesktopHost(command: string, args: Record<string, unknown>
   const invoke = currentHost()!.invoke!;
   return new Promise<unknown>((resolve) => resolve(invoke(command, args)));
 }
-
-/** The program's version as the host reports it ("plugin:app|version"); null outside the desktop window or when it gives none. */
-export async function hostAppVersion(): Promise<string | null> {
-  if (!isNativeDesktop()) return null;
-  try {
-    const version = await currentHost()!.invoke!("plugin:app|version", {});
-    return typeof version === "string" && version.trim() !== "" ? version.trim() : null;
-  } catch {
-    return null;
-  }
-}

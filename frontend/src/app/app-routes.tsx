@@ -4,10 +4,10 @@
 import { Suspense, lazy } from "react";
 import { Route, Switch, useLocation } from "wouter";
 import { ErrorBoundary } from "../error-boundary";
-import { UpdateNotice } from "../features/updates/update-notice";
-import { UpdatesPage } from "../features/updates/updates-page";
 import { DashboardPage } from "../features/dashboard/dashboard-page";
 import { ReceivePage } from "../features/receive/receive-page";
+import { UpdateNotice } from "../features/updates/update-notice";
+import { UpdatesPage } from "../features/updates/updates-page";
 import { useDashboardKey } from "./dashboard-key";
 import { AppLayout } from "./layout";
 import { NotFoundPage } from "./not-found-page";

@@ -2,12 +2,12 @@
 // with the screen's name, so navigation and the gates can be seen working.
 
 import type { ReactNode } from "react";
-import { localeEntry, useLocale, type GeneralKey } from "../i18n";
+import { useLocale, type GeneralKey } from "../i18n";
 import { shellTexts, type ShellTextKey } from "./shell-texts";
 
 function useShellText(): (key: ShellTextKey) => string {
   const { locale } = useLocale();
-  const texts = localeEntry(shellTexts, locale);
+  const texts = shellTexts(locale);
   return (key) => texts[key];
 }
 
