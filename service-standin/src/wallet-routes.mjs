@@ -1,9 +1,10 @@
 // @ts-check
 // The wallet data the page reads through its client: summary, preferences, rates, balance,
-// Bitcoin status (the activity list is in activity-routes.mjs). A fresh stand-in wallet on regtest
+// (the activity list is in activity-routes.mjs, the Bitcoin status in network-routes.mjs). A fresh stand-in wallet on regtest
 // holds nothing.
 
 import { bool, checkBody, oneOf } from "./checks.mjs";
+import { fundsOf } from "./demo-funds.mjs";
 
 export const THEMES = ["dark", "light", "system"];
 export const AUTO_LOCKS = ["never", "15m", "30m", "1h"];
@@ -36,13 +37,17 @@ function walletOf({ state, session }) {
   return /** @type {import("./state.mjs").Wallet} */ (state.wallets.get(/** @type {import("./state.mjs").Session} */ (session).walletId));
 }
 
+/** @param {bigint} sats */
+const btcText = (sats) => `${sats / 100_000_000n}.${(sats % 100_000_000n).toString().padStart(8, "0")}`;
+
 /** @type {import("./app.mjs").Handler} */
 function summary(context) {
   const wallet = walletOf(context);
+  const privateSats = fundsOf(wallet).privateSats;
   return {
-    availableSats: "0",
-    btcBalance: "0.00000000",
-    privateBalance: "0.00000000",
+    availableSats: privateSats.toString(),
+    btcBalance: btcText(privateSats),
+    privateBalance: btcText(privateSats),
     pendingSats: "0",
     pendingBalance: "0.00000000",
     confirmedDepositSats: "0",
@@ -70,28 +75,14 @@ function updatePreferences(context) {
 }
 
 /** @type {import("./app.mjs").Handler} */
-function rates() {
-  return { rates: RATES.map(([currency, rateMinorPerBtc]) => ({ currency, rateMinorPerBtc })) };
+function rates({ now }) {
+  const timestamp = new Date(now).toISOString();
+  return { rates: RATES.map(([currency, rateMinorPerBtc]) => ({ currency, rateMinorPerBtc, timestamp, stale: false })) };
 }
 
 /** @type {import("./app.mjs").Handler} */
-function balance() {
-  return { availableSats: "0" };
-}
-
-/** @type {import("./app.mjs").Handler} */
-function bitcoinStatus() {
-  return {
-    available: true,
-    configuredNetwork: "regtest",
-    chain: "regtest",
-    chainCurrent: true,
-    verificationProgress: 1,
-    nonCustodialEnabled: true,
-    nonCustodialSendEnabled: true,
-    nonCustodialReceiveEnabled: true,
-    nonCustodialWatchWalletReady: true,
-  };
+function balance(context) {
+  return { availableSats: fundsOf(walletOf(context)).confirmedSats.toString() };
 }
 
 /** @type {import("./app.mjs").Handler} */
@@ -107,5 +98,4 @@ export const walletRoutes = [
   { method: "PUT", path: "/api/wallet/preferences", auth: "full", handler: updatePreferences },
   { method: "GET", path: "/api/market/btc-rates", auth: "none", handler: rates },
   { method: "GET", path: "/api/bitcoin/balance", auth: "full", handler: balance },
-  { method: "GET", path: "/api/bitcoin/status", auth: "none", handler: bitcoinStatus },
 ];

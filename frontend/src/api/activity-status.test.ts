@@ -16,7 +16,12 @@ describe("activityStatus", () => {
     [{ id: "evt-1", status: "reversed" }, "txStatusReversed", "danger", "Reversed"],
     [{ id: "evt-1", status: "cancelled" }, "txStatusCancelled", "danger", "Cancelled"],
     [{ id: "evt-1", status: "queued" }, "txStatusQueued", "pending", "Queued"],
-    [{ id: "evt-1", status: "mystery" }, "txStatusMystery", "pending", "mystery"],
+    [{ id: "balance-route:1", authoritativeStatus: "RESERVED" }, "txStatusAuthorised", "pending", "Authorised"],
+    [{ id: "balance-route:1", authoritativeStatus: "funding_confirming" }, "txStatusAwaitingBitcoinConfirmation", "pending", "Awaiting Bitcoin confirmation"],
+    [{ id: "balance-route:1", authoritativeStatus: "REJECTED" }, "txStatusFailed", "danger", "Failed"],
+    [{ id: "balance-route:1", authoritativeStatus: "EXPIRED" }, "txStatusExpired", "danger", "Expired"],
+    [{ id: "balance-route:1", status: "queued" }, "txStatusQueued", "pending", "Queued"],
+    [{ id: "evt-1", status: "mystery" }, "txStatusMystery", "pending", "txStatusMystery"],
   ])("%j → %s %s", (event, labelKey, tone, english) => {
     expect(activityStatus(event)).toEqual({ labelKey, tone });
     expect(activityStatusLabel("en-US", event)).toBe(english);
@@ -36,5 +41,6 @@ describe("activityRouteTitle", () => {
     [{ id: "balance-route:a", transactionType: "private" }, "txRouteBitcoinToPrivate"],
     [{ id: "balance-route:a" }, "txRouteBitcoinToPrivate"],
     [{ id: "evt-a", transactionType: "external-bitcoin" }, null],
+    [{ id: "balance-routes:9", transactionType: "external-bitcoin" }, null],
   ])("%j → %s", (event, key) => expect(activityRouteTitle(event)).toBe(key));
 });

@@ -71,10 +71,10 @@ export function activityStatus(event: ActivityEventFields): ActivityStatusPresen
   return { labelKey, tone };
 }
 
-/** The localized status label; a status the tables do not know is shown as the service wrote it. */
+/** The localized status label; a key the tables do not know gives the key itself, as every transaction lookup does. */
 export function activityStatusLabel(locale: Locale, event: ActivityEventFields): string {
   const { labelKey } = activityStatus(event);
-  return isTxTextKey(labelKey) ? txText(locale, labelKey) : textOf(event.status);
+  return isTxTextKey(labelKey) ? txText(locale, labelKey) : labelKey;
 }
 
 /** The route title key of a balance route; null for every other event. */

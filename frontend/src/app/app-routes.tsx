@@ -4,18 +4,17 @@
 import { Suspense, lazy } from "react";
 import { Route, Switch, useLocation } from "wouter";
 import { ErrorBoundary } from "../error-boundary";
+import { DashboardPage } from "../features/dashboard/dashboard-page";
+import { ReceivePage } from "../features/receive/receive-page";
 import { useDashboardKey } from "./dashboard-key";
 import { AppLayout } from "./layout";
+import { NotFoundPage } from "./not-found-page";
 import { WalletSetupPage } from "./wallet-setup-page";
 import {
-  DashboardPage,
-  NotFoundPage,
-  ReceivePage,
-  SecurityPage,
-  SendPage,
-  SettingsPage,
   UpdatesPage,
 } from "./placeholder-screens";
+import { SendRoute } from "./send-route";
+import { SecurityScreen, SettingsScreen } from "./settings-screen";
 import { AUTHENTICATOR_SETUP_PATH, LAYOUT_PATHS, WALLET_SETUP_PATH, isSetupRoute } from "./routes";
 
 function Dashboard() {
@@ -58,12 +57,12 @@ export function AppRoutes() {
       <ErrorBoundary resetKey={path}>
         <Switch>
           <Route path={LAYOUT_PATHS.dashboard} component={Dashboard} />
-          <Route path={LAYOUT_PATHS.send} component={SendPage} />
+          <Route path={LAYOUT_PATHS.send} component={SendRoute} />
           <Route path={LAYOUT_PATHS.receive} component={ReceivePage} />
           <Route path={LAYOUT_PATHS.analytics} component={Analytics} />
           <Route path={LAYOUT_PATHS.activity} component={Activity} />
-          <Route path={LAYOUT_PATHS.security} component={SecurityPage} />
-          <Route path={LAYOUT_PATHS.settings} component={SettingsPage} />
+          <Route path={LAYOUT_PATHS.security} component={SecurityScreen} />
+          <Route path={LAYOUT_PATHS.settings} component={SettingsScreen} />
           <Route path={LAYOUT_PATHS.updates} component={UpdatesPage} />
           <Route component={NotFoundPage} />
         </Switch>
