@@ -14,7 +14,7 @@ import { openSession, type DriverSession } from "./driver";
 import { pageModules } from "./in-page";
 import { activityScreen } from "./pages/activity-screen";
 import { goTo, waitFor } from "./pages/ui";
-import { pageReady, saveScreenshot } from "./pages/window";
+import { pageReady, reloadPage, saveScreenshot } from "./pages/window";
 import { control, standinReachable } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -257,5 +257,31 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("activity a
     await waitFor(async () => (await session.driver.executeScript<number>("return document.querySelectorAll('[data-slot-key]').length")) === new Date().getUTCHours() + 1 || null, "today's hours");
     await screen.click("Earlier");
     await waitFor(async () => (await session.driver.executeScript<number>("return document.querySelectorAll('[data-slot-key]').length")) === 24 || null, "yesterday's 24 hours");
+  });
+
+  it("reads right to left in Arabic in the light theme, the chart and amounts still left to right", async () => {
+    const driver = session.driver;
+    await control("preferences", { walletId, theme: "light" });
+    await driver.executeScript("localStorage.setItem('velmorant-locale', 'ar')");
+    await reloadPage(driver);
+    await goTo(driver, "/activity/analytics");
+    await waitFor(() => driver.executeScript<boolean>("return document.querySelector('[data-summary]') !== null"), "the analytics summary", 60_000);
+    await waitFor(() => driver.executeScript<boolean>("return document.documentElement.classList.contains('light')"), "the light theme");
+    expect(await driver.executeScript<string>("return document.documentElement.dir")).toBe("rtl");
+    // The earliest slot is drawn on the left.
+    const [first, last] = await driver.executeScript<[number, number]>(
+      "const s = [...document.querySelectorAll('[data-slot-key]')]; return [s[0].getBoundingClientRect().left, s[s.length - 1].getBoundingClientRect().left];",
+    );
+    expect(first).toBeLessThan(last);
+    expect(await axeViolations(driver, "[data-screen=analytics]")).toEqual([]);
+    await saveScreenshot(driver, "analytics-ar-light");
+
+    await goTo(driver, "/activity");
+    await waitFor(() => driver.executeScript<boolean>("return document.querySelector('[data-activity-table]') !== null"), "the activity table");
+    expect(await driver.executeScript<string>(
+      "return getComputedStyle(document.querySelector('[data-activity-table] td:last-child .technical-value')).direction",
+    )).toBe("ltr");
+    expect(await axeViolations(driver, "[data-screen=activity]")).toEqual([]);
+    await saveScreenshot(driver, "activity-ar-light");
   });
 });
