@@ -1,12 +1,14 @@
 #!/usr/bin/env node
 // Checks every text table before the build: each locale's shared tables hold exactly the English
-// key sets (a general table may hold fewer, "fa" and "zh-CN" settings hold `save` too), and every
-// positional feature list has one text per name. Prints every problem and fails when there is one.
+// key sets (a general table may hold fewer, "fa" and "zh-CN" settings hold `save` too), every
+// positional feature list has one text per name, no text is empty and every text carries the
+// placeholders ({name}, {{name}}) of its English text. Prints every problem and fails when there is
+// one. Texts identical to English are listed for review (they may be right: names, codes, "OK").
 //
-//   node scripts/check-locale-tables.mjs [catalog module] [--list]
+//   node scripts/check-locale-tables.mjs [catalog module] [--list] [--quiet]
 //
 // The catalog module (default scripts/locale-catalog.ts) exports `localeCatalog()`. With --list
-// the English key list of every table is printed as well.
+// the English key list of every table is printed as well; --quiet leaves out the review list.
 
 import { resolve } from "node:path";
 import { runnerImport } from "vite";
@@ -14,6 +16,7 @@ import { runnerImport } from "vite";
 const frontend = resolve(import.meta.dirname, "..");
 const args = process.argv.slice(2);
 const list = args.includes("--list");
+const quiet = args.includes("--quiet");
 const catalogPath = resolve(process.cwd(), args.find((arg) => !arg.startsWith("--")) ?? resolve(frontend, "scripts/locale-catalog.ts"));
 
 const options = { root: frontend, configFile: false, logLevel: "error" };
@@ -35,6 +38,16 @@ const problems = [
   ...catalog.locales.flatMap(([locale, localeTables]) => integrity.localeTableProblems(locale, localeTables)),
   ...catalog.features.flatMap((feature) => integrity.featureTableProblems(feature)),
 ];
+
+const identical = [
+  ...catalog.locales.flatMap(([locale, localeTables]) => integrity.localeTableIdentical(locale, localeTables)),
+  ...catalog.features.flatMap((feature) => integrity.featureTableIdentical(feature)),
+];
+if (!quiet && identical.length > 0) {
+  const count = identical.reduce((total, entry) => total + entry.keys.length, 0);
+  console.log(`Texts identical to English, for review (${count}):`);
+  for (const { table, locale, keys } of identical) console.log(`  ${table} (${locale}): ${keys.join(" ")}`);
+}
 
 if (problems.length > 0) {
   console.error(`Text tables incomplete (${problems.length} problems):`);

@@ -1,5 +1,6 @@
 // Every text table the build checks: the shared tables of all locales and the features' own
-// tables. A feature with a translated table adds it to `featureTables`.
+// tables. A feature with a translated table adds it to `featureTables`; a table whose
+// translations travel in the locale chunks goes in `chunkedFeatureTables`.
 
 import {
   activityExtraTexts,
@@ -8,16 +9,20 @@ import {
   analyticsTexts,
 } from "../src/features/activity/activity-texts";
 import { contactsTextTables } from "../src/features/contacts/contacts-text";
-import { activityTitleTexts } from "../src/features/dashboard/activity-title-texts";
-import { sendTextTable } from "../src/features/send/send-texts";
 import { walletTextTable } from "../src/features/setup/wallet-texts";
 import { autoLockDialogTexts, interfaceScaleTexts } from "../src/features/settings/settings-texts";
 import { profileNameTexts } from "../src/features/profile-name/profile-name-texts";
+import { shellTable } from "../src/app/shell-texts";
+import { activityTitleTable } from "../src/features/dashboard/activity-title-texts";
+import { sendTable } from "../src/features/send/send-texts";
+import { updateStatusTexts, updateTexts } from "../src/features/updates/update-texts";
 import type { FeatureTextTable } from "../src/i18n/integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
 import { englishTables, type LocaleTables } from "../src/i18n/tables";
-import { authenticatorManagementTexts, authenticatorTexts } from "../src/i18n/authenticator-text";
-import { passwordTexts } from "../src/i18n/password-text";
+import { authenticatorManagementTable, authenticatorTable } from "../src/i18n/authenticator-text";
+import type { ChunkedTable, LocaleFeatureTexts } from "../src/i18n/chunked-table";
+import { passwordTable } from "../src/i18n/password-text";
+import { setupTable } from "../src/i18n/setup-text";
 
 export interface LocaleCatalog {
   locales: Array<[Locale, LocaleTables]>;
@@ -27,13 +32,8 @@ export interface LocaleCatalog {
 }
 
 export const featureTables: FeatureTextTable[] = [
-  { kind: "record", label: "password checklist", locales: passwordTexts },
-  { kind: "record", label: "authenticator", locales: authenticatorTexts },
-  { kind: "record", label: "authenticator management", locales: authenticatorManagementTexts },
-  { kind: "record", label: "send", locales: sendTextTable },
   { kind: "record", label: "contacts", locales: contactsTextTables },
   { kind: "record", label: "wallets", locales: walletTextTable },
-  { kind: "record", label: "activity titles", locales: activityTitleTexts },
   { kind: "record", label: "activity labels", locales: activityLabelTexts },
   { kind: "record", label: "activity filters", locales: activityFilterTexts },
   { kind: "record", label: "activity analytics", locales: analyticsTexts },
@@ -41,19 +41,47 @@ export const featureTables: FeatureTextTable[] = [
   { kind: "record", label: "auto-lock dialog", locales: autoLockDialogTexts },
   { kind: "record", label: "interface scale", locales: interfaceScaleTexts },
   { kind: "record", label: "profile name", locales: profileNameTexts },
+  { kind: "record", label: "updates", locales: updateTexts },
+  { kind: "record", label: "update status", locales: updateStatusTexts },
+];
+
+export const chunkedFeatureTables: ChunkedTable<string>[] = [
+  passwordTable,
+  setupTable,
+  authenticatorTable,
+  authenticatorManagementTable,
+  sendTable,
+  shellTable,
+  activityTitleTable,
 ];
 
 // Each locale but English is a module of its own, named after the lower-case locale code.
-const localeModules = import.meta.glob<{ tables: LocaleTables }>("../src/i18n/locales/*.ts", { eager: true });
+const localeModules = import.meta.glob<{ tables: LocaleTables; features?: LocaleFeatureTexts }>("../src/i18n/locales/*.ts", {
+  eager: true,
+});
 
 export async function localeCatalog(): Promise<LocaleCatalog> {
   const locales: Array<[Locale, LocaleTables]> = [[DEFAULT_LOCALE, englishTables]];
   const missing: string[] = [];
+  const chunked = chunkedFeatureTables.map((table) => ({
+    kind: "record" as const,
+    label: table.label,
+    locales: { "en-US": table.english, "en-CA": table.canadian } as Record<string, Readonly<Record<string, string>>>,
+  }));
   for (const locale of SUPPORTED_LOCALES) {
     if (locale === DEFAULT_LOCALE) continue;
-    const tables = localeModules[`../src/i18n/locales/${locale.toLowerCase()}.ts`]?.tables;
-    if (tables === undefined) missing.push(`${locale}: no tables module`);
-    else locales.push([locale, tables]);
+    const module = localeModules[`../src/i18n/locales/${locale.toLowerCase()}.ts`];
+    if (module === undefined) {
+      missing.push(`${locale}: no tables module`);
+      continue;
+    }
+    locales.push([locale, module.tables]);
+    if (locale === "en-CA") continue;
+    chunkedFeatureTables.forEach((table, index) => {
+      const texts = module.features?.[table.id];
+      if (texts === undefined) missing.push(`${table.label} (${locale}): no texts`);
+      else chunked[index]!.locales[locale] = texts;
+    });
   }
-  return { locales, features: featureTables, missing };
+  return { locales, features: [...featureTables, ...chunked], missing };
 }

@@ -2,12 +2,12 @@
 // with the screen's name, so navigation and the gates can be seen working.
 
 import type { ReactNode } from "react";
-import { localeEntry, useLocale, type GeneralKey } from "../i18n";
+import { useLocale, type GeneralKey } from "../i18n";
 import { shellTexts, type ShellTextKey } from "./shell-texts";
 
 function useShellText(): (key: ShellTextKey) => string {
   const { locale } = useLocale();
-  const texts = localeEntry(shellTexts, locale);
+  const texts = shellTexts(locale);
   return (key) => texts[key];
 }
 
@@ -30,15 +30,6 @@ function general(key: GeneralKey, screen: string) {
     return <Pending screen={screen} title={t(key)} />;
   };
 }
-
-function shell(key: ShellTextKey, screen: string) {
-  return function ShellScreen() {
-    const text = useShellText();
-    return <Pending screen={screen} title={text(key)} />;
-  };
-}
-
-export const UpdatesPage = shell("updates", "updates");
 
 /** The options panel's send page, status checks of earlier payments only. */
 export const RecoverySendPage = general("send", "send-recovery");

@@ -1,5 +1,7 @@
 // The few texts of the shell's stand-in screens (data only). They go with the screens that
-// replace them.
+// replace them. Other locales' texts come with each locale's chunk.
+
+import { chunkedEntry, defineChunkedTable } from "../i18n/chunked-table";
 
 const en = {
   walletSetup: "Wallet setup",
@@ -13,4 +15,9 @@ const en = {
 
 export type ShellTextKey = keyof typeof en;
 
-export const shellTexts: Readonly<Record<"en-US", Record<ShellTextKey, string>>> = { "en-US": en };
+export const shellTable = defineChunkedTable("shell", "shell", en);
+
+/** The shell texts of the locale. */
+export function shellTexts(locale: string): Readonly<Record<ShellTextKey, string>> {
+  return chunkedEntry(shellTable, locale);
+}

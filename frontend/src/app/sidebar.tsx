@@ -4,7 +4,7 @@
 import { Activity, ArrowDownLeft, ArrowUpRight, LayoutDashboard, RefreshCw, Settings, Shield, type LucideIcon } from "lucide-react";
 import { Link, useLocation } from "wouter";
 import { useAppVersion } from "../api/app-version";
-import { localeEntry, useLocale, useSettingsText, type GeneralKey } from "../i18n";
+import { useLocale, useSettingsText, type GeneralKey } from "../i18n";
 import { cn } from "../ui/cn";
 import { Wordmark } from "../ui/logo";
 import { LAYOUT_PATHS } from "./routes";
@@ -29,7 +29,7 @@ export function Sidebar() {
   const { locale } = useLocale();
   const updateDot = useUpdateDot();
   const version = useAppVersion();
-  const label = (key: EntryLabel) => (key === "updates" ? localeEntry(shellTexts, locale).updates : t(key));
+  const label = (key: EntryLabel) => (key === "updates" ? shellTexts(locale).updates : t(key));
 
   return (
     <aside

@@ -1,27 +1,26 @@
-// Lookups of the authenticator screens' own tables: the locale's table, English when it has none.
+// Lookups of the authenticator screens' own tables: the locale's texts (from its chunk), English
+// when it has none.
 
-import { localeEntry, type FeatureTable } from "./feature-table";
 import {
   authenticatorManagementTextEn,
   authenticatorTextEn,
   type AuthenticatorManagementTextKey,
   type AuthenticatorTextKey,
 } from "./authenticator-text-en";
+import { chunkedText, defineChunkedTable } from "./chunked-table";
 
-export const authenticatorTexts: FeatureTable<Readonly<Record<AuthenticatorTextKey, string>>> = {
-  "en-US": authenticatorTextEn,
-  "en-CA": authenticatorTextEn,
-};
+export const authenticatorTable = defineChunkedTable("authenticator", "authenticator", authenticatorTextEn);
 
-export const authenticatorManagementTexts: FeatureTable<Readonly<Record<AuthenticatorManagementTextKey, string>>> = {
-  "en-US": authenticatorManagementTextEn,
-  "en-CA": authenticatorManagementTextEn,
-};
+export const authenticatorManagementTable = defineChunkedTable(
+  "authenticatorManagement",
+  "authenticator management",
+  authenticatorManagementTextEn,
+);
 
 export function authenticatorText(locale: string, key: AuthenticatorTextKey): string {
-  return localeEntry(authenticatorTexts, locale)[key];
+  return chunkedText(authenticatorTable, locale, key);
 }
 
 export function authenticatorManagementText(locale: string, key: AuthenticatorManagementTextKey): string {
-  return localeEntry(authenticatorManagementTexts, locale)[key];
+  return chunkedText(authenticatorManagementTable, locale, key);
 }

@@ -2,7 +2,17 @@ import { execFile } from "node:child_process";
 import { resolve } from "node:path";
 import { promisify } from "node:util";
 import { describe, expect, it } from "vitest";
-import { assertLocaleTables, assertPositionalTable, assertRecordTable, featureTableProblems, keySetProblems, localeTableProblems } from "./integrity";
+import {
+  assertLocaleTables,
+  assertPositionalTable,
+  assertRecordTable,
+  featureTableIdentical,
+  featureTableProblems,
+  keySetProblems,
+  localeTableIdentical,
+  localeTableProblems,
+  placeholderNames,
+} from "./integrity";
 import { SUPPORTED_LOCALES } from "./locales";
 import { loadLocaleTables } from "./registry";
 import { englishCopy, ENGLISH_KEYS } from "./tables";
@@ -25,14 +35,14 @@ describe("shared tables of every locale", () => {
 describe("key-set rules", () => {
   const english = ["a", "b", "c"];
   it.each([
-    ["exact", { a: "", b: "", c: "" }, {}, []],
-    ["missing", { a: "", b: "" }, {}, ['t (x): key "c" is missing']],
-    ["extra", { a: "", b: "", c: "", d: "" }, {}, ['t (x): key "d" is not in the English table']],
-    ["allowed extra", { a: "", b: "", c: "", d: "" }, { extra: ["d"] }, []],
-    ["allowed extra absent", { a: "", b: "", c: "" }, { extra: ["d"] }, ['t (x): key "d" is missing']],
-    ["subset", { a: "" }, { subset: true }, []],
-    ["subset with extra", { a: "", z: "" }, { subset: true }, ['t (x): key "z" is not in the English table']],
-    ["not a text", { a: "", b: 2, c: "" }, {}, ['t (x): key "b" is not a text']],
+    ["exact", { a: "x", b: "x", c: "x" }, {}, []],
+    ["missing", { a: "x", b: "x" }, {}, ['t (x): key "c" is missing']],
+    ["extra", { a: "x", b: "x", c: "x", d: "x" }, {}, ['t (x): key "d" is not in the English table']],
+    ["allowed extra", { a: "x", b: "x", c: "x", d: "x" }, { extra: ["d"] }, []],
+    ["allowed extra absent", { a: "x", b: "x", c: "x" }, { extra: ["d"] }, ['t (x): key "d" is missing']],
+    ["subset", { a: "x" }, { subset: true }, []],
+    ["subset with extra", { a: "x", z: "x" }, { subset: true }, ['t (x): key "z" is not in the English table']],
+    ["not a text", { a: "x", b: 2, c: "x" }, {}, ['t (x): key "b" is not a text']],
   ])("%s", (_case, actual, rule, expected) => {
     expect(keySetProblems("t", "x", english, actual, rule)).toEqual(expected);
   });
@@ -89,6 +99,50 @@ describe("positional feature tables", () => {
   });
 });
 
+describe("texts against their English texts", () => {
+  it.each([
+    ["plain", "Hello", []],
+    ["single", "Available {amount}", ["{amount}"]],
+    ["double, repeated", "{{name}} and {{name}} at {time}", ["{time}", "{{name}}"]],
+    ["not a name", "{a b} {} {{x-y}}", []],
+  ])("placeholders of a %s text", (_case, text, names) => {
+    expect(placeholderNames(text)).toEqual(names);
+  });
+
+  const english = { greet: "Hello {name}", word: "Word {{number}}", plain: "OK" };
+  it.each([
+    ["complete", { greet: "Bonjour {name}", word: "Mot {{number}}", plain: "OK" }, []],
+    ["placeholders in another order", { greet: "{name}, bonjour", word: "{{number}}. Wort", plain: "Gut" }, []],
+    ["a placeholder renamed", { greet: "Bonjour {nom}", word: "Mot {{number}}", plain: "OK" }, ['t (fr): key "greet" has placeholders [{nom}], English has [{name}]']],
+    ["a placeholder dropped", { greet: "Bonjour", word: "Mot {{number}}", plain: "OK" }, ['t (fr): key "greet" has placeholders [], English has [{name}]']],
+    ["double braces made single", { greet: "Bonjour {name}", word: "Mot {number}", plain: "OK" }, ['t (fr): key "word" has placeholders [{number}], English has [{{number}}]']],
+    ["an empty text", { greet: "Bonjour {name}", word: "Mot {{number}}", plain: " " }, ['t (fr): key "plain" is empty']],
+  ])("a record table %s", (_case, texts, problems) => {
+    expect(featureTableProblems({ kind: "record", label: "t", locales: { "en-US": english, fr: texts } })).toEqual(problems);
+  });
+
+  it("checks positional lists text by text", () => {
+    const table = { kind: "positional", label: "p", names: ["a", "b"], locales: { "en-US": ["A {x}", "B"], de: ["Ä", ""] } } as const;
+    expect(featureTableProblems(table)).toEqual(['p (de): key "a" has placeholders [], English has [{x}]', 'p (de): key "b" is empty']);
+  });
+
+  it("checks the placeholders of the shared tables", () => {
+    const tables = englishCopy();
+    const broken = { ...tables, transaction: { ...tables.transaction, txAvailable: "Disponible {montant}" } };
+    expect(localeTableProblems("fr", broken)).toEqual([
+      'transaction (fr): key "txAvailable" has placeholders [{montant}], English has [{amount}]',
+    ]);
+  });
+
+  it("lists texts identical to English for review, leaving out the English locales", () => {
+    const table = { kind: "record", label: "t", locales: { "en-US": english, "en-CA": english, de: { ...english, greet: "Hallo {name}" } } } as const;
+    expect(featureTableIdentical(table)).toEqual([{ table: "t", locale: "de", keys: ["word", "plain"] }]);
+    expect(localeTableIdentical("en-CA", englishCopy())).toEqual([]);
+    expect(localeTableIdentical("it", englishCopy()).find((entry) => entry.table === "units")).toBeUndefined();
+    expect(localeTableIdentical("it", englishCopy()).map((entry) => entry.table)).toContain("unit words");
+  });
+});
+
 // Each case starts node and Vite's module runner, which takes seconds on a loaded machine.
 const SCRIPT_TIMEOUT_MS = 60_000;
 
@@ -98,11 +152,13 @@ describe("the build's table check", { timeout: SCRIPT_TIMEOUT_MS }, () => {
   it("passes the tables of the page", async () => {
     const { stdout } = await check();
     expect(stdout).toContain("Text tables complete: 20 locales");
+    expect(stdout).toMatch(/Texts identical to English, for review \(\d+\):/);
   });
 
   it.each([
     ["scripts/fixtures/missing-key.ts", 'transaction (fr): key "txRetry" is missing'],
     ["scripts/fixtures/short-list.ts", "security (de): 2 texts for 3 names"],
+    ["scripts/fixtures/lost-placeholder.ts", 'send (pl): key "ready" has placeholders [], English has [{total}]'],
   ])("refuses %s", async (fixture, problem) => {
     const failure = await check(fixture).then(
       () => null,

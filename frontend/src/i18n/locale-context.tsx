@@ -11,6 +11,7 @@ import {
   writeStoredLocale,
   type Locale,
 } from "./locales";
+import { toast } from "../lib/toast-store";
 import { generalText, settingsText } from "./lookups";
 import { loadedTables, loadLocaleTables } from "./registry";
 import { useSessionLocalePreference } from "./session-preference";
@@ -30,6 +31,11 @@ export interface LocaleContextValue {
 export interface SettingsTextValue extends Omit<LocaleContextValue, "t"> {
   /** The settings table of the active locale, else the general table; `{name}` placeholders filled. */
   t: (key: SettingsKey | GeneralKey, parameters?: TextParameters) => string;
+}
+
+/** What the page says when a locale's texts cannot be used: its chunk failed to load or is incomplete. */
+export function localeFailureText(locale: Locale): string {
+  return `Incomplete settings translations: ${locale}`;
 }
 
 const OUTSIDE_PROVIDER: LocaleContextValue = {
@@ -57,7 +63,8 @@ export function LocaleState({ identity, preferredLanguage, children }: LocaleSta
   const [active, setActive] = useState<Locale>(() =>
     loadedTables(storedRef.current!) === undefined ? DEFAULT_LOCALE : storedRef.current!,
   );
-  const [failure, setFailure] = useState<Error | null>(null);
+  const activeRef = useRef(active);
+  activeRef.current = active;
 
   // A new session, or none: back to the device's locale until that session's preference arrives.
   useEffect(() => {
@@ -79,8 +86,10 @@ export function LocaleState({ identity, preferredLanguage, children }: LocaleSta
       () => current && setActive(requested),
       (error: unknown) => {
         if (!current) return;
-        if (error instanceof Error && error.message.startsWith("Incomplete translations:")) setFailure(error);
-        else console.error(`Velmorant could not load the texts of ${requested}`, error);
+        // The locale on screen stays; asking for the failed one again tries its chunk again.
+        console.error(`Velmorant could not load the texts of ${requested}`, error);
+        toast({ variant: "destructive", title: localeFailureText(requested) });
+        setRequested(activeRef.current);
       },
     );
     return () => {
@@ -109,9 +118,6 @@ export function LocaleState({ identity, preferredLanguage, children }: LocaleSta
     () => ({ locale: active, setLocale, setAuthenticatedLocale, t: (key) => generalText(active, key) }),
     [active, setLocale, setAuthenticatedLocale],
   );
-
-  // Incomplete tables stop the page, as the boot's failure screen and the error boundaries expect.
-  if (failure !== null) throw failure;
 
   // The primitives (tabs, selects, menus) take the writing direction from here, not from the document.
   return (

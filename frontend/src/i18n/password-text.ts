@@ -1,13 +1,11 @@
-// The new-password checklist's text lookup: the locale's table, English when it has none.
+// The new-password checklist's text lookup: the locale's texts (from its chunk), English when it
+// has none.
 
-import { localeEntry, type FeatureTable } from "./feature-table";
+import { chunkedText, defineChunkedTable } from "./chunked-table";
 import { passwordTextEn, type PasswordTextKey } from "./password-text-en";
 
-export const passwordTexts: FeatureTable<Readonly<Record<PasswordTextKey, string>>> = {
-  "en-US": passwordTextEn,
-  "en-CA": passwordTextEn,
-};
+export const passwordTable = defineChunkedTable("password", "password checklist", passwordTextEn);
 
 export function passwordText(locale: string, key: PasswordTextKey): string {
-  return localeEntry(passwordTexts, locale)[key];
+  return chunkedText(passwordTable, locale, key);
 }

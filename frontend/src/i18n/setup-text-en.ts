@@ -1,6 +1,6 @@
 // The setup page's English texts: the page frame, creation, restore and imports, the wallet list
-// and the setup page's authenticator labels. Every key of the page is here; other locales hold a
-// subset and fall back to these. Placeholders are written {{name}}.
+// and the setup page's authenticator labels. Every key of the page is here, and every other locale
+// holds every key too (in its chunk). Placeholders are written {{name}}.
 
 export const setupTextEn = {
   // Page frame and creation

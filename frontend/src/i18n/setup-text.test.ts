@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { loadLocaleTables } from "./registry";
 import { setupText } from "./setup-text";
 
 const general = (key: string): string => ({ loading: "Chargement…" })[key] ?? key;
@@ -7,7 +8,7 @@ describe("setupText", () => {
   it.each([
     ["en-US", "createNewWallet", "Create New Wallet"],
     ["en-CA", "createNewWallet", "Create New Wallet"],
-    ["fr", "createNewWallet", "Create New Wallet"], // no table of its own yet: English
+    ["fr", "createNewWallet", "Create New Wallet"], // before its chunk has loaded: English
     ["xx", "verifyComplete", "Verify & Complete"],
     ["fr", "loading", "Chargement…"], // not a setup key: the general table
     ["fr", "noSuchKey", "noSuchKey"],
@@ -35,6 +36,15 @@ describe("setupText", () => {
     ],
   ])("%s with %j reads %j", (key, params, text) => {
     expect(setupText("en-US", key, params)).toBe(text);
+  });
+
+  it("reads each locale's own text once its chunk has loaded, placeholders filled", async () => {
+    await Promise.all((["fr", "fr-CA", "zh-CN", "ar"] as const).map((locale) => loadLocaleTables(locale)));
+    expect(setupText("fr", "createNewWallet")).toBe("Créer un nouveau portefeuille");
+    expect(setupText("fr-CA", "createNewWallet")).toBe("Créer un nouveau portefeuille");
+    expect(setupText("zh-CN", "wordNumber", { number: 3 })).toBe("第3个单词");
+    expect(setupText("ar", "removeWalletConfirmation", { name: "Main" })).toContain("«Main»");
+    expect(setupText("fr", "loading", undefined, general)).toBe("Chargement…");
   });
 
   it("replaces every occurrence of a placeholder", () => {

@@ -1,15 +1,14 @@
-// The setup page's text lookup: the table of the locale, else English, else the application's
-// general table, else the key itself. Every {{name}} is replaced by the value given for name.
+// The setup page's text lookup: the table of the locale (its chunk's, once loaded), else English,
+// else the application's general table, else the key itself. Every {{name}} is replaced by the
+// value given for name.
 
+import { chunkedEntry, defineChunkedTable } from "./chunked-table";
 import { setupTextEn, setupTextEnCa, type SetupKey } from "./setup-text-en";
 
 export type SetupTextTable = Partial<Record<SetupKey, string>>;
 export type SetupTextParams = Readonly<Record<string, string | number>>;
 
-const tables: Record<string, SetupTextTable> = {
-  "en-US": setupTextEn,
-  "en-CA": { ...setupTextEn, ...setupTextEnCa },
-};
+export const setupTable = defineChunkedTable("setup", "setup page", setupTextEn, setupTextEnCa);
 
 const PLACEHOLDER = /\{\{([A-Za-z0-9_]+)\}\}/g;
 
@@ -27,8 +26,7 @@ export function setupText(
   params?: SetupTextParams,
   general?: (key: string) => string,
 ): string {
-  const own = (tables[locale] as Record<string, string | undefined> | undefined)?.[key];
-  const english = (setupTextEn as Record<string, string | undefined>)[key];
-  const text = own ?? english ?? general?.(key) ?? key;
+  const table = chunkedEntry(setupTable, locale) as Readonly<Record<string, string | undefined>>;
+  const text = (Object.hasOwn(table, key) ? table[key] : undefined) ?? general?.(key) ?? key;
   return fillSetupPlaceholders(text, params);
 }

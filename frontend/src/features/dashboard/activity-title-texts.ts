@@ -1,7 +1,8 @@
-// The localized labels of the two English event titles the service writes itself. Looked up by
-// the full locale, then its language part, then English.
+// The localized labels of the two English event titles the service writes itself. Other
+// locales' labels come with each locale's chunk ("fr-CA" holds the French ones); until it has
+// loaded, English.
 
-import type { FeatureTable } from "../../i18n";
+import { chunkedEntry, defineChunkedTable } from "../../i18n/chunked-table";
 
 const en = {
   externalBitcoinSend: "External Bitcoin Send",
@@ -10,7 +11,7 @@ const en = {
 
 export type ActivityTitleKey = keyof typeof en;
 
-export const activityTitleTexts: FeatureTable<Record<ActivityTitleKey, string>> = { "en-US": en };
+export const activityTitleTable = defineChunkedTable("activityTitles", "activity titles", en);
 
 /** The English titles the service sends, lower-cased, with the key of their label. */
 const REPLACED: ReadonlyMap<string, ActivityTitleKey> = new Map([
@@ -18,9 +19,8 @@ const REPLACED: ReadonlyMap<string, ActivityTitleKey> = new Map([
   ["regtest deposit", "regtestDeposit"],
 ]);
 
-function entryFor(locale: string): Record<ActivityTitleKey, string> {
-  const language = locale.split("-")[0]!;
-  return activityTitleTexts[locale] ?? activityTitleTexts[language] ?? activityTitleTexts["en-US"];
+function entryFor(locale: string): Readonly<Record<ActivityTitleKey, string>> {
+  return chunkedEntry(activityTitleTable, locale);
 }
 
 /** The event's title, with one of the two service titles (any case) replaced by its label. */

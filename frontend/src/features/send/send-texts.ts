@@ -1,7 +1,8 @@
-// The send screen's own texts (funds check line, funds notice, funding source). A locale without
-// its own entry shows English.
+// The send screen's own texts (funds check line, funds notice, funding source). Other locales'
+// texts come with each locale's chunk; until it has loaded, English.
 
-import { assertRecordTable, fillPlaceholders, localeEntry, type FeatureTable } from "../../i18n";
+import { fillPlaceholders } from "../../i18n";
+import { chunkedText, defineChunkedTable } from "../../i18n/chunked-table";
 
 const sendEn = {
   fundsChecking: "Checking spendable funds and live fees…",
@@ -31,10 +32,8 @@ const sendEn = {
 
 export type SendTextKey = keyof typeof sendEn;
 
-export const sendTextTable: FeatureTable<Readonly<Record<SendTextKey, string>>> = { "en-US": sendEn };
-
-assertRecordTable({ label: "send", locales: sendTextTable });
+export const sendTable = defineChunkedTable("send", "send", sendEn);
 
 export function sendText(locale: string, key: SendTextKey, parameters?: Readonly<Record<string, string | number>>): string {
-  return fillPlaceholders(localeEntry(sendTextTable, locale)[key], parameters);
+  return fillPlaceholders(chunkedText(sendTable, locale, key), parameters);
 }

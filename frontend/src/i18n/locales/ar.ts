@@ -526,3 +526,5 @@ export const tables: LocaleTables = {
     minutes: "دقائق",
   },
 };
+
+export { features } from "./features/ar";

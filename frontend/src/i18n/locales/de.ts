@@ -526,3 +526,5 @@ export const tables: LocaleTables = {
     minutes: "Minuten",
   },
 };
+
+export { features } from "./features/de";

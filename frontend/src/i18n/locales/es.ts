@@ -526,3 +526,5 @@ export const tables: LocaleTables = {
     minutes: "minutos",
   },
 };
+
+export { features } from "./features/es";

@@ -528,3 +528,5 @@ export const tables: LocaleTables = {
     minutes: "دقیقه",
   },
 };
+
+export { features } from "./features/fa";

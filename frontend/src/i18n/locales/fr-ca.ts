@@ -24,3 +24,5 @@ export const tables: LocaleTables = {
     txWalletAddress: "Adresse du portefeuille",
   },
 };
+
+export { features } from "./features/fr-ca";

@@ -526,3 +526,5 @@ export const tables: LocaleTables = {
     minutes: "minutes",
   },
 };
+
+export { features } from "./features/fr";

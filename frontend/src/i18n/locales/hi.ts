@@ -541,3 +541,5 @@ export const tables: LocaleTables = {
     minutes: "मिनट",
   },
 };
+
+export { features } from "./features/hi";

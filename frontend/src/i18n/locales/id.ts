@@ -526,3 +526,5 @@ export const tables: LocaleTables = {
     minutes: "menit",
   },
 };
+
+export { features } from "./features/id";

@@ -526,3 +526,5 @@ export const tables: LocaleTables = {
     minutes: "minuti",
   },
 };
+
+export { features } from "./features/it";

@@ -526,3 +526,5 @@ export const tables: LocaleTables = {
     minutes: "分",
   },
 };
+
+export { features } from "./features/ja";

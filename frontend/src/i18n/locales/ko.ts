@@ -526,3 +526,5 @@ export const tables: LocaleTables = {
     minutes: "분",
   },
 };
+
+export { features } from "./features/ko";

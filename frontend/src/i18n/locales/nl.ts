@@ -526,3 +526,5 @@ export const tables: LocaleTables = {
     minutes: "minuten",
   },
 };
+
+export { features } from "./features/nl";

@@ -526,3 +526,5 @@ export const tables: LocaleTables = {
     minutes: "minut",
   },
 };
+
+export { features } from "./features/pl";

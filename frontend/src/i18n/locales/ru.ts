@@ -526,3 +526,5 @@ export const tables: LocaleTables = {
     minutes: "минут",
   },
 };
+
+export { features } from "./features/ru";

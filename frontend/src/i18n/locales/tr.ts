@@ -526,3 +526,5 @@ export const tables: LocaleTables = {
     minutes: "dakika",
   },
 };
+
+export { features } from "./features/tr";

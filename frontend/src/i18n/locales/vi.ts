@@ -526,3 +526,5 @@ export const tables: LocaleTables = {
     minutes: "phút",
   },
 };
+
+export { features } from "./features/vi";

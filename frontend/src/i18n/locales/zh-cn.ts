@@ -528,3 +528,5 @@ export const tables: LocaleTables = {
     minutes: "分钟",
   },
 };
+
+export { features } from "./features/zh-cn";

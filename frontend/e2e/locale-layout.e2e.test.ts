@@ -1,0 +1,134 @@
+// The translated screens in the real window: in German, Russian and Arabic (the longest words,
+// Cyrillic, right to left) no control's text overflows its box on the setup menu, the overview,
+// the send form and the settings page; screenshots of those screens in Arabic and Persian are
+// kept as artifacts. The locale is the one stored on the device, chosen as a user's earlier choice.
+
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { openSession, type DriverSession } from "./driver";
+import { pageModules } from "./in-page";
+import { navigateInPage, saveScreenshot, waitUntil } from "./pages/window";
+import { control, standinReachable } from "./standin";
+
+const binary = process.env.VELMORANT_DESKTOP_BINARY;
+const reachable = await standinReachable();
+const PASSWORD = "Locale-Horse-Battery-5";
+
+/** Controls and headings whose text is wider than their box, as "tag: text" lines. */
+const OVERFLOWING = `
+const selector = "button, a, [role=button], [role=tab], [role=combobox], label, input, select, textarea, h1, h2, h3";
+return [...document.querySelectorAll(selector)]
+  .filter((element) => element.getClientRects().length > 0 && element.clientWidth > 0)
+  .filter((element) => getComputedStyle(element).visibility !== "hidden")
+  .filter((element) => element.scrollWidth > element.clientWidth + 1)
+  .map((element) => element.tagName.toLowerCase() + ": " + (element.textContent || element.getAttribute("placeholder") || "").trim().slice(0, 80));
+`;
+
+const SCREENS = [
+  { name: "overview", path: "/" },
+  { name: "send", path: "/send" },
+  { name: "settings", path: "/settings" },
+] as const;
+
+describe.skipIf(binary === undefined || binary === "" || !reachable)("translated screens in the window", () => {
+  let session: DriverSession;
+  let page: ReturnType<typeof pageModules>;
+
+  const script = <T>(code: string, ...args: unknown[]) => session.driver.executeScript<T>(code, ...args);
+
+  /** The page has booted (animations are off here, so no intro plays) and shows a screen. */
+  const booted = () =>
+    waitUntil(
+      async () => (await script<boolean>("return document.querySelector('#root main, #root nav, [data-testid=setup-menu]') !== null;")) || undefined,
+      "the page to boot",
+      60_000,
+    );
+
+  /** Stores the locale as the device's choice and reloads, then waits until the page shows it. */
+  async function useLocale(locale: string): Promise<void> {
+    await script("localStorage.setItem('velmorant-locale', arguments[0]); window.__beforeReload = true; location.reload();", locale);
+    await waitUntil(async () => (await script<boolean>("return window.__beforeReload !== true;")) || undefined, "the new document");
+    await booted();
+    await waitUntil(async () => (await script<string>("return document.documentElement.lang;")) === locale, `the page in ${locale}`);
+  }
+
+  /** The screen at the path, once its main content has drawn and the locale's texts are in place. */
+  async function open(path: string): Promise<void> {
+    await navigateInPage(session.driver, path);
+    await script("dispatchEvent(new PopStateEvent('popstate'));");
+    await waitUntil(async () => (await script<string>("return location.pathname;")) === path, `the path ${path}`);
+    await waitUntil(
+      async () => (await script<boolean>("return document.querySelector('main, [data-testid=setup-menu]') !== null;")) || undefined,
+      `the screen at ${path}`,
+    );
+  }
+
+  const overflowing = () => script<string[]>(OVERFLOWING);
+
+  beforeAll(async () => {
+    await control("reset", {});
+    const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
+    const home = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "locale-layout-"));
+    mkdirSync(join(home, "config", "gtk-3.0"), { recursive: true });
+    writeFileSync(join(home, "config", "gtk-3.0", "settings.ini"), "[Settings]\ngtk-enable-animations=0\n");
+    session = await openSession({
+      binary: binary!,
+      args,
+      env: { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CONFIG_HOME: join(home, "config") },
+    });
+    page = pageModules(session.driver);
+    await booted();
+  });
+
+  afterAll(async () => {
+    await session?.close();
+  });
+
+  it.each([["de"], ["ru"], ["ar"], ["fa"]])("the setup menu in %s: every control holds its text", async (locale) => {
+    await useLocale(locale);
+    await waitUntil(async () => (await script<boolean>("return document.querySelector('[data-testid=setup-menu] h2') !== null;")) || undefined, "the setup menu");
+    // The menu speaks the locale, not English.
+    expect(await script<string>("return document.querySelector('[data-testid=setup-menu]').textContent;")).not.toContain("Create New Wallet");
+    expect(await overflowing()).toEqual([]);
+    if (locale === "ar" || locale === "fa") {
+      expect(await script<string>("return document.documentElement.dir;")).toBe("rtl");
+      await saveScreenshot(session.driver, `locale-${locale}-setup-menu`);
+    }
+  });
+
+  it("the overview, send form and settings in de, ru, ar and fa: every control holds its text", async () => {
+    await waitUntil(async () => {
+      try {
+        await page.call("bridge", "status");
+        return true;
+      } catch {
+        return undefined;
+      }
+    }, "the page's bridge");
+    const staged = await page.call<{ wallet: { wallet_id: string }; recovery_words: string[]; verification_indices: number[] }>(
+      "bridge", "create", PASSWORD, "Locale Wallet", PASSWORD,
+    );
+    await page.call("bridge", "verifyRecoveryWords", staged.wallet.wallet_id, staged.verification_indices,
+      staged.verification_indices.map((i) => staged.recovery_words[i - 1]));
+    const walletId = staged.wallet.wallet_id;
+    await page.call("session", "getDesktopSession");
+
+    const found: Record<string, string[]> = {};
+    for (const locale of ["de", "ru", "ar", "fa"]) {
+      await useLocale(locale);
+      // A reload starts a new page: unlock and sign in again.
+      await page.call("bridge", "lock").catch(() => undefined);
+      await page.call("bridge", "unlock", walletId, PASSWORD);
+      await page.call("session", "getDesktopSession");
+      for (const screen of SCREENS) {
+        await open(screen.path);
+        const over = await overflowing();
+        if (over.length > 0) found[`${locale} ${screen.name}`] = over;
+        if (locale === "ar" || locale === "fa") await saveScreenshot(session.driver, `locale-${locale}-${screen.name}`);
+      }
+    }
+    expect(found).toEqual({});
+  });
+});
