@@ -189,7 +189,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("gates in t
     await waitVisible(driver(), byScreen("dashboard"), "the overview");
     await page.call("session", "resetDesktopSession");
     await waitVisible(driver(), byScreen("dashboard"), "the overview after the access check");
-    await control("fail-next", { mode: "500" });
+    await control("fail-next", { mode: "500", path: "/api/auth/wallet-access-status" });
     await navigateInPage(driver(), "/receive");
     await failureCard(driver()).shows("Service temporarily unavailable");
     expect(await seriousViolations(driver())).toEqual([]);

@@ -170,8 +170,10 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     }
 
     const isControl = url.pathname.startsWith("/standin/control/");
+    // A requested failure hits the next request, or the next one to the path it names (pages
+    // poll in the background, so a test aiming at one call names it).
     const failure = isControl ? null : state.control.failNext;
-    if (failure !== null) {
+    if (failure !== null && (failure.path === null || failure.path === url.pathname)) {
       state.control.failNext = null;
       if (failure.mode === "500") return sendJson(res, 500, { code: "INTERNAL", error: "stand-in failure requested by control" });
       if (failure.mode === "html502") {

@@ -79,9 +79,11 @@ function walletTotp({ state, body }) {
 
 /** @type {import("./app.mjs").Handler} */
 function failNext({ state, body }) {
-  const b = checkBody(body, { mode: oneOf(["500", "html502", "hang"]) });
-  state.control.failNext = { mode: b.mode };
-  return { mode: b.mode };
+  const b = checkBody(body, { mode: oneOf(["500", "html502", "hang"]) }, {
+    path: (v) => typeof v === "string" && v.startsWith("/api/") && v.length <= 200,
+  });
+  state.control.failNext = { mode: b.mode, path: b.path ?? null };
+  return { mode: b.mode, path: b.path ?? null };
 }
 
 /** @type {import("./app.mjs").Handler} */
