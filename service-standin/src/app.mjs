@@ -11,6 +11,8 @@ import { restoreRoutes } from "./restore-routes.mjs";
 import { sendControlRoutes, sendRoutes } from "./send-routes.mjs";
 import { requireSession, sessionOf } from "./sessions.mjs";
 import { createState } from "./state.mjs";
+import { takeDroppedAnswer } from "./dropped-answers.mjs";
+import { paymentControlRoutes, paymentRoutes } from "./payment-routes.mjs";
 import { totpRoutes } from "./totp-routes.mjs";
 import { walletRoutes } from "./wallet-routes.mjs";
 
@@ -20,10 +22,43 @@ const HANG_LIMIT_MS = 60_000;
 
 /**
  * @typedef {{ state: import("./state.mjs").State, keys: import("./keys.mjs").StandinKeys, body: unknown,
- *   query: URLSearchParams, session: import("./state.mjs").Session | null, now: number }} Context
+ *   query: URLSearchParams, session: import("./state.mjs").Session | null, now: number,
+ *   params?: Record<string, string> }} Context
  * @typedef {(context: Context) => unknown} Handler
  * @typedef {{ method: string, path: string, auth: "none" | "optional" | "session" | "full" | "control", handler: Handler }} Route
  */
+
+/**
+ * Matches a route path against a request path: a segment "{name}" takes any one non-empty
+ * segment, URI-decoded. Answers the named segments, or null.
+ * @param {string} template
+ * @param {string} pathname
+ * @returns {Record<string, string> | null}
+ */
+export function matchPath(template, pathname) {
+  if (!template.includes("{")) return template === pathname ? {} : null;
+  const want = template.split("/");
+  const got = pathname.split("/");
+  if (want.length !== got.length) return null;
+  /** @type {Record<string, string>} */
+  const params = {};
+  for (let i = 0; i < want.length; i += 1) {
+    const name = /^\{([a-z]+)\}$/i.exec(want[i] ?? "")?.[1];
+    if (name === undefined) {
+      if (want[i] !== got[i]) return null;
+      continue;
+    }
+    let value;
+    try {
+      value = decodeURIComponent(got[i] ?? "");
+    } catch {
+      return null;
+    }
+    if (value === "") return null;
+    params[name] = value;
+  }
+  return params;
+}
 
 /**
  * @param {import("node:http").ServerResponse} res
@@ -82,7 +117,8 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     ...walletRoutes,
     ...activityRoutes,
     ...sendRoutes,
-    ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes] : []),
+    ...paymentRoutes,
+    ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes, ...paymentControlRoutes] : []),
   ];
   /** @type {Set<import("node:http").ServerResponse>} */
   const hanging = new Set();
@@ -129,8 +165,13 @@ export function createStandin({ keys, control = false, log = () => {} }) {
       return;
     }
 
-    const candidates = routes.filter((route) => route.path === url.pathname);
-    const route = candidates.find((candidate) => candidate.method === method);
+    // Literal paths win over templates ("/x/active" before "/x/{id}").
+    const candidates = routes
+      .map((route) => ({ route, params: matchPath(route.path, url.pathname) }))
+      .filter((match) => match.params !== null)
+      .sort((a, b) => Number(a.route.path.includes("{")) - Number(b.route.path.includes("{")));
+    const matched = candidates.find((candidate) => candidate.route.method === method);
+    const route = matched?.route;
     if (route === undefined) {
       if (candidates.length > 0) return sendJson(res, 405, { code: "METHOD_NOT_ALLOWED", error: "method not allowed" });
       return sendJson(res, 404, { code: "NOT_FOUND", error: "no such endpoint" });
@@ -163,7 +204,12 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     if (route.auth === "full" && session !== null && !session.mfaComplete) {
       refuse(403, "MFA_REQUIRED", "complete authenticator verification first");
     }
-    const reply = await route.handler({ state, keys, body, query: url.searchParams, session, now });
+    const params = /** @type {Record<string, string>} */ (matched?.params);
+    const reply = await route.handler({ state, keys, body, query: url.searchParams, session, now, params });
+    if (takeDroppedAnswer(state, method, route.path)) {
+      res.destroy();
+      return;
+    }
     sendJson(res, 200, reply);
   }
 

@@ -2,11 +2,10 @@
 // The send screen's reads and quotes: the fee policy and the balance-route preview. Each request
 // body is checked member by member; figures are integer sats texts.
 
-import { randomUUID } from "node:crypto";
-import { bindingHash } from "./canonical-json.mjs";
 import { checkBody, isObject, isoTime, refuse, text, uuid } from "./checks.mjs";
 import { fundsOf } from "./demo-funds.mjs";
 import { routeQuote, serviceFee } from "./route-quotes.mjs";
+import { rememberChallenge } from "./send-challenges.mjs";
 
 const MAX_SATS = 2_100_000_000_000_000n;
 /** Minor units of GBP per bitcoin, as the rates endpoint answers. */
@@ -149,7 +148,9 @@ function answerRouteBinding(context, binding) {
     alterations.delete(context.state);
     answered[alteration.field] = alteration.value;
   }
-  return { challengeId: randomUUID(), binding: answered, bindingHash: bindingHash(answered) };
+  const walletId = walletOf(context).walletId;
+  const { challengeId, bindingHash } = rememberChallenge(context.state, { walletId, kind: "balance_route", binding: answered, now: context.now });
+  return { challengeId, binding: answered, bindingHash };
 }
 
 /** @param {bigint} sats */
