@@ -109,7 +109,9 @@ function paymentFacts(state, kind, id) {
   if (kind === "private") {
     const t = state.transfers.get(id);
     if (t === undefined) return undefined;
-    return { walletId: t.walletId, state: t.status, direction: "PRIVATE_TO_PRIVATE", createdAt: t.createdAt, completed: t.status === "completed" };
+    // Presented in the service's upper-case state words.
+    const state = t.status.toUpperCase();
+    return { walletId: t.walletId, state, direction: "PRIVATE_TO_PRIVATE", createdAt: t.createdAt, completed: state === "COMPLETED" };
   }
   return undefined;
 }
