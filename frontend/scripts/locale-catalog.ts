@@ -2,6 +2,7 @@
 // tables. A feature with a translated table adds it to `featureTables`.
 
 import { contactsTextTables } from "../src/features/contacts/contacts-text";
+import { receiptTextTable } from "../src/features/send/screens/receipt-texts";
 import { sendTextTable } from "../src/features/send/send-texts";
 import type { FeatureTextTable } from "../src/i18n/integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
@@ -22,6 +23,7 @@ export const featureTables: FeatureTextTable[] = [
   { kind: "record", label: "authenticator management", locales: authenticatorManagementTexts },
   { kind: "record", label: "send", locales: sendTextTable },
   { kind: "record", label: "contacts", locales: contactsTextTables },
+  { kind: "record", label: "receipt", locales: receiptTextTable },
 ];
 
 // Each locale but English is a module of its own, named after the lower-case locale code.

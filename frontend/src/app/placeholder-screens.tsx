@@ -61,4 +61,4 @@ export function NotFoundPage() {
 }
 
 /** The options panel's send page, status checks of earlier payments only. */
-export const RecoverySendPage = general("send", "send-recovery");
+export { RecoverySendPage } from "../features/send/recovery-send-page";
