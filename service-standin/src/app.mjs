@@ -12,7 +12,7 @@ import { sendControlRoutes, sendRoutes } from "./send-routes.mjs";
 import { requireSession, sessionOf } from "./sessions.mjs";
 import { createState } from "./state.mjs";
 import { takeDroppedAnswer } from "./dropped-answers.mjs";
-import { paymentControlRoutes, paymentRoutes } from "./payment-routes.mjs";
+import { submissionControlRoutes, submissionRoutes } from "./submission-routes.mjs";
 import { totpRoutes } from "./totp-routes.mjs";
 import { walletRoutes } from "./wallet-routes.mjs";
 
@@ -117,8 +117,8 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     ...walletRoutes,
     ...activityRoutes,
     ...sendRoutes,
-    ...paymentRoutes,
-    ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes, ...paymentControlRoutes] : []),
+    ...submissionRoutes,
+    ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes, ...submissionControlRoutes] : []),
   ];
   /** @type {Set<import("node:http").ServerResponse>} */
   const hanging = new Set();

@@ -10,7 +10,7 @@ import { newWallet, signIn, startStandin } from "./support.mjs";
 
 const sha = (/** @type {string} */ text) => createHash("sha256").update(text, "utf8").digest("hex");
 
-describe("payment routes", () => {
+describe("submission routes", () => {
   /** @type {Awaited<ReturnType<typeof startStandin>>} */
   let s;
   /** @type {ReturnType<typeof newWallet>} */

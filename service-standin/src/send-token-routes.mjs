@@ -167,7 +167,7 @@ export function consumeAuthorization(context, text, kind, subject) {
 }
 
 /** @type {Array<import("./app.mjs").Route>} */
-export const sendAuthorizationRoutes = [
+export const sendTokenRoutes = [
   { method: "POST", path: "/api/bitcoin/send-authorization", auth: "full", handler: sendAuthorization },
   { method: "POST", path: "/api/bitcoin/send-authorization/{id}/cancel", auth: "session", handler: cancelAuthorization },
   { method: "POST", path: "/api/balance-routing/authorization", auth: "full", handler: routeAuthorization },

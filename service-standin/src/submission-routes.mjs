@@ -8,7 +8,7 @@ import { sha256Hex, verifyEd25519 } from "./crypto.mjs";
 import { fundsOf } from "./demo-funds.mjs";
 import { dropNextAnswer } from "./dropped-answers.mjs";
 import { presentationRecord } from "./presentation.mjs";
-import { consumeAuthorization, sendAuthorizationRoutes, walletOfSession } from "./send-authorization-routes.mjs";
+import { consumeAuthorization, sendTokenRoutes, walletOfSession } from "./send-token-routes.mjs";
 import { intentCanonicalText } from "./transfer-intent.mjs";
 
 const PRIVATE_STATES = ["queued", "completed", "reversed", "failed"];
@@ -110,8 +110,8 @@ function paymentFacts(state, kind, id) {
     const t = state.transfers.get(id);
     if (t === undefined) return undefined;
     // Presented in the service's upper-case state words.
-    const state = t.status.toUpperCase();
-    return { walletId: t.walletId, state, direction: "PRIVATE_TO_PRIVATE", createdAt: t.createdAt, completed: state === "COMPLETED" };
+    const word = t.status.toUpperCase();
+    return { walletId: t.walletId, state: word, direction: "PRIVATE_TO_PRIVATE", createdAt: t.createdAt, completed: word === "COMPLETED" };
   }
   return undefined;
 }
@@ -155,15 +155,15 @@ function submissions({ state }) {
 }
 
 /** @type {Array<import("./app.mjs").Route>} */
-export const paymentRoutes = [
-  ...sendAuthorizationRoutes,
+export const submissionRoutes = [
+  ...sendTokenRoutes,
   { method: "POST", path: "/api/transfers", auth: "full", handler: submitTransfer },
   { method: "GET", path: "/api/transfers/{id}/status", auth: "full", handler: transferStatusRead },
   { method: "GET", path: "/api/payments/presentation/{kind}/{id}", auth: "full", handler: presentation },
 ];
 
 /** @type {Array<import("./app.mjs").Route>} */
-export const paymentControlRoutes = [
+export const submissionControlRoutes = [
   { method: "POST", path: "/standin/control/transfer-status", auth: "control", handler: setTransferStatus },
   { method: "POST", path: "/standin/control/expire-next-token", auth: "control", handler: expireNextToken },
   { method: "POST", path: "/standin/control/drop-next-answer", auth: "control", handler: dropNext },
