@@ -2,6 +2,7 @@
 // texts for some of the same keys differ), and the word each language uses for Bitcoin.
 
 import { assertRecordTable, type FeatureTable } from "../../../i18n";
+import { localeRow } from "../locale-row";
 
 const receiptEn = {
   txTransferReceipt: "Transfer receipt",
@@ -47,15 +48,8 @@ export const receiptTextTable: FeatureTable<ReceiptTexts> = { "en-US": receiptEn
 
 assertRecordTable({ label: "receipt", locales: receiptTextTable });
 
-/** The row of the exact locale (any letter case), else of its language, else English. */
 export function receiptTexts(locale: string): ReceiptTexts {
-  const rows = Object.entries(receiptTextTable) as Array<[string, ReceiptTexts]>;
-  const lower = locale.toLowerCase();
-  const exact = rows.find(([key]) => key.toLowerCase() === lower);
-  if (exact !== undefined) return exact[1];
-  const language = lower.split("-")[0];
-  const byLanguage = rows.find(([key]) => key.toLowerCase().split("-")[0] === language);
-  return byLanguage?.[1] ?? receiptEn;
+  return localeRow(receiptTextTable, locale);
 }
 
 const BITCOIN_WORDS: Readonly<Record<string, string>> = {
