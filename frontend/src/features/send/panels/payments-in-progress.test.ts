@@ -54,3 +54,30 @@ describe("payments in progress", () => {
     expect(paymentStateLabel(state)).toEqual(label);
   });
 });
+
+describe("recent approvals", () => {
+  it("re-reads entries that may still move and derives their status", async () => {
+    const { readRecentApprovals } = await import("./recent-approvals");
+    const details: string[] = [];
+    const entries = await readRecentApprovals(
+      async () => [
+        { approvalId: "a", state: "ISSUED", status: "pending" },
+        { approvalId: "b", state: "SIGNED", status: "pending" },
+        { approvalId: "c", state: "BROADCAST", status: "pending", txid: "old" },
+        { approvalId: "d", state: "CONFLICTED", status: "pending" },
+      ],
+      async (id) => {
+        details.push(id);
+        if (id === "d") throw new Error("offline");
+        return id === "b" ? { state: "CONFIRMED", txid: "t-b" } : { state: "BROADCAST" };
+      },
+    );
+    expect(details).toEqual(["b", "c", "d"]);
+    expect(entries.map((e) => [e.approvalId, e.state, e.status, e.txid])).toEqual([
+      ["a", "ISSUED", "pending", undefined],
+      ["b", "CONFIRMED", "completed", "t-b"],
+      ["c", "BROADCAST", "broadcast", "old"],
+      ["d", "CONFLICTED", "pending", undefined],
+    ]);
+  });
+});

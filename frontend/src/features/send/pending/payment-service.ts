@@ -17,8 +17,13 @@ export async function postWithSession(session: DesktopSession, path: string, bod
   );
 }
 
+/** A GET with the session's bearer token; the reply as parsed (a list is allowed). */
+export function getJsonWithSession(session: DesktopSession, path: string, init: { signal?: AbortSignal; cache?: RequestCache } = {}): Promise<unknown> {
+  return apiRequest(path, { ...init, headers: { authorization: `Bearer ${session.accessToken}` } });
+}
+
 export async function getWithSession(session: DesktopSession, path: string, init: { signal?: AbortSignal; cache?: RequestCache } = {}): Promise<ServiceRecord> {
-  return asRecord(await apiRequest(path, { ...init, headers: { authorization: `Bearer ${session.accessToken}` } }));
+  return asRecord(await getJsonWithSession(session, path, init));
 }
 
 /** A GET through the desktop session; refuses with `otherWallet` when the session is another wallet's. */
