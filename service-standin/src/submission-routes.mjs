@@ -4,26 +4,17 @@
 // presentation record of any payment, and the controls tests use to move payments along.
 
 import { checkBody, isObject, oneOf, refuse, text, uuid } from "./checks.mjs";
+import { countSubmission } from "./submission-counter.mjs";
 import { sha256Hex, verifyEd25519 } from "./crypto.mjs";
 import { fundsOf } from "./demo-funds.mjs";
 import { dropNextAnswer } from "./dropped-answers.mjs";
 import { presentationRecord } from "./presentation.mjs";
 import { consumeAuthorization, sendTokenRoutes, walletOfSession } from "./send-token-routes.mjs";
+import { routeFacts, routeLifecycleControlRoutes, routeLifecycleRoutes } from "./route-lifecycle-routes.mjs";
 import { intentCanonicalText } from "./transfer-intent.mjs";
 
 const PRIVATE_STATES = ["queued", "completed", "reversed", "failed"];
 
-/**
- * Counts one submission of a payment, whatever its outcome.
- * @param {import("./state.mjs").State} state
- * @param {string} kind
- * @param {unknown} operationId
- */
-export function countSubmission(state, kind, operationId) {
-  if (typeof operationId !== "string") return;
-  const key = `${kind}:${operationId.toLowerCase()}`;
-  state.submissions.set(key, (state.submissions.get(key) ?? 0) + 1);
-}
 
 /** @param {import("./state.mjs").PrivateTransfer} t */
 function transferStatus(t) {
@@ -113,6 +104,7 @@ function paymentFacts(state, kind, id) {
     const word = t.status.toUpperCase();
     return { walletId: t.walletId, state: word, direction: "PRIVATE_TO_PRIVATE", createdAt: t.createdAt, completed: word === "COMPLETED" };
   }
+  if (kind === "balanceRoute") return routeFacts(state, id);
   return undefined;
 }
 
@@ -157,6 +149,7 @@ function submissions({ state }) {
 /** @type {Array<import("./app.mjs").Route>} */
 export const submissionRoutes = [
   ...sendTokenRoutes,
+  ...routeLifecycleRoutes,
   { method: "POST", path: "/api/transfers", auth: "full", handler: submitTransfer },
   { method: "GET", path: "/api/transfers/{id}/status", auth: "full", handler: transferStatusRead },
   { method: "GET", path: "/api/payments/presentation/{kind}/{id}", auth: "full", handler: presentation },
@@ -168,4 +161,5 @@ export const submissionControlRoutes = [
   { method: "POST", path: "/standin/control/expire-next-token", auth: "control", handler: expireNextToken },
   { method: "POST", path: "/standin/control/drop-next-answer", auth: "control", handler: dropNext },
   { method: "GET", path: "/standin/control/submissions", auth: "control", handler: submissions },
+  ...routeLifecycleControlRoutes,
 ];
