@@ -14,7 +14,9 @@ import { describeAuthorizationError } from "./dialog-error";
 import { startLockMonitor } from "./lock-monitor";
 import { factorMembers, type AuthorizationContext, type RouteRecord, type ServerAuthorization, type SignedSend } from "./payment-context";
 import { Generation, NormalPaymentGuard } from "./payment-guard";
+import { closedPreparationId, isClosedPreparation } from "./closed-preparation";
 import { signPayment } from "./sign-payment";
+import { readWithDesktopSession } from "../../../session/desktop-session";
 import { VaultAuthorizationDialog } from "./vault-authorization-dialog";
 
 export const PREPARATION_NOT_CLOSED = "The original preparation could not yet be closed. Check that operation before sending again.";
@@ -128,6 +130,26 @@ export function PaymentAuthorization({ context, figures, open, onOpenChange, onD
     };
   }, [open, context]);
 
+  /** A preparation the service already closed: close it here too, and say so. */
+  const closePreparation = useCallback(
+    async (error: unknown, current: Extract<AuthorizationContext, { kind: "balanceRoute" }>) => {
+      const id = closedPreparationId(error);
+      if (id === null) return;
+      const staged = current.session;
+      const route = await readWithDesktopSession(async (session) => {
+        if (session.walletId !== staged.walletId || session.deviceId !== staged.deviceId || session.local.wallet_id !== staged.local.wallet_id) {
+          throw new Error("The active wallet changed.");
+        }
+        return getWithSession(session, `/api/balance-routing/${encodeURIComponent(id)}`);
+      });
+      if (!isClosedPreparation(route, id, current.binding)) return;
+      payment.closeCancelledRoute(route, staged.walletId);
+      const message = error instanceof Error && error.message !== "" ? error.message : "Request a fresh preview.";
+      toast({ title: "Payment was not prepared", description: message, variant: "destructive" });
+    },
+    [payment],
+  );
+
   const confirm = useCallback(
     async (password: string, totpCode: string, backupCode: string) => {
       let secret = password;
@@ -157,6 +179,9 @@ export function PaymentAuthorization({ context, figures, open, onOpenChange, onD
         signed.current = await pending;
         signedAt.current = signingGeneration.current;
       } catch (error) {
+        if (current?.kind === "balanceRoute" && current.binding.routeDirection === "PRIVATE_TO_MAINNET") {
+          await closePreparation(error, current).catch(() => {});
+        }
         const route = createdRoute as RouteRecord | null;
         const id = route === null ? undefined : routeIdentity(route);
         if (current !== null && id !== undefined) {
@@ -172,7 +197,7 @@ export function PaymentAuthorization({ context, figures, open, onOpenChange, onD
         secret = "";
       }
     },
-    [guard, payment, ready, text, discard, signingGeneration],
+    [guard, payment, ready, text, discard, signingGeneration, closePreparation],
   );
 
   const authorized = useCallback(() => {

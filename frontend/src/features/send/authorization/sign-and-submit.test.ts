@@ -139,3 +139,30 @@ describe("submitting a signed private payment", () => {
     expect(deps.post).not.toHaveBeenCalled();
   });
 });
+
+describe("closed preparation", async () => {
+  const { ApiRuntimeError } = await import("../../../api/api-runtime");
+  const { closedPreparationId, isClosedPreparation } = await import("./closed-preparation");
+  const ID = "22222222-3333-4444-8555-666666666666";
+  const binding = { routeDirection: "PRIVATE_TO_MAINNET", network: "regtest", recipient: "bcrt1q", amountSats: "1000", serviceFeeSats: "10", maxFeeSats: "5", totalDebitSats: "1015", prepareNonce: "n", walletId: W };
+  const route = { id: ID, state: "CANCELLED", direction: "PRIVATE_TO_MAINNET", network: "regtest", destination: "bcrt1q", amountSats: "1000", serviceFeeSats: "10", minerFeeSats: "5", totalDebitSats: "1015", authorizationBinding: { prepareNonce: "n", walletId: W } };
+  const closedError = (payload: unknown) => new ApiRuntimeError("REQUEST_REJECTED", "preparation closed", { endpoint: "/x", payload });
+
+  it("reads the closed route's id from the service's error only", () => {
+    expect(closedPreparationId(closedError({ code: "SEND_PREPARATION_CLOSED", closedOperation: { state: "CANCELLED", id: ID } }))).toBe(ID);
+    expect(closedPreparationId(closedError({ code: "SEND_PREPARATION_CLOSED", closedOperation: { state: "CREATED", id: ID } }))).toBeNull();
+    expect(closedPreparationId(closedError({ code: "OTHER", closedOperation: { state: "CANCELLED", id: ID } }))).toBeNull();
+    expect(closedPreparationId(new Error("SEND_PREPARATION_CLOSED"))).toBeNull();
+  });
+
+  it.each([
+    ["the same route", {}, true],
+    ["another amount", { amountSats: "1001" }, false],
+    ["a signing attempt", { signingAttempted: true }, false],
+    ["a funding transaction", { fundingTxid: "ab" }, false],
+    ["another prepare nonce", { authorizationBinding: { prepareNonce: "m", walletId: W } }, false],
+    ["a state other than cancelled", { state: "CREATED" }, false],
+  ])("accepts %s: %s", (_name, change, accepted) => {
+    expect(isClosedPreparation({ ...route, ...change }, ID, binding)).toBe(accepted);
+  });
+});

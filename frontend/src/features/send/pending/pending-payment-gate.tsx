@@ -91,6 +91,7 @@ export function PendingPaymentGate({ children, watchOnly, onResumeRoute, authori
           onCheck={() => void p.checkOriginal()}
           onAnotherPayment={another}
           onResume={onResumeRoute}
+          onCancelRoute={() => void p.cancelOriginalRoute()}
         />
       );
     default:

@@ -21,7 +21,9 @@ import {
 import { acceptAndMove } from "./acceptance";
 import { readHistory, readPending, writePending, removePending } from "./payment-records";
 import { samePayment, statusPath, isPaymentKind, type PaymentIdentity } from "./payment-identity";
-import { postWithSession, readForWallet, type ServiceRecord } from "./payment-service";
+import { getWithSession, postWithSession, readForWallet, type ServiceRecord } from "./payment-service";
+import { routeIdentity } from "../original-route-binding";
+import { readWithDesktopSession } from "../../../session/desktop-session";
 import { broadcastRouteReceipt, completedRouteReceipt, type BroadcastRouteReceipt } from "./route-receipts";
 import { statusCheck } from "./status-check";
 import type { TransferReceipt } from "./transfer-receipt";
@@ -36,6 +38,8 @@ export const RETRYING_TEXT = "Original operation checked. Retrying the exact sam
 export const ACTIVE_WALLET_CHANGED = "The active wallet changed.";
 export const FOREGROUND_CHANGED = "The foreground payment changed.";
 export const LOADING_MIN_MS = 2_500;
+export const ROUTE_STILL_PENDING = "Another original payment still needs verification.";
+export const CANCELLATION_UNCONFIRMED = "The server has not confirmed cancellation of the original payment.";
 
 export interface SendPaymentOptions {
   recoveryOnly: boolean;
@@ -69,6 +73,10 @@ export interface SendPaymentValue {
   showReceipt: (receipt: TransferReceipt | null) => void;
   /** Marks a payment as the foreground one (a route that could not be cancelled, and the like). */
   adoptForeground: (identity: PaymentIdentity, text: string) => void;
+  /** Cancels the foreground original route (offered only while it is cancellable). */
+  cancelOriginalRoute: () => Promise<void>;
+  /** Closes a route the service reports cancelled; throws when it may not be closed. */
+  closeCancelledRoute: (route: ServiceRecord, sessionWalletId: string) => void;
   /** Called by the form when a new payment's form should be fresh (new ids drawn). */
   onFreshPayment: (listener: () => void) => () => void;
 }
@@ -319,6 +327,46 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
     [setForeground],
   );
 
+  const closeCancelledRoute = useCallback(
+    (route: ServiceRecord, sessionWalletId: string) => {
+      const id = routeIdentity(route);
+      if (route.state !== "CANCELLED" || id === undefined || walletId === null || sessionWalletId !== walletId) throw new Error(ROUTE_STILL_PENDING);
+      const identity: PaymentIdentity = { walletId, kind: "balanceRoute", operationId: id };
+      const pending = readPending(walletId);
+      const current = foregroundRef.current;
+      if ((pending !== null && !samePayment(pending, identity)) || (current !== null && !samePayment(current, identity))) {
+        throw new Error(ROUTE_STILL_PENDING);
+      }
+      if (pending !== null) {
+        if (!statusCheck(identity, route).verified || !removePending(identity)) throw new Error(ROUTE_STILL_PENDING);
+      }
+      setForeground(null);
+      setStatusText("");
+      setRouteRecord(null);
+      setResumeMode(false);
+      freshPayment();
+    },
+    [walletId, setForeground, freshPayment],
+  );
+
+  const cancelOriginalRoute = useCallback(async () => {
+    const identity = foregroundRef.current;
+    if (identity === null || identity.kind !== "balanceRoute") return;
+    try {
+      const id = encodeURIComponent(identity.operationId);
+      await readWithDesktopSession(async (session) => {
+        if (session.walletId !== identity.walletId) throw new Error(CHECK_OTHER_WALLET);
+        await postWithSession(session, `/api/balance-routing/${id}/cancel`, {});
+        const route = await getWithSession(session, `/api/balance-routing/${id}`);
+        if (route.state !== "CANCELLED") throw new Error(CANCELLATION_UNCONFIRMED);
+        closeCancelledRoute(route, session.walletId);
+      });
+      refreshWallet();
+    } catch (error) {
+      toast({ title: "Original payment remains pending", description: messageOf(error, "Check the original payment before retrying."), variant: "destructive" });
+    }
+  }, [closeCancelledRoute, refreshWallet]);
+
   const registerLock = useCallback(() => setLockGeneration((value) => value + 1), []);
 
   const onFreshPayment = useCallback((listener: () => void) => {
@@ -349,12 +397,14 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
       resetForAnother,
       showReceipt: setSuccessReceipt,
       adoptForeground,
+      cancelOriginalRoute,
+      closeCancelledRoute,
       onFreshPayment,
     }),
     [
       walletId, recoveryOnly, foreground, statusText, routeRecord, successReceipt, broadcastReceipt, checking, resetting, submitting,
       loading, resumeMode, lockGeneration, registerLock, isNormalAccessCurrent, runSubmission, checkOriginal, resetForAnother,
-      adoptForeground, onFreshPayment,
+      adoptForeground, cancelOriginalRoute, closeCancelledRoute, onFreshPayment,
     ],
   );
   return <SendPaymentContext.Provider value={value}>{children}</SendPaymentContext.Provider>;
