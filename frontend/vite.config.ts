@@ -48,9 +48,10 @@ function bundleGraph(): Plugin {
 }
 
 // The build writes dist/public, which the desktop program embeds and serves from memory under
-// velmorant://app/. Paths stay relative ("./assets/...") so the page works under that origin.
+// velmorant://app/. Asset paths are absolute from the origin's root ("/assets/..."), so the page
+// also loads when the window reloads on a nested route such as "/activity/analytics".
 export default defineConfig({
-  base: "./",
+  base: "/",
   plugins: [tailwindcss(), bundleGraph()],
   esbuild: { jsx: "automatic" },
   build: {

@@ -10,6 +10,8 @@ bash scripts/install-deps.sh
 
 for step in scripts/test.d/*.sh; do
   echo "=== ${step#scripts/test.d/}"
+  started=$SECONDS
   bash "$step"
+  echo "=== ${step#scripts/test.d/} took $((SECONDS - started)) s"
 done
 echo "=== all test steps passed"

@@ -47,7 +47,7 @@ import(new URL(arguments[0], location.href).href)
 function bridgeChunkFromBuild(): string | undefined {
   try {
     const name = readdirSync(resolve(here, "../dist/public/assets")).find((file) => /^native-wallet-.*\.js$/.test(file));
-    return name === undefined ? undefined : `./assets/${name}`;
+    return name === undefined ? undefined : `/assets/${name}`;
   } catch {
     return undefined;
   }

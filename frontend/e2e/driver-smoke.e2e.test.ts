@@ -27,13 +27,13 @@ describe.skipIf(process.env.VELMORANT_E2E_SMOKE !== "1")("built page in a plain 
     await server?.close();
   });
 
-  it("refers to one boot script and one style sheet under ./assets/, both with crossorigin", () => {
+  it("refers to one boot script and one style sheet under /assets/, both with crossorigin", () => {
     const html = readFileSync(resolve(dist, "index.html"), "utf8");
     expect(html.match(/<script\b[^>]*>/g)).toEqual([
-      expect.stringMatching(/^<script type="module" crossorigin src="\.\/assets\/index-[\w-]+\.js">$/),
+      expect.stringMatching(/^<script type="module" crossorigin src="\/assets\/index-[\w-]+\.js">$/),
     ]);
     expect(html.match(/<link\b[^>]*>/g)).toEqual([
-      expect.stringMatching(/^<link rel="stylesheet" crossorigin href="\.\/assets\/style-[\w-]+\.css">$/),
+      expect.stringMatching(/^<link rel="stylesheet" crossorigin href="\/assets\/style-[\w-]+\.css">$/),
     ]);
     expect(readFileSync(resolve(dist, "robots.txt"), "utf8")).toBe("User-agent: *\nAllow: /\n");
   });

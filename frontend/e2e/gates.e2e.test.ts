@@ -147,7 +147,9 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("gates in t
     await waitVisible(driver(), byScreen("dashboard"), "the overview");
     await navigateInPage(driver(), "/Send/");
     await waitVisible(driver(), byScreen("send"), "the send page");
-    // Back to a path whose reload finds the page's assets (they are addressed relative to it).
+    // A reload on a nested path finds the page's assets (they are addressed from the root).
+    await reloadPage(driver());
+    await waitVisible(driver(), byScreen("send"), "the send page after a reload on a nested path", 30_000);
     await navigateInPage(driver(), "/send");
   });
 

@@ -18,7 +18,7 @@ function chunkFromBuild(name: string): string | null {
   for (const place of places) {
     try {
       const file = readdirSync(place).find((f) => f.startsWith(`${name}-`) && f.endsWith(".js"));
-      if (file !== undefined) return `./assets/${file}`;
+      if (file !== undefined) return `/assets/${file}`;
     } catch {
       // not built here
     }
@@ -68,7 +68,7 @@ const pattern = new RegExp(arguments[0] + "-[^/]*\\\\.js$");
 const links = [...document.querySelectorAll("link[rel=modulepreload]")].map((e) => e.href);
 const loaded = performance.getEntriesByType("resource").map((e) => e.name);
 const found = [...links, ...loaded].find((name) => pattern.test(name));
-return found ? "./assets/" + found.split("/").pop() : null;
+return found ? "/assets/" + found.split("/").pop() : null;
 `;
 
 export class PageCallError extends Error {

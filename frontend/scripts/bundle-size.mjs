@@ -68,7 +68,7 @@ for (const source of ALSO_INITIAL) {
 }
 // The index page links the style sheet itself.
 const html = readFileSync(join(publicDir, "index.html"), "utf8");
-for (const [, href] of html.matchAll(/<link rel="stylesheet"[^>]*href="\.\/([^"]+)"/g)) initial.add(href);
+for (const [, href] of html.matchAll(/<link rel="stylesheet"[^>]*href="\.?\/([^"]+)"/g)) initial.add(href);
 
 const sum = (list) => [...list].filter((file) => CODE.test(file)).reduce((total, file) => total + gzipSize(file), 0);
 const rows = [

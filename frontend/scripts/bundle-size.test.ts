@@ -22,7 +22,7 @@ function fakeBuild(sizes: { entry: number; app: number; later: number; image?: n
   if (sizes.image !== undefined) write("assets/logo.png", sizes.image);
   writeFileSync(
     join(dist, "public/index.html"),
-    '<script type="module" src="./assets/index.js"></script><link rel="stylesheet" crossorigin href="./assets/style.css">',
+    '<script type="module" src="/assets/index.js"></script><link rel="stylesheet" crossorigin href="/assets/style.css">',
   );
   const chunk = (file: string, entry: boolean, dynamicImports: string[]) => ({ file, entry, source: null, imports: [], dynamicImports, css: [] });
   writeFileSync(

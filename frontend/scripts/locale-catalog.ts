@@ -2,6 +2,7 @@
 // tables. A feature with a translated table adds it to `featureTables`.
 
 import { contactsTextTables } from "../src/features/contacts/contacts-text";
+import { activityTitleTexts } from "../src/features/dashboard/activity-title-texts";
 import { approvalsPanelTextTable, progressPanelTextTable } from "../src/features/send/panels/panel-texts";
 import { receiptTextTable } from "../src/features/send/screens/receipt-texts";
 import { sendTextTable } from "../src/features/send/send-texts";
@@ -27,6 +28,7 @@ export const featureTables: FeatureTextTable[] = [
   { kind: "record", label: "receipt", locales: receiptTextTable },
   { kind: "record", label: "payments in progress", locales: progressPanelTextTable },
   { kind: "record", label: "recent approvals", locales: approvalsPanelTextTable },
+  { kind: "record", label: "activity titles", locales: activityTitleTexts },
 ];
 
 // Each locale but English is a module of its own, named after the lower-case locale code.

@@ -6,7 +6,9 @@ import { activityControlRoutes, activityRoutes } from "./activity-routes.mjs";
 import { Refusal, refuse } from "./checks.mjs";
 import { authRoutes } from "./auth-routes.mjs";
 import { controlRoutes } from "./control-routes.mjs";
+import { networkControlRoutes, networkRoutes } from "./network-routes.mjs";
 import { preferenceControlRoutes } from "./preference-control-routes.mjs";
+import { Reply } from "./reply.mjs";
 import { restoreRoutes } from "./restore-routes.mjs";
 import { sendControlRoutes, sendRoutes } from "./send-routes.mjs";
 import { requireSession, sessionOf } from "./sessions.mjs";
@@ -23,7 +25,7 @@ const HANG_LIMIT_MS = 60_000;
 /**
  * @typedef {{ state: import("./state.mjs").State, keys: import("./keys.mjs").StandinKeys, body: unknown,
  *   query: URLSearchParams, session: import("./state.mjs").Session | null, now: number,
- *   params?: Record<string, string> }} Context
+ *   params?: Record<string, string>, headers?: import("node:http").IncomingHttpHeaders }} Context
  * @typedef {(context: Context) => unknown} Handler
  * @typedef {{ method: string, path: string, auth: "none" | "optional" | "session" | "full" | "control", handler: Handler }} Route
  */
@@ -69,6 +71,20 @@ function sendJson(res, status, body) {
   const text = JSON.stringify(body);
   res.writeHead(status, { "content-type": "application/json; charset=utf-8", "cache-control": "no-store" });
   res.end(text);
+}
+
+/**
+ * @param {import("node:http").ServerResponse} res
+ * @param {Reply} reply
+ */
+function sendReply(res, reply) {
+  const headers = { "cache-control": "no-store", ...reply.headers };
+  if (reply.body === undefined) {
+    res.writeHead(reply.status, headers);
+    return res.end();
+  }
+  res.writeHead(reply.status, { ...headers, "content-type": "application/json; charset=utf-8" });
+  res.end(JSON.stringify(reply.body));
 }
 
 /**
@@ -118,7 +134,9 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     ...activityRoutes,
     ...sendRoutes,
     ...submissionRoutes,
+    ...networkRoutes,
     ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes, ...submissionControlRoutes] : []),
+    ...(control ? networkControlRoutes : []),
   ];
   /** @type {Set<import("node:http").ServerResponse>} */
   const hanging = new Set();
@@ -205,11 +223,12 @@ export function createStandin({ keys, control = false, log = () => {} }) {
       refuse(403, "MFA_REQUIRED", "complete authenticator verification first");
     }
     const params = /** @type {Record<string, string>} */ (matched?.params);
-    const reply = await route.handler({ state, keys, body, query: url.searchParams, session, now, params });
+    const reply = await route.handler({ state, keys, body, query: url.searchParams, session, now, params, headers: req.headers });
     if (takeDroppedAnswer(state, method, route.path)) {
       res.destroy();
       return;
     }
+    if (reply instanceof Reply) return sendReply(res, reply);
     sendJson(res, 200, reply);
   }
 

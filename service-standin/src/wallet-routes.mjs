@@ -1,6 +1,6 @@
 // @ts-check
 // The wallet data the page reads through its client: summary, preferences, rates, balance,
-// Bitcoin status (the activity list is in activity-routes.mjs). A fresh stand-in wallet on regtest
+// (the activity list is in activity-routes.mjs, the Bitcoin status in network-routes.mjs). A fresh stand-in wallet on regtest
 // holds nothing.
 
 import { bool, checkBody, oneOf } from "./checks.mjs";
@@ -80,21 +80,6 @@ function balance() {
 }
 
 /** @type {import("./app.mjs").Handler} */
-function bitcoinStatus() {
-  return {
-    available: true,
-    configuredNetwork: "regtest",
-    chain: "regtest",
-    chainCurrent: true,
-    verificationProgress: 1,
-    nonCustodialEnabled: true,
-    nonCustodialSendEnabled: true,
-    nonCustodialReceiveEnabled: true,
-    nonCustodialWatchWalletReady: true,
-  };
-}
-
-/** @type {import("./app.mjs").Handler} */
 function health() {
   return { ok: true, service: "velmorant-standin" };
 }
@@ -107,5 +92,4 @@ export const walletRoutes = [
   { method: "PUT", path: "/api/wallet/preferences", auth: "full", handler: updatePreferences },
   { method: "GET", path: "/api/market/btc-rates", auth: "none", handler: rates },
   { method: "GET", path: "/api/bitcoin/balance", auth: "full", handler: balance },
-  { method: "GET", path: "/api/bitcoin/status", auth: "none", handler: bitcoinStatus },
 ];

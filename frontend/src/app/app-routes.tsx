@@ -3,15 +3,15 @@
 
 import { Route, Switch, useLocation } from "wouter";
 import { ErrorBoundary } from "../error-boundary";
+import { DashboardPage } from "../features/dashboard/dashboard-page";
+import { ReceivePage } from "../features/receive/receive-page";
 import { useDashboardKey } from "./dashboard-key";
 import { AppLayout } from "./layout";
+import { NotFoundPage } from "./not-found-page";
 import { WalletSetupPage } from "./wallet-setup-page";
 import {
   ActivityPage,
   AnalyticsPage,
-  DashboardPage,
-  NotFoundPage,
-  ReceivePage,
   SecurityPage,
   SendPage,
   SettingsPage,

@@ -1,35 +1,34 @@
-// The application layout around the routed screens. This bare form gives the page its landmark
-// and navigation, and mounts the notification watcher; the sidebar, header and session watcher
-// take its place with the layout screens.
+// The application layout around the routed wallet screens: the two watchers (no output), the
+// sidebar and the main column with the network banner, the announcement and the page.
 
 import type { ReactNode } from "react";
-import { Link } from "wouter";
+import { useLocation } from "wouter";
 import { NotificationWatcher } from "../features/notifications/notification-watcher";
-import { useLocale } from "../i18n";
-import { LAYOUT_PATHS } from "./routes";
+import { cn } from "../ui/cn";
+import { AnnouncementBanner } from "./announcement-banner";
+import { NetworkBanner } from "./network-banner";
+import { SessionWatcher } from "./session-watcher";
+import { Sidebar } from "./sidebar";
 
-const NAVIGATION = [
-  [LAYOUT_PATHS.dashboard, "overview"],
-  [LAYOUT_PATHS.send, "send"],
-  [LAYOUT_PATHS.receive, "receive"],
-  [LAYOUT_PATHS.activity, "activity"],
-  [LAYOUT_PATHS.security, "security"],
-  [LAYOUT_PATHS.settings, "settings"],
-] as const;
+/** The activity log takes the wide content area; every other route the narrow one. */
+export const isWideRoute = (path: string) => path === "/activity" || path === "/activity/";
 
 export function AppLayout({ children }: { children: ReactNode }) {
-  const { t } = useLocale();
+  const [path] = useLocation();
   return (
-    <div className="flex min-h-screen flex-col bg-background text-foreground md:flex-row">
+    <div className="flex h-screen overflow-hidden bg-background text-foreground">
+      <SessionWatcher />
       <NotificationWatcher />
-      <nav aria-label="Velmorant" className="flex gap-1 border-b border-border p-3 md:w-56 md:flex-col md:border-e md:border-b-0">
-        {NAVIGATION.map(([href, key]) => (
-          <Link key={href} href={href} className="rounded-md px-3 py-2 text-sm hover:bg-muted">
-            {t(key)}
-          </Link>
-        ))}
-      </nav>
-      <main className="flex-1 p-6">{children}</main>
+      <Sidebar />
+      <main data-qor-content="true" className="flex min-w-0 flex-1 flex-col">
+        <NetworkBanner />
+        <div data-testid="content-area" className="flex-1 overflow-y-auto">
+          <div data-width={isWideRoute(path) ? "wide" : "narrow"} className={cn("mx-auto", isWideRoute(path) ? "max-w-[1600px] px-4 py-8" : "max-w-5xl p-8")}>
+            <AnnouncementBanner />
+            {children}
+          </div>
+        </div>
+      </main>
     </div>
   );
 }

@@ -2,7 +2,6 @@
 // with the screen's name, so navigation and the gates can be seen working.
 
 import type { ReactNode } from "react";
-import { Link } from "wouter";
 import { localeEntry, useLocale, type GeneralKey } from "../i18n";
 import { shellTexts, type ShellTextKey } from "./shell-texts";
 
@@ -39,26 +38,12 @@ function shell(key: ShellTextKey, screen: string) {
   };
 }
 
-export const DashboardPage = general("overview", "dashboard");
 export const SendPage = general("send", "send");
-export const ReceivePage = general("receive", "receive");
 export const ActivityPage = general("activity", "activity");
 export const SecurityPage = general("security", "security");
 export const SettingsPage = general("settings", "settings");
 export const AnalyticsPage = shell("analytics", "analytics");
 export const UpdatesPage = shell("updates", "updates");
-
-export function NotFoundPage() {
-  const text = useShellText();
-  return (
-    <Pending screen="not-found" title={text("notFound")}>
-      <p>{text("notFoundBody")}</p>
-      <Link href="/" className="text-primary underline-offset-4 hover:underline">
-        {text("backToOverview")}
-      </Link>
-    </Pending>
-  );
-}
 
 /** The options panel's send page, status checks of earlier payments only. */
 export { RecoverySendPage } from "../features/send/recovery-send-page";

@@ -1,0 +1,56 @@
+// One event of the overview's recent activity: icon by direction, title, date and status, amount.
+
+import { ArrowDownLeft, ArrowUpRight, Repeat } from "lucide-react";
+import type { ActivityItem } from "../../api/activity";
+import { txText, useLocale } from "../../i18n";
+import { activityRouteTitle, activityStatus, activityStatusLabel, activityToneClass } from "../../lib/activity-status";
+import { cn } from "../../ui/cn";
+import { localizedEventTitle } from "./activity-title-texts";
+import { eventAmountText } from "./amounts";
+
+function dateText(createdAt: unknown, locale: string): string {
+  if (typeof createdAt !== "string") return "";
+  const time = Date.parse(createdAt);
+  if (Number.isNaN(time)) return createdAt;
+  return new Intl.DateTimeFormat(locale, { dateStyle: "medium", timeStyle: "short" }).format(time);
+}
+
+function DirectionIcon({ direction }: { direction: unknown }) {
+  if (direction === "incoming") return <ArrowDownLeft aria-hidden="true" className="size-5 text-green-600 dark:text-green-400" />;
+  if (direction === "outgoing") return <ArrowUpRight aria-hidden="true" className="size-5 text-muted-foreground" />;
+  return <Repeat aria-hidden="true" className="size-5 text-primary" />;
+}
+
+export function ActivityRow({ event }: { event: ActivityItem }) {
+  const { locale } = useLocale();
+  const routeTitle = activityRouteTitle(event);
+  const title = routeTitle !== undefined ? txText(locale, routeTitle) : localizedEventTitle(typeof event.title === "string" ? event.title : "", locale);
+  const status = activityStatus(event);
+  const amount = eventAmountText(event);
+  return (
+    <li data-testid="activity-row" data-event-id={event.id} className="flex items-center gap-4 px-4 py-3">
+      <span className="flex size-10 shrink-0 items-center justify-center rounded-full bg-muted">
+        <DirectionIcon direction={event.direction} />
+      </span>
+      <div className="min-w-0 flex-1">
+        <p className="truncate font-medium">{title}</p>
+        <p className="text-xs text-muted-foreground">
+          {dateText(event.createdAt, locale)}
+          {" · "}
+          <span data-tone={status.tone} className={activityToneClass(status.tone)}>
+            {activityStatusLabel(locale, status.labelKey)}
+          </span>
+        </p>
+      </div>
+      {amount !== null ? (
+        <bdi
+          dir="ltr"
+          data-testid="activity-amount"
+          className={cn("technical-value shrink-0 font-mono text-sm", event.direction === "incoming" && "text-green-600 dark:text-green-400")}
+        >
+          {amount}
+        </bdi>
+      ) : null}
+    </li>
+  );
+}
