@@ -8,9 +8,12 @@ import { authRoutes } from "./auth-routes.mjs";
 import { controlRoutes } from "./control-routes.mjs";
 import { networkControlRoutes, networkRoutes } from "./network-routes.mjs";
 import { preferenceControlRoutes } from "./preference-control-routes.mjs";
+import { recoveryPackageControlRoutes, recoveryPackageRoutes } from "./recovery-package-routes.mjs";
+import { protectedSettingsControlRoutes, protectedSettingsRoutes } from "./protected-settings-routes.mjs";
 import { Reply } from "./reply.mjs";
 import { restoreRoutes } from "./restore-routes.mjs";
 import { sendControlRoutes, sendRoutes } from "./send-routes.mjs";
+import { paymentControlRoutes, paymentRoutes } from "./payment-routes.mjs";
 import { requireSession, sessionOf } from "./sessions.mjs";
 import { createState } from "./state.mjs";
 import { takeDroppedAnswer } from "./dropped-answers.mjs";
@@ -133,10 +136,14 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     ...walletRoutes,
     ...activityRoutes,
     ...sendRoutes,
-    ...submissionRoutes,
+    ...recoveryPackageRoutes,
     ...networkRoutes,
-    ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes, ...submissionControlRoutes] : []),
+    ...paymentRoutes,
+    ...submissionRoutes,
+    ...protectedSettingsRoutes,
+    ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes, ...paymentControlRoutes, ...submissionControlRoutes, ...recoveryPackageControlRoutes] : []),
     ...(control ? networkControlRoutes : []),
+    ...(control ? protectedSettingsControlRoutes : []),
   ];
   /** @type {Set<import("node:http").ServerResponse>} */
   const hanging = new Set();

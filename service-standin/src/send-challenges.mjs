@@ -1,43 +1,34 @@
 // @ts-check
-// Authorization challenges: each send-authorization preview answers a binding under a challenge
-// id; the send authorization later names that id, and the binding it stood for is taken from here.
+// The challenges the send-authorization previews issued: a send authorization names one, and the
+// binding it stood for is taken from there, once.
 
-import { randomUUID } from "node:crypto";
-import { bindingHash } from "./canonical-json.mjs";
 import { refuse } from "./checks.mjs";
+import { challengesOf } from "./send-authorization-routes.mjs";
 
-export const CHALLENGE_LIFETIME_MS = 10 * 60 * 1000;
+/** The preview kinds by the kind of the token issued for them. */
+const PREVIEW_KINDS = /** @type {Record<string, string>} */ ({ private: "PRIVATE", noncustodial: "NONCUSTODIAL", balance_route: "BALANCE_ROUTE" });
 
 /**
- * Remembers an answered binding and gives its challenge id.
+ * The live challenge of this wallet with this id, for a token of `kind`; undefined when unknown.
  * @param {import("./state.mjs").State} state
- * @param {{ walletId: string, kind: string, binding: Record<string, unknown>, now: number }} answer
+ * @param {{ challengeId: string, walletId: string, kind: string }} request
  */
-export function rememberChallenge(state, { walletId, kind, binding, now }) {
-  const challengeId = randomUUID();
-  state.sendChallenges.set(challengeId, {
-    challengeId,
-    walletId,
-    kind,
-    binding,
-    bindingHash: bindingHash(binding),
-    expiresAt: now + CHALLENGE_LIFETIME_MS,
-    used: false,
-  });
-  return { challengeId, bindingHash: bindingHash(binding) };
+export function findChallenge(state, { challengeId, walletId, kind }) {
+  const challenge = challengesOf(state).get(challengeId);
+  if (challenge === undefined || challenge.walletId !== walletId || challenge.kind !== PREVIEW_KINDS[kind]) return undefined;
+  return { challengeId, kind, binding: challenge.binding, bindingHash: challenge.bindingHash, cancelled: challenge.cancelled };
 }
 
 /**
- * The live, unused challenge of this wallet with this id and kind; marks it used.
+ * The challenge, marked used: a second authorization for it, or one after its cancellation, is
+ * refused as expired.
  * @param {import("./state.mjs").State} state
- * @param {{ challengeId: string, walletId: string, kind: string, now: number }} request
+ * @param {{ challengeId: string, walletId: string, kind: string }} request
  */
-export function takeChallenge(state, { challengeId, walletId, kind, now }) {
-  const challenge = state.sendChallenges.get(challengeId);
-  if (challenge === undefined || challenge.walletId !== walletId || challenge.kind !== kind) {
-    refuse(404, "SEND_CHALLENGE_NOT_FOUND", "authorization challenge not found");
-  }
-  if (challenge.used || challenge.expiresAt <= now) refuse(410, "SEND_CHALLENGE_EXPIRED", "authorization challenge is expired");
-  challenge.used = true;
+export function takeChallenge(state, request) {
+  const challenge = findChallenge(state, request);
+  if (challenge === undefined) refuse(404, "SEND_CHALLENGE_NOT_FOUND", "authorization challenge not found");
+  if (challenge.cancelled || state.usedChallenges.has(request.challengeId)) refuse(410, "SEND_CHALLENGE_EXPIRED", "authorization challenge is expired");
+  state.usedChallenges.add(request.challengeId);
   return challenge;
 }

@@ -7,7 +7,7 @@ import { randomUUID } from "node:crypto";
 import { canonicalJson } from "./canonical-json.mjs";
 import { backupCode, checkBody, isObject, oneOf, refuse, totpCode, uuid } from "./checks.mjs";
 import { sha256Hex, verifyEd25519 } from "./crypto.mjs";
-import { takeChallenge } from "./send-challenges.mjs";
+import { findChallenge, takeChallenge } from "./send-challenges.mjs";
 import { bindingExpiryMs, issueToken, readToken, TOKEN_LIFETIME_MS, tokenIssueTime, tokenSignedText } from "./send-authorization-token.mjs";
 import { checkSecondFactor } from "./totp-routes.mjs";
 import { intentCanonicalText } from "./transfer-intent.mjs";
@@ -41,7 +41,7 @@ function requireFreshFactor(context, factor) {
 /**
  * Issues and records a token for a taken challenge.
  * @param {import("./app.mjs").Context} context
- * @param {import("./state.mjs").SendChallenge} challenge
+ * @param {{ challengeId: string, kind: string, binding: Record<string, unknown>, bindingHash: string }} challenge
  * @param {string} subject what the token is for: the payment intent, approval or route binding
  * @param {boolean} requiresTotp
  */
@@ -89,10 +89,8 @@ function sendAuthorization(context) {
       : checkBody(body, { kind: oneOf(["NONCUSTODIAL"]), approvalId: uuid, challengeId: uuid }, FACTOR);
   const wallet = walletOfSession(context);
   const challengeKind = b.kind === "PRIVATE" ? "private" : "noncustodial";
-  const pending = context.state.sendChallenges.get(b.challengeId);
-  if (pending === undefined || pending.walletId !== wallet.walletId || pending.kind !== challengeKind) {
-    refuse(404, "SEND_CHALLENGE_NOT_FOUND", "authorization challenge not found");
-  }
+  const pending = findChallenge(context.state, { challengeId: b.challengeId, walletId: wallet.walletId, kind: challengeKind });
+  if (pending === undefined) refuse(404, "SEND_CHALLENGE_NOT_FOUND", "authorization challenge not found");
   let subject;
   if (b.kind === "PRIVATE") {
     const canonical = intentCanonicalText(b.intent);
@@ -106,7 +104,7 @@ function sendAuthorization(context) {
     subject = b.approvalId;
   }
   const requiresTotp = requireFreshFactor(context, b);
-  const challenge = takeChallenge(context.state, { challengeId: b.challengeId, walletId: wallet.walletId, kind: challengeKind, now: context.now });
+  const challenge = takeChallenge(context.state, { challengeId: b.challengeId, walletId: wallet.walletId, kind: challengeKind });
   return authorize(context, challenge, subject, requiresTotp);
 }
 
@@ -114,24 +112,14 @@ function sendAuthorization(context) {
 function routeAuthorization(context) {
   const b = checkBody(context.body, { binding: isObject, challengeId: uuid }, FACTOR);
   const wallet = walletOfSession(context);
-  const pending = context.state.sendChallenges.get(b.challengeId);
-  if (pending === undefined || pending.walletId !== wallet.walletId || pending.kind !== "balance_route") {
-    refuse(404, "SEND_CHALLENGE_NOT_FOUND", "authorization challenge not found");
-  }
+  const pending = findChallenge(context.state, { challengeId: b.challengeId, walletId: wallet.walletId, kind: "balance_route" });
+  if (pending === undefined) refuse(404, "SEND_CHALLENGE_NOT_FOUND", "authorization challenge not found");
   if (canonicalJson(pending.binding) !== canonicalJson(b.binding)) refuse(409, "SEND_BINDING_MISMATCH", "the binding differs from its preview");
   const requiresTotp = requireFreshFactor(context, b);
-  const challenge = takeChallenge(context.state, { challengeId: b.challengeId, walletId: wallet.walletId, kind: "balance_route", now: context.now });
+  const challenge = takeChallenge(context.state, { challengeId: b.challengeId, walletId: wallet.walletId, kind: "balance_route" });
   return authorize(context, challenge, String(b.binding.prepareNonce ?? ""), requiresTotp);
 }
 
-/** @type {import("./app.mjs").Handler} */
-function cancelAuthorization(context) {
-  const record = context.state.sendAuthorizations.get(context.params?.id ?? "");
-  const wallet = walletOfSession(context);
-  if (record === undefined || record.walletId !== wallet.walletId) refuse(404, "SEND_AUTHORIZATION_NOT_FOUND", "send authorization not found");
-  if (record.state === "ISSUED") record.state = "CANCELLED";
-  return { authorizationId: record.authorizationId, state: record.state };
-}
 
 /**
  * Checks a token presented with a submission and uses it up: signed by this service, issued to
@@ -169,6 +157,5 @@ export function consumeAuthorization(context, text, kind, subject) {
 /** @type {Array<import("./app.mjs").Route>} */
 export const sendTokenRoutes = [
   { method: "POST", path: "/api/bitcoin/send-authorization", auth: "full", handler: sendAuthorization },
-  { method: "POST", path: "/api/bitcoin/send-authorization/{id}/cancel", auth: "session", handler: cancelAuthorization },
   { method: "POST", path: "/api/balance-routing/authorization", auth: "full", handler: routeAuthorization },
 ];

@@ -14,8 +14,6 @@
  * @typedef {{ requestHash: string, request: string, identityKey: string, transactionKey: string,
  *   deviceKey: string, address: string, payloadBase64: string, signatureBase64: string, expiresAt: number }} Grant
  * @typedef {{ mode: "500" | "html502" | "hang" }} FailNext
- * @typedef {{ challengeId: string, walletId: string, kind: string, binding: Record<string, unknown>,
- *   bindingHash: string, expiresAt: number, used: boolean }} SendChallenge
  * @typedef {{ authorizationId: string, challengeId: string, walletId: string, deviceId: string, kind: string,
  *   bindingHash: string, binding: Record<string, unknown>, subject: string, expiresAtUnixMs: number,
  *   state: "ISSUED" | "USED" | "CANCELLED" }} SendAuthorization
@@ -60,13 +58,18 @@ export function createState() {
     /** @type {Map<string, Challenge>} */ challenges: new Map(),
     /** @type {Map<string, Session>} */ sessions: new Map(),
     /** @type {Set<string>} */ usedNonces: new Set(),
+    /** @type {Map<string, import("./recovery-package-routes.mjs").RecoveryPackage[]>} by wallet */ recoveryPackages: new Map(),
+    /** @type {Set<string>} restore steps made to fail ("complete") */ restoreFaults: new Set(),
     /** @type {Map<string, Grant>} grants by request hash */ grants: new Map(),
-    /** @type {Map<string, SendChallenge>} */ sendChallenges: new Map(),
+    /** @type {Set<string>} challenges a send authorization was issued for */ usedChallenges: new Set(),
     /** @type {Map<string, SendAuthorization>} */ sendAuthorizations: new Map(),
     /** @type {Map<string, PrivateTransfer>} by payment intent id */ transfers: new Map(),
     /** @type {Map<string, number>} submissions by "kind:operationId" */ submissions: new Map(),
     /** @type {Set<string>} "METHOD path" whose next answer is dropped after the work is done */ droppedAnswers: new Set(),
     /** @type {Set<string>} token kinds whose next token is issued already expired */ expiredTokens: new Set(),
+    /** @type {Map<string, import("./protected-settings-routes.mjs").ProtectedChallenge>} */ protectedChallenges: new Map(),
+    /** @type {Map<string, "reject" | "stall">} the next request of a route fails */ protectedFaults: new Map(),
+    /** @type {Map<string, { name: string, revision: number }>} synchronized profile names by wallet */ profileNames: new Map(),
     /** @type {Control} */ control: defaultControl(),
   };
 }

@@ -10,6 +10,7 @@ import { fundsOf } from "./demo-funds.mjs";
 import { dropNextAnswer } from "./dropped-answers.mjs";
 import { presentationRecord } from "./presentation.mjs";
 import { consumeAuthorization, sendTokenRoutes, walletOfSession } from "./send-token-routes.mjs";
+import { approvalFacts, noncustodialSubmissionControlRoutes, noncustodialSubmissionRoutes } from "./noncustodial-submission.mjs";
 import { routeFacts, routeLifecycleControlRoutes, routeLifecycleRoutes } from "./route-lifecycle-routes.mjs";
 import { intentCanonicalText } from "./transfer-intent.mjs";
 
@@ -105,6 +106,7 @@ function paymentFacts(state, kind, id) {
     return { walletId: t.walletId, state: word, direction: "PRIVATE_TO_PRIVATE", createdAt: t.createdAt, completed: word === "COMPLETED" };
   }
   if (kind === "balanceRoute") return routeFacts(state, id);
+  if (kind === "bitcoinClient") return approvalFacts(state, id);
   return undefined;
 }
 
@@ -150,6 +152,7 @@ function submissions({ state }) {
 export const submissionRoutes = [
   ...sendTokenRoutes,
   ...routeLifecycleRoutes,
+  ...noncustodialSubmissionRoutes,
   { method: "POST", path: "/api/transfers", auth: "full", handler: submitTransfer },
   { method: "GET", path: "/api/transfers/{id}/status", auth: "full", handler: transferStatusRead },
   { method: "GET", path: "/api/payments/presentation/{kind}/{id}", auth: "full", handler: presentation },
@@ -162,4 +165,5 @@ export const submissionControlRoutes = [
   { method: "POST", path: "/standin/control/drop-next-answer", auth: "control", handler: dropNext },
   { method: "GET", path: "/standin/control/submissions", auth: "control", handler: submissions },
   ...routeLifecycleControlRoutes,
+  ...noncustodialSubmissionControlRoutes,
 ];

@@ -1,7 +1,7 @@
 // @ts-check
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { rememberChallenge } from "../src/send-challenges.mjs";
+import { issueChallenge } from "../src/send-authorization-routes.mjs";
 import { newWallet, signIn, startStandin } from "./support.mjs";
 
 const BITCOIN = "bcrt1qw508d6qejxtdg4y5r3zarvary0c5xw7kygt080";
@@ -43,7 +43,7 @@ describe("route lifecycle", () => {
       prepareNonce: crypto.randomUUID(),
       expiresAt: new Date(Date.now() + 300_000).toISOString(),
     };
-    const { challengeId } = rememberChallenge(s.standin.state, { walletId, kind: "balance_route", binding, now: Date.now() });
+    const { challengeId } = issueChallenge(s.standin.state, walletId, "BALANCE_ROUTE", binding);
     const token = await s.request("POST", "/api/balance-routing/authorization", { binding, challengeId }, bearer);
     assert.equal(token.status, 200, JSON.stringify(token.body));
     const record = JSON.parse(Buffer.from(token.body.authorization, "base64url").toString());

@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { createHash, verify, createPublicKey } from "node:crypto";
 import { after, before, describe, it } from "node:test";
-import { rememberChallenge } from "../src/send-challenges.mjs";
+import { issueChallenge } from "../src/send-authorization-routes.mjs";
 import { tokenIssueTime } from "../src/send-authorization-token.mjs";
 import { intentCanonicalText } from "../src/transfer-intent.mjs";
 import { codeAt } from "../src/totp.mjs";
@@ -68,7 +68,7 @@ describe("submission routes", () => {
       intentDigest: sha(canonical),
       expiresAt: intent.expiresAt,
     };
-    const { challengeId } = rememberChallenge(s.standin.state, { walletId, kind: "private", binding, now });
+    const { challengeId } = issueChallenge(s.standin.state, walletId, "PRIVATE", binding);
     return { intent, signature: wallet.transaction.sign(canonical), challengeId };
   }
 

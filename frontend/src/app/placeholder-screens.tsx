@@ -2,7 +2,7 @@
 // with the screen's name, so navigation and the gates can be seen working.
 
 import type { ReactNode } from "react";
-import { localeEntry, useLocale, type GeneralKey } from "../i18n";
+import { localeEntry, useLocale } from "../i18n";
 import { shellTexts, type ShellTextKey } from "./shell-texts";
 
 function useShellText(): (key: ShellTextKey) => string {
@@ -24,13 +24,6 @@ function Pending({ screen, title, children }: { screen: string; title: string; c
   );
 }
 
-function general(key: GeneralKey, screen: string) {
-  return function GeneralScreen() {
-    const { t } = useLocale();
-    return <Pending screen={screen} title={t(key)} />;
-  };
-}
-
 function shell(key: ShellTextKey, screen: string) {
   return function ShellScreen() {
     const text = useShellText();
@@ -38,11 +31,6 @@ function shell(key: ShellTextKey, screen: string) {
   };
 }
 
-export const SendPage = general("send", "send");
-export const ActivityPage = general("activity", "activity");
-export const SecurityPage = general("security", "security");
-export const SettingsPage = general("settings", "settings");
-export const AnalyticsPage = shell("analytics", "analytics");
 export const UpdatesPage = shell("updates", "updates");
 
 /** The options panel's send page, status checks of earlier payments only. */

@@ -1,7 +1,7 @@
 // The Send page's screen choice while a payment may be unresolved: the loading card, the pending
 // route, the receipts, the status screen or the restricted screen; otherwise the form it wraps.
 
-import type { ReactNode } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { PaymentLoadingCard } from "../screens/loading-card";
 import { BroadcastReceiptScreen } from "../screens/broadcast-receipt-screen";
 import { PendingRouteCardScreen } from "../screens/pending-route-card";
@@ -24,11 +24,32 @@ export interface PendingPaymentGateProps {
   authorizing?: boolean;
 }
 
-export function PendingPaymentGate({ children, watchOnly, onResumeRoute, authorizing = false }: PendingPaymentGateProps) {
+export function PendingPaymentGate(props: PendingPaymentGateProps) {
   const p = useSendPayment();
+  // The form stays mounted (hidden) while another screen shows, so a submission started from it
+  // keeps its staged state; a fresh payment mounts it anew.
+  const [formKey, setFormKey] = useState(0);
+  useEffect(() => p.onFreshPayment(() => setFormKey((key) => key + 1)), [p]);
+  const screen = <SelectedScreen {...props} />;
+  const formShown = useFormShown(props);
+  return (
+    <>
+      {!formShown && screen}
+      <div key={formKey} hidden={!formShown} data-testid="send-form-slot">
+        {props.children}
+      </div>
+    </>
+  );
+}
+
+function useFormShown(props: PendingPaymentGateProps): boolean {
+  return selected(useSendPayment(), props) === "form";
+}
+
+function selected(p: ReturnType<typeof useSendPayment>, { watchOnly, authorizing = false }: PendingPaymentGateProps) {
   const routeForeground = p.foreground !== null && p.foreground.kind === "balanceRoute" ? p.foreground : null;
   const card = routeForeground === null ? null : pendingRouteCard(p.routeRecord, routeForeground);
-  const screen = selectScreen({
+  return selectScreen({
     recoveryOnly: p.recoveryOnly,
     hasForegroundPayment: p.foreground !== null,
     hasStatusText: p.statusText !== "",
@@ -44,6 +65,14 @@ export function PendingPaymentGate({ children, watchOnly, onResumeRoute, authori
     authorizing,
     submitting: p.submitting,
   });
+}
+
+function SelectedScreen(props: PendingPaymentGateProps) {
+  const { watchOnly, onResumeRoute } = props;
+  const p = useSendPayment();
+  const routeForeground = p.foreground !== null && p.foreground.kind === "balanceRoute" ? p.foreground : null;
+  const card = routeForeground === null ? null : pendingRouteCard(p.routeRecord, routeForeground);
+  const screen = selected(p, props);
   const another = () => void p.resetForAnother("/send");
   switch (screen) {
     case "loading":
@@ -95,6 +124,6 @@ export function PendingPaymentGate({ children, watchOnly, onResumeRoute, authori
         />
       );
     default:
-      return <>{children}</>;
+      return null;
   }
 }
