@@ -12,8 +12,6 @@ import { useWalletSessionIdentity } from "../../session/use-wallet-session-ident
 import { buttonClasses } from "../../ui/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../ui/card";
 import type { ContactPickerSlot } from "./contact-picker-slot";
-import { PendingPaymentGate } from "./pending/pending-payment-gate";
-import { SendPaymentProvider } from "./pending/send-payment-context";
 import { SendScreen } from "./send-screen";
 
 export interface SendPageProps {
@@ -82,16 +80,12 @@ export function SendPage(props: SendPageProps) {
   const recoveryOnly = props.recoveryOnly === true || (isNativeDesktop() && !props.normalAccess);
   if (!recoveryOnly && watchOnly) return <WatchOnlyScreen />;
   return (
-    <SendPaymentProvider recoveryOnly={recoveryOnly} isNormalAccessCurrent={props.isNormalAccessCurrent}>
-      <PendingPaymentGate>
-        <SendScreen
-          key={sendScreenKey(walletId, recoveryOnly, props.permissionKey, search)}
-          walletId={walletId}
-          recoveryOnly={recoveryOnly}
-          isNormalAccessCurrent={props.isNormalAccessCurrent}
-          contactPicker={props.contactPicker}
-        />
-      </PendingPaymentGate>
-    </SendPaymentProvider>
+    <SendScreen
+      key={sendScreenKey(walletId, recoveryOnly, props.permissionKey, search)}
+      walletId={walletId}
+      recoveryOnly={recoveryOnly}
+      isNormalAccessCurrent={props.isNormalAccessCurrent}
+      contactPicker={props.contactPicker}
+    />
   );
 }
