@@ -9,6 +9,8 @@ import {
   analyticsTexts,
 } from "../src/features/activity/activity-texts";
 import { contactsTextTables } from "../src/features/contacts/contacts-text";
+import { approvalsPanelTextTable, progressPanelTextTable } from "../src/features/send/panels/panel-texts";
+import { receiptTextTable } from "../src/features/send/screens/receipt-texts";
 import { walletTextTable } from "../src/features/setup/wallet-texts";
 import { autoLockDialogTexts, interfaceScaleTexts } from "../src/features/settings/settings-texts";
 import { profileNameTexts } from "../src/features/profile-name/profile-name-texts";
@@ -33,6 +35,9 @@ export interface LocaleCatalog {
 
 export const featureTables: FeatureTextTable[] = [
   { kind: "record", label: "contacts", locales: contactsTextTables },
+  { kind: "record", label: "receipt", locales: receiptTextTable },
+  { kind: "record", label: "payments in progress", locales: progressPanelTextTable },
+  { kind: "record", label: "recent approvals", locales: approvalsPanelTextTable },
   { kind: "record", label: "wallets", locales: walletTextTable },
   { kind: "record", label: "activity labels", locales: activityLabelTexts },
   { kind: "record", label: "activity filters", locales: activityFilterTexts },

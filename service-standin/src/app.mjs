@@ -16,6 +16,8 @@ import { sendControlRoutes, sendRoutes } from "./send-routes.mjs";
 import { paymentControlRoutes, paymentRoutes } from "./payment-routes.mjs";
 import { requireSession, sessionOf } from "./sessions.mjs";
 import { createState } from "./state.mjs";
+import { takeDroppedAnswer } from "./dropped-answers.mjs";
+import { submissionControlRoutes, submissionRoutes } from "./submission-routes.mjs";
 import { totpRoutes } from "./totp-routes.mjs";
 import { walletRoutes } from "./wallet-routes.mjs";
 
@@ -137,8 +139,9 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     ...recoveryPackageRoutes,
     ...networkRoutes,
     ...paymentRoutes,
+    ...submissionRoutes,
     ...protectedSettingsRoutes,
-    ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes, ...paymentControlRoutes, ...recoveryPackageControlRoutes] : []),
+    ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes, ...paymentControlRoutes, ...submissionControlRoutes, ...recoveryPackageControlRoutes] : []),
     ...(control ? networkControlRoutes : []),
     ...(control ? protectedSettingsControlRoutes : []),
   ];
@@ -230,6 +233,10 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     }
     const params = /** @type {Record<string, string>} */ (matched?.params);
     const reply = await route.handler({ state, keys, body, query: url.searchParams, session, now, params, headers: req.headers });
+    if (takeDroppedAnswer(state, method, route.path)) {
+      res.destroy();
+      return;
+    }
     if (reply instanceof Reply) return sendReply(res, reply);
     sendJson(res, 200, reply);
   }

@@ -9,6 +9,7 @@ import { checkBody, isObject, refuse } from "./checks.mjs";
 import { fundsOf } from "./demo-funds.mjs";
 import { FEE_EXEMPTION_REVISION, GBP_RATE_MINOR_PER_BTC, POLICY_VERSION, TIERS, capSats } from "./fee-terms.mjs";
 import { approvalsOf } from "./noncustodial-routes.mjs";
+import { cancelAuthorization } from "./send-authorization-records.mjs";
 import { serviceFee } from "./route-quotes.mjs";
 
 const BINDING_LIFETIME_MS = 15 * 60 * 1000;
@@ -219,8 +220,14 @@ export function otherKindPreview(context) {
 /** @type {import("./app.mjs").Handler} */
 function cancel(context) {
   checkBody(context.body ?? {}, {});
-  const challenge = challengesOf(context.state).get(context.params?.id ?? "");
-  if (challenge === undefined || challenge.walletId !== walletOf(context).walletId) refuse(404, "AUTHORIZATION_NOT_FOUND", "no such authorization");
+  const id = context.params?.id ?? "";
+  const walletId = walletOf(context).walletId;
+  const challenge = challengesOf(context.state).get(id);
+  // The id of a preview's challenge, or of the authorization issued for it.
+  if (challenge === undefined || challenge.walletId !== walletId) {
+    if (!cancelAuthorization(context.state, walletId, id)) refuse(404, "AUTHORIZATION_NOT_FOUND", "no such authorization");
+    return { id, state: "CANCELLED" };
+  }
   challenge.cancelled = true;
   return { id: context.params?.id, state: "CANCELLED" };
 }

@@ -14,6 +14,11 @@
  * @typedef {{ requestHash: string, request: string, identityKey: string, transactionKey: string,
  *   deviceKey: string, address: string, payloadBase64: string, signatureBase64: string, expiresAt: number }} Grant
  * @typedef {{ mode: "500" | "html502" | "hang", path?: string, persist?: boolean }} FailNext
+ * @typedef {{ authorizationId: string, challengeId: string, walletId: string, deviceId: string, kind: string,
+ *   bindingHash: string, binding: Record<string, unknown>, subject: string, expiresAtUnixMs: number,
+ *   state: "ISSUED" | "USED" | "CANCELLED" }} SendAuthorization
+ * @typedef {{ paymentIntentId: string, walletId: string, recipient: string, amountSats: string,
+ *   serviceFeeSats: string, status: string, createdAt: number, updatedAt: number }} PrivateTransfer
  * @typedef {{ regionCode: string | null, regionInvalid: boolean, holdAll: boolean, totpRequired: boolean,
  *   mfaIncomplete: boolean, failNext: FailNext | null, clockOffsetMs: number, totpUnavailable: Set<string> }} Control
  */
@@ -56,6 +61,12 @@ export function createState() {
     /** @type {Map<string, import("./recovery-package-routes.mjs").RecoveryPackage[]>} by wallet */ recoveryPackages: new Map(),
     /** @type {Set<string>} restore steps made to fail ("complete") */ restoreFaults: new Set(),
     /** @type {Map<string, Grant>} grants by request hash */ grants: new Map(),
+    /** @type {Set<string>} challenges a send authorization was issued for */ usedChallenges: new Set(),
+    /** @type {Map<string, SendAuthorization>} */ sendAuthorizations: new Map(),
+    /** @type {Map<string, PrivateTransfer>} by payment intent id */ transfers: new Map(),
+    /** @type {Map<string, number>} submissions by "kind:operationId" */ submissions: new Map(),
+    /** @type {Set<string>} "METHOD path" whose next answer is dropped after the work is done */ droppedAnswers: new Set(),
+    /** @type {Set<string>} token kinds whose next token is issued already expired */ expiredTokens: new Set(),
     /** @type {Map<string, import("./protected-settings-routes.mjs").ProtectedChallenge>} */ protectedChallenges: new Map(),
     /** @type {Map<string, "reject" | "stall">} the next request of a route fails */ protectedFaults: new Map(),
     /** @type {Map<string, { name: string, revision: number }>} synchronized profile names by wallet */ profileNames: new Map(),

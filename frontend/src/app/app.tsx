@@ -16,7 +16,7 @@ import { TooltipProvider } from "../ui/tooltip";
 import { AppRoutes } from "./app-routes";
 import { DashboardKeyContext } from "./dashboard-key";
 import { TermsGate, UpdateProvider } from "./later-providers";
-import { RecoverySendPage } from "./placeholder-screens";
+import { RecoverySendPage } from "../features/send/recovery-send-page";
 import { WalletSetupPage } from "./wallet-setup-page";
 import { parseRoutePattern, replaceStartDocumentPath } from "./routes";
 import { WalletPhaseGate } from "./wallet-phase-gate";

@@ -1,0 +1,129 @@
+// The Send page's screen choice while a payment may be unresolved: the loading card, the pending
+// route, the receipts, the status screen or the restricted screen; otherwise the form it wraps.
+
+import { useEffect, useState, type ReactNode } from "react";
+import { PaymentLoadingCard } from "../screens/loading-card";
+import { BroadcastReceiptScreen } from "../screens/broadcast-receipt-screen";
+import { PendingRouteCardScreen } from "../screens/pending-route-card";
+import { ReceiptScreen } from "../screens/receipt-screen";
+import { RestrictedSendScreen } from "../screens/restricted-send-screen";
+import { StatusScreen } from "../screens/status-screen";
+import { isResumable } from "../route-states";
+import { pendingRouteCard } from "./route-receipts";
+import { selectScreen } from "./screen-selection";
+import { useSendPayment } from "./send-payment-context";
+import { isReceiptDone } from "./transfer-receipt";
+
+export interface PendingPaymentGateProps {
+  /** The form (and its preview) when nothing unresolved is shown. */
+  children: ReactNode;
+  /** The watch-only screen, when the wallet cannot sign. */
+  watchOnly?: ReactNode;
+  /** Opens the review of an original route (resume). */
+  onResumeRoute?: () => void;
+  authorizing?: boolean;
+}
+
+export function PendingPaymentGate(props: PendingPaymentGateProps) {
+  const p = useSendPayment();
+  // The form stays mounted (hidden) while another screen shows, so a submission started from it
+  // keeps its staged state; a fresh payment mounts it anew.
+  const [formKey, setFormKey] = useState(0);
+  useEffect(() => p.onFreshPayment(() => setFormKey((key) => key + 1)), [p]);
+  const screen = <SelectedScreen {...props} />;
+  const formShown = useFormShown(props);
+  return (
+    <>
+      {!formShown && screen}
+      <div key={formKey} hidden={!formShown} data-testid="send-form-slot">
+        {props.children}
+      </div>
+    </>
+  );
+}
+
+function useFormShown(props: PendingPaymentGateProps): boolean {
+  return selected(useSendPayment(), props) === "form";
+}
+
+function selected(p: ReturnType<typeof useSendPayment>, { watchOnly, authorizing = false }: PendingPaymentGateProps) {
+  const routeForeground = p.foreground !== null && p.foreground.kind === "balanceRoute" ? p.foreground : null;
+  const card = routeForeground === null ? null : pendingRouteCard(p.routeRecord, routeForeground);
+  return selectScreen({
+    recoveryOnly: p.recoveryOnly,
+    hasForegroundPayment: p.foreground !== null,
+    hasStatusText: p.statusText !== "",
+    hasBroadcastReceipt: p.broadcastReceipt !== null,
+    hasCompletedReceipt: p.successReceipt !== null && isReceiptDone(p.successReceipt.status),
+    hasSuccessReceipt: p.successReceipt !== null,
+    resumeMode: p.resumeMode,
+    openedOriginalLoading: false,
+    loading: p.loading,
+    pendingRouteCard: card !== null,
+    watchOnly: watchOnly !== undefined,
+    checking: p.checking,
+    authorizing,
+    submitting: p.submitting,
+  });
+}
+
+function SelectedScreen(props: PendingPaymentGateProps) {
+  const { watchOnly, onResumeRoute } = props;
+  const p = useSendPayment();
+  const routeForeground = p.foreground !== null && p.foreground.kind === "balanceRoute" ? p.foreground : null;
+  const card = routeForeground === null ? null : pendingRouteCard(p.routeRecord, routeForeground);
+  const screen = selected(p, props);
+  const another = () => void p.resetForAnother("/send");
+  switch (screen) {
+    case "loading":
+      return <PaymentLoadingCard />;
+    case "pendingRoute":
+      return (
+        <PendingRouteCardScreen
+          card={card!}
+          statusText={p.statusText}
+          recoveryOnly={p.recoveryOnly}
+          resumable={p.routeRecord !== null && isResumable(p.routeRecord)}
+          checking={p.checking}
+          resetting={p.resetting}
+          onRefresh={() => void p.checkOriginal()}
+          onAnotherPayment={another}
+          onReview={() => onResumeRoute?.()}
+          onViewActivity={() => void p.resetForAnother("/activity")}
+        />
+      );
+    case "broadcastReceipt":
+      return (
+        <BroadcastReceiptScreen
+          receipt={p.broadcastReceipt!}
+          recoveryOnly={p.recoveryOnly}
+          checking={p.checking}
+          onCheck={() => void p.checkOriginal()}
+          onViewActivity={() => void p.resetForAnother("/activity")}
+          onAnotherPayment={another}
+        />
+      );
+    case "restricted":
+      return <RestrictedSendScreen />;
+    case "watchOnly":
+      return <>{watchOnly}</>;
+    case "successReceipt":
+      return <ReceiptScreen receipt={p.successReceipt!} onAnotherPayment={another} />;
+    case "status":
+      return (
+        <StatusScreen
+          statusText={p.statusText}
+          foreground={p.foreground}
+          routeRecord={p.routeRecord}
+          recoveryOnly={p.recoveryOnly}
+          checking={p.checking}
+          onCheck={() => void p.checkOriginal()}
+          onAnotherPayment={another}
+          onResume={onResumeRoute}
+          onCancelRoute={() => void p.cancelOriginalRoute()}
+        />
+      );
+    default:
+      return null;
+  }
+}

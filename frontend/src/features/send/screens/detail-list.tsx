@@ -1,0 +1,33 @@
+// A list of label and value rows, as the receipts and cards show them.
+
+import type { ReactNode } from "react";
+
+export interface DetailRow {
+  label: string;
+  value: ReactNode;
+  testId?: string;
+}
+
+export function DetailList({ rows }: { rows: readonly DetailRow[] }) {
+  return (
+    <dl className="grid gap-2 text-sm">
+      {rows.map((row) => (
+        <div key={row.label} className="flex flex-wrap items-baseline justify-between gap-x-4 gap-y-1 border-b border-border/60 pb-2 last:border-b-0">
+          <dt className="text-muted-foreground">{row.label}</dt>
+          <dd className="min-w-0 break-all text-end font-medium" data-testid={row.testId}>
+            {row.value}
+          </dd>
+        </div>
+      ))}
+    </dl>
+  );
+}
+
+/** Sats in the locale's digits, then " sats", kept left to right. */
+export function SatsValue({ sats, locale }: { sats: string; locale: string }) {
+  return (
+    <bdi dir="ltr" className="tabular-nums">
+      {`${new Intl.NumberFormat(locale).format(BigInt(sats))} sats`}
+    </bdi>
+  );
+}

@@ -1,0 +1,97 @@
+// A route that was submitted and is still on its way: where it stands, what it costs at most,
+// and the check of that same payment.
+
+import { CheckCircle2Icon } from "lucide-react";
+import { paymentProgressText, txText, useSettingsText, type Locale, type PaymentProgressKey } from "../../../i18n";
+import { Button } from "../../../ui/button";
+import { Card, CardContent } from "../../../ui/card";
+import type { PendingRouteCard as CardData, RouteCardKey } from "../pending/route-receipts";
+import { AmountFigures } from "./amount-figures";
+import { DetailList, SatsValue, type DetailRow } from "./detail-list";
+import { receiptTexts } from "./receipt-texts";
+
+export interface PendingRouteCardProps {
+  card: CardData;
+  statusText: string;
+  recoveryOnly: boolean;
+  resumable: boolean;
+  checking: boolean;
+  resetting: boolean;
+  onRefresh: () => void;
+  onAnotherPayment: () => void;
+  onReview: () => void;
+  onViewActivity: () => void;
+}
+
+function cardText(locale: Locale, key: RouteCardKey): string {
+  if (key === "txStatusAwaitingBitcoinConfirmation" || key === "txProcessingPrivately") return receiptTexts(locale)[key];
+  return paymentProgressText(locale, key as PaymentProgressKey);
+}
+
+export function PendingRouteCardScreen(props: PendingRouteCardProps) {
+  const { card, statusText, recoveryOnly, resumable, checking, resetting } = props;
+  const { locale } = useSettingsText();
+  const receipt = receiptTexts(locale);
+  const progress = (key: PaymentProgressKey) => paymentProgressText(locale, key);
+  const mainnet = txText(locale, "txBitcoinMainnet");
+  const p = "Velmorant Private";
+  const route =
+    card.direction === "MAINNET_TO_PRIVATE" ? `${mainnet} + ${p} → ${p}` : card.direction === "MIXED_TO_MAINNET" ? `${p} + ${mainnet} → ${mainnet}` : `${p} → ${mainnet}`;
+  const sats = (value: string) => <SatsValue sats={value} locale={locale} />;
+  const rows: DetailRow[] = [
+    { label: receipt.txRecipient, value: <bdi dir="ltr" className="font-mono text-xs">{card.recipient}</bdi> },
+    { label: receipt.txTransferType, value: route },
+    { label: receipt.txRecipientAmount, value: sats(card.amountSats) },
+    { label: receipt.privateContribution, value: sats(card.privateContributionSats) },
+    { label: receipt.mainnetContribution, value: sats(card.mainnetContributionSats) },
+    { label: receipt.txServiceFee, value: sats(card.serviceFeeSats) },
+    { label: card.direction === "MAINNET_TO_PRIVATE" ? progress("fundingFee") : progress("payoutFee"), value: sats(card.minerFeeSats) },
+  ];
+  if (card.fundingFeeMaxSats !== undefined) rows.push({ label: progress("fundingAllowance"), value: sats(card.fundingFeeMaxSats) });
+  rows.push(
+    { label: receipt.maxDebit, value: sats(card.totalDebitSats) },
+    { label: receipt.txTransactionReference, value: <bdi dir="ltr" className="font-mono text-xs">{card.reference}</bdi> },
+  );
+  if (card.fundingTxid !== undefined) rows.push({ label: progress("fundingId"), value: <bdi dir="ltr" className="font-mono text-xs">{card.fundingTxid}</bdi> });
+  if (card.recipientTxid !== undefined) rows.push({ label: progress("payoutId"), value: <bdi dir="ltr" className="font-mono text-xs">{card.recipientTxid}</bdi> });
+  const english = locale === "en-US" || locale === "en-CA";
+  return (
+    <Card className="mx-auto w-full max-w-xl" data-testid="pending-route-card">
+      <CardContent className="grid gap-4 py-6">
+        <div role="status" className="grid justify-items-center gap-2 text-center">
+          <CheckCircle2Icon aria-hidden="true" className="size-8 text-primary" />
+          <p className="text-xs font-medium tracking-wide text-muted-foreground uppercase">{receipt.txTransferReceipt}</p>
+          <h2 className="text-lg font-semibold">{cardText(locale, card.heading)}</h2>
+        </div>
+        <AmountFigures amountSats={card.amountSats} />
+        <p className="text-center text-sm">{route}</p>
+        <p className="text-center text-sm font-medium">{cardText(locale, card.status)}</p>
+        <p className="text-center text-sm text-muted-foreground">{cardText(locale, card.detail)}</p>
+        <DetailList rows={rows} />
+        {statusText !== "" && <p className="text-sm">{english ? statusText : receipt.loadingWarning}</p>}
+        <p className="text-sm text-muted-foreground">{progress("submittedNotice")}</p>
+        <div className="flex flex-wrap gap-2">
+          <Button onClick={props.onRefresh} disabled={checking}>
+            {checking ? progress("checking") : progress("refresh")}
+          </Button>
+          {!recoveryOnly && (
+            <Button tone="outline" onClick={props.onAnotherPayment} disabled={resetting}>
+              {resetting ? progress("checking") : receipt.anotherPayment}
+            </Button>
+          )}
+          {!recoveryOnly && resumable && (
+            <Button tone="outline" onClick={props.onReview}>
+              {progress("review")}
+            </Button>
+          )}
+          {!recoveryOnly && (
+            <Button tone="ghost" onClick={props.onViewActivity}>
+              {receipt.txViewActivity}
+            </Button>
+          )}
+        </div>
+        <p className="text-xs text-muted-foreground">{progress("reservedNotice")}</p>
+      </CardContent>
+    </Card>
+  );
+}

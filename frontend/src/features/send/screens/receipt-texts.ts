@@ -1,0 +1,80 @@
+// The receipt screen's own texts, one row per locale (separate from the general table, whose
+// texts for some of the same keys differ), and the word each language uses for Bitcoin.
+
+import { assertRecordTable, type FeatureTable } from "../../../i18n";
+import { localeRow } from "../locale-row";
+
+const receiptEn = {
+  txTransferReceipt: "Transfer receipt",
+  txBitcoinSent: "Bitcoin sent",
+  txBitcoinTransactionSent: "Bitcoin transaction sent",
+  txBitcoinWithdrawalSent: "Bitcoin withdrawal sent",
+  txPrivateTransferSent: "Private transfer sent",
+  successful: "Transfer successful",
+  txStatusCompleted: "Completed",
+  txStatusAwaitingBitcoinConfirmation: "Awaiting Bitcoin confirmation",
+  txProcessingPrivately: "Processing privately",
+  txCopied: "Copied",
+  txBroadcastSuccessfully: "Your Bitcoin transaction has been broadcast successfully.",
+  txWaitingPrivateCredit: "Waiting for Private balance credit.",
+  txPrivateCreditCompleted: "Private balance credited.",
+  txPrivateTransferDescription: "Your Private transfer has been submitted.",
+  txRecipient: "Recipient",
+  txTransferType: "Transfer type",
+  txPrivateAmount: "Private amount",
+  txRecipientAmount: "Recipient amount",
+  txServiceFee: "Velmorant service fee",
+  txBitcoinNetworkFee: "Bitcoin network fee",
+  reportedFee: "Bitcoin network fee (reported)",
+  privateContribution: "Private contribution",
+  mainnetContribution: "Mainnet contribution",
+  maxDebit: "Maximum authorised debit",
+  txTotalDebit: "Total debit",
+  txRouteReference: "Route reference",
+  txTransactionReference: "Transaction reference",
+  txBitcoinTransactionId: "Bitcoin transaction ID",
+  txCopy: "Copy",
+  txViewActivity: "View Activity",
+  anotherPayment: "Send another payment",
+  loadingTitle: "Loading payment details",
+  loadingDescription: "Please wait while we retrieve the latest payment status and transfer details.",
+  loadingWarning: "Do not submit the same payment again while this check is in progress.",
+} as const;
+
+export type ReceiptTextKey = keyof typeof receiptEn;
+export type ReceiptTexts = Readonly<Record<ReceiptTextKey, string>>;
+
+export const receiptTextTable: FeatureTable<ReceiptTexts> = { "en-US": receiptEn };
+
+assertRecordTable({ label: "receipt", locales: receiptTextTable });
+
+export function receiptTexts(locale: string): ReceiptTexts {
+  return localeRow(receiptTextTable, locale);
+}
+
+const BITCOIN_WORDS: Readonly<Record<string, string>> = {
+  ar: "بيتكوين",
+  fa: "بیت‌کوین",
+  hi: "बिटकॉइन",
+  ja: "ビットコイン",
+  ko: "비트코인",
+  ru: "Биткоин",
+  zh: "比特币",
+};
+
+export const PRIVATE_WORD = "Velmorant Private";
+
+export function bitcoinWord(locale: string): string {
+  return BITCOIN_WORDS[locale.toLowerCase().split("-")[0] ?? ""] ?? "Bitcoin";
+}
+
+/** "B → P", "P + B → B" and so on, by direction. */
+export function receiptRouteText(direction: string, locale: string): string {
+  const b = bitcoinWord(locale);
+  const p = PRIVATE_WORD;
+  if (direction === "MAINNET_TO_PRIVATE") return `${b} → ${p}`;
+  if (direction === "MIXED_TO_MAINNET") return `${p} + ${b} → ${b}`;
+  if (direction === "PRIVATE_TO_MAINNET") return `${p} → ${b}`;
+  if (direction === "MAINNET_TO_MAINNET") return `${b} → ${b}`;
+  return `${p} → ${p}`;
+}
