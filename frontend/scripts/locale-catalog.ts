@@ -2,10 +2,17 @@
 // tables. A feature with a translated table adds it to `featureTables`; a table whose
 // translations travel in the locale chunks goes in `chunkedFeatureTables`.
 
+import {
+  activityExtraTexts,
+  activityFilterTexts,
+  activityLabelTexts,
+  analyticsTexts,
+} from "../src/features/activity/activity-texts";
 import { contactsTextTables } from "../src/features/contacts/contacts-text";
 import { shellTable } from "../src/app/shell-texts";
 import { activityTitleTable } from "../src/features/dashboard/activity-title-texts";
 import { sendTable } from "../src/features/send/send-texts";
+import { walletTextTable } from "../src/features/setup/wallet-texts";
 import type { FeatureTextTable } from "../src/i18n/integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
 import { englishTables, type LocaleTables } from "../src/i18n/tables";
@@ -23,6 +30,11 @@ export interface LocaleCatalog {
 
 export const featureTables: FeatureTextTable[] = [
   { kind: "record", label: "contacts", locales: contactsTextTables },
+  { kind: "record", label: "wallets", locales: walletTextTable },
+  { kind: "record", label: "activity labels", locales: activityLabelTexts },
+  { kind: "record", label: "activity filters", locales: activityFilterTexts },
+  { kind: "record", label: "activity analytics", locales: analyticsTexts },
+  { kind: "record", label: "activity controls", locales: activityExtraTexts },
 ];
 
 export const chunkedFeatureTables: ChunkedTable<string>[] = [

@@ -22,3 +22,14 @@ export function isNativeDesktop(): boolean {
   if (location.protocol === APP_SCHEME) return true;
   return (location.protocol === "http:" || location.protocol === "https:") && location.hostname === APP_ASSET_HOST;
 }
+
+/** The program's version as the host reports it ("plugin:app|version"); null outside the desktop window or when it gives none. */
+export async function hostAppVersion(): Promise<string | null> {
+  if (!isNativeDesktop()) return null;
+  try {
+    const version = await currentHost()!.invoke!("plugin:app|version", {});
+    return typeof version === "string" && version.trim() !== "" ? version.trim() : null;
+  } catch {
+    return null;
+  }
+}

@@ -1,6 +1,7 @@
 // @ts-check
-// The signed-in wallet's activity list, and the control endpoints that add an event or change an
-// event's status, so tests and the demo can make the page's notifications appear.
+// The signed-in wallet's activity list with its filters, sorts and pages, and the control
+// endpoints that add an event, change an event's status or add a bulk history, so tests and the
+// demo can make the notifications, the activity log and the analytics appear.
 
 import { checkBody, isoTime, oneOf, refuse, text, uuid } from "./checks.mjs";
 
@@ -11,11 +12,19 @@ export const EVENT_STATUSES = [
   "queued", "pending", "processing", "completed", "confirmed", "broadcast", "failed", "rejected", "cancelled", "reversed", "secured",
 ];
 const DIRECTIONS = ["incoming", "outgoing"];
-const MAX_EVENTS_PER_WALLET = 10_000;
+const TRANSACTION_TYPES = ["private", "external-bitcoin", "incoming", "outgoing"];
+const TYPE_FILTERS = ["private", "external-bitcoin", "incoming", "outgoing"];
+/** Room for the whole-history limit of the analytics page (500 pages of 100) and one more page. */
+const MAX_EVENTS_PER_WALLET = 50_100;
+const MAX_BULK_EVENTS = 50_100;
+const MAX_SEARCH_LENGTH = 200;
+const SATS_FILTER = /^(0|[1-9][0-9]{0,15})$/;
+const DAY_MS = 86_400_000;
 
 /**
  * @typedef {{ id: string, type: string, direction?: string, status: string, amountSats?: string,
- *   createdAt: string, title: string, description: string }} ActivityEvent
+ *   createdAt: string, title: string, description: string, transactionType?: string, asset?: string,
+ *   address?: string, authoritativeStatus?: string }} ActivityEvent
  */
 
 /** Events by wallet record; a wallet dropped by a reset takes its events with it. */
@@ -38,13 +47,75 @@ const sats = (value) => typeof value === "string" && /^-?(0|[1-9][0-9]{0,15})$/.
 /** @param {ActivityEvent} event */
 const amountOf = (event) => BigInt(event.amountSats ?? "0");
 
-/** @type {Record<string, (a: ActivityEvent, b: ActivityEvent) => number>} */
+/** @typedef {{ event: ActivityEvent, time: number, amount: bigint }} Keyed */
+
+/** @type {Record<string, (a: Keyed, b: Keyed) => number>} */
 const ORDER = {
-  newest: (a, b) => Date.parse(b.createdAt) - Date.parse(a.createdAt),
-  oldest: (a, b) => Date.parse(a.createdAt) - Date.parse(b.createdAt),
-  highest: (a, b) => (amountOf(a) < amountOf(b) ? 1 : amountOf(a) > amountOf(b) ? -1 : 0),
-  lowest: (a, b) => (amountOf(a) < amountOf(b) ? -1 : amountOf(a) > amountOf(b) ? 1 : 0),
+  newest: (a, b) => b.time - a.time,
+  oldest: (a, b) => a.time - b.time,
+  highest: (a, b) => (a.amount < b.amount ? 1 : a.amount > b.amount ? -1 : 0),
+  lowest: (a, b) => (a.amount < b.amount ? -1 : a.amount > b.amount ? 1 : 0),
 };
+
+/** @param {string | null} value */
+const searchText = (value) => {
+  if (value === null) return null;
+  if (value.length > MAX_SEARCH_LENGTH) refuse(400, "INVALID_REQUEST", "invalid activity query");
+  return value.toLowerCase();
+};
+
+/** @param {string | null} value */
+const instant = (value) => {
+  if (value === null) return null;
+  if (!isoTime(value)) refuse(400, "INVALID_REQUEST", "invalid activity query");
+  return Date.parse(value);
+};
+
+/** @param {string | null} value */
+const satsBound = (value) => {
+  if (value === null) return null;
+  if (!SATS_FILTER.test(value)) refuse(400, "INVALID_REQUEST", "invalid activity query");
+  return BigInt(value);
+};
+
+/**
+ * The query's filter as one test per event; every member is checked before any event is read.
+ * @param {URLSearchParams} query
+ * @returns {(event: ActivityEvent) => boolean}
+ */
+function eventFilter(query) {
+  const search = searchText(query.get("search"));
+  const walletSearch = searchText(query.get("walletSearch"));
+  const transactionSearch = searchText(query.get("transactionSearch"));
+  const from = instant(query.get("from"));
+  const to = instant(query.get("to"));
+  const exact = satsBound(query.get("amountSats"));
+  const min = satsBound(query.get("minAmountSats"));
+  const max = satsBound(query.get("maxAmountSats"));
+  const type = query.get("type");
+  const status = query.get("status");
+  if ((type !== null && !TYPE_FILTERS.includes(type)) || (status !== null && !EVENT_STATUSES.includes(status))) {
+    refuse(400, "INVALID_REQUEST", "invalid activity query");
+  }
+  /** @param {Array<string | undefined>} fields @param {string} needle */
+  const contains = (fields, needle) => fields.some((field) => field !== undefined && field.toLowerCase().includes(needle));
+  return (event) => {
+    if (search !== null && !contains([event.id, event.title, event.description], search)) return false;
+    if (walletSearch !== null && !contains([event.address, event.description], walletSearch)) return false;
+    if (transactionSearch !== null && !contains([event.id, event.description], transactionSearch)) return false;
+    const time = Date.parse(event.createdAt);
+    if ((from !== null && time < from) || (to !== null && time > to)) return false;
+    if (exact !== null || min !== null || max !== null) {
+      const raw = amountOf(event);
+      const amount = raw < 0n ? -raw : raw;
+      if ((exact !== null && amount !== exact) || (min !== null && amount < min) || (max !== null && amount > max)) return false;
+    }
+    if (type === "private" || type === "external-bitcoin") {
+      if (event.transactionType !== type) return false;
+    } else if (type !== null && event.direction !== type) return false;
+    return status === null || event.status === status;
+  };
+}
 
 /** @type {import("./app.mjs").Handler} */
 function activity({ state, session, query }) {
@@ -54,8 +125,13 @@ function activity({ state, session, query }) {
   if (!/^[1-9][0-9]{0,5}$/.test(page) || !PAGE_SIZES.includes(pageSize) || !SORTS.includes(sort)) {
     refuse(400, "INVALID_REQUEST", "invalid activity query");
   }
+  const matches = eventFilter(query);
   const wallet = state.wallets.get(/** @type {import("./state.mjs").Session} */ (session).walletId);
-  const sorted = [...(wallet === undefined ? [] : eventsOf(wallet))].sort(ORDER[sort]);
+  const sorted = (wallet === undefined ? [] : eventsOf(wallet))
+    .filter(matches)
+    .map((event) => ({ event, time: Date.parse(event.createdAt), amount: amountOf(event) }))
+    .sort(ORDER[sort])
+    .map((keyed) => keyed.event);
   const size = Number(pageSize);
   const start = (Number(page) - 1) * size;
   return { items: sorted.slice(start, start + size).map((event) => ({ ...event })), total: sorted.length, page: Number(page) };
@@ -78,7 +154,10 @@ function addEvent({ state, body, now }) {
   const b = checkBody(
     body,
     { id: text(1, 128), type: oneOf(EVENT_TYPES), status: oneOf(EVENT_STATUSES), title: text(0, 200), description: text(0, 500) },
-    { walletId: uuid, direction: oneOf(DIRECTIONS), amountSats: sats, createdAt: isoTime },
+    {
+      walletId: uuid, direction: oneOf(DIRECTIONS), amountSats: sats, createdAt: isoTime, transactionType: oneOf(TRANSACTION_TYPES),
+      asset: text(1, 40), address: text(1, 128), authoritativeStatus: text(1, 64),
+    },
   );
   const { walletId, ...fields } = b;
   const wallets = targets(state, walletId);
@@ -108,6 +187,51 @@ function changeStatus({ state, body }) {
   return { id: b.id, status: b.status, changed };
 }
 
+/**
+ * A deterministic history of `count` events spread evenly over the `years` years before now:
+ * mostly completed and confirmed Bitcoin transfers of every category, with some pending events
+ * and some records the analytics must leave out.
+ * @type {import("./app.mjs").Handler}
+ */
+function addBulk({ state, body, now }) {
+  const b = checkBody(
+    body,
+    { count: (value) => Number.isSafeInteger(value) && /** @type {number} */ (value) >= 1 && /** @type {number} */ (value) <= MAX_BULK_EVENTS },
+    { walletId: uuid, years: (value) => Number.isSafeInteger(value) && /** @type {number} */ (value) >= 1 && /** @type {number} */ (value) <= 50, prefix: text(1, 40) },
+  );
+  const count = /** @type {number} */ (b.count);
+  const span = /** @type {number} */ (b.years ?? 3) * 365 * DAY_MS;
+  const prefix = /** @type {string} */ (b.prefix ?? "bulk");
+  const wallets = targets(state, /** @type {string | undefined} */ (b.walletId));
+  for (const wallet of wallets) {
+    if (eventsOf(wallet).length + count > MAX_EVENTS_PER_WALLET) refuse(409, "TOO_MANY_EVENTS", "too many events");
+    if (eventsOf(wallet).some((event) => event.id.startsWith(`${prefix}-`))) refuse(409, "EVENT_EXISTS", "a bulk history with this prefix exists");
+  }
+  /** @type {ActivityEvent[]} */
+  const events = [];
+  for (let i = 0; i < count; i += 1) {
+    // Oldest first, the newest one minute before now.
+    const createdAt = new Date(now - 60_000 - Math.floor(((count - 1 - i) * span) / count)).toISOString();
+    const kind = i % 5;
+    const sats = String(1_000 + ((i * 7_919) % 250_000));
+    const status = i % 17 === 0 ? "pending" : i % 2 === 0 ? "completed" : "confirmed";
+    /** @type {ActivityEvent} */
+    const event =
+      kind === 0 || kind === 3
+        ? { id: `${prefix}-${i}`, type: "received", direction: "incoming", transactionType: "external-bitcoin", asset: "REGTEST BTC",
+          status, amountSats: sats, createdAt, title: "Regtest deposit", description: `TXID ${i.toString(16).padStart(64, "0")} · 1 confirmation` }
+        : kind === 1
+          ? { id: `${prefix}-${i}`, type: "sent", direction: "outgoing", transactionType: "private", asset: "PRIVATE TRANSFER",
+            status, amountSats: `-${sats}`, createdAt, title: "Private transfer", description: `Recipient: velmo1bulk${i}` }
+          : { id: `${prefix}-${i}`, type: "sent", direction: "outgoing", transactionType: "external-bitcoin", asset: "REGTEST BTC",
+            status, amountSats: `-${sats}`, createdAt, title: "External Bitcoin Send",
+            description: `TXID ${(i + 1).toString(16).padStart(64, "f")} · Recipient: bcrt1qbulk${i} · Miner fee: 141 sats` };
+    events.push(event);
+  }
+  for (const wallet of wallets) eventsOf(wallet).push(...events.map((event) => ({ ...event })));
+  return { added: count, wallets: wallets.length };
+}
+
 /** @type {Array<import("./app.mjs").Route>} */
 export const activityRoutes = [{ method: "GET", path: "/api/activity", auth: "full", handler: activity }];
 
@@ -115,4 +239,5 @@ export const activityRoutes = [{ method: "GET", path: "/api/activity", auth: "fu
 export const activityControlRoutes = [
   { method: "POST", path: "/standin/control/activity", auth: "control", handler: addEvent },
   { method: "POST", path: "/standin/control/activity/status", auth: "control", handler: changeStatus },
+  { method: "POST", path: "/standin/control/activity/bulk", auth: "control", handler: addBulk },
 ];

@@ -8,9 +8,11 @@ import { authRoutes } from "./auth-routes.mjs";
 import { controlRoutes } from "./control-routes.mjs";
 import { networkControlRoutes, networkRoutes } from "./network-routes.mjs";
 import { preferenceControlRoutes } from "./preference-control-routes.mjs";
+import { recoveryPackageControlRoutes, recoveryPackageRoutes } from "./recovery-package-routes.mjs";
 import { Reply } from "./reply.mjs";
 import { restoreRoutes } from "./restore-routes.mjs";
 import { sendControlRoutes, sendRoutes } from "./send-routes.mjs";
+import { paymentControlRoutes, paymentRoutes } from "./payment-routes.mjs";
 import { requireSession, sessionOf } from "./sessions.mjs";
 import { createState } from "./state.mjs";
 import { totpRoutes } from "./totp-routes.mjs";
@@ -23,10 +25,42 @@ const HANG_LIMIT_MS = 60_000;
 /**
  * @typedef {{ state: import("./state.mjs").State, keys: import("./keys.mjs").StandinKeys, body: unknown,
  *   query: URLSearchParams, session: import("./state.mjs").Session | null, now: number,
- *   headers?: import("node:http").IncomingHttpHeaders }} Context
+ *   params?: Record<string, string>, headers?: import("node:http").IncomingHttpHeaders }} Context
  * @typedef {(context: Context) => unknown} Handler
  * @typedef {{ method: string, path: string, auth: "none" | "optional" | "session" | "full" | "control", handler: Handler }} Route
  */
+
+/**
+ * Matches a route path against a request path: a segment "{name}" takes any one non-empty
+ * segment, URI-decoded. Answers the named segments, or null.
+ * @param {string} template
+ * @param {string} pathname
+ * @returns {Record<string, string> | null}
+ */
+export function matchPath(template, pathname) {
+  if (!template.includes("{")) return template === pathname ? {} : null;
+  const want = template.split("/");
+  const got = pathname.split("/");
+  if (want.length !== got.length) return null;
+  /** @type {Record<string, string>} */
+  const params = {};
+  for (let i = 0; i < want.length; i += 1) {
+    const name = /^\{([a-z]+)\}$/i.exec(want[i] ?? "")?.[1];
+    if (name === undefined) {
+      if (want[i] !== got[i]) return null;
+      continue;
+    }
+    let value;
+    try {
+      value = decodeURIComponent(got[i] ?? "");
+    } catch {
+      return null;
+    }
+    if (value === "") return null;
+    params[name] = value;
+  }
+  return params;
+}
 
 /**
  * @param {import("node:http").ServerResponse} res
@@ -99,8 +133,10 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     ...walletRoutes,
     ...activityRoutes,
     ...sendRoutes,
+    ...recoveryPackageRoutes,
     ...networkRoutes,
-    ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes] : []),
+    ...paymentRoutes,
+    ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes, ...paymentControlRoutes, ...recoveryPackageControlRoutes] : []),
     ...(control ? networkControlRoutes : []),
   ];
   /** @type {Set<import("node:http").ServerResponse>} */
@@ -148,8 +184,13 @@ export function createStandin({ keys, control = false, log = () => {} }) {
       return;
     }
 
-    const candidates = routes.filter((route) => route.path === url.pathname);
-    const route = candidates.find((candidate) => candidate.method === method);
+    // Literal paths win over templates ("/x/active" before "/x/{id}").
+    const candidates = routes
+      .map((route) => ({ route, params: matchPath(route.path, url.pathname) }))
+      .filter((match) => match.params !== null)
+      .sort((a, b) => Number(a.route.path.includes("{")) - Number(b.route.path.includes("{")));
+    const matched = candidates.find((candidate) => candidate.route.method === method);
+    const route = matched?.route;
     if (route === undefined) {
       if (candidates.length > 0) return sendJson(res, 405, { code: "METHOD_NOT_ALLOWED", error: "method not allowed" });
       return sendJson(res, 404, { code: "NOT_FOUND", error: "no such endpoint" });
@@ -182,7 +223,8 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     if (route.auth === "full" && session !== null && !session.mfaComplete) {
       refuse(403, "MFA_REQUIRED", "complete authenticator verification first");
     }
-    const reply = await route.handler({ state, keys, body, query: url.searchParams, session, now, headers: req.headers });
+    const params = /** @type {Record<string, string>} */ (matched?.params);
+    const reply = await route.handler({ state, keys, body, query: url.searchParams, session, now, params, headers: req.headers });
     if (reply instanceof Reply) return sendReply(res, reply);
     sendJson(res, 200, reply);
   }

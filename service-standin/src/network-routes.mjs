@@ -8,6 +8,7 @@
 import { createHash, randomBytes } from "node:crypto";
 import { HDKey } from "@scure/bip32";
 import { p2wpkh } from "@scure/btc-signer";
+import { registerAccount as registerSpendingAccount } from "./bitcoin-account.mjs";
 import { bool, checkBody, isObject, oneOf, refuse, text } from "./checks.mjs";
 import { Reply } from "./reply.mjs";
 
@@ -184,6 +185,10 @@ function registerAccount(context) {
   }
   const walletId = /** @type {import("./state.mjs").Session} */ (context.session).walletId;
   networkState(context.state).accounts.set(walletId, { ...b });
+  // On the test chain the account also funds client-signed payments: its coins and PSBTs.
+  if (network === "regtest") {
+    registerSpendingAccount(/** @type {import("./state.mjs").Wallet} */ (context.state.wallets.get(walletId)), /** @type {any} */ (b));
+  }
   return { registered: true, network, firstReceiveAddress: b.firstReceiveAddress };
 }
 

@@ -118,6 +118,7 @@ function authorize({ state, keys, body, now }) {
 
 /** @type {import("./app.mjs").Handler} */
 function complete({ state, body, now }) {
+  if (state.restoreFaults.has("complete")) refuse(503, "RESTORE_COMPLETION_UNAVAILABLE", "restore completion is unavailable");
   const b = checkBody(body, {
     request: text(1, MAX_REQUEST_BYTES),
     payloadBase64: text(1, 4096),

@@ -2,29 +2,23 @@
 // The send screen's reads and quotes: the fee policy and the balance-route preview. Each request
 // body is checked member by member; figures are integer sats texts.
 
-import { randomUUID } from "node:crypto";
-import { bindingHash } from "./canonical-json.mjs";
 import { checkBody, isObject, isoTime, refuse, text, uuid } from "./checks.mjs";
 import { fundsOf } from "./demo-funds.mjs";
+import {
+  FEE_EXEMPTION_REVISION,
+  GBP_RATE_MINOR_PER_BTC,
+  POLICY_VERSION,
+  SERVICE_FEE_CAP_GBP_MINOR,
+  TIERS,
+  TIER_NAMES,
+  capSats,
+  isTierId,
+} from "./fee-terms.mjs";
 import { routeQuote, serviceFee } from "./route-quotes.mjs";
+import { withSendFaults } from "./send-faults.mjs";
+import { alterNextBinding, issueChallenge, otherKindPreview } from "./send-authorization-routes.mjs";
 
 const MAX_SATS = 2_100_000_000_000_000n;
-/** Minor units of GBP per bitcoin, as the rates endpoint answers. */
-const GBP_RATE_MINOR_PER_BTC = 5_200_000n;
-const SERVICE_FEE_CAP_GBP_MINOR = 1000n;
-const POLICY_VERSION = "3";
-const FEE_EXEMPTION_REVISION = "1";
-
-const TIER_NAMES = { economy: "Economy", standard: "Standard", enhanced: "Enhanced", priority: "Priority", accelerated: "Accelerated", express: "Express" };
-
-const TIERS = [
-  ["economy", 50, 259_200],
-  ["standard", 100, 86_400],
-  ["enhanced", 150, 21_600],
-  ["priority", 200, 7_200],
-  ["accelerated", 250, 3_600],
-  ["express", 300, 1_200],
-].map(([id, feeBps, completionDelaySeconds], index) => ({ id, enabled: true, order: index + 1, feeBps, completionDelaySeconds }));
 
 /** @param {unknown} value */
 const satsText = (value) => typeof value === "string" && /^(?:0|[1-9][0-9]*)$/.test(value) && BigInt(value) <= MAX_SATS;
@@ -33,13 +27,7 @@ const positiveSats = (value) => satsText(value) && BigInt(/** @type {string} */ 
 /** @param {unknown} value */
 const destination = (value) =>
   typeof value === "string" && /^[\x21-\x7e]{14,100}$/.test(value) && (/^velmo1/.test(value) || /^(?:bc|tb|bcrt)1/i.test(value));
-/** @param {unknown} value */
-const tierId = (value) => TIERS.some((tier) => tier.id === value);
-
-/** The service fee cap in sats at the GBP rate, rounded half up. */
-function capSats() {
-  return (SERVICE_FEE_CAP_GBP_MINOR * 100_000_000n + GBP_RATE_MINOR_PER_BTC / 2n) / GBP_RATE_MINOR_PER_BTC;
-}
+const tierId = isTierId;
 
 /** @param {import("./app.mjs").Context} context */
 function walletOf({ state, session }) {
@@ -95,9 +83,6 @@ const QUOTED_MEMBERS = [
 const BINDING_LIFETIME_MS = 15 * 60 * 1000;
 const CLOCK_SLACK_MS = 60 * 1000;
 
-/** One binding member to alter in the next answer, per stand-in. @type {WeakMap<object, { field: string, value: string | boolean }>} */
-const alterations = new WeakMap();
-
 /** @param {import("./app.mjs").Context} context @param {Record<string, unknown>} binding */
 function checkRouteBinding(context, binding) {
   for (const key of Object.keys(binding)) {
@@ -132,6 +117,7 @@ function routeAuthorizationPreview(context) {
 
 /** The send-authorization preview of a reviewed route (kind "BALANCE_ROUTE"). @type {import("./app.mjs").Handler} */
 function sendAuthorizationPreview(context) {
+  if (!isObject(context.body) || context.body.kind !== "BALANCE_ROUTE") return otherKindPreview(context);
   const b = checkBody(context.body, { kind: (v) => v === "BALANCE_ROUTE", binding: isObject, feePolicyVersion: (v) => v === POLICY_VERSION });
   if (b.binding.kind !== "balance_route" || b.binding.policyVersion !== b.feePolicyVersion) {
     refuse(400, "INVALID_REQUEST", "invalid member \"binding\"");
@@ -142,14 +128,8 @@ function sendAuthorizationPreview(context) {
 /** @param {import("./app.mjs").Context} context @param {Record<string, unknown>} binding */
 function answerRouteBinding(context, binding) {
   checkRouteBinding(context, binding);
-  /** @type {Record<string, unknown>} */
-  const answered = { ...binding, kind: "balance_route", walletId: walletOf(context).walletId, networkFeeSats: binding.maxFeeSats };
-  const alteration = alterations.get(context.state);
-  if (alteration !== undefined) {
-    alterations.delete(context.state);
-    answered[alteration.field] = alteration.value;
-  }
-  return { challengeId: randomUUID(), binding: answered, bindingHash: bindingHash(answered) };
+  const walletId = walletOf(context).walletId;
+  return issueChallenge(context.state, walletId, "BALANCE_ROUTE", { ...binding, kind: "balance_route", walletId, networkFeeSats: binding.maxFeeSats });
 }
 
 /** @param {bigint} sats */
@@ -207,7 +187,7 @@ function transferPreview(context) {
 /** @type {import("./app.mjs").Handler} */
 function alterBinding({ state, body }) {
   const b = checkBody(body, { field: text(1, 40), value: (v) => typeof v === "string" || typeof v === "boolean" });
-  alterations.set(state, { field: b.field, value: b.value });
+  alterNextBinding(state, b.field, b.value);
   return { field: b.field };
 }
 
@@ -223,13 +203,13 @@ function setFunds({ state, body }) {
 }
 
 /** @type {Array<import("./app.mjs").Route>} */
-export const sendRoutes = [
+export const sendRoutes = withSendFaults([
   { method: "GET", path: "/api/fee-policy", auth: "full", handler: feePolicy },
   { method: "POST", path: "/api/balance-routing/preview", auth: "full", handler: routePreview },
   { method: "POST", path: "/api/balance-routing/authorization/preview", auth: "full", handler: routeAuthorizationPreview },
   { method: "POST", path: "/api/transfers/preview", auth: "full", handler: transferPreview },
   { method: "POST", path: "/api/bitcoin/send-authorization/preview", auth: "full", handler: sendAuthorizationPreview },
-];
+]);
 
 /** @type {Array<import("./app.mjs").Route>} */
 export const sendControlRoutes = [

@@ -53,6 +53,8 @@ export function createState() {
     /** @type {Map<string, Challenge>} */ challenges: new Map(),
     /** @type {Map<string, Session>} */ sessions: new Map(),
     /** @type {Set<string>} */ usedNonces: new Set(),
+    /** @type {Map<string, import("./recovery-package-routes.mjs").RecoveryPackage[]>} by wallet */ recoveryPackages: new Map(),
+    /** @type {Set<string>} restore steps made to fail ("complete") */ restoreFaults: new Set(),
     /** @type {Map<string, Grant>} grants by request hash */ grants: new Map(),
     /** @type {Control} */ control: defaultControl(),
   };

@@ -4,6 +4,7 @@
 // holds nothing.
 
 import { bool, checkBody, oneOf } from "./checks.mjs";
+import { fundsOf } from "./demo-funds.mjs";
 
 export const THEMES = ["dark", "light", "system"];
 export const AUTO_LOCKS = ["never", "15m", "30m", "1h"];
@@ -36,13 +37,17 @@ function walletOf({ state, session }) {
   return /** @type {import("./state.mjs").Wallet} */ (state.wallets.get(/** @type {import("./state.mjs").Session} */ (session).walletId));
 }
 
+/** @param {bigint} sats */
+const btcText = (sats) => `${sats / 100_000_000n}.${(sats % 100_000_000n).toString().padStart(8, "0")}`;
+
 /** @type {import("./app.mjs").Handler} */
 function summary(context) {
   const wallet = walletOf(context);
+  const privateSats = fundsOf(wallet).privateSats;
   return {
-    availableSats: "0",
-    btcBalance: "0.00000000",
-    privateBalance: "0.00000000",
+    availableSats: privateSats.toString(),
+    btcBalance: btcText(privateSats),
+    privateBalance: btcText(privateSats),
     pendingSats: "0",
     pendingBalance: "0.00000000",
     confirmedDepositSats: "0",
@@ -70,13 +75,14 @@ function updatePreferences(context) {
 }
 
 /** @type {import("./app.mjs").Handler} */
-function rates() {
-  return { rates: RATES.map(([currency, rateMinorPerBtc]) => ({ currency, rateMinorPerBtc })) };
+function rates({ now }) {
+  const timestamp = new Date(now).toISOString();
+  return { rates: RATES.map(([currency, rateMinorPerBtc]) => ({ currency, rateMinorPerBtc, timestamp, stale: false })) };
 }
 
 /** @type {import("./app.mjs").Handler} */
-function balance() {
-  return { availableSats: "0" };
+function balance(context) {
+  return { availableSats: fundsOf(walletOf(context)).confirmedSats.toString() };
 }
 
 /** @type {import("./app.mjs").Handler} */

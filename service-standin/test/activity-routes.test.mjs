@@ -99,4 +99,65 @@ describe("activity", () => {
     refused(() => control("/standin/control/activity", { ...event, id: "e2", amountSats: "1.5" }), 400);
     refused(() => control("/standin/control/activity", { ...event, id: "e2", walletId: "0f8fad5b-d9cb-469f-a165-70867728950e" }), 404);
   });
+
+  it("filters by every member and pages the matches", () => {
+    const { list, control } = setUp();
+    /** @type {Array<Record<string, string>>} */
+    const events = [
+      { id: "a", type: "sent", direction: "outgoing", transactionType: "private", status: "completed", amountSats: "-2500",
+        createdAt: "2026-03-01T08:00:00.000Z", title: "To Bob", description: "Recipient: velmo1bob", address: "velmo1bob" },
+      { id: "b", type: "received", direction: "incoming", transactionType: "external-bitcoin", status: "confirmed", amountSats: "10000000",
+        createdAt: "2026-03-02T23:59:59.999Z", title: "Regtest deposit", description: `TXID ${"ab".repeat(32)}` },
+      { id: "c", type: "sent", direction: "outgoing", transactionType: "external-bitcoin", status: "failed", amountSats: "-7",
+        createdAt: "2026-03-03T00:00:00.000Z", title: "External Bitcoin Send", description: "" },
+    ];
+    for (const event of events) control("/standin/control/activity", { walletId: WALLET, ...event });
+    /** @param {Record<string, string>} params */
+    const ids = (params) => list(params).items.map((/** @type {any} */ e) => e.id);
+    /** @type {Array<[Record<string, string>, string[]]>} */
+    const cases = [
+      [{ search: "BOB" }, ["a"]],
+      [{ search: "deposit" }, ["b"]],
+      [{ walletSearch: "velmo1b" }, ["a"]],
+      [{ transactionSearch: "abab" }, ["b"]],
+      [{ from: "2026-03-02T00:00:00.000Z", to: "2026-03-02T23:59:59.999999Z" }, ["b"]],
+      [{ from: "2026-03-02T00:00:00.000Z" }, ["c", "b"]],
+      [{ to: "2026-03-01T23:59:59.999999Z" }, ["a"]],
+      [{ amountSats: "2500" }, ["a"]],
+      [{ minAmountSats: "2500" }, ["b", "a"]],
+      [{ maxAmountSats: "2500" }, ["c", "a"]],
+      [{ minAmountSats: "8", maxAmountSats: "2500" }, ["a"]],
+      [{ type: "private" }, ["a"]],
+      [{ type: "external-bitcoin" }, ["c", "b"]],
+      [{ type: "incoming" }, ["b"]],
+      [{ type: "outgoing" }, ["c", "a"]],
+      [{ status: "failed" }, ["c"]],
+      [{ status: "queued" }, []],
+      [{ type: "outgoing", sort: "oldest" }, ["a", "c"]],
+    ];
+    for (const [params, expected] of cases) assert.deepEqual(ids(params), expected, JSON.stringify(params));
+    assert.deepEqual(list({ type: "outgoing", pageSize: "25", page: "1" }).total, 2);
+    /** @type {Array<Record<string, string>>} */
+    const bad = [
+      { from: "yesterday" }, { amountSats: "-1" }, { minAmountSats: "1.5" }, { type: "gift" }, { status: "lost" },
+      { search: "x".repeat(201) }, { pageSize: "5" }, { pageSize: "0" },
+    ];
+    for (const params of bad) refused(() => list(params), 400);
+  });
+
+  it("adds a bulk history over the years before now, once per prefix", () => {
+    const { list, control } = setUp();
+    assert.deepEqual(control("/standin/control/activity/bulk", { walletId: WALLET, count: 12_000, years: 3 }), { added: 12_000, wallets: 1 });
+    const newest = list({ pageSize: "100" });
+    assert.equal(newest.total, 12_000);
+    assert.equal(newest.items.length, 100);
+    assert.equal(newest.items[0].createdAt, "2026-12-16T09:59:00.000Z");
+    const oldest = list({ sort: "oldest", pageSize: "25" }).items[0];
+    assert.equal(oldest.createdAt.slice(0, 4), "2023");
+    assert.equal(list({ page: "120", pageSize: "100" }).items.length, 100);
+    assert.equal(list({ page: "121", pageSize: "100" }).items.length, 0);
+    refused(() => control("/standin/control/activity/bulk", { walletId: WALLET, count: 1 }), 409);
+    refused(() => control("/standin/control/activity/bulk", { walletId: WALLET, count: 0, prefix: "x" }), 400);
+    refused(() => control("/standin/control/activity/bulk", { walletId: WALLET, count: 50_101, prefix: "y" }), 400);
+  });
 });

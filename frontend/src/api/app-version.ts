@@ -2,20 +2,13 @@
 // that shows or compares the version reads it here, never from a fixed text.
 
 import { useQuery } from "@tanstack/react-query";
-import { currentHost } from "../host";
+import { hostAppVersion } from "../desktop";
 
 export const APP_VERSION_QUERY_KEY = ["app-version"] as const;
 
 /** The version text, or null outside the desktop window or when the host gives none. */
-export async function readAppVersion(): Promise<string | null> {
-  const invoke = currentHost()?.invoke;
-  if (typeof invoke !== "function") return null;
-  try {
-    const version = await invoke("plugin:app|version", {});
-    return typeof version === "string" && version.trim() !== "" ? version.trim() : null;
-  } catch {
-    return null;
-  }
+export function readAppVersion(): Promise<string | null> {
+  return hostAppVersion();
 }
 
 /** The version for display; undefined while it is being read. */

@@ -31,9 +31,10 @@ describe("routes", () => {
     ["/ACTIVITY", "activity"],
     ["/updates/", "updates"],
     ["/nowhere", "not-found"],
-  ])("%s shows %s inside the layout", (path, screenName) => {
+  ])("%s shows %s inside the layout", async (path, screenName) => {
     renderAt(path);
-    expect(document.querySelector(`[data-screen="${screenName}"]`)).not.toBeNull();
+    // Some screens load with their first visit.
+    await vi.waitFor(() => expect(document.querySelector(`[data-screen="${screenName}"]`)).not.toBeNull(), { timeout: 10_000 });
     expect(screen.getByRole("navigation")).toBeTruthy();
   });
 

@@ -1,6 +1,7 @@
 // The page's routes: the setup page alone on the setup routes, every other path inside the
 // layout, behind an error boundary that resets on navigation.
 
+import { Suspense, lazy } from "react";
 import { Route, Switch, useLocation } from "wouter";
 import { ErrorBoundary } from "../error-boundary";
 import { DashboardPage } from "../features/dashboard/dashboard-page";
@@ -10,17 +11,36 @@ import { AppLayout } from "./layout";
 import { NotFoundPage } from "./not-found-page";
 import { WalletSetupPage } from "./wallet-setup-page";
 import {
-  ActivityPage,
-  AnalyticsPage,
   SecurityPage,
-  SendPage,
   SettingsPage,
   UpdatesPage,
 } from "./placeholder-screens";
+import { SendRoute } from "./send-route";
 import { AUTHENTICATOR_SETUP_PATH, LAYOUT_PATHS, WALLET_SETUP_PATH, isSetupRoute } from "./routes";
 
 function Dashboard() {
   return <DashboardPage key={useDashboardKey()} />;
+}
+
+// The activity pages load with their first visit (the date picker and the chart stay out of the start).
+const ActivityPage = lazy(() => import("../features/activity").then((m) => ({ default: m.ActivityPage })));
+const AnalyticsPage = lazy(() => import("../features/activity").then((m) => ({ default: m.AnalyticsPage })));
+
+/** The activity page; the payments-in-progress panel goes into its `paymentsInProgress` slot. */
+function Activity() {
+  return (
+    <Suspense fallback={null}>
+      <ActivityPage />
+    </Suspense>
+  );
+}
+
+function Analytics() {
+  return (
+    <Suspense fallback={null}>
+      <AnalyticsPage />
+    </Suspense>
+  );
 }
 
 export function AppRoutes() {
@@ -38,10 +58,10 @@ export function AppRoutes() {
       <ErrorBoundary resetKey={path}>
         <Switch>
           <Route path={LAYOUT_PATHS.dashboard} component={Dashboard} />
-          <Route path={LAYOUT_PATHS.send} component={SendPage} />
+          <Route path={LAYOUT_PATHS.send} component={SendRoute} />
           <Route path={LAYOUT_PATHS.receive} component={ReceivePage} />
-          <Route path={LAYOUT_PATHS.analytics} component={AnalyticsPage} />
-          <Route path={LAYOUT_PATHS.activity} component={ActivityPage} />
+          <Route path={LAYOUT_PATHS.analytics} component={Analytics} />
+          <Route path={LAYOUT_PATHS.activity} component={Activity} />
           <Route path={LAYOUT_PATHS.security} component={SecurityPage} />
           <Route path={LAYOUT_PATHS.settings} component={SettingsPage} />
           <Route path={LAYOUT_PATHS.updates} component={UpdatesPage} />

@@ -38,11 +38,8 @@ function shell(key: ShellTextKey, screen: string) {
   };
 }
 
-export const SendPage = general("send", "send");
-export const ActivityPage = general("activity", "activity");
 export const SecurityPage = general("security", "security");
 export const SettingsPage = general("settings", "settings");
-export const AnalyticsPage = shell("analytics", "analytics");
 export const UpdatesPage = shell("updates", "updates");
 
 /** The options panel's send page, status checks of earlier payments only. */

@@ -120,8 +120,6 @@ function PickerBody(props: ContactPickerProps & { walletId: string; text: Contac
               maxLength={MAX_CONTACT_NAME_LENGTH}
               placeholder={text.search}
               aria-label={text.search}
-              aria-controls={listId}
-              aria-expanded={open && searchable}
               autoComplete="off"
               disabled={!searchable}
               onFocus={() => setOpen(true)}

@@ -3,10 +3,18 @@
 import { ArrowDownLeft, ArrowUpRight, Repeat } from "lucide-react";
 import type { ActivityItem } from "../../api/activity";
 import { txText, useLocale } from "../../i18n";
-import { activityRouteTitle, activityStatus, activityStatusLabel, activityToneClass } from "../../lib/activity-status";
+import { activityRouteTitle, activityStatus, activityStatusLabel, activityToneColour, type ActivityTone } from "../../api/activity-status";
 import { cn } from "../../ui/cn";
 import { localizedEventTitle } from "./activity-title-texts";
 import { eventAmountText } from "./amounts";
+
+const TONE_CLASS = {
+  green: "text-green-600 dark:text-green-400",
+  red: "text-red-600 dark:text-red-400",
+  amber: "text-amber-600 dark:text-amber-400",
+} as const;
+
+const toneClass = (tone: ActivityTone) => TONE_CLASS[activityToneColour(tone)];
 
 function dateText(createdAt: unknown, locale: string): string {
   if (typeof createdAt !== "string") return "";
@@ -24,7 +32,7 @@ function DirectionIcon({ direction }: { direction: unknown }) {
 export function ActivityRow({ event }: { event: ActivityItem }) {
   const { locale } = useLocale();
   const routeTitle = activityRouteTitle(event);
-  const title = routeTitle !== undefined ? txText(locale, routeTitle) : localizedEventTitle(typeof event.title === "string" ? event.title : "", locale);
+  const title = routeTitle !== null ? txText(locale, routeTitle) : localizedEventTitle(typeof event.title === "string" ? event.title : "", locale);
   const status = activityStatus(event);
   const amount = eventAmountText(event);
   return (
@@ -37,8 +45,8 @@ export function ActivityRow({ event }: { event: ActivityItem }) {
         <p className="text-xs text-muted-foreground">
           {dateText(event.createdAt, locale)}
           {" · "}
-          <span data-tone={status.tone} className={activityToneClass(status.tone)}>
-            {activityStatusLabel(locale, status.labelKey)}
+          <span data-tone={status.tone} className={toneClass(status.tone)}>
+            {activityStatusLabel(locale, event)}
           </span>
         </p>
       </div>

@@ -15,7 +15,8 @@ export interface ApprovalPayload {
   network: ApprovalNetwork;
   expiresAt: number;
   outputs: ApprovalOutput[];
-  change?: { amountSats: number } & Record<string, unknown>;
+  /** Absent or null: no change. */
+  change?: ({ amountSats: number } & Record<string, unknown>) | null;
   minerFeeSats: number;
   serviceFeeSats: number;
   totalDebitSats: number;
@@ -89,7 +90,7 @@ export function checkApprovalPayload(payload: unknown, request: ApprovalRequest)
     roles.filter((role) => role === "recipient").length === 1 &&
     roles.filter((role) => role === "service_fee").length <= 1 &&
     outputs.every((output) => isRecord(output) && isSafe(output.amountSats) && output.amountSats > 0) &&
-    (payload.change === undefined || (isRecord(payload.change) && isSafe(payload.change.amountSats) && payload.change.amountSats > 0));
+    (payload.change === undefined || payload.change === null || (isRecord(payload.change) && isSafe(payload.change.amountSats) && payload.change.amountSats > 0));
   if (!wellFormed) throw new ApprovalPayloadError("invalid");
   const checked = payload as unknown as ApprovalPayload;
   if (checked.network !== request.network || checked.walletId !== request.walletId) throw new ApprovalPayloadError("identity");

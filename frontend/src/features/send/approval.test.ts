@@ -65,6 +65,13 @@ describe("approval payload", () => {
     expect(refusal(() => checkApprovalPayload({ ...payload, ...change }, request))).toBe(expected);
   });
 
+  it.each([
+    ["without change", (({ change: _change, ...rest }) => rest)(payload)],
+    ["with a null change", { ...payload, change: null }],
+  ])("accepts a payload %s", (_name, withoutChange) => {
+    expect(checkApprovalPayload(withoutChange, request).approvalId).toBe(payload.approvalId);
+  });
+
   it("needs a positive maximum when the maximum was requested", () => {
     expect(refusal(() => checkApprovalPayload(payload, { ...request, amountSats: undefined, maximum: true }))).toBe("transfer");
   });

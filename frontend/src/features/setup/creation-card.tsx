@@ -10,7 +10,7 @@ import { Input } from "../../ui/input";
 import { Label } from "../../ui/label";
 import { Spinner } from "../../ui/spinner";
 import { meetsPasswordPolicy } from "./password/password-policy";
-import { PasswordPolicyChecklist } from "./password/password-policy-checklist";
+import { ErrorBox, NewPasswordFields } from "./card-parts";
 import { failureText } from "./failure-text";
 import { recoveryWordsMatch, normalizeRecoveryWord, stagedPhrase } from "./recovery-check";
 import { SetupCard } from "./setup-card";
@@ -126,17 +126,10 @@ export function CreationCard({ onCreated, resetSession }: { onCreated: () => voi
     }
   }
 
-  const errorBox =
-    error === "" ? null : (
-      <p role="alert" className="rounded-md border border-destructive/50 bg-destructive/10 p-3 text-sm text-destructive">
-        {error}
-      </p>
-    );
-
   if (staged !== null && !verifyStep) {
     return (
       <SetupCard icon={KeyRound} title={text.setup("recoveryPhrase")}>
-        {errorBox}
+        <ErrorBox text={error} />
         <div className="space-y-3 rounded-lg border border-amber-500/50 bg-amber-500/10 p-4">
           <p className="text-sm">{text.setup("recoveryPhraseWarning")}</p>
           <ol className="qor-recovery-words grid grid-cols-2 md:grid-cols-3" dir="ltr">
@@ -166,7 +159,7 @@ export function CreationCard({ onCreated, resetSession }: { onCreated: () => voi
   if (staged !== null) {
     return (
       <SetupCard icon={KeyRound} title={text.setup("verifyBackup")}>
-        {errorBox}
+        <ErrorBox text={error} />
         <form className="space-y-4" onSubmit={verify} noValidate>
           {staged.positions.map((position, row) => {
             const id = `verify-word-${row}`;
@@ -217,7 +210,7 @@ export function CreationCard({ onCreated, resetSession }: { onCreated: () => voi
 
   return (
     <SetupCard icon={Plus} title={text.setup("createNewWallet")}>
-      {errorBox}
+      <ErrorBox text={error} />
       <p className="text-sm text-muted-foreground">{text.setup("createWalletDescription")}</p>
       <form className="space-y-4" onSubmit={create} noValidate>
         <div className="space-y-1">
@@ -234,38 +227,15 @@ export function CreationCard({ onCreated, resetSession }: { onCreated: () => voi
             onChange={(event) => setWalletName(event.target.value)}
           />
         </div>
-        <div className="space-y-1">
-          <Label htmlFor="create-pwd" >
-            {text.setup("vaultPassword")}
-          </Label>
-          <Input
-            id="create-pwd"
-            type="password"
-            className="h-10 text-base"
-            placeholder={text.setup("passwordMinimum")}
-            autoComplete="new-password"
-            value={password}
-            onChange={(event) => setPassword(event.target.value)}
-          />
-        </div>
-        <div className="space-y-1">
-          <Label htmlFor="create-pwd-confirm" >
-            {text.password("confirmPassword")}
-          </Label>
-          <Input
-            id="create-pwd-confirm"
-            type="password"
-            className="h-10 text-base"
-            placeholder={text.password("confirmPassword")}
-            autoComplete="new-password"
-            value={confirmation}
-            onChange={(event) => setConfirmation(event.target.value)}
-          />
-        </div>
-        <PasswordPolicyChecklist password={password} confirmation={confirmation} locale={text.locale} />
-        {confirmation !== "" && confirmation !== password ? (
-          <p className="text-sm text-destructive">{text.password("passwordsDoNotMatch")}</p>
-        ) : null}
+        <NewPasswordFields
+          id="create-pwd"
+          label={text.setup("vaultPassword")}
+          placeholder={text.setup("passwordMinimum")}
+          password={password}
+          confirmation={confirmation}
+          onPassword={setPassword}
+          onConfirmation={setConfirmation}
+        />
         <button type="submit" className="qor-generate-wallet" data-password-policy="true" disabled={!canCreate}>
           {busy ? (
             <Spinner label={text.general("loading")} className="me-2" />

@@ -83,7 +83,7 @@ describe("setup page", () => {
   it("opens the wallet list for an open wallet with a session", async () => {
     nativeAnswers([wallet], wallet);
     await render(environment());
-    expect(container.querySelector("h2")!.textContent).toBe("Open Existing Wallet");
+    expect(container.querySelector("h2")!.textContent).toBe("1–1 / 1 Local Wallets");
     expect(container.querySelector(".qor-setup-content")!.className).toContain("max-w-[1120px]");
     expect(container.querySelector(".qor-setup-back")!.textContent).toBe(" BACK TO MENU");
   });

@@ -3,16 +3,22 @@
 // follows a wallet being opened. Outside the desktop window it shows only the card saying that
 // the native wallet is required, and calls nothing.
 
-import { ArrowLeft, FileUp, KeyRound, Plus, ShieldCheck, Wallet, type LucideIcon } from "lucide-react";
+import { ArrowLeft, Eye, FileUp, KeyRound, Plus, ShieldCheck, Wallet, type LucideIcon } from "lucide-react";
 import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { nativeWallet } from "../../native-wallet";
+import { Button } from "../../ui/button";
 import { LogoMark } from "../../ui/logo";
 import { Spinner } from "../../ui/spinner";
 import { CreationCard } from "./creation-card";
+import { ImportBackupCard } from "./imports/import-backup-card";
+import { RecoveryPackageCard } from "./imports/recovery-package-card";
+import { WatchOnlyCard } from "./imports/watch-only-card";
+import { RestoreCard } from "./restore/restore-card";
 import { markFirstInteractive } from "./first-interactive";
 import { SetupCard } from "./setup-card";
 import { AUTHENTICATOR_SETUP_PATH, chooseSetupMode, isAuthenticatorSetupPath, type SetupMode } from "./setup-mode";
 import { useSetupTexts } from "./use-setup-texts";
+import { WalletList } from "./wallet-list/wallet-list";
 
 export type ExistingWalletCheck = "checked" | "mfa-required" | "denied";
 
@@ -23,6 +29,8 @@ export const LOGO_ALT = "Velmorant";
 export const PERMISSION_CHECK_REQUIRED = "Server wallet permission must be checked before continuing.";
 export const ACCESS_REQUIRED = "Authenticator verification is required before wallet access.";
 export const ACCESS_NOT_CONFIRMED = "Access could not be confirmed. Please try again.";
+export const OR_DIVIDER = "OR";
+export const IMPORT_WATCH_ONLY_LINK = "Import Watch-Only Wallet";
 
 /** What the page needs from the application around it. */
 export interface SetupEnvironment {
@@ -53,6 +61,17 @@ export interface SetupPageProps {
   existingLoginBusy?: boolean;
 }
 
+/** The "OR" between two ways to the same end. */
+function Divider() {
+  return (
+    <div className="flex items-center gap-3 text-xs font-semibold text-muted-foreground" role="separator">
+      <span className="h-px flex-1 bg-border" />
+      {OR_DIVIDER}
+      <span className="h-px flex-1 bg-border" />
+    </div>
+  );
+}
+
 interface MenuCard {
   mode: SetupMode;
   icon: LucideIcon;
@@ -60,12 +79,18 @@ interface MenuCard {
   body: string;
 }
 
-export function SetupPage({ environment, renderAuthenticator, existingOnly = false, onEnterExistingWallet }: SetupPageProps) {
+export function SetupPage({
+  environment,
+  renderAuthenticator,
+  existingOnly = false,
+  onEnterExistingWallet,
+  existingLoginBusy = false,
+}: SetupPageProps) {
   const text = useSetupTexts();
   const { path, native, navigate } = environment;
   const [mode, setMode] = useState<SetupMode>("loading");
   const [hasWallets, setHasWallets] = useState(false);
-  const [restoreFinalizing] = useState(false);
+  const [restoreFinalizing, setRestoreFinalizing] = useState(false);
   const [refresh, setRefresh] = useState(0);
   const creationAllowed = environment.canCreateWallet && !existingOnly;
 
@@ -106,6 +131,12 @@ export function SetupPage({ environment, renderAuthenticator, existingOnly = fal
     }
     if (result !== "checked") throw new Error(ACCESS_NOT_CONFIRMED);
   }, [existingOnly, onEnterExistingWallet, navigate]);
+
+  /** The list's count: has wallets follows it, and an emptied list returns to the menu. */
+  const walletCountChanged = useCallback((count: number) => {
+    setHasWallets(count > 0);
+    if (count === 0) setMode((current) => (current === "open" ? "menu" : current));
+  }, []);
 
   if (!native) {
     return (
@@ -182,9 +213,12 @@ export function SetupPage({ environment, renderAuthenticator, existingOnly = fal
   switch (mode) {
     case "open":
       content = (
-        <SetupCard icon={Wallet} title={text.setup("openExistingWallet")}>
-          <p className="text-sm text-muted-foreground">{OPEN_CARD_BODY}</p>
-        </SetupCard>
+        <WalletList
+          onUnlocked={afterUnlock}
+          accessBusy={existingLoginBusy}
+          resetSession={environment.resetSession}
+          onWalletCountChanged={walletCountChanged}
+        />
       );
       break;
     case "create":
@@ -194,18 +228,37 @@ export function SetupPage({ environment, renderAuthenticator, existingOnly = fal
       break;
     case "recover":
       content = (
-        <SetupCard icon={KeyRound} title={text.setup("restoreWallet")}>
-          <p className="text-sm text-muted-foreground">{text.setup("restoreWalletDescription")}</p>
-        </SetupCard>
+        <>
+          <RestoreCard
+            onRestored={() => navigate("/")}
+            onCommitted={() => setHasWallets(true)}
+            onFinalizingChange={setRestoreFinalizing}
+            resetSession={environment.resetSession}
+          />
+          <Divider />
+          <RecoveryPackageCard onRestored={() => setHasWallets(true)} resetSession={environment.resetSession} />
+        </>
       );
       break;
     case "import":
-    case "import-watch-only":
       content = (
-        <SetupCard icon={FileUp} title={text.setup("importBackup")}>
-          <p className="text-sm text-muted-foreground">{text.setup("importBackupDescription")}</p>
-        </SetupCard>
+        <>
+          <ImportBackupCard onImported={() => navigate("/")} resetSession={environment.resetSession} />
+          <Divider />
+          <Button
+            tone="outline"
+            className="w-full"
+            disabled={restoreFinalizing}
+            onClick={() => setMode("import-watch-only")}
+          >
+            <Eye aria-hidden="true" />
+            {IMPORT_WATCH_ONLY_LINK}
+          </Button>
+        </>
       );
+      break;
+    case "import-watch-only":
+      content = <WatchOnlyCard onImported={() => navigate("/")} resetSession={environment.resetSession} />;
       break;
     case "authenticator":
       // Re-created whenever a completed creation raises the refresh counter.

@@ -1,0 +1,353 @@
+// The wallet screens of the setup page in the real window, against the stand-in wallet service:
+// a restore that the service answers with a demanded second factor (a wrong code, then the right
+// one), the wallet list (removal through the browser's confirmation, backup export to a file on
+// disk, lock), the backup imported again, a watch-only import, a recovery package uploaded and
+// then restored in a fresh profile from the downloaded file and the key the page showed once, the
+// unlock lockout, a completion the service refuses, and the list right to left in Arabic.
+
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { By, Key } from "selenium-webdriver";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { seriousViolations } from "./axe";
+import { openSession, type DriverSession } from "./driver";
+import { walletScreens } from "./pages/wallet-screens";
+import { saveScreenshot, TEXT_HUGS_RIGHT } from "./pages/window";
+import { byButton, byHeading, byTestId, click, fill, goTo, path, visible, waitFor } from "./pages/ui";
+import { control, standinReachable, totpCode } from "./standin";
+
+const binary = process.env.VELMORANT_DESKTOP_BINARY;
+const reachable = await standinReachable();
+
+const PHRASE = "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about";
+const SECOND_PHRASE = "legal winner thank year wave sausage worth useful legal winner thank yellow";
+const PASSWORD = "Restore-Horse-Battery-7";
+const BACKUP_PASSWORD = "Backup-Staple-Horse-9";
+const IMPORT_PASSWORD = "Import-Staple-Horse-3";
+const PACKAGE_PASSWORD = "Package-Staple-Horse-5";
+const SIGNET_ADDRESS = "tb1qw508d6qejxtdg4y5r3zarvary0c5xw7kxpjzsx";
+
+interface Listed {
+  wallet_id: string;
+  wallet_name: string;
+  wallet_kind: string;
+}
+
+describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet screens in the window", () => {
+  const root = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "wallets-"));
+  const downloads = join(root, "downloads");
+  let session: DriverSession;
+  let screens: ReturnType<typeof walletScreens>;
+  let recoveryKey = "";
+  let packageFile = "";
+
+  const driver = () => session.driver;
+  const accessible = async () => expect(await seriousViolations(driver())).toEqual([]);
+
+  /** A window on its own profile (vault, keyring entries are per data directory). */
+  async function openProfile(name: string): Promise<void> {
+    const home = join(root, name);
+    mkdirSync(join(home, "config", "gtk-3.0"), { recursive: true });
+    writeFileSync(join(home, "config", "gtk-3.0", "settings.ini"), "[Settings]\ngtk-enable-animations=0\n");
+    const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
+    session = await openSession({
+      binary: binary!,
+      args,
+      env: {
+        ...process.env,
+        XDG_DATA_HOME: join(home, "data"),
+        XDG_CONFIG_HOME: join(home, "config"),
+        VELMORANT_TEST_DOWNLOAD_DIR: downloads,
+      },
+    });
+    screens = walletScreens(session.driver);
+    await visible(driver(), byTestId("setup-menu"), 60_000);
+  }
+
+  const listed = () =>
+    driver().executeAsyncScript<Listed[]>(
+      "const done = arguments[arguments.length - 1]; window.__VELMORANT_HOST__.invoke('list_local_wallets', {}).then(done, () => done([]));",
+    );
+
+  async function openList(): Promise<void> {
+    await goTo(driver(), "/wallet-setup");
+    await screens.listShown();
+  }
+
+  async function toMenu(): Promise<void> {
+    await click(driver(), By.css(".qor-setup-back"));
+    await visible(driver(), byTestId("setup-menu"));
+  }
+
+  const chooseCard = (title: string) => click(driver(), byButton(title));
+  const waitForPath = (expected: string) => waitFor(async () => (await path(driver())) === expected, `the route ${expected}`, 60_000);
+
+  beforeAll(async () => {
+    await control("reset", {});
+    mkdirSync(downloads, { recursive: true });
+    await openProfile("first");
+  });
+
+  afterEach(async (context) => {
+    if (context.task.result?.state === "fail") await saveScreenshot(driver(), `wallets-failed-${context.task.name.replace(/\W+/g, "-")}`).catch(() => {});
+  });
+
+  afterAll(async () => {
+    await control("restore-completion", { fail: false }).catch(() => {});
+    await session?.close();
+  });
+
+  it("restores a phrase: unknown to the service, it is approved and the session opens", async () => {
+    await chooseCard("Restore Wallet");
+    await visible(driver(), byHeading("Restore Wallet"));
+    await accessible();
+    await screens.restore(PHRASE, "Phrase Wallet", PASSWORD);
+    await waitForPath("/");
+    expect((await listed()).map((w) => w.wallet_name)).toEqual(["Phrase Wallet"]);
+  });
+
+  it("the list removes a wallet after the browser's confirmation", async () => {
+    await openList();
+    expect(await screens.range()).toBe("1–1 / 1 Local Wallets");
+    expect(await screens.badges("Phrase Wallet")).toContain("Active");
+    await accessible();
+    await screens.expand("Phrase Wallet");
+    await visible(driver(), byButton("Enter Cockpit"));
+    await screens.manage();
+    await accessible();
+    await saveScreenshot(driver(), "wallet-list-managed-dark");
+    await driver().executeScript("document.documentElement.classList.replace('dark', 'light');");
+    await accessible();
+    await saveScreenshot(driver(), "wallet-list-managed-light");
+    await driver().executeScript("document.documentElement.classList.replace('light', 'dark');");
+    const question = await screens.remove(PASSWORD);
+    expect(question).toBe(
+      "Remove “Phrase Wallet” from this Windows profile? Server history remains. Continue only after verifying the recovery backup.",
+    );
+    await visible(driver(), byTestId("setup-menu"), 30_000);
+    expect(await listed()).toEqual([]);
+  });
+
+  it("a second restore is asked for the authenticator: a wrong code, then the right one", async () => {
+    const wallets = (await control("state")).wallets as Array<{ walletId: string }>;
+    expect(wallets).toHaveLength(1);
+    const enrolled = await control("totp", { walletId: wallets[0]!.walletId, enrolled: true });
+    const secret = enrolled.secret as string;
+    await chooseCard("Restore Wallet");
+    await screens.restore(PHRASE, "Phrase Wallet", PASSWORD);
+    await screens.factorForm();
+    expect(await driver().findElements(By.id("restore-phrase"))).toHaveLength(0);
+    await accessible();
+    await saveScreenshot(driver(), "restore-factor-form");
+    const right = totpCode(secret, Date.now());
+    const wrong = right === "000000" ? "111111" : "000000";
+    await screens.enterFactor(wrong);
+    expect(await screens.cardAlert()).toBe("Invalid or already-used verification code.");
+    expect(await (await visible(driver(), By.id("restore-factor"))).getAttribute("value")).toBe("");
+    await screens.enterFactor(right);
+    await waitForPath("/");
+    expect((await listed()).map((w) => w.wallet_name)).toEqual(["Phrase Wallet"]);
+    // Later sign-ins of this wallet go without the factor again.
+    await control("totp", { walletId: wallets[0]!.walletId, enrolled: false });
+  });
+
+  it("exports the open wallet's backup to a file named after the wallet", async () => {
+    await openList();
+    await screens.expand("Phrase Wallet");
+    await screens.manage();
+    await fill(driver(), By.css('input[placeholder="New backup encryption password"]'), BACKUP_PASSWORD);
+    await fill(driver(), By.css('input[placeholder="Confirm backup password"]'), BACKUP_PASSWORD);
+    const before = Date.now();
+    await click(driver(), byButton("Download Encrypted Backup"));
+    const file = await waitFor(
+      async () => readdirSync(downloads).find((name) => name.endsWith(".velmorant-wallet-backup.json")),
+      "the backup file",
+      30_000,
+    );
+    const match = /^phrase_wallet-(\d+)\.velmorant-wallet-backup\.json$/.exec(file);
+    expect(match).not.toBeNull();
+    expect(Number(match![1])).toBeGreaterThanOrEqual(before);
+    const backup = await waitFor(async () => {
+      try {
+        return JSON.parse(readFileSync(join(downloads, file), "utf8")) as Record<string, unknown>;
+      } catch {
+        return undefined; // still being written
+      }
+    }, "the whole backup on disk");
+    expect(Object.keys(backup)).toHaveLength(6);
+    expect(JSON.stringify(backup)).not.toContain("abandon");
+    expect(await (await visible(driver(), By.css('input[placeholder="New backup encryption password"]'))).getAttribute("value")).toBe("");
+  });
+
+  it("Lock Vault locks the wallet; removing it then returns to the menu", async () => {
+    await click(driver(), byButton("Lock Vault"));
+    const [wallet] = await listed();
+    await visible(driver(), By.id(`unlock-${wallet!.wallet_id}`));
+    expect(await screens.badges("Phrase Wallet")).not.toContain("Active");
+    await screens.remove(PASSWORD);
+    await visible(driver(), byTestId("setup-menu"), 30_000);
+  });
+
+  it("imports the exported backup under a new vault password", async () => {
+    await chooseCard("Import Backup");
+    const file = readdirSync(downloads).find((name) => name.endsWith(".velmorant-wallet-backup.json"))!;
+    await screens.chooseFile(By.xpath('//section[.//h2[normalize-space(.)="Import Backup"]]'), file, readFileSync(join(downloads, file), "utf8"));
+    await visible(driver(), byButton(file));
+    await accessible();
+    await fill(driver(), By.id("import-wallet-name"), "Imported Phrase");
+    await fill(driver(), By.id("import-backup-pwd"), BACKUP_PASSWORD);
+    await fill(driver(), By.id("import-local-pwd"), IMPORT_PASSWORD);
+    await fill(driver(), By.id("import-local-pwd-confirm"), IMPORT_PASSWORD);
+    await click(driver(), byButton("Import Backup"));
+    await waitForPath("/");
+    expect((await listed()).map((w) => w.wallet_name)).toEqual(["Imported Phrase"]);
+  });
+
+  it("imports a watch-only signet address; it opens with Open Monitoring", async () => {
+    await openList();
+    await toMenu();
+    await chooseCard("Import Backup");
+    await click(driver(), byButton("Import Watch-Only Wallet"));
+    await visible(driver(), byHeading("Watch-only Wallet"));
+    await accessible();
+    await driver().executeScript(
+      "const select = document.getElementById('watch-network'); select.value = 'signet'; select.dispatchEvent(new Event('change', { bubbles: true }));",
+    );
+    await fill(driver(), By.id("watch-source"), SIGNET_ADDRESS);
+    await click(driver(), byButton("Import Watch-Only"));
+    // The route becomes "/", where the wallet-phase gate decides what a watch-only wallet sees.
+    const wallets = await waitFor(async () => {
+      const all = await listed();
+      return all.length === 2 ? all : undefined;
+    }, "the watch-only wallet");
+    expect(wallets.map((w) => [w.wallet_name, w.wallet_kind])).toEqual([
+      ["Imported Phrase", "full"],
+      ["Watch Only", "watch_only"],
+    ]);
+    await openList();
+    expect(await screens.badges("Watch Only")).toContain("Watch-Only");
+    await screens.expand("Watch Only");
+    await visible(driver(), byButton("Open Monitoring"));
+  });
+
+  it("uploads a recovery package: the key is shown once and the package is offered as a file", async () => {
+    await click(driver(), byButton("Close"));
+    const imported = (await listed()).find((w) => w.wallet_name === "Imported Phrase")!;
+    await screens.expand("Imported Phrase");
+    await screens.unlock(imported.wallet_id, IMPORT_PASSWORD);
+    await waitForPath("/");
+    await openList();
+    await toMenu();
+    await chooseCard("Restore Wallet");
+    await visible(driver(), byHeading("Encrypted Recovery Package"));
+    await click(driver(), byButton("Create & Upload"));
+    await visible(driver(), By.css('[role="dialog"]'));
+    await accessible();
+    await screens.answerDialog(IMPORT_PASSWORD);
+    expect(await screens.status()).toBe("Package uploaded. Save the Recovery Key separately; it cannot be recovered.");
+    expect(await (await visible(driver(), byTestId("recovery-key-notice"))).getText()).toContain(
+      "Recovery Key — shown only now. Write it down and keep it apart from the package.",
+    );
+    const shown = await visible(driver(), byTestId("recovery-key"));
+    recoveryKey = await shown.getText();
+    await driver().executeScript("arguments[0].scrollIntoView({ block: 'center' });", shown);
+    await accessible();
+    await saveScreenshot(driver(), "recovery-package-uploaded");
+    expect(recoveryKey).toMatch(/^[A-Za-z0-9+/]{43}=$/);
+    await visible(driver(), By.xpath('//p[normalize-space(.)="Encrypted packages stored on this account:"]'));
+    const queued = await driver().executeScript<string>("return localStorage.getItem('velmorant.audit.queue.v1') ?? '';");
+    expect(queued).toContain("RECOVERY_PACKAGE_UPLOADED");
+    await click(driver(), byButton("Download Package"));
+    packageFile = await waitFor(
+      async () => readdirSync(downloads).find((name) => /^velmorant-recovery-package-\d+\.json$/.test(name)),
+      "the package file",
+      30_000,
+    );
+    // Leaving the card drops the key: it is not shown again.
+    await toMenu();
+    await chooseCard("Restore Wallet");
+    await visible(driver(), byHeading("Encrypted Recovery Package"));
+    expect(await driver().findElements(byTestId("recovery-key"))).toHaveLength(0);
+  });
+
+  it("a completion the service refuses leaves the restored wallet stored, locked, and says so", async () => {
+    await control("restore-completion", { fail: true });
+    await screens.restore(SECOND_PHRASE, "Second Wallet", PASSWORD);
+    expect(await screens.cardAlert()).toBe(
+      "Wallet saved after authorisation, but server completion failed. Do not attempt another restoration until its status is checked.",
+    );
+    await control("restore-completion", { fail: false });
+    expect((await listed()).map((w) => w.wallet_name)).toContain("Second Wallet");
+    const open = await driver().executeAsyncScript<string>(
+      "const done = arguments[arguments.length - 1]; window.__VELMORANT_HOST__.invoke('security_status', {}).then((s) => done(JSON.stringify(s)), (e) => done(String(e)));",
+    );
+    expect(JSON.parse(open).state).toBe("LOCKED");
+  });
+
+  it("in a fresh profile the package file and the key restore the wallet", async () => {
+    await session.close();
+    await openProfile("second");
+    await chooseCard("Restore Wallet");
+    await visible(driver(), byHeading("Encrypted Recovery Package"));
+    await screens.chooseFile(
+      By.xpath('//section[.//h2[normalize-space(.)="Encrypted Recovery Package"]]'),
+      packageFile,
+      readFileSync(join(downloads, packageFile), "utf8"),
+    );
+    await fill(driver(), By.id("recovery-key"), recoveryKey);
+    await click(driver(), byButton("Decrypt & Restore Locally"));
+    await visible(driver(), By.css('[role="dialog"]'));
+    const confirm = await driver().findElement(By.xpath('//*[@role="dialog"]//button[normalize-space(.)="Confirm"]'));
+    await (await driver().findElement(By.css('[role="dialog"] input'))).sendKeys("short");
+    expect(await confirm.isEnabled()).toBe(false);
+    await (await driver().findElement(By.css('[role="dialog"] input'))).clear();
+    await accessible();
+    // The dialog takes the password and Enter from the keyboard.
+    await (await driver().findElement(By.css('[role="dialog"] input'))).sendKeys(PACKAGE_PASSWORD, Key.ENTER);
+    await waitFor(async () => (await driver().findElements(By.css('[role="dialog"]'))).length === 0, "the dialog to close");
+    expect(await screens.status()).toBe("Wallet restored locally. The server never received the Recovery Key.");
+    expect((await listed()).map((w) => w.wallet_name)).toEqual(["Recovered Wallet"]);
+  });
+
+  it("wrong unlock passwords lead to the lockout; the right one opens the wallet after it", async () => {
+    await toMenu();
+    await chooseCard("Open Existing Wallet");
+    await screens.listShown();
+    await screens.expand("Recovered Wallet");
+    await screens.manage();
+    await click(driver(), byButton("Lock Vault"));
+    const [wallet] = await listed();
+    const field = await visible(driver(), By.id(`unlock-${wallet!.wallet_id}`));
+    await field.sendKeys("Wrong-Horse");
+    expect(await (await visible(driver(), byButton("Unlock Wallet"))).isEnabled()).toBe(false);
+    await field.sendKeys(Key.ENTER);
+    expect(await field.getAttribute("value")).toBe("Wrong-Horse");
+    await field.sendKeys("-12", Key.ENTER);
+    expect(await screens.error()).toBe("vault authentication failed");
+    expect(await field.getAttribute("value")).toBe("");
+    // Each failure holds unlocks for a while; a further wrong password meets that hold.
+    await waitFor(async () => {
+      await field.sendKeys("Wrong-Horse-12", Key.ENTER);
+      return (await screens.error()) === "security hold is active";
+    }, "the lockout", 30_000);
+    await waitFor(async () => {
+      await screens.unlock(wallet!.wallet_id, PACKAGE_PASSWORD);
+      return (await driver().findElements(byButton("Enter Cockpit"))).length > 0 || (await path(driver())) === "/";
+    }, "the unlock after the lockout", 120_000);
+  });
+
+  it("the list is written right to left in Arabic, reachable by keyboard and accessible", async () => {
+    await goTo(driver(), "/wallet-setup");
+    await driver().executeScript("localStorage.setItem('velmorant-locale', 'ar'); location.reload();");
+    const header = await visible(driver(), byTestId("wallet-range"), 60_000);
+    expect(await driver().executeScript<string>("return getComputedStyle(document.querySelector('[data-testid=\"wallet-list\"]')).direction;")).toBe("rtl");
+    const layout = await driver().executeScript<{ rightGap: number; leftGap: number }>(TEXT_HUGS_RIGHT, header);
+    expect(layout.rightGap).toBeLessThan(2);
+    await saveScreenshot(driver(), "wallet-list-ar");
+    await accessible();
+    await (await screens.card("Recovered Wallet")).findElement(By.css("button")).sendKeys(Key.ENTER);
+    await visible(driver(), By.css('[data-testid="wallet-card"] button[aria-expanded="true"]'));
+    await driver().executeScript("localStorage.removeItem('velmorant-locale');");
+  });
+});

@@ -1,0 +1,46 @@
+import { describe, expect, it } from "vitest";
+import { activityRouteTitle, activityStatus, activityStatusLabel, activityToneColour } from "./activity-status";
+
+describe("activityStatus", () => {
+  it.each([
+    [{ id: "balance-route:1", authoritativeStatus: "frozen", status: "completed" }, "txStatusSecured", "danger", "Secured"],
+    [{ id: "balance-route:1", authoritativeStatus: "bridge_confirmed" }, "txStatusFundingConfirmed", "pending", "Funding confirmed"],
+    [{ id: "balance-route:1", authoritativeStatus: "CREATED" }, "txStatusNotSent", "neutral", "Not sent"],
+    [{ id: "balance-route:1", authoritativeStatus: "Settled" }, "txStatusCompleted", "success", "Completed"],
+    [{ id: "balance-route:1", authoritativeStatus: "SOMETHING_NEW", status: "failed" }, "txStatusFailed", "danger", "Failed"],
+    // A route status on an ordinary event is not consulted.
+    [{ id: "evt-1", authoritativeStatus: "FROZEN", status: "pending" }, "txStatusPending", "pending", "Pending"],
+    [{ id: "evt-1", status: "broadcast" }, "txStatusBroadcast", "pending", "Broadcast"],
+    [{ id: "evt-1", status: "confirmed" }, "txStatusConfirmed", "success", "Confirmed"],
+    [{ id: "evt-1", status: "secured" }, "txStatusSecured", "success", "Secured"],
+    [{ id: "evt-1", status: "reversed" }, "txStatusReversed", "danger", "Reversed"],
+    [{ id: "evt-1", status: "cancelled" }, "txStatusCancelled", "danger", "Cancelled"],
+    [{ id: "evt-1", status: "queued" }, "txStatusQueued", "pending", "Queued"],
+    [{ id: "balance-route:1", authoritativeStatus: "RESERVED" }, "txStatusAuthorised", "pending", "Authorised"],
+    [{ id: "balance-route:1", authoritativeStatus: "funding_confirming" }, "txStatusAwaitingBitcoinConfirmation", "pending", "Awaiting Bitcoin confirmation"],
+    [{ id: "balance-route:1", authoritativeStatus: "REJECTED" }, "txStatusFailed", "danger", "Failed"],
+    [{ id: "balance-route:1", authoritativeStatus: "EXPIRED" }, "txStatusExpired", "danger", "Expired"],
+    [{ id: "balance-route:1", status: "queued" }, "txStatusQueued", "pending", "Queued"],
+    [{ id: "evt-1", status: "mystery" }, "txStatusMystery", "pending", "txStatusMystery"],
+  ])("%j → %s %s", (event, labelKey, tone, english) => {
+    expect(activityStatus(event)).toEqual({ labelKey, tone });
+    expect(activityStatusLabel("en-US", event)).toBe(english);
+  });
+
+  it.each([
+    ["success", "green"],
+    ["danger", "red"],
+    ["pending", "amber"],
+    ["neutral", "amber"],
+  ] as const)("tone %s is drawn %s", (tone, colour) => expect(activityToneColour(tone)).toBe(colour));
+});
+
+describe("activityRouteTitle", () => {
+  it.each([
+    [{ id: "balance-route:a", transactionType: "external-bitcoin" }, "txRoutePrivateToBitcoin"],
+    [{ id: "balance-route:a", transactionType: "private" }, "txRouteBitcoinToPrivate"],
+    [{ id: "balance-route:a" }, "txRouteBitcoinToPrivate"],
+    [{ id: "evt-a", transactionType: "external-bitcoin" }, null],
+    [{ id: "balance-routes:9", transactionType: "external-bitcoin" }, null],
+  ])("%j → %s", (event, key) => expect(activityRouteTitle(event)).toBe(key));
+});

@@ -1,0 +1,114 @@
+// One event of the activity log: its row (direction icon, title button, status, date, signed
+// amount with its fiat value) and, when expanded, the detail row under it.
+
+import { ActivityIcon, ArrowDownLeftIcon, ArrowUpRightIcon } from "lucide-react";
+import type { ActivityItem } from "../../api/activity";
+import { activityRouteTitle, activityStatus, activityStatusLabel } from "../../api/activity-status";
+import { txText, useLocale, type Locale } from "../../i18n";
+import { Badge, type BadgeTone } from "../../ui/badge";
+import { cn } from "../../ui/cn";
+import { EventIdPopover, DescriptionView } from "./activity-detail";
+import { activityLabel } from "./activity-texts";
+import { absoluteSats, signedAmountText } from "./amount-text";
+
+const TONE_BADGE = { success: "success", danger: "danger", pending: "warning", neutral: "warning" } as const satisfies Record<
+  string,
+  BadgeTone
+>;
+
+/** The shown title: the route title of a balance route, else the event's title with two service titles localized. */
+export function eventTitle(locale: Locale, event: ActivityItem): string {
+  const route = activityRouteTitle(event);
+  if (route !== null) return txText(locale, route);
+  const title = typeof event.title === "string" ? event.title : "";
+  const lower = title.toLowerCase();
+  if (lower === "external bitcoin send") return activityLabel(locale, "externalBitcoinSend");
+  if (lower === "regtest deposit") return activityLabel(locale, "regtestDeposit");
+  return title;
+}
+
+function eventDate(locale: Locale, createdAt: unknown): string {
+  if (typeof createdAt !== "string") return "";
+  const time = Date.parse(createdAt);
+  if (Number.isNaN(time)) return createdAt;
+  return new Intl.DateTimeFormat(locale, {
+    year: "numeric",
+    month: "short",
+    day: "numeric",
+    hour: "2-digit",
+    minute: "2-digit",
+    second: "2-digit",
+  }).format(time);
+}
+
+function DirectionIcon({ direction }: { direction: unknown }) {
+  if (direction === "incoming") return <ArrowDownLeftIcon aria-hidden="true" className="size-4 shrink-0 text-emerald-600 dark:text-emerald-400" />;
+  if (direction === "outgoing") return <ArrowUpRightIcon aria-hidden="true" className="size-4 shrink-0 text-muted-foreground" />;
+  return <ActivityIcon aria-hidden="true" className="size-4 shrink-0 text-primary" />;
+}
+
+export interface ActivityRowProps {
+  event: ActivityItem;
+  expanded: boolean;
+  onToggle: () => void;
+  fiat: (sats: bigint) => string;
+}
+
+export function ActivityRow({ event, expanded, onToggle, fiat }: ActivityRowProps) {
+  const { locale } = useLocale();
+  const status = activityStatus(event);
+  const amount = signedAmountText(event);
+  const sats = absoluteSats(event);
+  const detailId = `activity-detail-${event.id}`;
+  return (
+    <tbody data-event-id={event.id} className="border-b last:border-b-0">
+      <tr className={cn("align-top", expanded && "bg-muted/40")}>
+        <td className="px-3 py-2">
+          <div className="flex items-center gap-2">
+            <DirectionIcon direction={event.direction} />
+            <button
+              type="button"
+              aria-expanded={expanded}
+              aria-controls={expanded ? detailId : undefined}
+              onClick={onToggle}
+              className="cursor-pointer text-start font-medium hover:underline"
+            >
+              {eventTitle(locale, event)}
+            </button>
+          </div>
+        </td>
+        <td className="px-3 py-2">
+          <Badge tone={TONE_BADGE[status.tone]}>{activityStatusLabel(locale, event)}</Badge>
+        </td>
+        <td className="px-3 py-2 text-sm whitespace-nowrap text-muted-foreground">{eventDate(locale, event.createdAt)}</td>
+        <td className="px-3 py-2 text-end">
+          {amount === null ? (
+            <span aria-hidden="true">—</span>
+          ) : (
+            <div className="flex flex-col items-end">
+              <span
+                dir="ltr"
+                className={cn("technical-value font-mono text-sm", event.direction === "incoming" && "text-emerald-600 dark:text-emerald-400")}
+              >
+                {amount}
+              </span>
+              {sats !== null ? <span className="text-xs text-muted-foreground">{fiat(sats)}</span> : null}
+            </div>
+          )}
+        </td>
+      </tr>
+      {expanded ? (
+        <tr id={detailId} className="bg-muted/40">
+          <td colSpan={4} className="px-3 pb-3">
+            <div className="flex flex-col gap-3">
+              <DescriptionView description={typeof event.description === "string" ? event.description : ""} />
+              <div>
+                <EventIdPopover id={event.id} />
+              </div>
+            </div>
+          </td>
+        </tr>
+      ) : null}
+    </tbody>
+  );
+}

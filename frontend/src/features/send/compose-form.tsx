@@ -1,0 +1,374 @@
+// The compose form, top to bottom: heading, transfer type cards, funding source, recipient with
+// the contact picker, amount with its currency and maximum, fee section, funds check and submit.
+
+import { Bitcoin, Shield } from "lucide-react";
+import { useId, type FormEvent, type ReactNode } from "react";
+import { isTxTextKey, txText, useLocale, type Locale } from "../../i18n";
+import { Button } from "../../ui/button";
+import { Card, CardContent } from "../../ui/card";
+import { cn } from "../../ui/cn";
+import { Input } from "../../ui/input";
+import { Label } from "../../ui/label";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../ui/select";
+import { Spinner } from "../../ui/spinner";
+import type { ExternalFundingSource, TransferType } from "./compose-fingerprint";
+import { tierDisplayName, tierIdOf, tierWindowText, type OfferedTier } from "./fee-tiers";
+import { ENTRY_FIAT_CURRENCIES } from "./fiat-conversion";
+import type { FundsCheck } from "./use-funds-check";
+import { sendText } from "./send-texts";
+import { satsFigure } from "./amounts";
+
+export interface ComposeFormProps {
+  values: { transferType: TransferType; amount: string; recipient: string };
+  errors: { amount?: string; recipient?: string };
+  /** The network label key's text, or undefined while the status is unknown. */
+  networkLabel: string | undefined;
+  addressPrefix: string | undefined;
+  statusKnown: boolean;
+  clientSigning: boolean;
+  externalPossible: boolean;
+  fundingSource: ExternalFundingSource;
+  entryCurrency: string;
+  fiatText: string;
+  fiatError: string | undefined;
+  amountLine: string | undefined;
+  availableOnChain: string | undefined;
+  tiers: readonly OfferedTier[];
+  selectedTier: OfferedTier | undefined;
+  feeCapLine: string | undefined;
+  check: FundsCheck | undefined;
+  fingerprint: string;
+  submitEnabled: boolean;
+  previewRunning: boolean;
+  busy: boolean;
+  contactPicker: ReactNode;
+  onTypeChange: (type: TransferType) => void;
+  onFundingChange: (source: ExternalFundingSource) => void;
+  onRecipientChange: (value: string) => void;
+  onAmountChange: (value: string) => void;
+  onCurrencyChange: (currency: string) => void;
+  onFiatChange: (value: string) => void;
+  onTierChange: (tierId: string) => void;
+  onMaximum: () => void;
+  onRetry: () => void;
+  onOpenNotice: () => void;
+  onSubmit: () => void;
+}
+
+/** A validation message: a key of the transaction table, or the message itself. */
+function messageText(locale: Locale, message: string): string {
+  return isTxTextKey(message) ? txText(locale, message) : message;
+}
+
+function TypeCard(props: { selected: boolean; disabled: boolean; onSelect: () => void; icon: ReactNode; title: string; description: string; testId: string }) {
+  return (
+    <button
+      type="button"
+      role="radio"
+      aria-checked={props.selected}
+      disabled={props.disabled}
+      data-testid={props.testId}
+      onClick={props.onSelect}
+      className={cn(
+        "flex flex-1 cursor-pointer items-start gap-3 rounded-lg border p-4 text-start transition-colors disabled:cursor-not-allowed disabled:opacity-50",
+        props.selected ? "border-primary bg-primary/10" : "border-border hover:bg-muted",
+      )}
+    >
+      <span className="mt-0.5 text-primary">{props.icon}</span>
+      <span className="flex flex-col gap-1">
+        <span className="font-medium">{props.title}</span>
+        <span className="text-sm text-muted-foreground">{props.description}</span>
+      </span>
+    </button>
+  );
+}
+
+function FundsCheckLine(props: Pick<ComposeFormProps, "check" | "fingerprint" | "onRetry" | "onOpenNotice">) {
+  const { locale } = useLocale();
+  const check = props.check?.fingerprint === props.fingerprint ? props.check : undefined;
+  if (check === undefined) return null;
+  if (check.state === "checking") {
+    return (
+      <p role="status" data-testid="funds-check" data-state="checking" className="flex items-center gap-2 text-sm text-muted-foreground">
+        <Spinner label={sendText(locale, "fundsChecking")} className="size-4" />
+        {sendText(locale, "fundsChecking")}
+      </p>
+    );
+  }
+  if (check.state === "ready") {
+    const total = typeof check.quote?.totalRequiredSats === "string" ? satsFigure(BigInt(check.quote.totalRequiredSats), locale).replace(/ sats$/, "") : "";
+    return (
+      <p role="status" data-testid="funds-check" data-state="ready" className="text-sm text-muted-foreground">
+        {sendText(locale, "fundsReady", { total })}
+      </p>
+    );
+  }
+  if (check.state === "client-check") {
+    return (
+      <p role="status" data-testid="funds-check" data-state="client-check" className="text-sm text-muted-foreground">
+        {sendText(locale, "fundsClientCheck")}
+      </p>
+    );
+  }
+  return (
+    <div data-testid="funds-check" data-state="blocked" className="flex flex-col items-start gap-2">
+      {check.fundsNoticeKind !== undefined ? (
+        <Button tone="outline" size="sm" data-testid="funds-notice-open" onClick={props.onOpenNotice}>
+          {`${sendText(locale, "noticeTitle")} · ${sendText(locale, "noticeDetails")}`}
+        </Button>
+      ) : (
+        <p role="alert" className="text-sm text-destructive">
+          {check.message ?? txText(locale, "txRoutingInsufficient")}
+        </p>
+      )}
+      <Button tone="outline" size="sm" data-testid="funds-retry" onClick={props.onRetry}>
+        {sendText(locale, "fundsRetry")}
+      </Button>
+    </div>
+  );
+}
+
+export function ComposeForm(props: ComposeFormProps) {
+  const { locale } = useLocale();
+  const tx = (key: Parameters<typeof txText>[1], parameters?: Record<string, string | number>) => txText(locale, key, parameters);
+  const ids = { recipient: useId(), amount: useId(), fiat: useId(), currency: useId(), recipientError: useId(), amountError: useId() };
+  const { values, errors } = props;
+  const bitcoin = values.transferType === "bitcoin";
+  const networkLower = props.networkLabel?.toLowerCase() ?? "";
+  const placeholder = bitcoin
+    ? `${props.addressPrefix ?? "bitcoin"}q... (${props.networkLabel ?? ""} ${tx("txAddress")})`.replace("( ", "(")
+    : `velmo1... (${tx("txPrivateAddress")})`;
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    props.onSubmit();
+  };
+  const noTier = props.tiers.length === 0;
+  return (
+    <section data-screen="send" aria-labelledby="send-title" className="flex flex-col gap-6">
+      <header className="flex flex-col gap-1">
+        <h1 id="send-title" className="text-2xl font-semibold">
+          {tx("txSendValue")}
+        </h1>
+        <p className="text-sm text-muted-foreground">{tx("txSendDescription")}</p>
+      </header>
+      <Card>
+        <CardContent>
+          <form noValidate onSubmit={submit} data-testid="compose-form" className="flex flex-col gap-6">
+            <fieldset className="flex flex-col gap-2">
+              <legend className="mb-2 text-sm font-medium">{tx("txTransferNetwork")}</legend>
+              <div role="radiogroup" aria-label={tx("txTransferNetwork")} className="flex flex-col gap-3 sm:flex-row">
+                <TypeCard
+                  testId="type-private"
+                  selected={!bitcoin}
+                  disabled={props.busy}
+                  onSelect={() => props.onTypeChange("private")}
+                  icon={<Shield aria-hidden="true" className="size-5" />}
+                  title={tx("txPrivateBalance")}
+                  description={tx("txPrivateDestinationDescription")}
+                />
+                <TypeCard
+                  testId="type-bitcoin"
+                  selected={bitcoin}
+                  disabled={props.busy || !props.externalPossible}
+                  onSelect={() => props.onTypeChange("bitcoin")}
+                  icon={<Bitcoin aria-hidden="true" className="size-5" />}
+                  title={tx("txExternalBitcoin", { network: props.networkLabel ?? "" })}
+                  description={
+                    !props.statusKnown
+                      ? tx("txExternalDisabled")
+                      : props.clientSigning
+                        ? tx("txClientSignerDescription", { network: networkLower })
+                        : tx("txCoreSignerDescription", { network: networkLower })
+                  }
+                />
+              </div>
+            </fieldset>
+
+            {bitcoin && props.clientSigning && (
+              <fieldset className="flex flex-col gap-2" data-testid="funding-source">
+                <legend className="mb-2 text-sm font-medium">{sendText(locale, "fundingSource")}</legend>
+                <div role="radiogroup" aria-label={sendText(locale, "fundingSource")} className="flex flex-col gap-3 sm:flex-row">
+                  <TypeCard
+                    testId="funding-private-first"
+                    selected={props.fundingSource === "private-first"}
+                    disabled={props.busy}
+                    onSelect={() => props.onFundingChange("private-first")}
+                    icon={<Shield aria-hidden="true" className="size-5" />}
+                    title={sendText(locale, "fundingPrivateFirst")}
+                    description={sendText(locale, "fundingPrivateFirstDescription")}
+                  />
+                  <TypeCard
+                    testId="funding-mainnet-only"
+                    selected={props.fundingSource === "mainnet-only"}
+                    disabled={props.busy}
+                    onSelect={() => props.onFundingChange("mainnet-only")}
+                    icon={<Bitcoin aria-hidden="true" className="size-5" />}
+                    title={sendText(locale, "fundingMainnetOnly")}
+                    description={sendText(locale, "fundingMainnetOnlyDescription")}
+                  />
+                </div>
+              </fieldset>
+            )}
+
+            <div className="flex flex-col gap-2">
+              <Label htmlFor={ids.recipient}>{tx("txRecipientAddress")}</Label>
+              <Input
+                id={ids.recipient}
+                data-testid="recipient"
+                dir="ltr"
+                autoComplete="off"
+                spellCheck={false}
+                className="text-left font-sans text-base [unicode-bidi:isolate]"
+                style={{ fontSize: 16 }}
+                placeholder={placeholder}
+                value={values.recipient}
+                disabled={props.busy}
+                aria-invalid={errors.recipient !== undefined}
+                aria-describedby={errors.recipient !== undefined ? ids.recipientError : undefined}
+                onChange={(event) => props.onRecipientChange(event.target.value)}
+              />
+              {errors.recipient !== undefined && (
+                <p id={ids.recipientError} role="alert" data-testid="recipient-error" className="text-sm text-destructive">
+                  {messageText(locale, errors.recipient)}
+                </p>
+              )}
+              {props.contactPicker}
+            </div>
+
+            <div className="flex flex-col gap-2">
+              <Label htmlFor={props.entryCurrency === "BTC" ? ids.amount : ids.fiat}>
+                {tx("txRecipientAmount")}
+                {bitcoin && !props.clientSigning && props.availableOnChain !== undefined && (
+                  <span className="ms-2 text-xs font-normal text-muted-foreground">{tx("txAvailable", { amount: props.availableOnChain })}</span>
+                )}
+              </Label>
+              <div className="flex gap-2">
+                {props.entryCurrency === "BTC" ? (
+                  <Input
+                    id={ids.amount}
+                    data-testid="amount"
+                    type="number"
+                    step="0.00000001"
+                    min="0"
+                    dir="ltr"
+                    inputMode="decimal"
+                    value={values.amount}
+                    disabled={props.busy}
+                    aria-invalid={errors.amount !== undefined}
+                    aria-describedby={errors.amount !== undefined ? ids.amountError : undefined}
+                    onChange={(event) => props.onAmountChange(event.target.value)}
+                  />
+                ) : (
+                  <Input
+                    id={ids.fiat}
+                    data-testid="fiat-amount"
+                    type="text"
+                    dir="ltr"
+                    inputMode="decimal"
+                    value={props.fiatText}
+                    disabled={props.busy}
+                    aria-invalid={props.fiatError !== undefined || errors.amount !== undefined}
+                    aria-describedby={props.fiatError !== undefined || errors.amount !== undefined ? ids.amountError : undefined}
+                    onChange={(event) => props.onFiatChange(event.target.value)}
+                  />
+                )}
+                <Select value={props.entryCurrency} onValueChange={props.onCurrencyChange} disabled={props.busy}>
+                  <SelectTrigger id={ids.currency} data-testid="currency" aria-label={tx("txRecipientAmount")} className="w-28">
+                    <SelectValue />
+                  </SelectTrigger>
+                  <SelectContent>
+                    {["BTC", ...ENTRY_FIAT_CURRENCIES].map((code) => (
+                      <SelectItem key={code} value={code}>
+                        {code}
+                      </SelectItem>
+                    ))}
+                  </SelectContent>
+                </Select>
+                {bitcoin && (
+                  <Button tone="outline" data-testid="maximum" aria-label={tx("txUseMaximum")} disabled={props.busy} onClick={props.onMaximum}>
+                    {tx("txMaximum")}
+                  </Button>
+                )}
+              </div>
+              {props.amountLine !== undefined && (
+                <p data-testid="amount-line" className="text-xs text-muted-foreground">
+                  {props.amountLine}
+                </p>
+              )}
+              {(props.fiatError ?? errors.amount) !== undefined && (
+                <p id={ids.amountError} role="alert" data-testid="amount-error" className="text-sm text-destructive">
+                  {props.fiatError ?? messageText(locale, errors.amount!)}
+                </p>
+              )}
+            </div>
+
+            {bitcoin ? (
+              <div className="flex flex-col gap-1 text-sm" data-testid="fee-section">
+                <p>{tx("txExternalFeePolicy")}</p>
+                <p className="text-muted-foreground">
+                  {props.clientSigning ? tx("txEnvelopeExplanation", { network: networkLower }) : tx("txCoreFeeExplanation", { network: networkLower })}
+                </p>
+              </div>
+            ) : (
+              <fieldset className="flex flex-col gap-2" data-testid="fee-section">
+                <legend className="mb-2 text-sm font-medium">{tx("txServiceFeeTier")}</legend>
+                {noTier ? (
+                  <p role="alert" data-testid="no-fee-tier" className="text-sm text-destructive">
+                    {tx("txNoFeeTier")}
+                  </p>
+                ) : (
+                  <>
+                    {props.selectedTier !== undefined && (
+                      <p className="text-sm text-muted-foreground" data-testid="fee-summary">
+                        {tx("txFeeSummary", {
+                          name: tierDisplayName(locale, props.selectedTier),
+                          percent: props.selectedTier.feePercent,
+                          window: tierWindowText(locale, props.selectedTier),
+                        })}
+                      </p>
+                    )}
+                    <div role="radiogroup" aria-label={tx("txServiceFeeTier")} className="grid grid-cols-2 gap-2 sm:grid-cols-3">
+                      {props.tiers.map((tier) => {
+                        const id = tierIdOf(tier);
+                        const selected = props.selectedTier !== undefined && tierIdOf(props.selectedTier) === id;
+                        return (
+                          <button
+                            key={id}
+                            type="button"
+                            role="radio"
+                            aria-checked={selected}
+                            data-testid={`tier-${id}`}
+                            disabled={props.busy}
+                            onClick={() => props.onTierChange(id)}
+                            className={cn(
+                              "flex cursor-pointer flex-col items-start rounded-md border p-2 text-start text-sm disabled:cursor-not-allowed disabled:opacity-50",
+                              selected ? "border-primary bg-primary/10" : "border-border hover:bg-muted",
+                            )}
+                          >
+                            <span className="font-medium">{tierDisplayName(locale, tier)}</span>
+                            <span dir="ltr">{`${tier.feePercent}%`}</span>
+                            <span className="text-xs text-muted-foreground">{tierWindowText(locale, tier)}</span>
+                          </button>
+                        );
+                      })}
+                    </div>
+                  </>
+                )}
+                {props.feeCapLine !== undefined && <p className="text-xs text-muted-foreground">{props.feeCapLine}</p>}
+              </fieldset>
+            )}
+
+            <FundsCheckLine check={props.check} fingerprint={props.fingerprint} onRetry={props.onRetry} onOpenNotice={props.onOpenNotice} />
+
+            <Button type="submit" data-testid="submit-preview" disabled={!props.submitEnabled || noTier}>
+              {props.previewRunning && <Spinner label={tx("txPreviewTransfer")} className="size-4" />}
+              {props.check?.state === "client-check" && props.check.fingerprint === props.fingerprint
+                ? sendText(locale, "fundsCheckSubmit")
+                : tx("txPreviewTransfer")}
+            </Button>
+          </form>
+        </CardContent>
+      </Card>
+    </section>
+  );
+}

@@ -1,0 +1,91 @@
+// The page behind "/send": one send screen per wallet, mode, access permission and query string
+// (a change of any throws the screen's state away), or the watch-only card for a wallet that
+// cannot sign.
+
+import { Eye } from "lucide-react";
+import { useEffect, useState } from "react";
+import { Link, useSearch } from "wouter";
+import { isNativeDesktop } from "../../desktop";
+import { txText, useLocale } from "../../i18n";
+import { nativeWallet } from "../../native-wallet";
+import { useWalletSessionIdentity } from "../../session/use-wallet-session-identity";
+import { buttonClasses } from "../../ui/button";
+import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../ui/card";
+import type { ContactPickerSlot } from "./contact-picker-slot";
+import { SendScreen } from "./send-screen";
+
+export interface SendPageProps {
+  /** Asked for by the restricted-region screen, which embeds the page for status checks only. */
+  recoveryOnly?: boolean;
+  /** Normal access as the access gate grants it, with its permission key. */
+  normalAccess: boolean;
+  permissionKey: number;
+  isNormalAccessCurrent: () => boolean;
+  contactPicker?: ContactPickerSlot;
+}
+
+/** The screen key: wallet (or "locked"), recovery-only flag, permission key and query, joined by ":". */
+export function sendScreenKey(walletId: string | null, recoveryOnly: boolean, permissionKey: number, search: string): string {
+  return [walletId ?? "locked", String(recoveryOnly), String(permissionKey), search].join(":");
+}
+
+function useWatchOnly(): boolean {
+  const [watchOnly, setWatchOnly] = useState(false);
+  useEffect(() => {
+    if (!isNativeDesktop()) return;
+    let live = true;
+    nativeWallet.publicInfo().then(
+      (info) => live && setWatchOnly(info.wallet_kind === "watch_only"),
+      () => {},
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+  return watchOnly;
+}
+
+function WatchOnlyScreen() {
+  const { locale } = useLocale();
+  return (
+    <section data-screen="send" data-variant="watch-only" aria-labelledby="send-title" className="flex flex-col gap-6">
+      <header className="flex flex-col gap-1">
+        <h1 id="send-title" className="text-2xl font-semibold">
+          {txText(locale, "txSendValue")}
+        </h1>
+        <p className="text-sm text-muted-foreground">{txText(locale, "txSendDescription")}</p>
+      </header>
+      <Card>
+        <CardHeader>
+          <CardTitle className="flex items-center gap-2">
+            <Eye aria-hidden="true" className="size-5" />
+            {txText(locale, "txWatchOnlyWallet")}
+          </CardTitle>
+          <CardDescription>{txText(locale, "txWatchOnlySend")}</CardDescription>
+        </CardHeader>
+        <CardContent>
+          <Link href="/receive" className={buttonClasses("outline")}>
+            {txText(locale, "txGoToReceive")}
+          </Link>
+        </CardContent>
+      </Card>
+    </section>
+  );
+}
+
+export function SendPage(props: SendPageProps) {
+  const walletId = useWalletSessionIdentity();
+  const search = useSearch();
+  const watchOnly = useWatchOnly();
+  const recoveryOnly = props.recoveryOnly === true || (isNativeDesktop() && !props.normalAccess);
+  if (!recoveryOnly && watchOnly) return <WatchOnlyScreen />;
+  return (
+    <SendScreen
+      key={sendScreenKey(walletId, recoveryOnly, props.permissionKey, search)}
+      walletId={walletId}
+      recoveryOnly={recoveryOnly}
+      isNormalAccessCurrent={props.isNormalAccessCurrent}
+      contactPicker={props.contactPicker}
+    />
+  );
+}

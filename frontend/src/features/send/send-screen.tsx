@@ -1,0 +1,541 @@
+// The send screen's state: the compose form and what stands beside it (funding source, entry
+// currency, maximum mode, compose revision), the fee policy, the live funds check and its notice,
+// the preview and what it staged, and the hand-over to the authorization dialog.
+
+import { zodResolver } from "@hookform/resolvers/zod";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useController, useForm } from "react-hook-form";
+import { ApiRuntimeError } from "../../api/api-runtime";
+import { bitcoinBalanceQueryOptions, getBitcoinBalance } from "../../api/bitcoin-balance";
+import { useGetBitcoinFiatRates } from "../../api/bitcoin-fiat-rates";
+import { getGetBitcoinOperationalStatusQueryKey, type BitcoinOperationalStatus } from "../../api/bitcoin-status";
+import { useWalletPreferences } from "../../api/effective-preferences";
+import { walletSummaryQueryOptions } from "../../api/wallet-summary";
+import { isNativeDesktop } from "../../desktop";
+import { txText, useLocale } from "../../i18n";
+import { isBitcoinNetwork, validateBitcoinDestination } from "../../lib/bitcoin-address";
+import { isPrivateAddress } from "../../lib/private-address";
+import { toast } from "../../lib/toast-store";
+import { getDesktopSession, readWithDesktopSession } from "../../session/desktop-session";
+import { BTC_AMOUNT_PATTERN, MAX_SATS, btcTextToSats, isSatsText, satsToBtcText, satsToBtcWithUnit } from "./amounts";
+import { amountLine, formatFiat, rateFor } from "./amount-line";
+import type { AuthorizationHandoff } from "./authorization-context";
+import { AuthorizationStep } from "./authorization-step";
+import { runAuthorization } from "./authorize-flow";
+import { clientSigningAvailable, externalSendingPossible, networkNaming } from "./bitcoin-capability";
+import { ComposeForm } from "./compose-form";
+import { composeFingerprint, type ExternalFundingSource, type TransferType } from "./compose-fingerprint";
+import { COMPOSE_DEFAULTS, composeSchema, type ComposeValues } from "./compose-schema";
+import type { ContactPickerSlot } from "./contact-picker-slot";
+import { offeredTiers, selectedTier, tierIdOf } from "./fee-tiers";
+import { fundsCheckErrorText } from "./funds-check-error";
+import { submitEnabled } from "./funds-check-plan";
+import { FundsNoticeDialog, type FundsNotice } from "./funds-notice-dialog";
+import { fundsNoticeKind } from "./funds-notice-kind";
+import { convertGbpMinor, currencyMinorDigits, fiatMinorToSats, fiatMinorToText, satsToFiatMinor } from "./fiat-conversion";
+import { localeSeparators, parseFiatText } from "./fiat-parse";
+import { ReviewedPayment } from "./payment-ids";
+import { RecipientFieldError, RevisionMovedError, runMaximum, runPreview, type PreviewDeps, type PreviewOutcome } from "./preview-flow";
+import { SendStaging } from "./send-staging";
+import { fetchBitcoinStatus } from "./send-service";
+import { TransferPreviewScreen } from "./transfer-preview-screen";
+import { useFeePolicy } from "./use-fee-policy";
+import { useFundsCheck } from "./use-funds-check";
+
+export const PAYMENT_GUARD_TEXT = "Wallet access changed. Review the payment again.";
+
+const RECIPIENT_CODES = new Set([
+  "INVALID_VELMORANT_RECIPIENT",
+  "VELMORANT_RECIPIENT_UNAVAILABLE",
+  "INVALID_BITCOIN_DESTINATION",
+  "BITCOIN_DESTINATION_VALIDATION_UNAVAILABLE",
+]);
+
+export interface SendScreenProps {
+  /** The service wallet id of the fully authenticated session, or null. */
+  walletId: string | null;
+  recoveryOnly: boolean;
+  isNormalAccessCurrent: () => boolean;
+  contactPicker: ContactPickerSlot | undefined;
+}
+
+function recipientValid(type: TransferType, recipient: string, network: string | undefined): boolean {
+  const trimmed = recipient.trim();
+  if (type === "private") return isPrivateAddress(trimmed);
+  if (network === undefined || !isBitcoinNetwork(network)) return false;
+  try {
+    validateBitcoinDestination(trimmed, network);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, contactPicker }: SendScreenProps) {
+  const { locale } = useLocale();
+  const queryClient = useQueryClient();
+  const inDesktop = isNativeDesktop();
+  const form = useForm<ComposeValues>({ resolver: zodResolver(composeSchema), defaultValues: COMPOSE_DEFAULTS, mode: "onSubmit" });
+  const typeField = useController({ control: form.control, name: "transferType" }).field;
+  const amountField = useController({ control: form.control, name: "amount" }).field;
+  const recipientField = useController({ control: form.control, name: "recipient" }).field;
+  const tierField = useController({ control: form.control, name: "feeTierId" }).field;
+  const values = { transferType: typeField.value, amount: amountField.value, recipient: recipientField.value, feeTierId: tierField.value };
+  const [fundingSource, setFundingSource] = useState<ExternalFundingSource>("private-first");
+  const [entryCurrency, setEntryCurrency] = useState("BTC");
+  const [fiatText, setFiatText] = useState("");
+  const [fiatError, setFiatError] = useState<string | undefined>(undefined);
+  const [maximumMode, setMaximumMode] = useState(false);
+  const revision = useRef(0);
+  const [revisionShown, setRevisionShown] = useState(0);
+  const [busy, setBusy] = useState(false);
+  const [previewRunning, setPreviewRunning] = useState(false);
+  const [authorizing, setAuthorizing] = useState(false);
+  const [outcome, setOutcome] = useState<PreviewOutcome | undefined>(undefined);
+  const [handoff, setHandoff] = useState<AuthorizationHandoff | undefined>(undefined);
+  const [notice, setNotice] = useState<FundsNotice | undefined>(undefined);
+  const noticeShownFor = useRef<string | undefined>(undefined);
+  const staging = useRef(new SendStaging()).current;
+  const reviewed = useRef(new ReviewedPayment()).current;
+  const gate = useRef(false);
+  const rememberedRevision = useRef(0);
+
+  // ---- service reads ----
+  const statusQuery = useQuery({
+    queryKey: getGetBitcoinOperationalStatusQueryKey(),
+    queryFn: () => fetchBitcoinStatus(),
+    staleTime: Infinity,
+    retry: false,
+  });
+  const [lastStatus, setLastStatus] = useState<BitcoinOperationalStatus | undefined>(undefined);
+  const status = lastStatus ?? statusQuery.data;
+  const summaryQuery = useQuery(walletSummaryQueryOptions(walletId));
+  const balanceQuery = useQuery(bitcoinBalanceQueryOptions(walletId));
+  const ratesQuery = useGetBitcoinFiatRates({ query: { retry: false } });
+  const rates = ratesQuery.isError ? undefined : ratesQuery.data?.rates;
+  const { preferences } = useWalletPreferences();
+  const preferredFiat = preferences.preferredFiat;
+  const { received: feePolicy } = useFeePolicy(walletId);
+
+  const configuredNetwork = status?.configuredNetwork;
+  const clientSigning = clientSigningAvailable(status, inDesktop);
+  const externalPossible = externalSendingPossible(status, inDesktop);
+  const naming = status === undefined ? undefined : networkNaming(status.chain);
+  const networkLabel = naming === undefined ? undefined : txText(locale, naming.labelKey);
+  const tiers = useMemo(() => offeredTiers(feePolicy?.policy), [feePolicy]);
+  const tier = selectedTier(tiers, values.feeTierId);
+  const tierId = tier === undefined ? undefined : tierIdOf(tier);
+  const privateBalanceSats = summaryQuery.data?.availableSats;
+  const fingerprint = composeFingerprint({
+    walletId: walletId ?? "",
+    type: values.transferType,
+    recipient: values.recipient,
+    amount: values.amount,
+    tierId,
+    policyVersion: feePolicy?.policy.version,
+    externalFundingSource: fundingSource,
+  });
+  const mode = outcome !== undefined ? "preview" : "compose";
+
+  const { check, setCheck, retry } = useFundsCheck({
+    walletId: walletId ?? undefined,
+    hasFeePolicy: feePolicy !== undefined,
+    type: values.transferType,
+    recipient: values.recipient,
+    amount: values.amount,
+    recipientValid: recipientValid(values.transferType, values.recipient, configuredNetwork),
+    privateBalanceSats,
+    fundingSource,
+    fingerprint,
+    tierId,
+    locale,
+    composing: mode === "compose",
+  });
+
+  // ---- changes of the inputs ----
+  const bump = useCallback(() => {
+    revision.current += 1;
+    setRevisionShown(revision.current);
+  }, []);
+
+  const inputsChanged = useCallback(() => {
+    bump();
+    void staging.discardEverything();
+    setOutcome(undefined);
+    setHandoff(undefined);
+    form.clearErrors("recipient");
+  }, [bump, staging, form]);
+
+  const setField = (name: "recipient" | "amount" | "transferType" | "feeTierId", value: string) =>
+    form.setValue(name, value as never, { shouldValidate: form.formState.isSubmitted && name !== "transferType" });
+
+  const onRecipientChange = (value: string) => {
+    setField("recipient", value);
+    inputsChanged();
+  };
+  const onAmountChange = (value: string) => {
+    setField("amount", value);
+    setMaximumMode(false);
+    inputsChanged();
+  };
+  const onTypeChange = (type: TransferType) => {
+    if (type === values.transferType) return;
+    setField("transferType", type);
+    setMaximumMode(false);
+    inputsChanged();
+  };
+  const onTierChange = (id: string) => {
+    setField("feeTierId", id);
+    inputsChanged();
+  };
+  const onFundingChange = (source: ExternalFundingSource) => {
+    if (source === fundingSource) return;
+    setFundingSource(source);
+    setMaximumMode(false);
+    inputsChanged();
+  };
+  const onCurrencyChange = (currency: string) => {
+    setEntryCurrency(currency);
+    setFiatError(undefined);
+    if (currency === "BTC") return;
+    const rate = rateFor(rates, currency);
+    if (rate !== undefined && BTC_AMOUNT_PATTERN.test(values.amount)) {
+      const minor = satsToFiatMinor(btcTextToSats(values.amount), BigInt(rate.rateMinorPerBtc));
+      setFiatText(fiatMinorToText(minor, currencyMinorDigits(currency), localeSeparators(locale).decimal));
+    } else {
+      setFiatText("");
+    }
+  };
+  const onFiatChange = (text: string) => {
+    setFiatText(text);
+    setMaximumMode(false);
+    const parsed = parseFiatText(text, locale, currencyMinorDigits(entryCurrency));
+    setFiatError(parsed.ok || text.trim() === "" ? undefined : parsed.error);
+    const rate = rateFor(rates, entryCurrency);
+    if (rate !== undefined) {
+      const amount = parsed.ok ? satsToBtcText(fiatMinorToSats(parsed.minor, BigInt(rate.rateMinorPerBtc))) : "";
+      form.setValue("amount", amount, { shouldValidate: parsed.ok });
+    }
+    inputsChanged();
+  };
+
+  // the wallet or the configured network changed: nothing staged survives
+  useEffect(() => {
+    bump();
+    void staging.discardEverything();
+    setOutcome(undefined);
+  }, [walletId, configuredNetwork, bump, staging]);
+
+  // for "bitcoin", each fee policy receipt and each balance change drops what was staged, unless
+  // a prepared approval exists for the same type, tier and policy version
+  const lastDiscardBasis = useRef<string | undefined>(undefined);
+  useEffect(() => {
+    if (values.transferType !== "bitcoin") return;
+    const basis = JSON.stringify([values.transferType, tierId, feePolicy?.policy.version]);
+    const keep = staging.preparedApproval !== undefined && lastDiscardBasis.current === basis;
+    lastDiscardBasis.current = basis;
+    if (keep) return;
+    if (staging.preparedApproval === undefined && staging.reviewedRoute === undefined && staging.bindingAnswer === undefined) return;
+    // the preview stays on screen; authorising it then asks for a fresh review
+    void staging.discardEverything();
+  }, [feePolicy, balanceQuery.data, values.transferType, tierId, staging]);
+
+  // leaving the screen discards what it staged
+  useEffect(
+    () => () => {
+      void staging.discardStagedAuthorization().then(() => staging.discardEverything());
+    },
+    [staging],
+  );
+
+  // ---- the funds notice ----
+  const fetchAvailable = useCallback(
+    (forFingerprint: string) => {
+      readWithDesktopSession(async (session) => {
+        if (session.walletId !== walletId || !session.mfaComplete || !isNormalAccessCurrent()) throw new Error("wallet changed");
+        return getBitcoinBalance({ cache: "no-store", headers: { authorization: `Bearer ${session.accessToken}` } });
+      }).then(
+        (balance) => {
+          if (!isSatsText(balance.availableSats)) return;
+          setNotice((current) => (current?.fingerprint === forFingerprint ? { ...current, available: balance.availableSats } : current));
+        },
+        () => {},
+      );
+    },
+    [walletId, isNormalAccessCurrent],
+  );
+
+  const openNotice = useCallback(
+    (kind: "none" | "insufficient", requestedKnown: boolean) => {
+      let requested: string | null = null;
+      if (requestedKnown && BTC_AMOUNT_PATTERN.test(values.amount)) {
+        const sats = btcTextToSats(values.amount);
+        if (sats <= MAX_SATS) requested = sats.toString();
+      }
+      noticeShownFor.current = fingerprint;
+      setNotice({ kind, requested, available: kind === "none" ? "0" : null, fingerprint });
+      const clientSigned = values.transferType === "bitcoin" && (fundingSource === "mainnet-only" || privateBalanceSats === "0");
+      if (kind === "insufficient" && clientSigned) fetchAvailable(fingerprint);
+    },
+    [values.amount, values.transferType, fingerprint, fundingSource, privateBalanceSats, fetchAvailable],
+  );
+
+  useEffect(() => {
+    if (notice !== undefined && notice.fingerprint !== fingerprint) setNotice(undefined);
+  }, [fingerprint, notice]);
+
+  useEffect(() => {
+    if (mode !== "compose" || handoff !== undefined || notice !== undefined || previewRunning || busy || walletId === null) return;
+    if (!isNormalAccessCurrent()) return;
+    if (check === undefined || check.fingerprint !== fingerprint || check.state !== "blocked" || check.fundsNoticeKind === undefined) return;
+    if (noticeShownFor.current === fingerprint) return;
+    openNotice(check.fundsNoticeKind, true);
+  }, [check, fingerprint, mode, handoff, notice, previewRunning, busy, walletId, isNormalAccessCurrent, openNotice]);
+
+  // ---- the preview ----
+  const guard = useCallback(async () => {
+    const session = await getDesktopSession();
+    if (session.walletId !== walletId || !session.mfaComplete || !isNormalAccessCurrent()) throw new Error(PAYMENT_GUARD_TEXT);
+  }, [walletId, isNormalAccessCurrent]);
+
+  const previewDeps = (): PreviewDeps => ({
+    locale,
+    walletId: walletId ?? "",
+    inDesktop,
+    values: { transferType: values.transferType, recipient: form.getValues("recipient"), amount: form.getValues("amount") },
+    fundingSource,
+    maximumMode,
+    feePolicy,
+    tier,
+    staging,
+    reviewed,
+    revision: () => revision.current,
+    remembered: (value) => {
+      rememberedRevision.current = value;
+    },
+    writeRecipient: (value) => {
+      form.setValue("recipient", value);
+      bump();
+    },
+    writeAmountSats: (sats) => {
+      form.setValue("amount", satsToBtcText(sats), { shouldValidate: true });
+      bump();
+    },
+    guard,
+    fetchStatus: async () => {
+      const fresh = await fetchBitcoinStatus();
+      setLastStatus(fresh);
+      return fresh;
+    },
+    refetchSummary: async () => {
+      if (walletId === null) return undefined;
+      return queryClient.fetchQuery({ ...walletSummaryQueryOptions(walletId), staleTime: 0 });
+    },
+    now: () => Date.now(),
+  });
+
+  const previewFailed = async (error: unknown) => {
+    if (error instanceof RevisionMovedError || revision.current !== rememberedRevision.current) {
+      await staging.discardEverything();
+      return;
+    }
+    if (error instanceof RecipientFieldError) {
+      form.setError("recipient", { message: error.message });
+      return;
+    }
+    const kind = fundsNoticeKind(error);
+    if (kind !== undefined) {
+      setCheck({ fingerprint, state: "blocked", fundsNoticeKind: kind, message: fundsCheckErrorText(error) });
+      openNotice(kind, true);
+      return;
+    }
+    if (error instanceof ApiRuntimeError) {
+      if (error.code !== undefined && RECIPIENT_CODES.has(error.code)) form.setError("recipient", { message: error.message });
+      setCheck({ fingerprint, state: "blocked", message: fundsCheckErrorText(error) });
+    }
+    toast({
+      variant: "destructive",
+      title: txText(locale, "txPreviewFailed"),
+      description:
+        error instanceof ApiRuntimeError ? fundsCheckErrorText(error) : error instanceof Error ? error.message : txText(locale, "txPreviewRejected"),
+    });
+  };
+
+  const onSubmit = form.handleSubmit(async () => {
+    if (recoveryOnly || gate.current) return;
+    gate.current = true;
+    setBusy(true);
+    setPreviewRunning(true);
+    const deps = previewDeps();
+    rememberedRevision.current = revision.current;
+    try {
+      const result = await runPreview(deps);
+      if (result !== undefined) setOutcome(result);
+    } catch (error) {
+      await previewFailed(error);
+    } finally {
+      gate.current = false;
+      setBusy(false);
+      setPreviewRunning(false);
+    }
+  });
+
+  const onMaximum = async () => {
+    if (recoveryOnly || gate.current) return;
+    gate.current = true;
+    setBusy(true);
+    try {
+      const result = await runMaximum(previewDeps());
+      setMaximumMode(true);
+      setOutcome(result);
+    } catch (error) {
+      if (error instanceof RecipientFieldError) form.setError("recipient", { message: error.message });
+      else {
+        const kind = fundsNoticeKind(error);
+        if (kind !== undefined) openNotice(kind, false);
+        else
+          toast({
+            variant: "destructive",
+            title: txText(locale, "txMaximumUnavailable"),
+            description: error instanceof Error ? error.message : txText(locale, "txMaximumFailed"),
+          });
+      }
+    } finally {
+      gate.current = false;
+      setBusy(false);
+    }
+  };
+
+  const onBack = async () => {
+    setBusy(true);
+    try {
+      await staging.discardEverything();
+      setOutcome(undefined);
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const onAuthorize = async () => {
+    if (recoveryOnly || outcome === undefined) return;
+    setAuthorizing(true);
+    try {
+      const next = await runAuthorization({
+        locale,
+        inDesktop,
+        preview: outcome.preview,
+        form: { transferType: values.transferType, recipient: form.getValues("recipient"), amount: form.getValues("amount") },
+        status,
+        staging,
+        paymentIds: reviewed.ids,
+        guard,
+        now: () => Date.now(),
+      });
+      setHandoff(next);
+    } catch (error) {
+      const route = staging.reviewedRoute;
+      const direction = route === undefined ? undefined : route.quote.direction;
+      if (direction === "PRIVATE_TO_MAINNET" || direction === "MIXED_TO_MAINNET") {
+        staging.reviewedRoute = undefined;
+        await staging.discardStagedAuthorization();
+        setOutcome(undefined);
+      } else {
+        await staging.discardStagedAuthorization();
+      }
+      toast({
+        variant: "destructive",
+        title: txText(locale, "txAuthorisationUnavailable"),
+        description: error instanceof Error && error.message !== "" ? error.message : txText(locale, "txPrepareFailed"),
+      });
+    } finally {
+      setAuthorizing(false);
+    }
+  };
+
+  const closeAuthorization = () => {
+    setHandoff(undefined);
+    void staging.discardStagedAuthorization();
+  };
+
+  // ---- what the form shows ----
+  const displayCurrency = entryCurrency === "BTC" ? preferredFiat : entryCurrency;
+  const gbp = rateFor(rates, "GBP");
+  const display = rateFor(rates, displayCurrency);
+  const cap = feePolicy?.policy.serviceFeeCapGbpMinor;
+  const feeCapLine =
+    feePolicy !== undefined && gbp !== undefined && display !== undefined && cap !== undefined && /^[0-9]+$/.test(String(cap))
+      ? `${txText(locale, "txFeeCap", {
+          amount: formatFiat(convertGbpMinor(BigInt(String(cap)), BigInt(display.rateMinorPerBtc), BigInt(gbp.rateMinorPerBtc)), displayCurrency, locale),
+        })} · ${txText(locale, "txFeePolicy", { version: String(feePolicy.policy.version) })}`
+      : undefined;
+  const onChain = balanceQuery.data?.availableSats;
+
+  void revisionShown;
+  return (
+    <>
+      {outcome !== undefined ? (
+        <TransferPreviewScreen
+          kind={outcome.kind}
+          preview={outcome.preview}
+          recipient={outcome.recipient}
+          networkLabel={networkLabel ?? ""}
+          network={configuredNetwork ?? ""}
+          preparedApproval={outcome.kind === "bitcoinClient" ? staging.preparedApproval : undefined}
+          reviewedRoute={outcome.kind === "route" ? staging.reviewedRoute : undefined}
+          busy={busy}
+          authorizing={authorizing}
+          onBack={() => void onBack()}
+          onAuthorize={() => void onAuthorize()}
+        />
+      ) : (
+        <ComposeForm
+          values={values}
+          errors={{ amount: form.formState.errors.amount?.message, recipient: form.formState.errors.recipient?.message }}
+          networkLabel={networkLabel}
+          addressPrefix={naming?.prefix}
+          statusKnown={status !== undefined}
+          clientSigning={clientSigning}
+          externalPossible={externalPossible}
+          fundingSource={fundingSource}
+          entryCurrency={entryCurrency}
+          fiatText={fiatText}
+          fiatError={fiatError}
+          amountLine={amountLine({ locale, entryCurrency, preferredFiat, amount: values.amount, rates })}
+          availableOnChain={onChain === undefined ? undefined : satsToBtcWithUnit(BigInt(onChain))}
+          tiers={tiers}
+          selectedTier={tier}
+          feeCapLine={feeCapLine}
+          check={check}
+          fingerprint={fingerprint}
+          submitEnabled={submitEnabled(busy, check, fingerprint) && !recoveryOnly}
+          previewRunning={previewRunning}
+          busy={busy}
+          contactPicker={
+            contactPicker?.({
+              walletId,
+              kind: values.transferType,
+              network: configuredNetwork ?? null,
+              recipient: values.recipient,
+              disabled: busy,
+              onPick: (address) => onRecipientChange(address),
+            }) ?? null
+          }
+          onTypeChange={onTypeChange}
+          onFundingChange={onFundingChange}
+          onRecipientChange={onRecipientChange}
+          onAmountChange={onAmountChange}
+          onCurrencyChange={onCurrencyChange}
+          onFiatChange={onFiatChange}
+          onTierChange={onTierChange}
+          onMaximum={() => void onMaximum()}
+          onRetry={retry}
+          onOpenNotice={() => check?.fundsNoticeKind !== undefined && openNotice(check.fundsNoticeKind, true)}
+          onSubmit={() => void onSubmit()}
+        />
+      )}
+      <FundsNoticeDialog notice={notice} onClose={() => setNotice(undefined)} />
+      <AuthorizationStep handoff={handoff} onClose={closeAuthorization} onDone={() => setHandoff(undefined)} />
+    </>
+  );
+}

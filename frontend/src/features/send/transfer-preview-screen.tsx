@@ -1,0 +1,166 @@
+// The preview screen: what will be sent, to whom, on which network and at which cost, then
+// "Back" and "Authorise & Sign Transfer".
+
+import { TriangleAlert } from "lucide-react";
+import type { ReactNode } from "react";
+import { txText, useLocale } from "../../i18n";
+import { Button } from "../../ui/button";
+import { Card, CardContent } from "../../ui/card";
+import { Spinner } from "../../ui/spinner";
+import { isSatsText, previewBtcFigure, satsFigure, satsToBtcWithUnit } from "./amounts";
+import { approvalRecipient } from "./approval-payload";
+import type { PreparedApproval, ReviewedRoute } from "./authorization-context";
+import type { PreviewKind } from "./preview-flow";
+import { routeSplitText } from "./route-split-text";
+import type { TransferPreview } from "./transfer-preview";
+
+export interface TransferPreviewScreenProps {
+  kind: PreviewKind;
+  preview: TransferPreview;
+  recipient: string;
+  /** The network label of the configured network. */
+  networkLabel: string;
+  network: string;
+  preparedApproval: PreparedApproval | undefined;
+  reviewedRoute: ReviewedRoute | undefined;
+  busy: boolean;
+  authorizing: boolean;
+  onBack: () => void;
+  onAuthorize: () => void;
+}
+
+function Row({ label, children, testId }: { label: string; children: ReactNode; testId?: string }) {
+  return (
+    <div className="flex flex-col gap-0.5 border-b border-border py-2 last:border-b-0 sm:flex-row sm:justify-between sm:gap-4" data-testid={testId}>
+      <dt className="text-sm text-muted-foreground">{label}</dt>
+      <dd className="text-sm font-medium sm:text-end">{children}</dd>
+    </div>
+  );
+}
+
+function Figure({ sats, exact, negative = false }: { sats: string; exact: boolean; negative?: boolean }) {
+  const { locale } = useLocale();
+  const value = isSatsText(sats) ? BigInt(sats) : 0n;
+  const figure = value === 0n ? previewBtcFigure(0n) : `${negative ? "-" : ""}${previewBtcFigure(value)}`;
+  return (
+    <span className="flex flex-col sm:items-end" dir="ltr">
+      <span className="font-mono">{figure}</span>
+      {exact && <span className="text-xs text-muted-foreground">{satsFigure(value, locale)}</span>}
+    </span>
+  );
+}
+
+export function TransferPreviewScreen(props: TransferPreviewScreenProps) {
+  const { locale } = useLocale();
+  const tx = (key: Parameters<typeof txText>[1], parameters?: Record<string, string | number>) => txText(locale, key, parameters);
+  const { preview, kind } = props;
+  const client = kind === "bitcoinClient" && props.preparedApproval !== undefined;
+  const payload = props.preparedApproval?.payload;
+  const direction = props.reviewedRoute === undefined ? undefined : String(props.reviewedRoute.quote.direction);
+  const split =
+    props.reviewedRoute === undefined
+      ? undefined
+      : routeSplitText(props.reviewedRoute.quote as unknown as Parameters<typeof routeSplitText>[0]);
+  const isPrivate = preview.transferType === "private";
+  const recipientPositive = isSatsText(preview.amountSats) && BigInt(preview.amountSats) > 0n;
+  const recipient = client ? approvalRecipient(payload!).address : recipientPositive ? props.recipient : "...";
+  const networkText = client
+    ? `${props.networkLabel}${props.network === "mainnet" ? " — Real BTC" : ` (${tx("txTestNetwork")})`}`
+    : direction === "MAINNET_TO_PRIVATE"
+      ? tx("txRouteBitcoinToPrivate")
+      : direction === "PRIVATE_TO_MAINNET"
+        ? tx("txRoutePrivateToBitcoin")
+        : isPrivate
+          ? tx("txRoutePrivateToPrivate")
+          : tx("txRouteBitcoinToBitcoin");
+  const changeSats = payload?.change?.amountSats ?? 0;
+  const expiry = payload === undefined ? undefined : new Intl.DateTimeFormat(locale, { dateStyle: "medium", timeStyle: "short" }).format(new Date(payload.expiresAt * 1000));
+  const serviceFeeZero = preview.serviceFeeSats === "0";
+  const showMinerFee = preview.transferType === "bitcoin" || (isSatsText(preview.minerFeeSats) && BigInt(preview.minerFeeSats) > 0n);
+
+  return (
+    <section data-screen="send-preview" aria-labelledby="send-preview-title" className="flex flex-col gap-4">
+      <div role="note" className="flex items-center gap-2 rounded-md border border-amber-500/50 bg-amber-500/10 p-3 text-sm">
+        <TriangleAlert aria-hidden="true" className="size-4 shrink-0 text-amber-600 dark:text-amber-400" />
+        {tx("txReviewTransfer")}
+      </div>
+      <Card>
+        <CardContent className="flex flex-col gap-4">
+          <h1 id="send-preview-title" className="text-xl font-semibold">
+            {tx("txTransferDetails")}
+          </h1>
+          {split !== undefined && (
+            <p data-testid="route-split" className="rounded-md bg-muted p-3 text-sm">
+              {split}
+            </p>
+          )}
+          <dl data-testid="preview-details">
+            <Row label={tx("txRecipient")} testId="preview-recipient">
+              <span dir="ltr" className="font-mono break-all [unicode-bidi:isolate]">
+                {recipient}
+              </span>
+            </Row>
+            <Row label={tx("txNetwork")} testId="preview-network">
+              {networkText}
+            </Row>
+            {client && expiry !== undefined && <Row label={tx("txApprovalExpiry")}>{expiry}</Row>}
+            <Row label={tx("txEstimatedSettlement")}>
+              {isPrivate ? tx("txPrincipalDelivery", { window: preview.estimatedWindow }) : preview.estimatedWindow}
+            </Row>
+          </dl>
+          {isPrivate && (
+            <p className="-my-2 text-xs text-muted-foreground">
+              {direction === "MAINNET_TO_PRIVATE" ? tx("txRouteMainnetPrivateExplanation") : tx("txRoutePrivateExplanation")}
+            </p>
+          )}
+          <dl>
+            <Row label={tx("txProcessingTier")}>{isPrivate ? preview.tierName : tx("txBitcoinNetwork")}</Row>
+          </dl>
+          <dl data-testid="preview-amounts">
+            <Row label={tx("txRecipientReceives")} testId="preview-recipient-amount">
+              <Figure sats={preview.amountSats} exact={client} />
+            </Row>
+            <Row label={client ? tx("txServiceFee") : `${tx("txServiceFee")} (${preview.feePercent}%)`} testId="preview-service-fee">
+              <Figure sats={serviceFeeZero ? "0" : preview.serviceFeeSats} exact={client} negative={!serviceFeeZero} />
+            </Row>
+            {showMinerFee && (
+              <Row label={client ? tx("txExactMinerFee") : tx("txEstimatedMinerFee")} testId="preview-miner-fee">
+                <Figure sats={preview.minerFeeSats} exact={client} />
+              </Row>
+            )}
+            {client && (
+              <Row label={tx("txChangeWallet")} testId="preview-change">
+                <span className="flex flex-col sm:items-end" dir="ltr">
+                  <span className="font-mono">{satsToBtcWithUnit(BigInt(changeSats))}</span>
+                  <span className="text-xs text-muted-foreground">{satsFigure(BigInt(changeSats), locale)}</span>
+                </span>
+              </Row>
+            )}
+            <Row label={tx("txTotalDeducted")} testId="preview-total">
+              <Figure sats={preview.totalDeductedSats} exact={client} />
+            </Row>
+            <Row label={tx("txRemainingBalance")}>
+              {client ? (
+                <span className="flex flex-col sm:items-end" dir="ltr">
+                  <span className="font-mono">{satsToBtcWithUnit(BigInt(changeSats))}</span>
+                  <span className="text-xs text-muted-foreground">{satsFigure(BigInt(changeSats), locale)}</span>
+                </span>
+              ) : (
+                tx("txAfterSettlement")
+              )}
+            </Row>
+          </dl>
+          <div className="flex flex-col gap-2 sm:flex-row sm:justify-end">
+            <Button tone="outline" data-testid="preview-back" disabled={props.busy || props.authorizing} onClick={props.onBack}>
+              {tx("txBackToEdit")}
+            </Button>
+            <Button data-testid="authorise-sign" disabled={props.busy || props.authorizing} onClick={props.onAuthorize}>
+              {props.authorizing && <Spinner label={tx("txAuthoriseSign")} className="size-4" />}
+              {tx("txAuthoriseSign")}
+            </Button>
+          </div>
+        </CardContent>
+      </Card>
+    </section>
+  );
+}

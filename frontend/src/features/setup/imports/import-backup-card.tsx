@@ -1,0 +1,100 @@
+// Importing a portable backup file: the file's text, its backup password and a new local vault
+// password (held to the new-password policy) become a stored, unlocked wallet.
+
+import { FileUp } from "lucide-react";
+import { useState, type FormEvent } from "react";
+import { nativeWallet } from "../../../native-wallet";
+import { WALLET_NAME_MAX_UNITS } from "../creation-card";
+import { meetsPasswordPolicy } from "../password/password-policy";
+import { ErrorBox, LabeledInput, NewPasswordFields } from "../card-parts";
+import { useBusyStep } from "../use-busy-step";
+import { SetupCard } from "../setup-card";
+import { useSetupTexts } from "../use-setup-texts";
+import { TextFileChooser, type ChosenFile } from "./text-file-chooser";
+
+export function ImportBackupCard({ onImported, resetSession }: { onImported: () => void; resetSession: () => void }) {
+  const text = useSetupTexts();
+  const [walletName, setWalletName] = useState(() => text.setup("importedBackup"));
+  const [file, setFile] = useState<ChosenFile | null>(null);
+  const [backupPassword, setBackupPassword] = useState("");
+  const [password, setPassword] = useState("");
+  const [confirmation, setConfirmation] = useState("");
+  const { busy, error, setError, run, mounted } = useBusyStep();
+
+  const ready =
+    !busy &&
+    file !== null &&
+    backupPassword !== "" &&
+    meetsPasswordPolicy(password) &&
+    confirmation === password &&
+    walletName.trim() !== "";
+
+  async function importBackup(event: FormEvent) {
+    event.preventDefault();
+    if (!ready || file === null) return;
+    const typed = { backupPassword, password, confirmation, text: file.text };
+    setBackupPassword("");
+    setPassword("");
+    setConfirmation("");
+    await run(async () => {
+      await nativeWallet.importPortableBackup(typed.text, typed.backupPassword, typed.password, walletName, typed.confirmation);
+      resetSession();
+      if (mounted.current) onImported();
+    });
+  }
+
+  return (
+    <SetupCard icon={FileUp} title={text.setup("importBackup")}>
+      <ErrorBox text={error} />
+      <p className="text-sm text-muted-foreground">{text.setup("importBackupDescription")}</p>
+      <form className="space-y-4" onSubmit={importBackup} noValidate>
+        <LabeledInput
+          id="import-wallet-name"
+          label={text.setup("walletName")}
+          maxLength={WALLET_NAME_MAX_UNITS}
+          placeholder={text.setup("restoredWallet")}
+          autoComplete="off"
+          value={walletName}
+          onValue={setWalletName}
+        />
+        <div className="space-y-1">
+          <p className="text-sm font-medium">{text.setup("backupFile")}</p>
+          <TextFileChooser
+            label={text.setup("selectBackup")}
+            chosenName={file?.name ?? ""}
+            disabled={busy}
+            onChosen={(chosen) => {
+              setFile(chosen);
+              setError("");
+            }}
+            onReadFailed={() => {
+              setFile(null);
+              setError(text.setup("failedReadBackup"));
+            }}
+          />
+        </div>
+        <LabeledInput
+          id="import-backup-pwd"
+          type="password"
+          label={text.setup("backupPassword")}
+          autoComplete="off"
+          placeholder={text.setup("decryptionPassword")}
+          value={backupPassword}
+          onValue={setBackupPassword}
+        />
+        <NewPasswordFields
+          id="import-local-pwd"
+          label={text.setup("newVaultPassword")}
+          placeholder={text.setup("localLockPassword")}
+          password={password}
+          confirmation={confirmation}
+          onPassword={setPassword}
+          onConfirmation={setConfirmation}
+        />
+        <button type="submit" className="qor-generate-wallet" data-password-policy="true" disabled={!ready}>
+          {text.setup("importBackup")}
+        </button>
+      </form>
+    </SetupCard>
+  );
+}

@@ -1,0 +1,157 @@
+// @vitest-environment jsdom
+// @vitest-environment-options {"url": "http://velmorant.localhost/index.html"}
+import { cleanup, render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { TestProviders } from "../../../testing/test-providers";
+import { RestoreCard } from "./restore-card";
+import { COMPLETION_FAILED, FACTOR_REJECTED, RESTORE_NOT_AUTHORISED } from "./restore-rules";
+
+const PASSWORD = "Restore-Horse-7";
+const PHRASE = Array.from({ length: 12 }, () => "abandon").join(" ");
+const WALLET = { wallet_id: "b".repeat(32), device_public_key: "device", wallet_kind: "full" };
+const preparation = { attemptId: "a".repeat(64), request: "REQUEST", proof: "PROOF", expiresAtUnixMs: 1 };
+
+let invoke: ReturnType<typeof vi.fn>;
+let answers: unknown[];
+let bodies: Array<Record<string, unknown>>;
+
+function jsonResponse(body: unknown, status = 200) {
+  return new Response(JSON.stringify(body), { status, headers: { "content-type": "application/json" } });
+}
+
+beforeEach(() => {
+  answers = [];
+  bodies = [];
+  invoke = vi.fn(async (command: string) => {
+    if (command === "prepare_wallet_restore") return preparation;
+    if (command === "commit_wallet_restore") return WALLET;
+    if (command === "get_public_wallet_info") return WALLET;
+    if (command === "sign_auth_challenge") return { signature: "S" };
+    return null;
+  });
+  window.__VELMORANT_HOST__ = { invoke, listen: vi.fn() };
+  vi.stubGlobal(
+    "fetch",
+    vi.fn(async (url: string, init: RequestInit) => {
+      if (String(url).endsWith("/auth/wallet-restore/authorize")) {
+        bodies.push(JSON.parse(String(init.body)));
+        return jsonResponse(answers.shift());
+      }
+      return jsonResponse({ code: "RESTORE_GRANT_INVALID", error: "no such restore grant" }, 401);
+    }),
+  );
+});
+
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+});
+
+const calls = (command: string) => invoke.mock.calls.filter(([name]) => name === command);
+
+function show() {
+  const props = { onRestored: vi.fn(), onCommitted: vi.fn(), onFinalizingChange: vi.fn(), resetSession: vi.fn() };
+  render(
+    <TestProviders>
+      <RestoreCard {...props} />
+    </TestProviders>,
+  );
+  return props;
+}
+
+/** Puts a whole text into a field at once (pasted), which keeps long phrases quick. */
+async function enter(label: string, value: string) {
+  await userEvent.click(screen.getByLabelText(label));
+  await userEvent.paste(value);
+}
+
+async function submitMainForm() {
+  await enter("Recovery Phrase", PHRASE);
+  await enter("New Vault Password", PASSWORD);
+  await enter("Confirm Password", PASSWORD);
+  await userEvent.click(screen.getByRole("button", { name: "Continue securely" }));
+}
+
+describe("restore card", () => {
+  it("stages the phrase with the password fields emptied, then loops on the factor until approved", async () => {
+    answers = [
+      { status: "MFA_REQUIRED" },
+      { status: "MFA_REJECTED" },
+      { status: "APPROVED", payloadBase64: "UA==", signatureBase64: "Uw==" },
+    ];
+    const props = show();
+    await submitMainForm();
+    expect(calls("prepare_wallet_restore")[0]![1]).toEqual({
+      mnemonic: PHRASE,
+      password: PASSWORD,
+      walletName: "Restored Wallet",
+      passphrase: "",
+      passwordConfirmation: PASSWORD,
+    });
+    const factor = (await screen.findByLabelText("Authenticator code")) as HTMLInputElement;
+    expect(bodies[0]).toEqual({ request: "REQUEST", proof: "PROOF" });
+    const verify = screen.getByRole("button", { name: "Verify and restore" }) as HTMLButtonElement;
+    await userEvent.type(factor, "abcdef0123");
+    expect(verify.disabled).toBe(true);
+    await userEvent.click(screen.getByRole("button", { name: "Use a backup code" }));
+    const backup = screen.getByLabelText("Backup code") as HTMLInputElement;
+    expect(backup.value).toBe("");
+    await userEvent.type(backup, "123456");
+    expect(verify.disabled).toBe(true);
+    await userEvent.click(screen.getByRole("button", { name: "Use Authenticator instead" }));
+    await userEvent.type(screen.getByLabelText("Authenticator code"), " 123456 {Enter}");
+    expect((await screen.findByRole("alert")).textContent).toBe(FACTOR_REJECTED);
+    expect(bodies[1]).toEqual({ request: "REQUEST", proof: "PROOF", totpCode: "123456" });
+    expect((screen.getByLabelText("Authenticator code") as HTMLInputElement).value).toBe("");
+    expect(calls("cancel_wallet_restore")).toHaveLength(0);
+    await userEvent.type(screen.getByLabelText("Authenticator code"), "654321{Enter}");
+    // The commit succeeded; the completion (the stand-in fetch refuses it) failed.
+    expect((await screen.findByRole("alert")).textContent).toBe(COMPLETION_FAILED);
+    expect(calls("commit_wallet_restore")[0]![1]).toEqual({ attemptId: preparation.attemptId, payloadBase64: "UA==", signatureBase64: "Uw==" });
+    expect(props.onCommitted).toHaveBeenCalledTimes(1);
+    expect(props.onRestored).not.toHaveBeenCalled();
+    expect(props.resetSession).toHaveBeenCalled();
+    expect(calls("lock_wallet")).toHaveLength(1);
+    expect(calls("cancel_wallet_restore")).toHaveLength(0);
+    expect(props.onFinalizingChange.mock.calls).toEqual([[true], [false]]);
+    expect(screen.getByRole("button", { name: "Continue securely" })).toBeTruthy();
+  });
+
+  it.each([
+    ["APPROVED without a signature", { status: "APPROVED", payloadBase64: "UA==" }, RESTORE_NOT_AUTHORISED],
+    ["an unknown status", { status: "DENIED" }, RESTORE_NOT_AUTHORISED],
+  ])("%s is refused and the staged restore cancelled", async (_name, answer, shown) => {
+    answers = [answer];
+    const props = show();
+    await submitMainForm();
+    expect((await screen.findByRole("alert")).textContent).toBe(shown);
+    expect(calls("cancel_wallet_restore")[0]![1]).toEqual({ attemptId: preparation.attemptId });
+    expect(calls("commit_wallet_restore")).toHaveLength(0);
+    expect(props.onFinalizingChange).not.toHaveBeenCalled();
+    expect((screen.getByLabelText("Recovery Phrase") as HTMLTextAreaElement).value).toBe("");
+  });
+
+  it("leaving while the factor is asked cancels the staged restore", async () => {
+    answers = [{ status: "MFA_REQUIRED" }];
+    show();
+    await submitMainForm();
+    await screen.findByLabelText("Authenticator code");
+    cleanup();
+    await waitFor(() => expect(calls("cancel_wallet_restore")).toHaveLength(1));
+  });
+
+  it("Continue securely needs 12, 18 or 24 words and a policy password", async () => {
+    show();
+    const button = screen.getByRole("button", { name: "Continue securely" }) as HTMLButtonElement;
+    await enter("New Vault Password", PASSWORD);
+    await enter("Confirm Password", PASSWORD);
+    await enter("Recovery Phrase", Array(15).fill("abandon").join(" "));
+    expect(button.disabled).toBe(true);
+    await userEvent.clear(screen.getByLabelText("Recovery Phrase"));
+    await enter("Recovery Phrase", Array(18).fill("abandon").join("\n"));
+    expect(button.disabled).toBe(false);
+    await userEvent.clear(screen.getByLabelText("Wallet Name"));
+    expect(button.disabled).toBe(true);
+  });
+});

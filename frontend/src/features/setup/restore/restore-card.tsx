@@ -1,0 +1,303 @@
+// Restoring a wallet from its recovery phrase under a grant the wallet service signs: the phrase
+// is staged natively (nothing stored), the service authorizes it (asking for a second factor when
+// the wallet has one), the grant commits it natively, and the completion is reported to the
+// service, which opens a fresh session. Every failure before the commit cancels the staged
+// restore and starts again from an empty form; so does leaving the screen.
+
+import { KeyRound, ShieldCheck } from "lucide-react";
+import { useEffect, useRef, useState, type FormEvent } from "react";
+import { apiRequest } from "../../../api/api-runtime";
+import { nativeWallet } from "../../../native-wallet";
+import type { PublicWalletInfo, RestorePreparation } from "../../../native-records";
+import { completeRestoredDesktopSession } from "../../../session/desktop-session";
+import { Button } from "../../../ui/button";
+import { Input, Textarea } from "../../../ui/input";
+import { Label } from "../../../ui/label";
+import { failureText } from "../failure-text";
+import { meetsPasswordPolicy } from "../password/password-policy";
+import { ErrorBox, LabeledInput, NewPasswordFields } from "../card-parts";
+import { useMounted } from "../use-mounted";
+import { SetupCard } from "../setup-card";
+import { useSetupTexts } from "../use-setup-texts";
+import { WALLET_NAME_MAX_UNITS } from "../creation-card";
+import {
+  COMPLETION_FAILED,
+  FACTOR_LOCKED,
+  FACTOR_REJECTED,
+  factorCodeValid,
+  phraseHasRestoreLength,
+  readAuthorization,
+} from "./restore-rules";
+
+export const RESTORE_AUTHORIZE_PATH = "/auth/wallet-restore/authorize";
+
+export const RESTORE_TEXT = {
+  continue: "Continue securely",
+  checking: "Checking restoration...",
+  factorHeading: "Authenticator verification required",
+  factorBody: "Your wallet has not been saved. Verify your identity to complete restoration.",
+  authenticatorLabel: "Authenticator code",
+  authenticatorPlaceholder: "Enter 6-digit code",
+  backupLabel: "Backup code",
+  backupPlaceholder: "Enter backup code",
+  verify: "Verify and restore",
+  verifying: "Verifying...",
+  useBackup: "Use a backup code",
+  useAuthenticator: "Use Authenticator instead",
+  cancel: "Cancel restoration",
+} as const;
+
+type Factor = { totpCode: string } | { backupCode: string };
+
+export interface RestoreCardProps {
+  /** The restored wallet is open and its service session installed. */
+  onRestored: () => void;
+  /** The wallet is stored (a wallet now exists, whatever follows). */
+  onCommitted: () => void;
+  /** True while a granted restore is being committed and reported. */
+  onFinalizingChange: (finalizing: boolean) => void;
+  resetSession: () => void;
+}
+
+export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, resetSession }: RestoreCardProps) {
+  const text = useSetupTexts();
+  const [walletName, setWalletName] = useState(() => text.setup("restoredWallet"));
+  const [phrase, setPhrase] = useState("");
+  const [passphrase, setPassphrase] = useState("");
+  const [password, setPassword] = useState("");
+  const [confirmation, setConfirmation] = useState("");
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState("");
+  const [awaiting, setAwaiting] = useState<RestorePreparation | null>(null);
+  const [factorCode, setFactorCode] = useState("");
+  const [backupMode, setBackupMode] = useState(false);
+  const preparation = useRef<RestorePreparation | null>(null);
+  const inFlight = useRef(false);
+  const mounted = useMounted();
+
+  useEffect(
+    () => () => {
+      const staged = preparation.current;
+      preparation.current = null;
+      if (staged !== null) nativeWallet.cancelRestore(staged.attemptId).catch(() => {});
+    },
+    [],
+  );
+
+  /** Drops the staged restore natively and empties the card. */
+  async function cancellation() {
+    const staged = preparation.current;
+    preparation.current = null;
+    if (staged !== null) await nativeWallet.cancelRestore(staged.attemptId).catch(() => {});
+    if (!mounted.current) return;
+    setAwaiting(null);
+    setPhrase("");
+    setPassphrase("");
+    setPassword("");
+    setConfirmation("");
+    setFactorCode("");
+    setError("");
+  }
+
+  async function guarded(run: () => Promise<void>) {
+    if (inFlight.current) return;
+    inFlight.current = true;
+    setBusy(true);
+    setError("");
+    try {
+      await run();
+    } catch (reason) {
+      const message = failureText(reason);
+      await cancellation();
+      if (mounted.current) setError(message);
+    } finally {
+      inFlight.current = false;
+      if (mounted.current) setBusy(false);
+    }
+  }
+
+  async function authorize(staged: RestorePreparation, factor?: Factor) {
+    const reply = await apiRequest(RESTORE_AUTHORIZE_PATH, {
+      method: "POST",
+      body: JSON.stringify({ request: staged.request, proof: staged.proof, ...factor }),
+    });
+    if (!mounted.current || preparation.current !== staged) return;
+    const answer = readAuthorization(reply);
+    if (answer.kind === "factor-required") {
+      setAwaiting(staged);
+      return;
+    }
+    if (answer.kind === "factor-rejected" || answer.kind === "factor-locked") {
+      setFactorCode("");
+      setError(answer.kind === "factor-rejected" ? FACTOR_REJECTED : FACTOR_LOCKED);
+      return;
+    }
+    onFinalizingChange(true);
+    try {
+      const committed = await nativeWallet.commitRestore(staged.attemptId, answer.payloadBase64, answer.signatureBase64);
+      preparation.current = null;
+      onCommitted();
+      await finishCommitted(committed, staged.request, answer.payloadBase64, answer.signatureBase64);
+      if (mounted.current) {
+        setAwaiting(null);
+        onRestored();
+      }
+    } finally {
+      onFinalizingChange(false);
+    }
+  }
+
+  /** Reports the completion; if that fails the stored wallet is locked and the page holds no session. */
+  async function finishCommitted(committed: PublicWalletInfo, request: string, payload: string, signature: string) {
+    try {
+      await completeRestoredDesktopSession(committed, request, payload, signature);
+    } catch {
+      resetSession();
+      try {
+        const open = await nativeWallet.publicInfo();
+        if (open.wallet_id === committed.wallet_id) await nativeWallet.lock();
+      } catch {
+        // nothing open, or already locked
+      }
+      throw new Error(COMPLETION_FAILED);
+    }
+  }
+
+  const canContinue =
+    !busy &&
+    meetsPasswordPolicy(password) &&
+    confirmation === password &&
+    walletName.trim() !== "" &&
+    phraseHasRestoreLength(phrase);
+
+  function continueSecurely(event: FormEvent) {
+    event.preventDefault();
+    if (!meetsPasswordPolicy(password) || confirmation !== password) return;
+    void guarded(async () => {
+      const typedPassword = password;
+      const typedConfirmation = confirmation;
+      setPassword("");
+      setConfirmation("");
+      const staged = await nativeWallet.prepareRestore(phrase.trim(), typedPassword, walletName, passphrase, typedConfirmation);
+      if (!mounted.current) {
+        nativeWallet.cancelRestore(staged.attemptId).catch(() => {});
+        return;
+      }
+      preparation.current = staged;
+      setPhrase("");
+      setPassphrase("");
+      setPassword("");
+      setConfirmation("");
+      await authorize(staged);
+    });
+  }
+
+  function verifyFactor(event: FormEvent) {
+    event.preventDefault();
+    const staged = awaiting;
+    if (staged === null || !factorCodeValid(factorCode, backupMode)) return;
+    const code = factorCode.trim();
+    setFactorCode("");
+    void guarded(() => authorize(staged, backupMode ? { backupCode: code } : { totpCode: code }));
+  }
+
+  if (awaiting !== null) {
+    return (
+      <SetupCard icon={ShieldCheck} title={RESTORE_TEXT.factorHeading}>
+        <ErrorBox text={error} />
+        <p className="text-sm text-muted-foreground">{RESTORE_TEXT.factorBody}</p>
+        <form className="space-y-4" onSubmit={verifyFactor} noValidate>
+          <div className="space-y-1">
+            <Label htmlFor="restore-factor">{backupMode ? RESTORE_TEXT.backupLabel : RESTORE_TEXT.authenticatorLabel}</Label>
+            <Input
+              id="restore-factor"
+              type="password"
+              className="h-10 text-base"
+              dir="ltr"
+              autoFocus
+              autoComplete="one-time-code"
+              placeholder={backupMode ? RESTORE_TEXT.backupPlaceholder : RESTORE_TEXT.authenticatorPlaceholder}
+              value={factorCode}
+              onChange={(event) => setFactorCode(event.target.value)}
+            />
+          </div>
+          <Button type="submit" className="w-full" disabled={busy || !factorCodeValid(factorCode, backupMode)}>
+            {busy ? RESTORE_TEXT.verifying : RESTORE_TEXT.verify}
+          </Button>
+          <div className="flex flex-wrap justify-between gap-2">
+            <Button
+              tone="link"
+              size="sm"
+              disabled={busy}
+              onClick={() => {
+                setBackupMode((mode) => !mode);
+                setFactorCode("");
+              }}
+            >
+              {backupMode ? RESTORE_TEXT.useAuthenticator : RESTORE_TEXT.useBackup}
+            </Button>
+            <Button tone="outline" size="sm" disabled={busy} onClick={() => void guarded(cancellation)}>
+              {RESTORE_TEXT.cancel}
+            </Button>
+          </div>
+        </form>
+      </SetupCard>
+    );
+  }
+
+  return (
+    <SetupCard icon={KeyRound} title={text.setup("restoreWallet")}>
+      <ErrorBox text={error} />
+      <p className="text-sm text-muted-foreground">{text.setup("restoreWalletDescription")}</p>
+      <form className="space-y-4" onSubmit={continueSecurely} noValidate>
+        <LabeledInput
+          id="restore-wallet-name"
+          label={text.setup("walletName")}
+          maxLength={WALLET_NAME_MAX_UNITS}
+          autoComplete="off"
+          value={walletName}
+          onValue={setWalletName}
+        />
+        <div className="space-y-1">
+          <Label htmlFor="restore-phrase">{text.setup("recoveryPhrase")}</Label>
+          <Textarea
+            id="restore-phrase"
+            className="font-mono text-base"
+            dir="ltr"
+            rows={4}
+            placeholder={text.setup("recoveryPhrasePlaceholder")}
+            spellCheck={false}
+            autoComplete="off"
+            autoCorrect="off"
+            autoCapitalize="off"
+            disabled={busy}
+            value={phrase}
+            onChange={(event) => setPhrase(event.target.value)}
+          />
+        </div>
+        <LabeledInput
+          id="restore-passphrase"
+          type="password"
+          label={text.setup("optionalBip39Passphrase")}
+          autoComplete="off"
+          placeholder={text.setup("passwordMinimum")}
+          value={passphrase}
+          onValue={setPassphrase}
+        />
+        <p className="text-xs text-amber-600 dark:text-amber-400">{text.setup("passphraseWarning")}</p>
+        <NewPasswordFields
+          id="restore-pwd"
+          label={text.setup("newVaultPassword")}
+          placeholder={text.setup("passwordMinimum")}
+          password={password}
+          confirmation={confirmation}
+          onPassword={setPassword}
+          onConfirmation={setConfirmation}
+        />
+        <button type="submit" className="qor-generate-wallet" data-password-policy="true" disabled={!canContinue}>
+          {busy ? RESTORE_TEXT.checking : RESTORE_TEXT.continue}
+        </button>
+      </form>
+    </SetupCard>
+  );
+}

@@ -1,0 +1,66 @@
+import { describe, expect, it } from "vitest";
+import { factorCodeValid, phraseHasRestoreLength, readAuthorization, RESTORE_NOT_AUTHORISED } from "./restore-rules";
+
+const words = (count: number, separator = " ") => Array.from({ length: count }, (_, i) => `w${i}`).join(separator);
+
+describe("restore phrase length", () => {
+  it.each([
+    ["12 words", words(12), true],
+    ["18 words", words(18), true],
+    ["24 words", words(24), true],
+    ["15 words", words(15), false],
+    ["21 words", words(21), false],
+    ["empty", "", false],
+    ["blank", " \t\n ", false],
+    ["12 words with tabs and line breaks", `  ${words(6, "\t")}\n\n${words(6, " \r\n ")}  `, true],
+    ["24 words mixed", words(24, " \t\n"), true],
+    ["11 words", words(11), false],
+  ])("%s → %s", (_name, phrase, expected) => {
+    expect(phraseHasRestoreLength(phrase)).toBe(expected);
+  });
+});
+
+describe("factor code", () => {
+  it.each([
+    ["123456", false, true],
+    [" 123456 ", false, true],
+    ["12345", false, false],
+    ["1234567", false, false],
+    ["12a456", false, false],
+    ["０１２３４５", false, false],
+    ["abcdef0123", false, false],
+    ["abcdef0123", true, true],
+    ["ABCDEF0123", true, true],
+    ["0123456789abcdef0123456789ABCDEF", true, true],
+    ["123456", true, false],
+    ["abcdef012", true, false],
+    ["abcdef01234", true, false],
+    ["ghijkl0123", true, false],
+  ])("%j (backup mode %s) → %s", (code, backup, expected) => {
+    expect(factorCodeValid(code, backup)).toBe(expected);
+  });
+});
+
+describe("restore authorization answer", () => {
+  it.each([
+    [{ status: "MFA_REQUIRED" }, "factor-required"],
+    [{ status: "MFA_REJECTED" }, "factor-rejected"],
+    [{ status: "MFA_LOCKED" }, "factor-locked"],
+    [{ status: "APPROVED", payloadBase64: "cA==", signatureBase64: "cw==" }, "approved"],
+  ])("%o → %s", (reply, kind) => {
+    expect(readAuthorization(reply).kind).toBe(kind);
+  });
+
+  it.each([
+    [{ status: "APPROVED", payloadBase64: "cA==" }],
+    [{ status: "APPROVED", signatureBase64: "cw==" }],
+    [{ status: "APPROVED", payloadBase64: "", signatureBase64: "cw==" }],
+    [{ status: "APPROVED", payloadBase64: 1, signatureBase64: "cw==" }],
+    [{ status: "DENIED" }],
+    [{}],
+    [null],
+    ["APPROVED"],
+  ])("%o is not an authorisation", (reply) => {
+    expect(() => readAuthorization(reply)).toThrow(RESTORE_NOT_AUTHORISED);
+  });
+});

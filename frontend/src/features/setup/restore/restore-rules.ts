@@ -1,0 +1,49 @@
+// The restore card's rules: which phrases may be sent, which factor codes, and what the
+// service's answer to a restore authorization means.
+
+import { isRecord } from "../../../api/api-runtime";
+import { isBackupCode, isTotpCode } from "../../../session/second-factor";
+
+export const RESTORE_WORD_COUNTS: readonly number[] = [12, 18, 24];
+
+export const RESTORE_NOT_AUTHORISED = "Restoration was not authorised.";
+export const FACTOR_REJECTED = "Invalid or already-used verification code.";
+export const FACTOR_LOCKED = "Authenticator temporarily locked. Try again later.";
+export const COMPLETION_FAILED =
+  "Wallet saved after authorisation, but server completion failed. Do not attempt another restoration until its status is checked.";
+
+/** The phrase trimmed and split on runs of white space. */
+export function phraseWords(phrase: string): string[] {
+  const trimmed = phrase.trim();
+  return trimmed === "" ? [] : trimmed.split(/\s+/);
+}
+
+export function phraseHasRestoreLength(phrase: string): boolean {
+  return RESTORE_WORD_COUNTS.includes(phraseWords(phrase).length);
+}
+
+/** Six decimal digits, or in backup-code mode 10 or 32 hexadecimal characters; trimmed first. */
+export function factorCodeValid(code: string, backupMode: boolean): boolean {
+  const trimmed = code.trim();
+  return backupMode ? isBackupCode(trimmed) : isTotpCode(trimmed);
+}
+
+export type Authorization =
+  | { kind: "factor-required" }
+  | { kind: "factor-rejected" }
+  | { kind: "factor-locked" }
+  | { kind: "approved"; payloadBase64: string; signatureBase64: string };
+
+const nonEmpty = (value: unknown): value is string => typeof value === "string" && value !== "";
+
+/** The service's answer; anything not understood, or an approval without its grant, is refused. */
+export function readAuthorization(reply: unknown): Authorization {
+  const status = isRecord(reply) ? reply.status : undefined;
+  if (status === "MFA_REQUIRED") return { kind: "factor-required" };
+  if (status === "MFA_REJECTED") return { kind: "factor-rejected" };
+  if (status === "MFA_LOCKED") return { kind: "factor-locked" };
+  if (status === "APPROVED" && isRecord(reply) && nonEmpty(reply.payloadBase64) && nonEmpty(reply.signatureBase64)) {
+    return { kind: "approved", payloadBase64: reply.payloadBase64, signatureBase64: reply.signatureBase64 };
+  }
+  throw new Error(RESTORE_NOT_AUTHORISED);
+}

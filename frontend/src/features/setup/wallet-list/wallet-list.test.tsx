@@ -1,0 +1,196 @@
+// @vitest-environment jsdom
+// @vitest-environment-options {"url": "http://velmorant.localhost/index.html"}
+import { cleanup, render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { TestProviders } from "../../../testing/test-providers";
+import { WalletList } from "./wallet-list";
+
+const PASSWORD = "Correct-Horse-1";
+
+function walletRecord(index: number, overrides: Record<string, unknown> = {}) {
+  return {
+    wallet_id: index.toString(16).padStart(32, "0"),
+    wallet_name: `Wallet ${index + 1}`,
+    wallet_kind: "full",
+    backup_verified: true,
+    device_public_key: "k",
+    ...overrides,
+  };
+}
+
+let invoke: ReturnType<typeof vi.fn>;
+let wallets: Array<Record<string, unknown>>;
+let open: Record<string, unknown> | null;
+
+beforeEach(() => {
+  wallets = [];
+  open = null;
+  invoke = vi.fn(async (command: string, args?: { walletId?: string; password?: string }) => {
+    switch (command) {
+      case "list_local_wallets":
+        return wallets;
+      case "get_public_wallet_info":
+        if (open === null) throw "wallet is locked";
+        return open;
+      case "unlock_wallet":
+        if (args?.password !== PASSWORD) throw "vault authentication failed";
+        open = wallets.find((w) => w.wallet_id === args.walletId) ?? null;
+        return open;
+      case "remove_local_wallet":
+        if (args?.password !== PASSWORD && args?.password !== "") throw "vault authentication failed";
+        wallets = wallets.filter((w) => w.wallet_id !== args.walletId);
+        if (open?.wallet_id === args.walletId) open = null;
+        return null;
+      case "lock_wallet":
+        open = null;
+        return null;
+      default:
+        return null;
+    }
+  });
+  window.__VELMORANT_HOST__ = { invoke, listen: vi.fn() };
+});
+
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
+
+function show(props: Partial<Parameters<typeof WalletList>[0]> = {}) {
+  const handlers = { onUnlocked: vi.fn(async () => {}), resetSession: vi.fn(), onWalletCountChanged: vi.fn() };
+  render(
+    <TestProviders>
+      <WalletList {...handlers} {...props} />
+    </TestProviders>,
+  );
+  return { ...handlers, ...props };
+}
+
+const calls = (command: string) => invoke.mock.calls.filter(([name]) => name === command);
+
+describe("wallet list", () => {
+  it("pages seven wallets: 1–6 / 7, then 7–7 / 7 with the position 07", async () => {
+    wallets = Array.from({ length: 7 }, (_, i) => walletRecord(i));
+    const { onWalletCountChanged } = show();
+    expect((await screen.findByTestId("wallet-range")).textContent).toBe("1–6 / 7 Local Wallets");
+    expect(onWalletCountChanged).toHaveBeenCalledWith(7);
+    expect(screen.getByText("1 / 2")).toBeTruthy();
+    expect(screen.getAllByTestId("wallet-card")).toHaveLength(6);
+    expect((screen.getByRole("button", { name: "Previous page" }) as HTMLButtonElement).disabled).toBe(true);
+    await userEvent.click(screen.getByRole("button", { name: "Next page" }));
+    expect(screen.getByTestId("wallet-range").textContent).toBe("7–7 / 7 Local Wallets");
+    expect(screen.getByTestId("wallet-position").textContent).toBe("07");
+    expect((screen.getByRole("button", { name: "Next page" }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it("expanding a card hides the others and the header; unlocking empties the field at once", async () => {
+    wallets = [walletRecord(0), walletRecord(1)];
+    const { onUnlocked, resetSession } = show();
+    const [first] = await screen.findAllByRole("button", { name: "Open Wallet" });
+    await userEvent.click(first!);
+    expect(screen.getAllByTestId("wallet-card")).toHaveLength(1);
+    expect(screen.queryByTestId("wallet-range")).toBeNull();
+    const field = document.getElementById(`unlock-${wallets[0]!.wallet_id}`) as HTMLInputElement;
+    expect(document.activeElement).toBe(field);
+    const unlock = screen.getByRole("button", { name: "Unlock Wallet" }) as HTMLButtonElement;
+    await userEvent.type(field, "x".repeat(11));
+    expect(unlock.disabled).toBe(true);
+    await userEvent.type(field, "{Enter}");
+    expect(calls("unlock_wallet")).toHaveLength(0);
+    await userEvent.clear(field);
+    await userEvent.type(field, "Wrong-Horse-12");
+    await userEvent.click(unlock);
+    expect((await screen.findByRole("alert")).textContent).toBe("vault authentication failed");
+    expect(field.value).toBe("");
+    expect(resetSession).not.toHaveBeenCalled();
+    await userEvent.type(field, `${PASSWORD}{Enter}`);
+    await waitFor(() => expect(onUnlocked).toHaveBeenCalledTimes(1));
+    expect(calls("unlock_wallet").at(-1)![1]).toEqual({ walletId: wallets[0]!.wallet_id, password: PASSWORD });
+    expect(resetSession).toHaveBeenCalledTimes(1);
+    expect(await screen.findByText("Active")).toBeTruthy();
+    expect(screen.getByRole("button", { name: /Enter Cockpit/ })).toBeTruthy();
+  });
+
+  it("a failing after-unlock step is shown and leaves the wallet unlocked", async () => {
+    wallets = [walletRecord(0)];
+    show({ onUnlocked: vi.fn(async () => Promise.reject(new Error("Access could not be confirmed. Please try again."))) });
+    await userEvent.click(await screen.findByRole("button", { name: "Open Wallet" }));
+    await userEvent.type(screen.getByLabelText("Vault Password"), `${PASSWORD}{Enter}`);
+    expect((await screen.findByRole("alert")).textContent).toBe("Access could not be confirmed. Please try again.");
+    expect(open).not.toBeNull();
+  });
+
+  it.each([
+    ["declined", false, 0],
+    ["accepted", true, 1],
+  ])("removal confirmation %s", async (_name, answer, removals) => {
+    wallets = [walletRecord(0, { wallet_name: "Savings" }), walletRecord(1)];
+    const confirm = vi.spyOn(window, "confirm").mockReturnValue(answer);
+    const { resetSession } = show();
+    await userEvent.click((await screen.findAllByRole("button", { name: "Open Wallet" }))[0]!);
+    await userEvent.click(screen.getByRole("button", { name: "Manage Wallet" }));
+    const field = screen.getByLabelText("Password required to remove locally") as HTMLInputElement;
+    await userEvent.type(field, PASSWORD);
+    await userEvent.click(screen.getByRole("button", { name: "Remove local wallet" }));
+    expect(confirm).toHaveBeenCalledWith(
+      "Remove “Savings” from this Windows profile? Server history remains. Continue only after verifying the recovery backup.",
+    );
+    await waitFor(() => expect(calls("remove_local_wallet")).toHaveLength(removals));
+    if (removals === 1) {
+      expect(calls("remove_local_wallet")[0]![1]).toEqual({ walletId: walletRecord(0).wallet_id, password: PASSWORD });
+      await waitFor(() => expect(screen.getByTestId("wallet-range").textContent).toBe("1–1 / 1 Local Wallets"));
+      expect(resetSession).toHaveBeenCalledTimes(1);
+    } else {
+      expect(field.value).toBe(PASSWORD);
+    }
+  });
+
+  it("a failed removal clears the typed password too", async () => {
+    wallets = [walletRecord(0)];
+    vi.spyOn(window, "confirm").mockReturnValue(true);
+    show();
+    await userEvent.click(await screen.findByRole("button", { name: "Open Wallet" }));
+    await userEvent.click(screen.getByRole("button", { name: "Manage Wallet" }));
+    const field = screen.getByLabelText("Password required to remove locally") as HTMLInputElement;
+    await userEvent.type(field, "Wrong-Horse-12");
+    await userEvent.click(screen.getByRole("button", { name: "Remove local wallet" }));
+    expect((await screen.findByRole("alert")).textContent).toBe("vault authentication failed");
+    expect(field.value).toBe("");
+  });
+
+  it("an unverified full wallet cannot be removed; a watch-only one is removed without a password", async () => {
+    wallets = [walletRecord(0, { backup_verified: false }), walletRecord(1, { wallet_kind: "watch_only", wallet_name: "Tracker" })];
+    vi.spyOn(window, "confirm").mockReturnValue(true);
+    const { onWalletCountChanged } = show();
+    const [unverified, watch] = await screen.findAllByTestId("wallet-card");
+    expect(unverified!.textContent).toContain("Backup not verified");
+    expect(watch!.textContent).toContain("Watch-Only");
+    await userEvent.click(screen.getAllByRole("button", { name: "Open Wallet" })[0]!);
+    await userEvent.click(screen.getByRole("button", { name: "Manage Wallet" }));
+    await userEvent.type(screen.getByLabelText("Password required to remove locally"), PASSWORD);
+    expect((screen.getByRole("button", { name: "Remove local wallet" }) as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.getByText("Verify the recovery backup before local removal is permitted.")).toBeTruthy();
+    await userEvent.click(screen.getByRole("button", { name: "Close" }));
+    await userEvent.click(screen.getAllByRole("button", { name: "Open Wallet" })[1]!);
+    expect(screen.getByRole("button", { name: "Open Monitoring" })).toBeTruthy();
+    await userEvent.click(screen.getByRole("button", { name: "Manage Wallet" }));
+    expect(screen.queryByLabelText("Password required to remove locally")).toBeNull();
+    await userEvent.click(screen.getByRole("button", { name: "Remove local wallet" }));
+    await waitFor(() => expect(onWalletCountChanged).toHaveBeenLastCalledWith(1));
+    expect(calls("remove_local_wallet")[0]![1]).toEqual({ walletId: walletRecord(1).wallet_id, password: "" });
+  });
+
+  it("Lock Vault locks, drops the session and re-reads the list", async () => {
+    wallets = [walletRecord(0)];
+    open = wallets[0]!;
+    const { resetSession } = show();
+    await userEvent.click(await screen.findByRole("button", { name: "Open Wallet" }));
+    await userEvent.click(screen.getByRole("button", { name: "Manage Wallet" }));
+    expect(screen.getByRole("heading", { name: "Export Portable Backup" })).toBeTruthy();
+    await userEvent.click(screen.getByRole("button", { name: "Lock Vault" }));
+    await waitFor(() => expect(screen.queryByText("Active")).toBeNull());
+    expect(resetSession).toHaveBeenCalledTimes(1);
+    expect(screen.getByLabelText("Vault Password")).toBeTruthy();
+  });
+});

@@ -1,0 +1,203 @@
+// The local wallet list of the setup page: every stored wallet, six to a page, each a card from
+// which the user unlocks a full wallet, opens a watch-only one, locks the open wallet, removes a
+// wallet from this computer or exports a backup. After each native step the page's service
+// session is dropped (it belonged to the wallet that was open) and the list is read again.
+
+import { useCallback, useEffect, useRef, useState } from "react";
+import { nativeWallet } from "../../../native-wallet";
+import type { PublicWalletInfo } from "../../../native-records";
+import { Button } from "../../../ui/button";
+import { Spinner } from "../../../ui/spinner";
+import { ErrorBox } from "../card-parts";
+import { failureText } from "../failure-text";
+import { useBusyStep } from "../use-busy-step";
+import { useSetupTexts } from "../use-setup-texts";
+import { WalletCard } from "./wallet-card";
+import { clampPage, pageCount, pageItems, rangeText } from "./wallet-paging";
+
+export interface WalletListProps {
+  /** The step after a wallet is opened (into the application, or the access gate's check). */
+  onUnlocked: () => Promise<void>;
+  /** The access gate's check is running. */
+  accessBusy?: boolean;
+  onWalletCountChanged?: (count: number) => void;
+  resetSession: () => void;
+}
+
+type Passwords = Readonly<Record<string, string>>;
+
+export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChanged, resetSession }: WalletListProps) {
+  const text = useSetupTexts();
+  const [wallets, setWallets] = useState<PublicWalletInfo[] | null>(null);
+  const [page, setPage] = useState(0);
+  const [openWallet, setOpenWallet] = useState<PublicWalletInfo | null>(null);
+  const [unlockPasswords, setUnlockPasswords] = useState<Passwords>({});
+  const [removePasswords, setRemovePasswords] = useState<Passwords>({});
+  const [expandedId, setExpandedId] = useState<string | null>(null);
+  const [managedId, setManagedId] = useState<string | null>(null);
+  const { busy, error, setError, run: step, mounted } = useBusyStep();
+  const countChanged = useRef(onWalletCountChanged);
+  countChanged.current = onWalletCountChanged;
+
+  const read = useCallback(async () => {
+    let listed: PublicWalletInfo[];
+    try {
+      listed = await nativeWallet.list();
+    } catch (reason) {
+      if (mounted.current) setError(failureText(reason));
+      return;
+    }
+    if (!mounted.current) return;
+    setWallets(listed);
+    countChanged.current?.(listed.length);
+    if (listed.length === 0) {
+      setOpenWallet(null);
+      return;
+    }
+    const ids = new Set(listed.map((wallet) => wallet.wallet_id));
+    setExpandedId((id) => (id !== null && ids.has(id) ? id : null));
+    setManagedId((id) => (id !== null && ids.has(id) ? id : null));
+    let open: PublicWalletInfo | null;
+    try {
+      open = await nativeWallet.publicInfo();
+    } catch {
+      open = null;
+    }
+    if (mounted.current) setOpenWallet(open);
+  }, [mounted]);
+
+  useEffect(() => {
+    void read();
+  }, [read]);
+
+  const unlock = (wallet: PublicWalletInfo) =>
+    step(async () => {
+      const password = unlockPasswords[wallet.wallet_id] ?? "";
+      setUnlockPasswords((all) => ({ ...all, [wallet.wallet_id]: "" }));
+      await nativeWallet.unlock(wallet.wallet_id, password);
+      resetSession();
+      await read();
+      await onUnlocked();
+    });
+
+  const openWatchOnly = (wallet: PublicWalletInfo) =>
+    step(async () => {
+      await nativeWallet.switch(wallet.wallet_id);
+      resetSession();
+      await read();
+      await onUnlocked();
+    });
+
+  const lock = () =>
+    step(async () => {
+      await nativeWallet.lock();
+      resetSession();
+      await read();
+    });
+
+  async function remove(wallet: PublicWalletInfo) {
+    if (!window.confirm(text.setup("removeWalletConfirmation", { name: wallet.wallet_name }))) return;
+    await step(async () => {
+      const password = wallet.wallet_kind === "watch_only" ? "" : (removePasswords[wallet.wallet_id] ?? "");
+      // The password leaves its field as soon as the removal is issued, whatever its outcome.
+      setRemovePasswords((all) => ({ ...all, [wallet.wallet_id]: "" }));
+      await nativeWallet.remove(wallet.wallet_id, password);
+      resetSession();
+      await read();
+    });
+  }
+
+  function enterCockpit() {
+    onUnlocked().catch(() => {
+      // the access gate shows its own outcome
+    });
+  }
+
+  const total = wallets?.length ?? 0;
+  const current = clampPage(page, total);
+  const pages = pageCount(total);
+  const expanded = expandedId === null ? undefined : wallets?.find((wallet) => wallet.wallet_id === expandedId);
+  const shown = expanded !== undefined ? [expanded] : pageItems(wallets ?? [], current);
+
+  const errorBox = <ErrorBox text={error} />;
+
+  if (wallets === null) {
+    return (
+      <div className="flex min-h-40 items-center justify-center" data-testid="wallet-list">
+        {error !== "" ? errorBox : <Spinner label={text.general("loading")} className="size-8" />}
+      </div>
+    );
+  }
+
+  return (
+    <div className="space-y-4" data-testid="wallet-list">
+      {expanded === undefined ? (
+        <div className="flex flex-wrap items-center justify-between gap-3">
+          <h2 className="text-lg font-semibold" aria-live="polite" data-testid="wallet-range">
+            {/* The numbers read left to right in every script. */}
+            <bdi dir="ltr">{rangeText(current, total)}</bdi> {text.setup("localWallets")}
+          </h2>
+          {pages > 1 ? (
+            <div className="flex items-center gap-2">
+              <Button
+                tone="outline"
+                size="icon"
+                aria-label={text.wallet("previousPage")}
+                disabled={busy || accessBusy || current === 0}
+                onClick={() => setPage(current - 1)}
+              >
+                <span aria-hidden="true">{"\u2039"}</span>
+              </Button>
+              <span className="text-sm text-muted-foreground" dir="ltr" data-testid="wallet-page">
+                {`${current + 1} / ${pages}`}
+              </span>
+              <Button
+                tone="outline"
+                size="icon"
+                aria-label={text.wallet("nextPage")}
+                disabled={busy || accessBusy || current === pages - 1}
+                onClick={() => setPage(current + 1)}
+              >
+                <span aria-hidden="true">{"\u203A"}</span>
+              </Button>
+            </div>
+          ) : null}
+        </div>
+      ) : null}
+      {errorBox}
+      <ul
+        className={
+          expanded !== undefined ? "mx-auto grid max-w-[620px] grid-cols-1" : "grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-3"
+        }
+      >
+        {shown.map((wallet) => (
+          <WalletCard
+            key={wallet.wallet_id}
+            wallet={wallet}
+            position={wallets.indexOf(wallet)}
+            active={openWallet?.wallet_id === wallet.wallet_id}
+            expanded={expandedId === wallet.wallet_id}
+            managed={managedId === wallet.wallet_id}
+            busy={busy}
+            accessBusy={accessBusy}
+            unlockPassword={unlockPasswords[wallet.wallet_id] ?? ""}
+            removePassword={removePasswords[wallet.wallet_id] ?? ""}
+            onUnlockPassword={(value) => setUnlockPasswords((all) => ({ ...all, [wallet.wallet_id]: value }))}
+            onRemovePassword={(value) => setRemovePasswords((all) => ({ ...all, [wallet.wallet_id]: value }))}
+            onToggleExpanded={() => {
+              setExpandedId((id) => (id === wallet.wallet_id ? null : wallet.wallet_id));
+              setManagedId(null);
+              setError("");
+            }}
+            onToggleManaged={() => setManagedId((id) => (id === wallet.wallet_id ? null : wallet.wallet_id))}
+            onUnlock={() => void unlock(wallet)}
+            onOpenWatchOnly={() => void openWatchOnly(wallet)}
+            onEnterCockpit={enterCockpit}
+            onLock={() => void lock()}
+            onRemove={() => void remove(wallet)}
+          />
+        ))}
+      </ul>
+    </div>
+  );
+}
