@@ -3,10 +3,10 @@
 // translations travel in the locale chunks goes in `chunkedFeatureTables`.
 
 import {
-  activityExtraTexts,
-  activityFilterTexts,
-  activityLabelTexts,
-  analyticsTexts,
+  activityExtraTable,
+  activityFilterTable,
+  activityLabelTable,
+  analyticsTable,
 } from "../src/features/activity/activity-texts";
 import { contactsTextTables } from "../src/features/contacts/contacts-text";
 import { shellTable } from "../src/app/shell-texts";
@@ -30,11 +30,6 @@ export interface LocaleCatalog {
 
 export const featureTables: FeatureTextTable[] = [
   { kind: "record", label: "contacts", locales: contactsTextTables },
-  { kind: "record", label: "wallets", locales: walletTextTable },
-  { kind: "record", label: "activity labels", locales: activityLabelTexts },
-  { kind: "record", label: "activity filters", locales: activityFilterTexts },
-  { kind: "record", label: "activity analytics", locales: analyticsTexts },
-  { kind: "record", label: "activity controls", locales: activityExtraTexts },
 ];
 
 export const chunkedFeatureTables: ChunkedTable<string>[] = [
@@ -45,6 +40,11 @@ export const chunkedFeatureTables: ChunkedTable<string>[] = [
   sendTable,
   shellTable,
   activityTitleTable,
+  activityLabelTable,
+  activityFilterTable,
+  analyticsTable,
+  activityExtraTable,
+  walletTextTable,
 ];
 
 // Each locale but English is a module of its own, named after the lower-case locale code.
