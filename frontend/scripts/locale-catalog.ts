@@ -13,6 +13,8 @@ import { shellTable } from "../src/app/shell-texts";
 import { activityTitleTable } from "../src/features/dashboard/activity-title-texts";
 import { sendTable } from "../src/features/send/send-texts";
 import { walletTextTable } from "../src/features/setup/wallet-texts";
+import { autoLockDialogTable, interfaceScaleTable } from "../src/features/settings/settings-texts";
+import { profileNameTable } from "../src/features/profile-name/profile-name-texts";
 import type { FeatureTextTable } from "../src/i18n/integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
 import { englishTables, type LocaleTables } from "../src/i18n/tables";
@@ -45,6 +47,9 @@ export const chunkedFeatureTables: ChunkedTable<string>[] = [
   analyticsTable,
   activityExtraTable,
   walletTextTable,
+  autoLockDialogTable,
+  interfaceScaleTable,
+  profileNameTable,
 ];
 
 // Each locale but English is a module of its own, named after the lower-case locale code.

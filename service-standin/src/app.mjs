@@ -9,6 +9,7 @@ import { controlRoutes } from "./control-routes.mjs";
 import { networkControlRoutes, networkRoutes } from "./network-routes.mjs";
 import { preferenceControlRoutes } from "./preference-control-routes.mjs";
 import { recoveryPackageControlRoutes, recoveryPackageRoutes } from "./recovery-package-routes.mjs";
+import { protectedSettingsControlRoutes, protectedSettingsRoutes } from "./protected-settings-routes.mjs";
 import { Reply } from "./reply.mjs";
 import { restoreRoutes } from "./restore-routes.mjs";
 import { sendControlRoutes, sendRoutes } from "./send-routes.mjs";
@@ -136,8 +137,10 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     ...recoveryPackageRoutes,
     ...networkRoutes,
     ...paymentRoutes,
+    ...protectedSettingsRoutes,
     ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes, ...paymentControlRoutes, ...recoveryPackageControlRoutes] : []),
     ...(control ? networkControlRoutes : []),
+    ...(control ? protectedSettingsControlRoutes : []),
   ];
   /** @type {Set<import("node:http").ServerResponse>} */
   const hanging = new Set();

@@ -56,6 +56,9 @@ export function createState() {
     /** @type {Map<string, import("./recovery-package-routes.mjs").RecoveryPackage[]>} by wallet */ recoveryPackages: new Map(),
     /** @type {Set<string>} restore steps made to fail ("complete") */ restoreFaults: new Set(),
     /** @type {Map<string, Grant>} grants by request hash */ grants: new Map(),
+    /** @type {Map<string, import("./protected-settings-routes.mjs").ProtectedChallenge>} */ protectedChallenges: new Map(),
+    /** @type {Map<string, "reject" | "stall">} the next request of a route fails */ protectedFaults: new Map(),
+    /** @type {Map<string, { name: string, revision: number }>} synchronized profile names by wallet */ profileNames: new Map(),
     /** @type {Control} */ control: defaultControl(),
   };
 }

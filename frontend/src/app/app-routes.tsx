@@ -11,11 +11,10 @@ import { AppLayout } from "./layout";
 import { NotFoundPage } from "./not-found-page";
 import { WalletSetupPage } from "./wallet-setup-page";
 import {
-  SecurityPage,
-  SettingsPage,
   UpdatesPage,
 } from "./placeholder-screens";
 import { SendRoute } from "./send-route";
+import { SecurityScreen, SettingsScreen } from "./settings-screen";
 import { AUTHENTICATOR_SETUP_PATH, LAYOUT_PATHS, WALLET_SETUP_PATH, isSetupRoute } from "./routes";
 
 function Dashboard() {
@@ -62,8 +61,8 @@ export function AppRoutes() {
           <Route path={LAYOUT_PATHS.receive} component={ReceivePage} />
           <Route path={LAYOUT_PATHS.analytics} component={Analytics} />
           <Route path={LAYOUT_PATHS.activity} component={Activity} />
-          <Route path={LAYOUT_PATHS.security} component={SecurityPage} />
-          <Route path={LAYOUT_PATHS.settings} component={SettingsPage} />
+          <Route path={LAYOUT_PATHS.security} component={SecurityScreen} />
+          <Route path={LAYOUT_PATHS.settings} component={SettingsScreen} />
           <Route path={LAYOUT_PATHS.updates} component={UpdatesPage} />
           <Route component={NotFoundPage} />
         </Switch>

@@ -38,8 +38,6 @@ function shell(key: ShellTextKey, screen: string) {
   };
 }
 
-export const SecurityPage = general("security", "security");
-export const SettingsPage = general("settings", "settings");
 export const UpdatesPage = shell("updates", "updates");
 
 /** The options panel's send page, status checks of earlier payments only. */

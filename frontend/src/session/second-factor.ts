@@ -47,3 +47,21 @@ export function authenticatorUri(
   const i = encodeURIComponent(cleanIssuer);
   return `otpauth://totp/${i}:${encodeURIComponent(cleanAccount)}?secret=${encodeURIComponent(key)}&issuer=${i}&algorithm=SHA1&digits=6&period=30`;
 }
+
+export type FactorKind = "authenticator" | "backup";
+
+/** What a code field keeps of typed text: up to 6 digits, or up to 32 hexadecimal characters upper-cased. */
+export function normalizeFactorInput(kind: FactorKind, text: string): string {
+  if (kind === "authenticator") return text.replace(/[^0-9]/g, "").slice(0, 6);
+  return text.replace(/[^0-9A-Fa-f]/g, "").toUpperCase().slice(0, 32);
+}
+
+/** True when the code has the chosen kind's form. */
+export function factorCodeComplete(kind: FactorKind, code: string): boolean {
+  return kind === "authenticator" ? isTotpCode(code) : isBackupCode(code);
+}
+
+/** The request members that carry a second-factor code. */
+export function factorMembers(kind: FactorKind, code: string): { totpCode: string } | { backupCode: string } {
+  return kind === "authenticator" ? { totpCode: code } : { backupCode: code };
+}

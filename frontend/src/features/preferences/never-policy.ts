@@ -1,6 +1,11 @@
-// The "never" auto-lock policy needs the service's signed approval, obtained by the settings
-// page's policy synchronisation. That synchronisation registers itself here; until it does, a
-// stored "never" leaves the native policy as it is.
+// The "never" auto-lock policy needs the service's signed approval: these two entry points hand a
+// stored "never" to the signed-policy synchronisation, or retire one that has not finished. Tests
+// may install other handlers.
+
+import {
+  applySavedNeverPolicy as applySigned,
+  cancelPendingNeverPolicy as cancelSigned,
+} from "../../session/signed-auto-lock-policy";
 
 export interface NeverPolicyHandlers {
   /** Obtains the service-signed "never" policy for the wallet and hands it to the native side. */
@@ -9,18 +14,18 @@ export interface NeverPolicyHandlers {
   cancelPendingNeverPolicy: () => void;
 }
 
-const leaveAlone: NeverPolicyHandlers = {
-  applySavedNeverPolicy: () => {},
-  cancelPendingNeverPolicy: () => {},
+const signedPolicy: NeverPolicyHandlers = {
+  applySavedNeverPolicy: (walletId) => void applySigned(walletId),
+  cancelPendingNeverPolicy: cancelSigned,
 };
 
-let handlers: NeverPolicyHandlers = leaveAlone;
+let handlers: NeverPolicyHandlers = signedPolicy;
 
-/** Installs the synchronisation; returns the function that removes it again. */
+/** Installs other handlers; returns the function that restores the signed-policy ones. */
 export function registerNeverPolicy(next: NeverPolicyHandlers): () => void {
   handlers = next;
   return () => {
-    if (handlers === next) handlers = leaveAlone;
+    if (handlers === next) handlers = signedPolicy;
   };
 }
 

@@ -1,0 +1,24 @@
+// English texts of the display-name field and its dialog. Other locales' texts come with each
+// locale's chunk; until it has loaded, English. `saveStep` is the first step's button.
+
+import { chunkedEntry, defineChunkedTable } from "../../i18n/chunked-table";
+
+const profileNameEn = {
+  edit: "Change display name",
+  rule: "1–40 letters, numbers and ordinary spaces. No symbols or emojis.",
+  save: "Authorize & save",
+  saved: "Display name updated.",
+  failed: "Name change not authorized or saved. Check your credentials and try again.",
+  checking: "Checking security requirements…",
+  loginHint: "Unlock your wallet and use Settings to change its name.",
+  passwordError: "The password you entered is incorrect. Please try again.",
+  syncDeferred:
+    "Saved on this device, but Admin synchronization was not confirmed. Reopen this dialog and authorize the current name again.",
+  saveStep: "Save",
+};
+
+export type ProfileNameTexts = typeof profileNameEn;
+
+export const profileNameTable = defineChunkedTable("profileName", "profile name", profileNameEn);
+
+export const profileNameText = (locale: string): ProfileNameTexts => chunkedEntry(profileNameTable, locale);
