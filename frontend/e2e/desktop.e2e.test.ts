@@ -7,6 +7,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { openSession, type DriverSession } from "./driver";
+import { acceptTermsIfShown } from "./pages/terms-screen";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
 const here = dirname(fileURLToPath(import.meta.url));
@@ -75,7 +76,7 @@ describe.skipIf(binary === undefined || binary === "")("desktop program", () => 
 
   beforeAll(async () => {
     const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
-    session = await openSession({ binary: binary!, args });
+    session = await openSession({ binary: binary!, args, acceptTerms: false });
   });
 
   afterAll(async () => {
@@ -122,7 +123,9 @@ describe.skipIf(binary === undefined || binary === "")("desktop program", () => 
       "";
     expect(bridgeChunk).not.toBe("");
 
-    // Without a wallet the shell's gates send the window to the setup page.
+    // A fresh profile reads and accepts the terms first; then, without a wallet, the shell's
+    // gates send the window to the setup page.
+    await acceptTermsIfShown(driver);
     await waitFor(
       () =>
         driver.executeScript<boolean>(

@@ -7,6 +7,7 @@ import { resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { openSession, type DriverSession } from "./driver";
+import { acceptTermsIfShown } from "./pages/terms-screen";
 import { placeStyleSample } from "./pages/style-sample";
 import { serveDirectory } from "./static-server";
 
@@ -42,6 +43,8 @@ describe.skipIf(process.env.VELMORANT_E2E_SMOKE !== "1")("built page in a plain 
     const driver = session.driver;
     await driver.get(`${server.origin}/index.html`);
     expect(await driver.getTitle()).toBe("Velmorant Wallet");
+    // The browser's profile is new: the terms come first.
+    await acceptTermsIfShown(driver);
 
     // Outside the desktop window the wallet-phase gate sends every path to the setup page, which
     // offers nothing but the card that says the desktop program is needed.

@@ -6,6 +6,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { createServer } from "node:net";
 import { Capabilities, WebDriver } from "selenium-webdriver";
+import { acceptTermsIfShown } from "./pages/terms-screen";
 
 const require = createRequire(import.meta.url);
 const { Executor, HttpClient } = require("selenium-webdriver/http") as typeof import("selenium-webdriver/http");
@@ -20,6 +21,12 @@ export interface SessionOptions {
   args?: string[];
   env?: NodeJS.ProcessEnv;
   driverCommand?: string;
+  /**
+   * With a program: read and accept the terms through their screen when the profile has not
+   * accepted them yet (the default), so every test starts where a returning user does. Off for
+   * the tests of the start itself and of the terms screen.
+   */
+  acceptTerms?: boolean;
 }
 
 function freePort(): Promise<number> {
@@ -50,12 +57,17 @@ async function waitForDriver(url: string, child: ChildProcess, timeoutMs: number
   throw new Error("WebKitWebDriver did not start");
 }
 
-/** True while a process runs the given program (its first argument is that path). */
-function programRunning(binary: string): boolean {
+/**
+ * True while a process runs the given program (its first argument is that path); with a data
+ * directory, only a process started with that XDG_DATA_HOME counts.
+ */
+export function programRunning(binary: string, dataHome?: string): boolean {
   for (const entry of readdirSync("/proc")) {
     if (!/^[0-9]+$/.test(entry)) continue;
     try {
-      if (readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0")[0] === binary) return true;
+      if (readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0")[0] !== binary) continue;
+      if (dataHome === undefined) return true;
+      if (readFileSync(`/proc/${entry}/environ`, "utf8").split("\0").includes(`XDG_DATA_HOME=${dataHome}`)) return true;
     } catch {
       // the process ended meanwhile
     }
@@ -64,7 +76,7 @@ function programRunning(binary: string): boolean {
 }
 
 /** Waits until the program has exited, so the next session does not meet its single-instance lock. */
-async function waitForExit(binary: string, timeoutMs: number): Promise<void> {
+export async function waitForExit(binary: string, timeoutMs: number): Promise<void> {
   const deadline = Date.now() + timeoutMs;
   while (programRunning(binary) && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 100));
 }
@@ -83,7 +95,7 @@ export async function openSession(options: SessionOptions = {}): Promise<DriverS
       capabilities.set("webkitgtk:browserOptions", { binary: options.binary, args: options.args ?? [] });
     }
     const driver = await WebDriver.createSession(new Executor(new HttpClient(url)), capabilities);
-    return {
+    const session = {
       driver,
       close: async () => {
         try {
@@ -96,6 +108,15 @@ export async function openSession(options: SessionOptions = {}): Promise<DriverS
         }
       },
     };
+    if (options.binary !== undefined && options.acceptTerms !== false) {
+      try {
+        await acceptTermsIfShown(driver);
+      } catch (error) {
+        await session.close();
+        throw error;
+      }
+    }
+    return session;
   } catch (error) {
     child.kill("SIGTERM");
     throw error;

@@ -15,6 +15,7 @@ import { sendTable } from "../src/features/send/send-texts";
 import { walletTextTable } from "../src/features/setup/wallet-texts";
 import { autoLockDialogTable, interfaceScaleTable } from "../src/features/settings/settings-texts";
 import { profileNameTable } from "../src/features/profile-name/profile-name-texts";
+import { updateStatusTable, updateTable } from "../src/features/updates/update-texts";
 import type { FeatureTextTable } from "../src/i18n/integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
 import { englishTables, type LocaleTables } from "../src/i18n/tables";
@@ -50,6 +51,8 @@ export const chunkedFeatureTables: ChunkedTable<string>[] = [
   autoLockDialogTable,
   interfaceScaleTable,
   profileNameTable,
+  updateTable,
+  updateStatusTable,
 ];
 
 // Each locale but English is a module of its own, named after the lower-case locale code.

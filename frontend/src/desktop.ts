@@ -23,13 +23,16 @@ export function isNativeDesktop(): boolean {
   return (location.protocol === "http:" || location.protocol === "https:") && location.hostname === APP_ASSET_HOST;
 }
 
-/** The program's version as the host reports it ("plugin:app|version"); null outside the desktop window or when it gives none. */
-export async function hostAppVersion(): Promise<string | null> {
-  if (!isNativeDesktop()) return null;
-  try {
-    const version = await currentHost()!.invoke!("plugin:app|version", {});
-    return typeof version === "string" && version.trim() !== "" ? version.trim() : null;
-  } catch {
-    return null;
-  }
+/** Outside the desktop window a host command cannot be invoked. */
+export const DESKTOP_HOST_UNAVAILABLE = "The desktop host is not available.";
+
+/**
+ * Invokes a command of the desktop host directly: the framework's own commands (window close,
+ * the application version) and the update check, which are not wallet commands and so not part
+ * of the native bridge. Rejects outside the desktop window without invoking anything.
+ */
+export function invokeDesktopHost(command: string, args: Record<string, unknown> = {}): Promise<unknown> {
+  if (!isNativeDesktop()) return Promise.reject(new Error(DESKTOP_HOST_UNAVAILABLE));
+  const invoke = currentHost()!.invoke!;
+  return new Promise<unknown>((resolve) => resolve(invoke(command, args)));
 }

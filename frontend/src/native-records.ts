@@ -129,3 +129,9 @@ export interface WithdrawalIntent {
   serviceFeeCapGbpMinor: string;
   feeRateGbpMinorPerBtc: string;
 }
+
+/** A newer signed release the updater offers ("check_trusted_update"). */
+export interface TrustedUpdateInfo {
+  version: string;
+  notes: string | null;
+}

@@ -124,6 +124,15 @@ int run(const host::AssetTable& assets, int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", shell_failure_text.data(), test_idle_seconds.error().c_str());
     return 1;
   }
+  const auto test_update = read_test_update_settings(argc, argv);
+  if (!test_update) {
+    std::fprintf(stderr, "%s: %s\n", shell_failure_text.data(), test_update.error().c_str());
+    return 1;
+  }
+  if (*test_update && !valid_update_pubkey((*test_update)->pubkey)) {
+    std::fprintf(stderr, "%s: %s\n", shell_failure_text.data(), "--test-update-pubkey= is not a minisign public key");
+    return 1;
+  }
 
   // One copy per vault: a second one would race the first on the vault file. The lock beside
   // the data directory is held until the process ends; a second start asks the running copy to
@@ -161,6 +170,14 @@ int run(const host::AssetTable& assets, int argc, char** argv) {
   auto update_env = std::make_shared<update::UpdaterEnvironment>(update::program_environment(
       update::UpdaterSettings{updater->endpoints, updater->pubkey}, package->version,
       installed ? std::move(*installed) : update::InstallLocation{}));
+  if (const auto& test = *test_update) {
+    // Test builds only (the reader finds nothing elsewhere): the window test's own HTTPS origin,
+    // authority and key. Certificates are still verified, against that authority.
+    updater->endpoints = {test->endpoint};
+    updater->pubkey = test->pubkey;
+    update_env->settings = update::UpdaterSettings{updater->endpoints, updater->pubkey};
+    update_env->trust.ca_file = test->ca_file;
+  }
   const host::InstanceLock* lock = instance ? &*instance : nullptr;
   builder.setup([updater, package, update_env, lock, idle_seconds = *test_idle_seconds](host::App& app) {
     // The updater and the update commands read their settings from the application state.

@@ -18,6 +18,11 @@ TEST(TestOptionsWithoutAutomation, AreIgnored) {
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(result->has_value());
   }
+  std::vector<const char*> update = {"velmorant_desktop", "--test-update-endpoint=https://127.0.0.1:8443/latest.json",
+                                     "--test-update-ca=/tmp/ca.pem", "--test-update-pubkey=dW50cnVzdGVk"};
+  auto settings = read_test_update_settings(static_cast<int>(update.size()), update.data());
+  ASSERT_TRUE(settings.has_value());
+  EXPECT_FALSE(settings->has_value());
 }
 
 }  // namespace

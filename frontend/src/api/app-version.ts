@@ -2,13 +2,19 @@
 // that shows or compares the version reads it here, never from a fixed text.
 
 import { useQuery } from "@tanstack/react-query";
-import { hostAppVersion } from "../desktop";
+import { invokeDesktopHost, isNativeDesktop } from "../desktop";
 
 export const APP_VERSION_QUERY_KEY = ["app-version"] as const;
 
 /** The version text, or null outside the desktop window or when the host gives none. */
-export function readAppVersion(): Promise<string | null> {
-  return hostAppVersion();
+export async function readAppVersion(): Promise<string | null> {
+  if (!isNativeDesktop()) return null;
+  try {
+    const version = await invokeDesktopHost("plugin:app|version");
+    return typeof version === "string" && version.trim() !== "" ? version.trim() : null;
+  } catch {
+    return null;
+  }
 }
 
 /** The version for display; undefined while it is being read. */

@@ -5,6 +5,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { Route, Router, Switch, useLocation } from "wouter";
 import { memoryLocation } from "wouter/memory-location";
 import { ErrorBoundary } from "../error-boundary";
+import { UpdateProvider } from "../features/updates/update-provider";
 import { TestProviders } from "../testing/test-providers";
 import { AppRoutes } from "./app-routes";
 import { parseRoutePattern } from "./routes";
@@ -16,7 +17,7 @@ function renderAt(path: string, children = <AppRoutes />) {
   render(
     <TestProviders>
       <Router hook={location.hook} parser={parseRoutePattern}>
-        {children}
+        <UpdateProvider>{children}</UpdateProvider>
       </Router>
     </TestProviders>,
   );

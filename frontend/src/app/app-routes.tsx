@@ -6,13 +6,12 @@ import { Route, Switch, useLocation } from "wouter";
 import { ErrorBoundary } from "../error-boundary";
 import { DashboardPage } from "../features/dashboard/dashboard-page";
 import { ReceivePage } from "../features/receive/receive-page";
+import { UpdateNotice } from "../features/updates/update-notice";
+import { UpdatesPage } from "../features/updates/updates-page";
 import { useDashboardKey } from "./dashboard-key";
 import { AppLayout } from "./layout";
 import { NotFoundPage } from "./not-found-page";
 import { WalletSetupPage } from "./wallet-setup-page";
-import {
-  UpdatesPage,
-} from "./placeholder-screens";
 import { SendRoute } from "./send-route";
 import { SecurityScreen, SettingsScreen } from "./settings-screen";
 import { AUTHENTICATOR_SETUP_PATH, LAYOUT_PATHS, WALLET_SETUP_PATH, isSetupRoute } from "./routes";
@@ -54,6 +53,7 @@ export function AppRoutes() {
   }
   return (
     <AppLayout>
+      <UpdateNotice />
       <ErrorBoundary resetKey={path}>
         <Switch>
           <Route path={LAYOUT_PATHS.dashboard} component={Dashboard} />

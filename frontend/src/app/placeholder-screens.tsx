@@ -31,14 +31,5 @@ function general(key: GeneralKey, screen: string) {
   };
 }
 
-function shell(key: ShellTextKey, screen: string) {
-  return function ShellScreen() {
-    const text = useShellText();
-    return <Pending screen={screen} title={text(key)} />;
-  };
-}
-
-export const UpdatesPage = shell("updates", "updates");
-
 /** The options panel's send page, status checks of earlier payments only. */
 export const RecoverySendPage = general("send", "send-recovery");

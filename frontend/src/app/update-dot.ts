@@ -1,6 +1,8 @@
-// Whether the sidebar's Updates entry carries the blue dot of an available update. The update
-// provider answers this; until it is mounted no update is known.
+// Whether the sidebar's Updates entry carries the blue dot of an available update: the update
+// provider's answer (no update is known outside it).
+
+import { useUpdateOffered } from "../features/updates/update-provider";
 
 export function useUpdateDot(): boolean {
-  return false;
+  return useUpdateOffered();
 }

@@ -1,0 +1,120 @@
+// The terms gate in the real window: a fresh profile sees the agreement before anything else;
+// Decline closes the window and records nothing; the screen passes axe-core in English, Persian
+// (right to left) and Chinese; choosing another language after reaching the end disables Accept
+// until that text is read; accepting records the choice, and the next start goes straight on.
+
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { By } from "selenium-webdriver";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { seriousViolations } from "./axe";
+import { openSession, programRunning, type DriverSession } from "./driver";
+import { termsScreen, termsState } from "./pages/terms-screen";
+import { byScreen, saveScreenshot, waitUntil, waitVisible } from "./pages/window";
+
+const binary = process.env.VELMORANT_DESKTOP_BINARY;
+const ACCEPTANCE_KEY = "velmorant:licence:explicit-consent:v2";
+
+describe.skipIf(binary === undefined || binary === "")("terms gate in the window", () => {
+  let session: DriverSession | undefined;
+  let home = "";
+  const driver = () => session!.driver;
+
+  async function start() {
+    const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
+    session = await openSession({
+      binary: binary!,
+      args,
+      env: { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CONFIG_HOME: join(home, "config") },
+      acceptTerms: false,
+    });
+  }
+
+  async function stop() {
+    await session?.close();
+    session = undefined;
+  }
+
+  const storedAcceptance = () => driver().executeScript<string | null>("return localStorage.getItem(arguments[0]);", ACCEPTANCE_KEY);
+
+  beforeAll(async () => {
+    home = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "terms-"));
+    // Animations off: the page prefers reduced motion and skips the start intro.
+    mkdirSync(join(home, "config", "gtk-3.0"), { recursive: true });
+    writeFileSync(join(home, "config", "gtk-3.0", "settings.ini"), "[Settings]\ngtk-enable-animations=0\n");
+    await start();
+  });
+
+  afterEach(async (context) => {
+    if (context.task.result?.state === "fail" && session !== undefined) {
+      await saveScreenshot(driver(), `failed-terms-${context.task.name.replace(/\W+/g, "-")}`).catch(() => {});
+    }
+  });
+
+  afterAll(async () => {
+    await stop();
+  });
+
+  it("a fresh profile sees the terms; Decline closes the window and records nothing", async () => {
+    expect(await termsState(driver())).toBe("required");
+    const screen = termsScreen(driver());
+    expect((await screen.labels()).title).toBe("Velmorant Wallet Terms of Service");
+    expect(await screen.acceptEnabled()).toBe(false);
+    await screen.decline();
+    await waitUntil(async () => !programRunning(binary!, join(home, "data")), "the program to end", 30_000);
+    await stop();
+
+    await start();
+    expect(await termsState(driver())).toBe("required");
+    expect(await storedAcceptance()).toBeNull();
+  });
+
+  it("passes axe-core in English, Persian (right to left) and Chinese", async () => {
+    const screen = termsScreen(driver());
+    expect(await seriousViolations(driver())).toEqual([]);
+    await saveScreenshot(driver(), "terms-en-US-dark");
+    await driver().executeScript("document.documentElement.classList.remove('dark'); document.documentElement.classList.add('light');");
+    await saveScreenshot(driver(), "terms-en-US-light");
+    await driver().executeScript("document.documentElement.classList.remove('light'); document.documentElement.classList.add('dark');");
+
+    await screen.choose("fa");
+    const text = await screen.text();
+    expect(await text.getAttribute("dir")).toBe("rtl");
+    expect(await driver().executeScript<string>("return getComputedStyle(arguments[0]).direction;", text)).toBe("rtl");
+    expect((await screen.labels()).accept).toBe("می‌پذیرم");
+    expect(await seriousViolations(driver())).toEqual([]);
+    await saveScreenshot(driver(), "terms-fa");
+
+    await screen.choose("zh-CN");
+    expect((await screen.labels()).title).toBe("VELMORANT WALLET 服务条款");
+    expect(await seriousViolations(driver())).toEqual([]);
+    await saveScreenshot(driver(), "terms-zh-CN");
+  });
+
+  it("choosing French after reaching the end disables Accept until the French text is read", async () => {
+    const screen = termsScreen(driver());
+    await screen.choose("en-US");
+    await screen.readToEnd();
+    await waitUntil(() => screen.acceptEnabled(), "Accept to be enabled");
+    await screen.choose("fr");
+    expect((await screen.labels()).accept).toBe("ACCEPTER");
+    expect(await screen.acceptEnabled()).toBe(false);
+    expect(await driver().executeScript<number>("return arguments[0].scrollTop;", await screen.text())).toBe(0);
+    await screen.readToEnd();
+    await screen.accept();
+    const stored = JSON.parse((await storedAcceptance())!);
+    expect(Object.keys(stored)).toEqual(["version", "language", "contentSha256", "acceptedAt", "action"]);
+    expect(stored).toMatchObject({ version: "1.0", language: "fr", action: "ACCEPT" });
+    expect(stored.contentSha256).toMatch(/^[0-9a-f]{64}$/);
+    await waitVisible(driver(), byScreen("wallet-setup"), "the setup page");
+  });
+
+  it("a restart after accepting goes straight on without the terms", async () => {
+    await stop();
+    await start();
+    expect(await termsState(driver())).toBe("absent");
+    await waitVisible(driver(), byScreen("wallet-setup"), "the setup page");
+    expect(await driver().findElements(By.css('[data-testid="terms-gate"]'))).toEqual([]);
+  });
+});
