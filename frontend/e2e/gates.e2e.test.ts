@@ -187,13 +187,16 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("gates in t
   it("shows the failure card when the service fails the sign-in", async () => {
     await navigateInPage(driver(), "/");
     await waitVisible(driver(), byScreen("dashboard"), "the overview");
+    // The layout's screens keep asking the service on their own, so only the sign-in's challenge
+    // is failed, every time, until switched off: both the overview's new sign-in after the reset
+    // and the one the gate waits for on the next route fail.
+    await control("fail-next", { mode: "500", path: "/api/auth/challenge", persist: true });
     await page.call("session", "resetDesktopSession");
-    await waitVisible(driver(), byScreen("dashboard"), "the overview after the access check");
-    await control("fail-next", { mode: "500" });
     await navigateInPage(driver(), "/receive");
     await failureCard(driver()).shows("Service temporarily unavailable");
     expect(await seriousViolations(driver())).toEqual([]);
     await saveScreenshot(driver(), "failure-card");
+    await control("fail-next", { mode: "off" });
     await clickButton(driver(), "Try again");
     await waitVisible(driver(), byScreen("receive"), "the receive page");
     expect(await driver().findElements(byHeading("Service temporarily unavailable"))).toHaveLength(0);

@@ -216,15 +216,16 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
     await waitUntil(async () => (await visible(session.driver, byTestId("funds-notice"))) === undefined, "the notice to close");
   });
 
-  it("writes the compose form right to left in fa", async () => {
-    await control("preferences", { walletId, language: "fa" });
+  it("writes the compose form right to left in fa, the recipient left to right; light theme", async () => {
+    await control("preferences", { walletId, language: "fa", theme: "light" });
     try {
       await openSend();
       await waitUntil(async () => (await script<string>("return document.documentElement.dir;")) === "rtl", "rtl");
+      await waitUntil(async () => (await script<string>("return document.documentElement.style.colorScheme;")) === "light", "the light theme");
       expect(await (await shown("recipient")).getAttribute("dir")).toBe("ltr");
-      await screenshot("send-compose-fa.png");
+      await screenshot("send-compose-fa-light.png");
     } finally {
-      await control("preferences", { walletId, language: "en-US" });
+      await control("preferences", { walletId, language: "en-US", theme: "dark" });
     }
   });
 });

@@ -79,8 +79,11 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("service se
     identityKey = signedIn.local.wallet_identity_public_key;
     expect(await page.call("session", "getWalletSessionIdentitySnapshot")).toBe(serviceWalletId);
 
+    // Only this wallet's records: a window of an earlier test file still closing may sign its own
+    // wallet in again after the reset (the overview keeps asking the service).
     const state = await control("state");
-    expect(state.wallets).toEqual([expect.objectContaining({ walletId: serviceWalletId, identityKey, auditEvents: 1 })]);
+    const own = (state.wallets as Array<{ identityKey: string }>).filter((wallet) => wallet.identityKey === identityKey);
+    expect(own).toEqual([expect.objectContaining({ walletId: serviceWalletId, identityKey, auditEvents: 1 })]);
   });
 
   it("enrols an authenticator, verifies it and then needs it to sign in", async () => {

@@ -356,5 +356,11 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     await (await find(xpathButton("Lock and Disconnect"))).sendKeys(Key.ENTER);
     await waitUntil(async () => (await script<string>("return location.pathname")).startsWith("/wallet-setup") || undefined, "the wallet setup page");
     expect((await status()).state).toBe("LOCKED");
+    // The wallet list shows the wallet under the name the service granted.
+    await (await find(By.xpath(`//*[self::button or self::a][contains(normalize-space(.), "Open Existing Wallet")]`))).click();
+    await waitUntil(async () => (await script<string[]>(
+      "return [...document.querySelectorAll('[data-testid=wallet-card] h3')].map((e) => e.textContent)",
+    )).includes(PROFILE_NAME) || undefined, "the wallet list with the profile name");
+    await screenshot("wallet-list-after-disconnect.png");
   });
 });

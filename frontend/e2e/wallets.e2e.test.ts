@@ -264,6 +264,22 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
       "the package file",
       30_000,
     );
+    // The stored package is fetched back as the same text, then deleted from the account.
+    const stored = await visible(driver(), By.xpath('//p[normalize-space(.)="Encrypted packages stored on this account:"]/following-sibling::ul/li[1]/button[1]'));
+    await driver().executeScript("document.getElementById('recovery-package-text').value = '';");
+    await stored.click();
+    await waitFor(
+      async () => (await screens.status()) === "Ciphertext fetched. Enter the locally saved Recovery Key to decrypt.",
+      "the fetched package",
+    );
+    const fetched = await (await visible(driver(), By.id("recovery-package-text"))).getAttribute("value");
+    const saved = await waitFor(async () => {
+      const text = readFileSync(join(downloads, packageFile), "utf8");
+      return text === "" ? undefined : text;
+    }, "the package file's text");
+    expect(fetched).toBe(saved);
+    await click(driver(), byButton("Delete"));
+    await waitFor(async () => (await driver().findElements(byButton("Delete"))).length === 0, "the deleted package to leave the list");
     // Leaving the card drops the key: it is not shown again.
     await toMenu();
     await chooseCard("Restore Wallet");

@@ -170,9 +170,11 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     }
 
     const isControl = url.pathname.startsWith("/standin/control/");
-    const failure = isControl ? null : state.control.failNext;
+    const armed = isControl ? null : state.control.failNext;
+    // A failure named for one path waits for a request to that path; a persistent one stays.
+    const failure = armed !== null && (armed.path === undefined || armed.path === url.pathname) ? armed : null;
     if (failure !== null) {
-      state.control.failNext = null;
+      if (failure.persist !== true) state.control.failNext = null;
       if (failure.mode === "500") return sendJson(res, 500, { code: "INTERNAL", error: "stand-in failure requested by control" });
       if (failure.mode === "html502") {
         res.writeHead(502, { "content-type": "text/html; charset=utf-8" });

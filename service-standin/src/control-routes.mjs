@@ -79,9 +79,21 @@ function walletTotp({ state, body }) {
 
 /** @type {import("./app.mjs").Handler} */
 function failNext({ state, body }) {
-  const b = checkBody(body, { mode: oneOf(["500", "html502", "hang"]) });
-  state.control.failNext = { mode: b.mode };
-  return { mode: b.mode };
+  const b = checkBody(
+    body,
+    { mode: oneOf(["500", "html502", "hang", "off"]) },
+    { path: (v) => typeof v === "string" && /^\/api\/[\x21-\x7e]{0,200}$/.test(v), persist: bool },
+  );
+  if (b.mode === "off") {
+    state.control.failNext = null;
+    return { mode: "off" };
+  }
+  /** @type {import("./state.mjs").FailNext} */
+  const failure = { mode: b.mode };
+  if (b.path !== undefined) failure.path = b.path;
+  if (b.persist === true) failure.persist = true;
+  state.control.failNext = failure;
+  return failure;
 }
 
 /** @type {import("./app.mjs").Handler} */

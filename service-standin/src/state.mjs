@@ -13,7 +13,7 @@
  * @typedef {{ token: string, walletId: string, deviceId: string, mfaComplete: boolean, expiresAt: number }} Session
  * @typedef {{ requestHash: string, request: string, identityKey: string, transactionKey: string,
  *   deviceKey: string, address: string, payloadBase64: string, signatureBase64: string, expiresAt: number }} Grant
- * @typedef {{ mode: "500" | "html502" | "hang" }} FailNext
+ * @typedef {{ mode: "500" | "html502" | "hang", path?: string, persist?: boolean }} FailNext
  * @typedef {{ regionCode: string | null, regionInvalid: boolean, holdAll: boolean, totpRequired: boolean,
  *   mfaIncomplete: boolean, failNext: FailNext | null, clockOffsetMs: number, totpUnavailable: Set<string> }} Control
  */

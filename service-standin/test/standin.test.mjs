@@ -361,6 +361,16 @@ describe("stand-in service", () => {
     assert.match(html.headers.get("content-type") ?? "", /^text\/html/);
     assert.equal((await s.request("GET", "/api/healthz")).status, 200);
   });
+
+  it("fails only requests to a named path, every time while persistent, until switched off", async () => {
+    await s.request("POST", "/standin/control/fail-next", { mode: "500", path: "/api/market/btc-rates", persist: true });
+    assert.equal((await s.request("GET", "/api/healthz")).status, 200);
+    assertRefused(await s.request("GET", "/api/market/btc-rates"), 500);
+    assertRefused(await s.request("GET", "/api/market/btc-rates"), 500);
+    await s.request("POST", "/standin/control/fail-next", { mode: "off" });
+    assert.equal((await s.request("GET", "/api/market/btc-rates")).status, 200);
+    assert.equal((await s.request("POST", "/standin/control/fail-next", { mode: "500", path: "healthz" })).status, 400);
+  });
 });
 
 describe("stand-in process", () => {

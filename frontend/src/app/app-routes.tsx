@@ -12,12 +12,22 @@ import { useDashboardKey } from "./dashboard-key";
 import { AppLayout } from "./layout";
 import { NotFoundPage } from "./not-found-page";
 import { WalletSetupPage } from "./wallet-setup-page";
-import { SendRoute } from "./send-route";
 import { SecurityScreen, SettingsScreen } from "./settings-screen";
 import { AUTHENTICATOR_SETUP_PATH, LAYOUT_PATHS, WALLET_SETUP_PATH, isSetupRoute } from "./routes";
 
 function Dashboard() {
   return <DashboardPage key={useDashboardKey()} />;
+}
+
+// The send page loads with its first visit (the form and its schema stay out of the start).
+const SendRoute = lazy(() => import("./send-route").then((m) => ({ default: m.SendRoute })));
+
+function Send() {
+  return (
+    <Suspense fallback={null}>
+      <SendRoute />
+    </Suspense>
+  );
 }
 
 // The activity pages load with their first visit (the date picker and the chart stay out of the start).
@@ -57,7 +67,7 @@ export function AppRoutes() {
       <ErrorBoundary resetKey={path}>
         <Switch>
           <Route path={LAYOUT_PATHS.dashboard} component={Dashboard} />
-          <Route path={LAYOUT_PATHS.send} component={SendRoute} />
+          <Route path={LAYOUT_PATHS.send} component={Send} />
           <Route path={LAYOUT_PATHS.receive} component={ReceivePage} />
           <Route path={LAYOUT_PATHS.analytics} component={Analytics} />
           <Route path={LAYOUT_PATHS.activity} component={Activity} />

@@ -61,6 +61,8 @@ export function ProfileNameDialog({ walletId, currentName, label, onClose, servi
   const controllerRef = useRef<AbortController | null>(null);
 
   const shown = useCallback(() => shownRef.current, []);
+  const failedText = useRef(text.failed);
+  failedText.current = text.failed;
 
   useEffect(() => {
     shownRef.current = true;
@@ -69,10 +71,10 @@ export function ProfileNameDialog({ walletId, currentName, label, onClose, servi
     readRequirement(walletId, shown, controller.signal).then(
       (known) => {
         if (!shownRef.current || known === undefined) return;
-        if (known === null) setError(text.failed);
+        if (known === null) setError(failedText.current);
         else setRequirement(known);
       },
-      () => shownRef.current && setError(text.failed),
+      () => shownRef.current && setError(failedText.current),
     ).finally(() => clearTimeout(timer));
     return () => {
       shownRef.current = false;
@@ -81,7 +83,7 @@ export function ProfileNameDialog({ walletId, currentName, label, onClose, servi
       clearTimeout(timer);
       void services.cancel().catch(() => {});
     };
-  }, [walletId, services, shown, text.failed]);
+  }, [walletId, services, shown]);
 
   // Focus the password once step two shows with a known requirement.
   useEffect(() => {

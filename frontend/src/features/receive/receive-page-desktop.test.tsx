@@ -40,6 +40,13 @@ const FULL = { wallet_kind: "full", velmorant_address: "velmo1identity", watch_o
 
 const field = (id: string) => (screen.getByTestId(`${id}-field`) as HTMLInputElement).value;
 
+/** The address button once the network status has arrived (it is disabled before). */
+async function clickWhenEnabled(name: string) {
+  const button = (await screen.findByRole("button", { name })) as HTMLButtonElement;
+  await waitFor(() => expect(button.disabled).toBe(false));
+  fireEvent.click(button);
+}
+
 describe("receive page in the desktop window", () => {
   let service: FakeService;
   beforeEach(() => {
@@ -87,7 +94,7 @@ describe("receive page in the desktop window", () => {
     service.on("GET /api/bitcoin/status", { body: { ...STATUS, nonCustodialEnabled: false } });
     service.on("POST /api/bitcoin/receive/address", { body: { address: "bcrt1qissued" } });
     render(<TestProviders><ReceivePage /></TestProviders>);
-    fireEvent.click(await screen.findByRole("button", { name: "Generate Address" }));
+    await clickWhenEnabled("Generate Address");
     await waitFor(() => expect(field("bitcoin-address-card")).toBe("bcrt1qissued"));
     expect(service.callsTo("POST /api/bitcoin/receive/address")[0]!.body).toEqual({});
     expect(service.callsTo("POST /api/bitcoin/noncustodial/account")).toHaveLength(0);
@@ -107,7 +114,7 @@ describe("receive page in the desktop window", () => {
     native.publicInfo.mockResolvedValue({ ...FULL, wallet_kind: "watch_only", watch_only_source: "velmo1watched", watch_only_format: null });
     render(<TestProviders><ReceivePage /></TestProviders>);
     await waitFor(() => expect(field("private-address-card")).toBe("velmo1watched"));
-    fireEvent.click(screen.getByRole("button", { name: "Generate Address" }));
+    await clickWhenEnabled("Generate Address");
     await waitFor(() => expect(screen.getByTestId("receive-error").textContent).toBe("Cannot generate addresses for a watch-only wallet."));
     expect(field("bitcoin-address-card")).toBe("No address generated");
   });

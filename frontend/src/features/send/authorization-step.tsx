@@ -6,10 +6,13 @@ import { useLocale, txText } from "../../i18n";
 import { Button } from "../../ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../ui/dialog";
 import type { AuthorizationHandoff } from "./authorization-context";
+import type { SendStaging } from "./send-staging";
 
 export interface AuthorizationStepProps {
   /** Present while the dialog is open. */
   handoff: AuthorizationHandoff | undefined;
+  /** The screen's staged state: the server authorization record, the signed result and the signing generation live here. */
+  staging: SendStaging;
   /** The dialog was dismissed without a submission: the caller discards the staged authorization. */
   onClose: () => void;
   /** A payment was submitted; the receipt text for the success screen. */

@@ -218,8 +218,8 @@ export function ComposeForm(props: ComposeFormProps) {
                 dir="ltr"
                 autoComplete="off"
                 spellCheck={false}
-                className="text-left font-sans text-base [unicode-bidi:isolate]"
-                style={{ fontSize: 16 }}
+                className="font-sans text-base [unicode-bidi:isolate]"
+                style={{ fontSize: 16, textAlign: "left" }}
                 placeholder={placeholder}
                 value={values.recipient}
                 disabled={props.busy}

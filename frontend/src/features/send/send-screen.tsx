@@ -535,7 +535,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
         />
       )}
       <FundsNoticeDialog notice={notice} onClose={() => setNotice(undefined)} />
-      <AuthorizationStep handoff={handoff} onClose={closeAuthorization} onDone={() => setHandoff(undefined)} />
+      <AuthorizationStep handoff={handoff} staging={staging} onClose={closeAuthorization} onDone={() => setHandoff(undefined)} />
     </>
   );
 }

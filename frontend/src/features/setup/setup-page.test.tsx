@@ -107,6 +107,29 @@ describe("setup page", () => {
     expect(cardTitles()).toContain("Create New Wallet");
   });
 
+  it.each([
+    ["Restore Wallet", ["Restore Wallet", "Encrypted Recovery Package"]],
+    ["Import Backup", ["Import Backup"]],
+  ])("%s shows its cards with the OR divider", async (card, titles) => {
+    nativeAnswers([], null);
+    await render(environment());
+    const choice = [...container.querySelectorAll("button")].find((b) => b.textContent === card)!;
+    await act(async () => choice.click());
+    expect([...container.querySelectorAll("section h2")].map((h) => h.textContent)).toEqual(titles);
+    expect(container.querySelector('[role="separator"]')!.textContent).toBe("OR");
+  });
+
+  it("the watch-only link of the import mode opens the watch-only card", async () => {
+    nativeAnswers([], null);
+    await render(environment());
+    const importCard = [...container.querySelectorAll("button")].find((b) => b.textContent === "Import Backup")!;
+    await act(async () => importCard.click());
+    const link = [...container.querySelectorAll("button")].find((b) => b.textContent === "Import Watch-Only Wallet")!;
+    await act(async () => link.click());
+    expect([...container.querySelectorAll("section h2")].map((h) => h.textContent)).toEqual(["Watch-only Wallet"]);
+    expect(container.querySelector<HTMLSelectElement>("#watch-network")!.value).toBe("regtest");
+  });
+
   it("outside the desktop window shows only the native-wallet card and calls nothing", async () => {
     const env = environment({ native: false });
     await render(env);

@@ -1,0 +1,123 @@
+// @vitest-environment jsdom
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeService, type FakeService } from "../../testing/fake-service";
+import { TestProviders } from "../../testing/test-providers";
+
+const native = vi.hoisted(() => ({ publicInfo: vi.fn(), publicBitcoinAccount: vi.fn() }));
+vi.mock("../../native-wallet", () => ({ nativeWallet: native }));
+vi.mock("../../desktop", () => ({ isNativeDesktop: () => true, isDesktopShell: () => true }));
+vi.mock("../../session/desktop-session", async (importOriginal) => ({
+  ...(await importOriginal<object>()),
+  getDesktopSession: async () => ({ accessToken: "token-1", walletId: "w-1", mfaComplete: true, local: {} }),
+  getWalletSessionIdentitySnapshot: () => "w-1",
+  subscribeDesktopSession: () => () => {},
+}));
+
+const { SendPage } = await import("./send-page");
+
+const PRIVATE = "velmo1pqqgjyv6y24n80zye42aueh0wluqpzg3ne426f4";
+const STATUS = {
+  available: true, configuredNetwork: "regtest", chain: "regtest", chainCurrent: true, verificationProgress: 1,
+  nonCustodialEnabled: true, nonCustodialSendEnabled: true, nonCustodialReceiveEnabled: true, nonCustodialWatchWalletReady: true,
+};
+const TIERS = [
+  { id: "economy", enabled: true, order: 1, feeBps: 50, completionDelaySeconds: 259200 },
+  { id: "standard", enabled: true, order: 2, feeBps: 100, completionDelaySeconds: 86400 },
+];
+const QUOTE = {
+  direction: "PRIVATE_TO_PRIVATE", network: "regtest", destination: PRIVATE, tierId: "economy", policyVersion: "3",
+  amountSats: "100000", serviceFeeSats: "500", minerFeeSats: "0", totalRequiredSats: "100500", privateAvailableSats: "500000",
+  confirmedClientSats: "0", combinedAvailableSats: "500000", privateContributionSats: "100500", mainnetContributionSats: "0",
+  fundingFeeMaxSats: "0", sufficient: true, requiresRouting: false, signerAvailable: true, feeBps: 50, serviceFeeCapSats: "19231",
+  privateFeeBasisSats: "100000", mainnetRecipientSats: "0", jointFundingVersion: 1,
+};
+
+let service: FakeService;
+beforeEach(() => {
+  service = installFakeService();
+  service.on("GET /api/bitcoin/status", { body: STATUS });
+  service.on("GET /api/fee-policy", { body: { version: "3", internalFeeEnabled: true, tiers: TIERS, serviceFeeCapGbpMinor: "1000" } });
+  service.on("GET /api/wallet/summary", { body: { availableSats: "500000", btcBalance: "0.005", privateBalance: "0.005", pendingSats: "0", pendingBalance: "0", confirmedDepositSats: "0", network: "regtest", walletName: "W", walletId: "w-1" } });
+  service.on("GET /api/bitcoin/balance", { body: { availableSats: "0" } });
+  service.on("GET /api/market/btc-rates", { body: { rates: [] } });
+  service.on("GET /api/wallet/preferences", { body: {} });
+  native.publicInfo.mockResolvedValue({ wallet_kind: "full" });
+});
+afterEach(() => vi.unstubAllGlobals());
+
+function renderPage(normalAccess = true) {
+  return render(
+    <TestProviders>
+      <SendPage normalAccess={normalAccess} permissionKey={1} isNormalAccessCurrent={() => normalAccess} />
+    </TestProviders>,
+  );
+}
+
+function compose() {
+  fireEvent.change(screen.getByTestId("recipient"), { target: { value: PRIVATE } });
+  fireEvent.change(screen.getByTestId("amount"), { target: { value: "0.001" } });
+}
+
+const submit = () => screen.getByTestId("submit-preview") as HTMLButtonElement;
+
+describe("the send page in the desktop window", () => {
+  it("shows the watch-only card for a wallet without signing keys", async () => {
+    native.publicInfo.mockResolvedValue({ wallet_kind: "watch_only" });
+    renderPage();
+    expect(await screen.findByText("This wallet is watch-only and cannot send. Use a wallet with signing keys.")).toBeTruthy();
+    expect(screen.getByRole("link", { name: "Go to Receive" }).getAttribute("href")).toBe("/receive");
+    expect(screen.queryByTestId("compose-form")).toBeNull();
+  });
+
+  it("checks funds once the inputs settle and enables the preview for a verified quote", async () => {
+    service.on("POST /api/balance-routing/preview", { body: QUOTE });
+    renderPage();
+    await waitFor(() => expect((screen.getByTestId("type-bitcoin") as HTMLButtonElement).disabled).toBe(false));
+    expect(screen.getByTestId("type-bitcoin").textContent).toContain("Your desktop wallet is the only signer.");
+    await waitFor(() => expect(screen.getByTestId("fee-summary").textContent).toBe("Economy · 0.5% Fee · up to 3 days"));
+    compose();
+    expect(screen.getByTestId("funds-check").dataset.state).toBe("checking");
+    await waitFor(() => expect(screen.getByTestId("funds-check").dataset.state).toBe("ready"));
+    expect(screen.getByTestId("funds-check").textContent).toBe(
+      "Current funds check passed. Total quoted debit: 100,500 sats including fees. Rechecked before authorisation.",
+    );
+    expect(service.callsTo("POST /api/balance-routing/preview").map((call) => call.body)).toEqual([
+      { destination: PRIVATE, amountSats: "100000", tierId: "economy", jointFundingVersion: 1 },
+    ]);
+    expect(service.callsTo("POST /api/balance-routing/preview")[0]!.headers.get("authorization")).toBe("Bearer token-1");
+    expect(submit().disabled).toBe(false);
+  });
+
+  it("keeps the preview closed without normal access", async () => {
+    service.on("POST /api/balance-routing/preview", { body: QUOTE });
+    renderPage(false);
+    compose();
+    await waitFor(() => expect(screen.getByTestId("funds-check").dataset.state).toBe("ready"));
+    expect(submit().disabled).toBe(true);
+  });
+
+  it("opens the funds notice once for insufficient funds; Escape closes it and the inline control reopens it", async () => {
+    service.on("POST /api/balance-routing/preview", {
+      status: 409,
+      body: { code: "SEND_INSUFFICIENT_FUNDS", error: "Insufficient spendable funds for this payment." },
+    });
+    renderPage();
+    compose();
+    const notice = await screen.findByTestId("funds-notice", {}, { timeout: 3000 });
+    expect(notice.textContent).toContain("Requested amount0.00100000 BTC");
+    expect(notice.textContent).toContain("Spendable funds at last checkExact amount not verified");
+    fireEvent.keyDown(notice, { key: "Escape" });
+    await waitFor(() => expect(screen.queryByTestId("funds-notice")).toBeNull());
+    fireEvent.click(screen.getByTestId("funds-notice-open"));
+    expect(await screen.findByTestId("funds-notice")).toBeTruthy();
+    expect(submit().disabled).toBe(true);
+  });
+
+  it("offers no tier and no preview when the policy enables none", async () => {
+    service.on("GET /api/fee-policy", { body: { version: "3", tiers: TIERS.map((tier) => ({ ...tier, enabled: false })) } });
+    renderPage();
+    expect((await screen.findByTestId("no-fee-tier")).textContent).toBe("No fee tier is available right now.");
+    expect(submit().disabled).toBe(true);
+  });
+});
