@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // @vitest-environment-options {"url": "http://velmorant.localhost/index.html"}
 import { act, cleanup, render, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { Route, Router, Switch, useLocation } from "wouter";
 import { memoryLocation } from "wouter/memory-location";
 import { ErrorBoundary } from "../error-boundary";
@@ -25,6 +25,12 @@ function renderAt(path: string, children = <AppRoutes />) {
 }
 
 describe("routes", () => {
+  // The screens that load with their first visit, loaded once up front (a cold load of their
+  // modules can take long on a busy runner).
+  beforeAll(async () => {
+    await import("../features/activity");
+  }, 60_000);
+
   it.each([
     ["/", "dashboard"],
     ["/Send/", "send"],

@@ -95,7 +95,7 @@ export function ActivityLog({ identity }: { identity: string | null }) {
       ? activityLabel(locale, "loading")
       : total === 0
         ? activityLabel(locale, "noResults")
-        : activityLabel(locale, "showing", shownRange(page, rows, total));
+        : activityLabel(locale, "showing", { ...shownRange(page, rows, total), total });
 
   let body;
   if (watchOnly) {
@@ -228,7 +228,7 @@ export function ActivityLog({ identity }: { identity: string | null }) {
             );
           })}
           <li>
-            <Button tone="link" size="sm" onClick={() => changeFilter(() => ({ ...DEFAULT_FILTER }))}>
+            <Button tone="ghost" size="sm" onClick={() => changeFilter(() => ({ ...DEFAULT_FILTER }))}>
               {filterText(locale, "clearAll")}
             </Button>
           </li>

@@ -42,7 +42,7 @@ function eventDate(locale: Locale, createdAt: unknown): string {
 }
 
 function DirectionIcon({ direction }: { direction: unknown }) {
-  if (direction === "incoming") return <ArrowDownLeftIcon aria-hidden="true" className="size-4 shrink-0 text-emerald-600 dark:text-emerald-400" />;
+  if (direction === "incoming") return <ArrowDownLeftIcon aria-hidden="true" className="size-4 shrink-0 text-emerald-700 dark:text-emerald-400" />;
   if (direction === "outgoing") return <ArrowUpRightIcon aria-hidden="true" className="size-4 shrink-0 text-muted-foreground" />;
   return <ActivityIcon aria-hidden="true" className="size-4 shrink-0 text-primary" />;
 }
@@ -78,7 +78,10 @@ export function ActivityRow({ event, expanded, onToggle, fiat }: ActivityRowProp
           </div>
         </td>
         <td className="px-3 py-2">
-          <Badge tone={TONE_BADGE[status.tone]}>{activityStatusLabel(locale, event)}</Badge>
+          {/* The deeper green keeps white text legible in both themes. */}
+          <Badge tone={TONE_BADGE[status.tone]} className={status.tone === "success" ? "bg-emerald-700" : undefined}>
+            {activityStatusLabel(locale, event)}
+          </Badge>
         </td>
         <td className="px-3 py-2 text-sm whitespace-nowrap text-muted-foreground">{eventDate(locale, event.createdAt)}</td>
         <td className="px-3 py-2 text-end">
@@ -88,7 +91,7 @@ export function ActivityRow({ event, expanded, onToggle, fiat }: ActivityRowProp
             <div className="flex flex-col items-end">
               <span
                 dir="ltr"
-                className={cn("technical-value font-mono text-sm", event.direction === "incoming" && "text-emerald-600 dark:text-emerald-400")}
+                className={cn("technical-value font-mono text-sm", event.direction === "incoming" && "text-emerald-700 dark:text-emerald-400")}
               >
                 {amount}
               </span>

@@ -2,7 +2,7 @@
 // and a button that puts every criterion back to its default.
 
 import { CalendarIcon } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { txText, useLocale } from "../../i18n";
 import { Button } from "../../ui/button";
 import { Calendar } from "../../ui/calendar";
@@ -172,24 +172,40 @@ function DateCriterion({ filter, setFilter }: { filter: ActivityFilter; setFilte
   );
 }
 
+/** A day's name for assistive technology: the full date, with the digits the calendar shows. */
+function fullDayText(locale: string, day: Date): string {
+  return new Intl.DateTimeFormat(locale, { dateStyle: "full", numberingSystem: "latn" }).format(day);
+}
+
 function DayButton({ label, day, onPick }: { label: string; day: Date | undefined; onPick: (day: Date) => void }) {
   const { locale } = useLocale();
   const [open, setOpen] = useState(false);
+  const trigger = useRef<HTMLButtonElement>(null);
   return (
     <Popover open={open} onOpenChange={setOpen}>
       <PopoverTrigger asChild>
-        <Button tone="outline" size="sm" aria-label={day === undefined ? label : `${label}: ${pickedDayText(locale, day)}`}>
+        <Button ref={trigger} tone="outline" size="sm" aria-label={day === undefined ? label : `${label}: ${pickedDayText(locale, day)}`}>
           <CalendarIcon aria-hidden="true" />
           {day === undefined ? label : pickedDayText(locale, day)}
         </Button>
       </PopoverTrigger>
-      <PopoverContent className="w-auto p-2" align="start" aria-label={label}>
+      <PopoverContent
+        className="w-auto p-2"
+        align="start"
+        aria-label={label}
+        onCloseAutoFocus={(event) => {
+          // Back to the button that opened it, also after a day was picked inside.
+          event.preventDefault();
+          trigger.current?.focus();
+        }}
+      >
         <Calendar
           mode="single"
           autoFocus
           selected={day}
           defaultMonth={day}
           locale={pickerLocale(locale)}
+          labels={{ labelDayButton: (date) => fullDayText(locale, date) }}
           onSelect={(picked) => {
             if (picked !== undefined) onPick(picked);
             setOpen(false);
