@@ -3,21 +3,21 @@
 // translations travel in the locale chunks goes in `chunkedFeatureTables`.
 
 import {
-  activityExtraTexts,
-  activityFilterTexts,
-  activityLabelTexts,
-  analyticsTexts,
+  activityExtraTable,
+  activityFilterTable,
+  activityLabelTable,
+  analyticsTable,
 } from "../src/features/activity/activity-texts";
 import { contactsTextTables } from "../src/features/contacts/contacts-text";
 import { approvalsPanelTextTable, progressPanelTextTable } from "../src/features/send/panels/panel-texts";
 import { receiptTextTable } from "../src/features/send/screens/receipt-texts";
-import { walletTextTable } from "../src/features/setup/wallet-texts";
-import { autoLockDialogTexts, interfaceScaleTexts } from "../src/features/settings/settings-texts";
-import { profileNameTexts } from "../src/features/profile-name/profile-name-texts";
 import { shellTable } from "../src/app/shell-texts";
 import { activityTitleTable } from "../src/features/dashboard/activity-title-texts";
 import { sendTable } from "../src/features/send/send-texts";
-import { updateStatusTexts, updateTexts } from "../src/features/updates/update-texts";
+import { walletTextTable } from "../src/features/setup/wallet-texts";
+import { autoLockDialogTable, interfaceScaleTable } from "../src/features/settings/settings-texts";
+import { profileNameTable } from "../src/features/profile-name/profile-name-texts";
+import { updateStatusTable, updateTable } from "../src/features/updates/update-texts";
 import type { FeatureTextTable } from "../src/i18n/integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
 import { englishTables, type LocaleTables } from "../src/i18n/tables";
@@ -38,16 +38,6 @@ export const featureTables: FeatureTextTable[] = [
   { kind: "record", label: "receipt", locales: receiptTextTable },
   { kind: "record", label: "payments in progress", locales: progressPanelTextTable },
   { kind: "record", label: "recent approvals", locales: approvalsPanelTextTable },
-  { kind: "record", label: "wallets", locales: walletTextTable },
-  { kind: "record", label: "activity labels", locales: activityLabelTexts },
-  { kind: "record", label: "activity filters", locales: activityFilterTexts },
-  { kind: "record", label: "activity analytics", locales: analyticsTexts },
-  { kind: "record", label: "activity controls", locales: activityExtraTexts },
-  { kind: "record", label: "auto-lock dialog", locales: autoLockDialogTexts },
-  { kind: "record", label: "interface scale", locales: interfaceScaleTexts },
-  { kind: "record", label: "profile name", locales: profileNameTexts },
-  { kind: "record", label: "updates", locales: updateTexts },
-  { kind: "record", label: "update status", locales: updateStatusTexts },
 ];
 
 export const chunkedFeatureTables: ChunkedTable<string>[] = [
@@ -58,6 +48,16 @@ export const chunkedFeatureTables: ChunkedTable<string>[] = [
   sendTable,
   shellTable,
   activityTitleTable,
+  activityLabelTable,
+  activityFilterTable,
+  analyticsTable,
+  activityExtraTable,
+  walletTextTable,
+  autoLockDialogTable,
+  interfaceScaleTable,
+  profileNameTable,
+  updateTable,
+  updateStatusTable,
 ];
 
 // Each locale but English is a module of its own, named after the lower-case locale code.

@@ -3,6 +3,7 @@
 // that locale's shared tables, are checked against the English ones, and are read from here.
 
 import { keySetProblems } from "./integrity";
+import { DEFAULT_LOCALE, SUPPORTED_LOCALES } from "./locales";
 
 /** One locale's texts of every chunked table, by table id. */
 export type LocaleFeatureTexts = Readonly<Record<string, Readonly<Record<string, string>>>>;
@@ -78,4 +79,18 @@ export function chunkedEntry<Key extends string>(table: ChunkedTable<Key>, local
 /** One text of the table in the locale. */
 export function chunkedText<Key extends string>(table: ChunkedTable<Key>, locale: string, key: Key): string {
   return chunkedEntry(table, locale)[key];
+}
+
+/** The interface locale a code names in any letter case, else the first of its language, else English. */
+export function matchLocale(code: string): string {
+  const lower = code.toLowerCase();
+  const exact = SUPPORTED_LOCALES.find((locale) => locale.toLowerCase() === lower);
+  if (exact !== undefined) return exact;
+  const language = lower.split("-")[0];
+  return SUPPORTED_LOCALES.find((locale) => locale.toLowerCase().split("-")[0] === language) ?? DEFAULT_LOCALE;
+}
+
+/** The table's texts for a code written in any letter case, or only a language ("ZH", "pt"). */
+export function chunkedRow<Key extends string>(table: ChunkedTable<Key>, code: string): Readonly<Record<Key, string>> {
+  return chunkedEntry(table, matchLocale(code));
 }

@@ -3,7 +3,7 @@ import { act, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { toastStore } from "../lib/toast-store";
 import { authenticatorTable } from "./authenticator-text";
-import { chunkedEntry, chunkedTextProblems, chunkedTable } from "./chunked-table";
+import { chunkedEntry, chunkedTextProblems, chunkedTable, matchLocale } from "./chunked-table";
 import { LocaleState, useLocale } from "./locale-context";
 import { LOCALE_STORAGE_KEY, type Locale } from "./locales";
 import { passwordTable, passwordText } from "./password-text";
@@ -66,6 +66,17 @@ describe("locale chunks", () => {
     expect(chunkedEntry(table, "en-CA")).toEqual({ a: "Colour", b: "Save" });
     expect(chunkedEntry(table, "en-US")).toEqual({ a: "Color", b: "Save" });
     expect(chunkedEntry(table, "xx")).toEqual({ a: "Color", b: "Save" });
+  });
+
+  it.each([
+    ["FR-ca", "fr-CA"],
+    ["zh", "zh-CN"],
+    ["pt", "pt-BR"],
+    ["en", "en-US"],
+    ["xx-YY", "en-US"],
+    ["de", "de"],
+  ])("the code %s names the locale %s", (code, locale) => {
+    expect(matchLocale(code)).toBe(locale);
   });
 
   it("a chunk lacking a table, a key or a placeholder is refused", () => {

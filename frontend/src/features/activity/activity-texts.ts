@@ -1,7 +1,8 @@
-// The activity and analytics pages' own texts, one table per locale for each group. A locale
-// without an entry reads English (the activity labels try the language part first).
+// The activity and analytics pages' own texts, one table per group. Other locales' texts come
+// with each locale's chunk ("fr-CA" holds the French ones); until it has loaded, English.
 
-import { assertRecordTable, fillPlaceholders, localeEntry, type FeatureTable } from "../../i18n";
+import { fillPlaceholders } from "../../i18n";
+import { chunkedEntry, defineChunkedTable } from "../../i18n/chunked-table";
 
 /** Labels of the activity log: event titles the service writes in English, counters, copy failure. */
 const labelsEn = {
@@ -79,33 +80,27 @@ export type ActivityFilterKey = keyof typeof filterEn;
 export type AnalyticsKey = keyof typeof analyticsEn;
 export type ActivityExtraKey = keyof typeof extraEn;
 
-export const activityLabelTexts: FeatureTable<Readonly<Record<ActivityLabelKey, string>>> = { "en-US": labelsEn };
-export const activityFilterTexts: FeatureTable<Readonly<Record<ActivityFilterKey, string>>> = { "en-US": filterEn };
-export const analyticsTexts: FeatureTable<Readonly<Record<AnalyticsKey, string>>> = { "en-US": analyticsEn };
-export const activityExtraTexts: FeatureTable<Readonly<Record<ActivityExtraKey, string>>> = { "en-US": extraEn };
+export const activityLabelTable = defineChunkedTable("activityLabels", "activity labels", labelsEn);
+export const activityFilterTable = defineChunkedTable("activityFilters", "activity filters", filterEn);
+export const analyticsTable = defineChunkedTable("activityAnalytics", "activity analytics", analyticsEn);
+export const activityExtraTable = defineChunkedTable("activityControls", "activity controls", extraEn);
 
-assertRecordTable({ label: "activity labels", locales: activityLabelTexts });
-assertRecordTable({ label: "activity filters", locales: activityFilterTexts });
-assertRecordTable({ label: "activity analytics", locales: analyticsTexts });
-assertRecordTable({ label: "activity controls", locales: activityExtraTexts });
-
-/** An activity label by full locale, then its language part, then English; numbers in the locale's digits. */
+/** An activity label of the locale; numbers in the locale's digits. */
 export function activityLabel(locale: string, key: ActivityLabelKey, numbers?: Readonly<Record<string, number>>): string {
-  const language = locale.split("-")[0]!;
-  const entry = activityLabelTexts[locale] ?? activityLabelTexts[language] ?? activityLabelTexts["en-US"];
+  const entry = chunkedEntry(activityLabelTable, locale);
   if (numbers === undefined) return entry[key];
   const format = new Intl.NumberFormat(locale);
   return fillPlaceholders(entry[key], Object.fromEntries(Object.entries(numbers).map(([name, value]) => [name, format.format(value)])));
 }
 
 export function filterText(locale: string, key: ActivityFilterKey): string {
-  return localeEntry(activityFilterTexts, locale)[key];
+  return chunkedEntry(activityFilterTable, locale)[key];
 }
 
 export function analyticsText(locale: string, key: AnalyticsKey): string {
-  return localeEntry(analyticsTexts, locale)[key];
+  return chunkedEntry(analyticsTable, locale)[key];
 }
 
 export function activityExtraText(locale: string, key: ActivityExtraKey): string {
-  return localeEntry(activityExtraTexts, locale)[key];
+  return chunkedEntry(activityExtraTable, locale)[key];
 }

@@ -1,7 +1,7 @@
-// English texts of the display-name field and its dialog. A locale without its own record shows
-// English. `saveStep` is the first step's button.
+// English texts of the display-name field and its dialog. Other locales' texts come with each
+// locale's chunk; until it has loaded, English. `saveStep` is the first step's button.
 
-import { localeEntry, type FeatureTable } from "../../i18n";
+import { chunkedEntry, defineChunkedTable } from "../../i18n/chunked-table";
 
 const profileNameEn = {
   edit: "Change display name",
@@ -19,6 +19,6 @@ const profileNameEn = {
 
 export type ProfileNameTexts = typeof profileNameEn;
 
-export const profileNameTexts: FeatureTable<ProfileNameTexts> = { "en-US": profileNameEn };
+export const profileNameTable = defineChunkedTable("profileName", "profile name", profileNameEn);
 
-export const profileNameText = (locale: string) => localeEntry(profileNameTexts, locale);
+export const profileNameText = (locale: string): ProfileNameTexts => chunkedEntry(profileNameTable, locale);

@@ -1,7 +1,8 @@
 // English texts of the settings page's own parts: the "never" auto-lock dialog and the
-// interface-scale card. A locale without its own record shows English.
+// interface-scale card. Other locales' texts come with each locale's chunk; until it has loaded,
+// English.
 
-import { localeEntry, type FeatureTable } from "../../i18n";
+import { chunkedEntry, defineChunkedTable } from "../../i18n/chunked-table";
 
 const autoLockDialogEn = {
   title: "Disable Automatic Locking?",
@@ -19,7 +20,7 @@ const autoLockDialogEn = {
 
 export type AutoLockDialogTexts = typeof autoLockDialogEn;
 
-export const autoLockDialogTexts: FeatureTable<AutoLockDialogTexts> = { "en-US": autoLockDialogEn };
+export const autoLockDialogTable = defineChunkedTable("autoLockDialog", "auto-lock dialog", autoLockDialogEn);
 
 const interfaceScaleEn = {
   label: "Interface Scale",
@@ -32,7 +33,7 @@ const interfaceScaleEn = {
 
 export type InterfaceScaleTexts = typeof interfaceScaleEn;
 
-export const interfaceScaleTexts: FeatureTable<InterfaceScaleTexts> = { "en-US": interfaceScaleEn };
+export const interfaceScaleTable = defineChunkedTable("interfaceScale", "interface scale", interfaceScaleEn);
 
-export const autoLockDialogText = (locale: string) => localeEntry(autoLockDialogTexts, locale);
-export const interfaceScaleText = (locale: string) => localeEntry(interfaceScaleTexts, locale);
+export const autoLockDialogText = (locale: string): AutoLockDialogTexts => chunkedEntry(autoLockDialogTable, locale);
+export const interfaceScaleText = (locale: string): InterfaceScaleTexts => chunkedEntry(interfaceScaleTable, locale);

@@ -1,8 +1,9 @@
 // Texts of the wallet list and the import cards that the setup page's own table does not hold:
 // the page buttons' names, the access-check label, the rename hint, and the recovery package's
-// key notice, download and paste field. A locale without its own entry shows English.
+// key notice, download and paste field. Other locales' texts come with each locale's chunk; until
+// it has loaded, English.
 
-import { assertRecordTable, localeEntry, type FeatureTable } from "../../i18n";
+import { chunkedText, defineChunkedTable } from "../../i18n/chunked-table";
 
 const walletsEn = {
   previousPage: "Previous page",
@@ -18,10 +19,8 @@ const walletsEn = {
 
 export type WalletTextKey = keyof typeof walletsEn;
 
-export const walletTextTable: FeatureTable<Readonly<Record<WalletTextKey, string>>> = { "en-US": walletsEn };
-
-assertRecordTable({ label: "wallets", locales: walletTextTable });
+export const walletTextTable = defineChunkedTable("wallets", "wallets", walletsEn);
 
 export function walletText(locale: string, key: WalletTextKey): string {
-  return localeEntry(walletTextTable, locale)[key];
+  return chunkedText(walletTextTable, locale, key);
 }

@@ -3,9 +3,9 @@
 
 import { ArrowRight, BellRing } from "lucide-react";
 import { Link, useLocation } from "wouter";
-import { localeEntry, useLocale } from "../../i18n";
+import { useLocale } from "../../i18n";
 import { useUpdates } from "./update-provider";
-import { updateTexts } from "./update-texts";
+import { updateTextsFor } from "./update-texts";
 
 export const UPDATES_PATH = "/updates";
 const HIDDEN_UNDER = ["/send", "/wallet-setup"];
@@ -19,7 +19,7 @@ export function UpdateNotice() {
   const [path] = useLocation();
   const { locale } = useLocale();
   if (available === null || phase !== "available" || noticeHiddenOn(path)) return null;
-  const texts = localeEntry(updateTexts, locale);
+  const texts = updateTextsFor(locale);
   return (
     <Link
       href={UPDATES_PATH}

@@ -1,8 +1,8 @@
-// Texts of the update provider, its notice and the updates page (data only). A locale without a
-// record of its own reads English; the four status texts are looked up by the full locale, then
-// its language, then English.
+// Texts of the update provider, its notice and the updates page (data only). Other locales'
+// texts come with each locale's chunk ("fr-CA" holds the French ones); until it has loaded,
+// English.
 
-import type { FeatureTable } from "../../i18n";
+import { chunkedEntry, defineChunkedTable } from "../../i18n/chunked-table";
 
 const en = {
   title: "Updates",
@@ -22,7 +22,12 @@ const en = {
 export type UpdateTextKey = keyof typeof en;
 export type UpdateTexts = Record<UpdateTextKey, string>;
 
-export const updateTexts: FeatureTable<UpdateTexts> = { "en-US": en };
+export const updateTable = defineChunkedTable("updates", "updates", en);
+
+/** The update texts of the locale. */
+export function updateTextsFor(locale: string): UpdateTexts {
+  return chunkedEntry(updateTable, locale);
+}
 
 const enStatus = {
   noUpdates: "No updates available",
@@ -34,14 +39,9 @@ const enStatus = {
 export type UpdateStatusKey = keyof typeof enStatus;
 export type UpdateStatusTexts = Record<UpdateStatusKey, string>;
 
-export const updateStatusTexts: FeatureTable<UpdateStatusTexts> = { "en-US": enStatus };
+export const updateStatusTable = defineChunkedTable("updateStatus", "update status", enStatus);
 
-/** The status texts of a locale: its own, else its language's ("fr-CA" reads "fr"), else English. */
+/** The status texts of a locale. */
 export function updateStatusTextsFor(locale: string): UpdateStatusTexts {
-  const language = locale.split("-")[0] ?? locale;
-  for (const key of [locale, language]) {
-    const own = Object.hasOwn(updateStatusTexts, key) ? updateStatusTexts[key] : undefined;
-    if (own !== undefined) return own;
-  }
-  return enStatus;
+  return chunkedEntry(updateStatusTable, locale);
 }

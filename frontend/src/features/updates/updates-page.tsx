@@ -3,12 +3,12 @@
 // always disabled and says so.
 
 import { BellRing, CircleCheck, Download, RefreshCw, ShieldCheck, TriangleAlert } from "lucide-react";
-import { localeEntry, useLocale } from "../../i18n";
+import { useLocale } from "../../i18n";
 import { Button } from "../../ui/button";
 import { cn } from "../../ui/cn";
 import { Spinner } from "../../ui/spinner";
 import { UNKNOWN_VERSION, useUpdates } from "./update-provider";
-import { updateStatusTextsFor, updateTexts } from "./update-texts";
+import { updateStatusTextsFor, updateTextsFor } from "./update-texts";
 
 const PRODUCT_NAME = "Velmorant Wallet";
 /** The maker's name under the product name: a build setting. */
@@ -41,7 +41,7 @@ function StatusBox({ role, tone, heading, text }: { role: "status" | "alert"; to
 export function UpdatesPage() {
   const { installed, available, phase, check } = useUpdates();
   const { locale } = useLocale();
-  const texts = localeEntry(updateTexts, locale);
+  const texts = updateTextsFor(locale);
   const status = updateStatusTextsFor(locale);
   const checking = phase === "checking";
   const upToDate = phase === "current" && available === null;
