@@ -34,11 +34,21 @@ function Send() {
 const ActivityPage = lazy(() => import("../features/activity").then((m) => ({ default: m.ActivityPage })));
 const AnalyticsPage = lazy(() => import("../features/activity").then((m) => ({ default: m.AnalyticsPage })));
 
-/** The activity page; the payments-in-progress panel goes into its `paymentsInProgress` slot. */
+const PaymentsInProgressPanel = lazy(() =>
+  import("../features/send/panels/payments-in-progress-panel").then((m) => ({ default: m.PaymentsInProgressPanel })),
+);
+
+/** The activity page, with the payments-in-progress panel in its `paymentsInProgress` slot. */
 function Activity() {
   return (
     <Suspense fallback={null}>
-      <ActivityPage />
+      <ActivityPage
+        paymentsInProgress={
+          <Suspense fallback={null}>
+            <PaymentsInProgressPanel />
+          </Suspense>
+        }
+      />
     </Suspense>
   );
 }
