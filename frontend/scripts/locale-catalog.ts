@@ -9,8 +9,8 @@ import {
   analyticsTable,
 } from "../src/features/activity/activity-texts";
 import { contactsTextTables } from "../src/features/contacts/contacts-text";
-import { approvalsPanelTextTable, progressPanelTextTable } from "../src/features/send/panels/panel-texts";
-import { receiptTextTable } from "../src/features/send/screens/receipt-texts";
+import { approvalsPanelTable, progressPanelTable } from "../src/features/send/panels/panel-texts";
+import { receiptTable } from "../src/features/send/screens/receipt-texts";
 import { shellTable } from "../src/app/shell-texts";
 import { activityTitleTable } from "../src/features/dashboard/activity-title-texts";
 import { sendTable } from "../src/features/send/send-texts";
@@ -35,9 +35,6 @@ export interface LocaleCatalog {
 
 export const featureTables: FeatureTextTable[] = [
   { kind: "record", label: "contacts", locales: contactsTextTables },
-  { kind: "record", label: "receipt", locales: receiptTextTable },
-  { kind: "record", label: "payments in progress", locales: progressPanelTextTable },
-  { kind: "record", label: "recent approvals", locales: approvalsPanelTextTable },
 ];
 
 export const chunkedFeatureTables: ChunkedTable<string>[] = [
@@ -58,6 +55,9 @@ export const chunkedFeatureTables: ChunkedTable<string>[] = [
   profileNameTable,
   updateTable,
   updateStatusTable,
+  receiptTable,
+  progressPanelTable,
+  approvalsPanelTable,
 ];
 
 // Each locale but English is a module of its own, named after the lower-case locale code.

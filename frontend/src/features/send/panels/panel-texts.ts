@@ -1,7 +1,7 @@
-// The texts of the payments-in-progress panel and of the recent-approvals panel, one row per
-// locale; a locale without its own row reads English.
+// The texts of the payments-in-progress panel and of the recent-approvals panel. Other locales'
+// texts come with each locale's chunk; until it has loaded, English.
 
-import { assertRecordTable, type FeatureTable } from "../../../i18n";
+import { defineChunkedTable } from "../../../i18n/chunked-table";
 
 const progressEn = {
   title: "Payments in progress",
@@ -20,8 +20,7 @@ const progressEn = {
 } as const;
 
 export type ProgressTextKey = keyof typeof progressEn;
-export const progressPanelTextTable: FeatureTable<Readonly<Record<ProgressTextKey, string>>> = { "en-US": progressEn };
-assertRecordTable({ label: "payments in progress", locales: progressPanelTextTable });
+export const progressPanelTable = defineChunkedTable("paymentsInProgress", "payments in progress", progressEn);
 
 const approvalsEn = {
   title: "Recent Bitcoin approvals",
@@ -50,5 +49,4 @@ const approvalsEn = {
 } as const;
 
 export type ApprovalsTextKey = keyof typeof approvalsEn;
-export const approvalsPanelTextTable: FeatureTable<Readonly<Record<ApprovalsTextKey, string>>> = { "en-US": approvalsEn };
-assertRecordTable({ label: "recent approvals", locales: approvalsPanelTextTable });
+export const approvalsPanelTable = defineChunkedTable("recentApprovals", "recent approvals", approvalsEn);

@@ -9,13 +9,13 @@ import { useWalletSessionIdentity } from "../../../session/use-wallet-session-id
 import { Badge } from "../../../ui/badge";
 import { Button } from "../../../ui/button";
 import { Card, CardContent } from "../../../ui/card";
-import { localeRow } from "../locale-row";
+import { chunkedRow } from "../../../i18n/chunked-table";
 import { readHistory } from "../pending/payment-records";
 import { reopenLink } from "../pending/payment-identity";
 import { readForWallet } from "../pending/payment-service";
 import { ACTIVE_WALLET_CHANGED } from "../pending/send-payment-context";
 import { paymentStateLabel } from "./payment-state-label";
-import { progressPanelTextTable } from "./panel-texts";
+import { progressPanelTable } from "./panel-texts";
 import { checkPayments, type ProgressRow } from "./payments-in-progress";
 
 export const PROGRESS_INTERVAL_MS = 15_000;
@@ -24,7 +24,7 @@ const PAGE_SIZE = 3;
 export function PaymentsInProgressPanel() {
   const walletId = useWalletSessionIdentity();
   const { locale } = useSettingsText();
-  const texts = localeRow(progressPanelTextTable, locale);
+  const texts = chunkedRow(progressPanelTable, locale);
   const [rows, setRows] = useState<ProgressRow[]>([]);
   const [error, setError] = useState<string | null>(null);
   const [open, setOpen] = useState(false);

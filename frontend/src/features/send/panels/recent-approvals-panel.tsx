@@ -8,10 +8,10 @@ import type { DesktopSession } from "../../../session/desktop-session";
 import { Badge, type BadgeTone } from "../../../ui/badge";
 import { Button } from "../../../ui/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../../ui/card";
-import { localeRow } from "../locale-row";
+import { chunkedRow } from "../../../i18n/chunked-table";
 import { getJsonWithSession, getWithSession } from "../pending/payment-service";
 import { DetailList } from "../screens/detail-list";
-import { approvalsPanelTextTable } from "./panel-texts";
+import { approvalsPanelTable } from "./panel-texts";
 import { readRecentApprovals, type ApprovalEntry } from "./recent-approvals";
 
 export const APPROVALS_INTERVAL_MS = 5_000;
@@ -21,7 +21,7 @@ const TONES: Readonly<Record<string, BadgeTone>> = { completed: "success", broad
 
 export function RecentApprovalsPanel({ session, enabled }: { session: DesktopSession | null; enabled: boolean }) {
   const { locale } = useSettingsText();
-  const texts = localeRow(approvalsPanelTextTable, locale);
+  const texts = chunkedRow(approvalsPanelTable, locale);
   const [entries, setEntries] = useState<ApprovalEntry[]>([]);
   const [error, setError] = useState<string | null>(null);
   const [page, setPage] = useState(0);

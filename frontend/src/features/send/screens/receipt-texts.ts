@@ -1,8 +1,7 @@
 // The receipt screen's own texts, one row per locale (separate from the general table, whose
 // texts for some of the same keys differ), and the word each language uses for Bitcoin.
 
-import { assertRecordTable, type FeatureTable } from "../../../i18n";
-import { localeRow } from "../locale-row";
+import { chunkedRow, defineChunkedTable } from "../../../i18n/chunked-table";
 
 const receiptEn = {
   txTransferReceipt: "Transfer receipt",
@@ -44,12 +43,10 @@ const receiptEn = {
 export type ReceiptTextKey = keyof typeof receiptEn;
 export type ReceiptTexts = Readonly<Record<ReceiptTextKey, string>>;
 
-export const receiptTextTable: FeatureTable<ReceiptTexts> = { "en-US": receiptEn };
-
-assertRecordTable({ label: "receipt", locales: receiptTextTable });
+export const receiptTable = defineChunkedTable("receipt", "receipt", receiptEn);
 
 export function receiptTexts(locale: string): ReceiptTexts {
-  return localeRow(receiptTextTable, locale);
+  return chunkedRow(receiptTable, locale);
 }
 
 const BITCOIN_WORDS: Readonly<Record<string, string>> = {
