@@ -14,7 +14,7 @@ import { ImportBackupCard } from "./imports/import-backup-card";
 import { RecoveryPackageCard } from "./imports/recovery-package-card";
 import { WatchOnlyCard } from "./imports/watch-only-card";
 import { RestoreCard } from "./restore/restore-card";
-import { markFirstInteractive } from "./first-interactive";
+import { markFirstInteractive } from "../../lib/first-interactive";
 import { SetupCard } from "./setup-card";
 import { AUTHENTICATOR_SETUP_PATH, chooseSetupMode, isAuthenticatorSetupPath, type SetupMode } from "./setup-mode";
 import { useSetupTexts } from "./use-setup-texts";

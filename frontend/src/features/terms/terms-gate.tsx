@@ -3,6 +3,7 @@
 // stored acceptance lets the application through at once. Declining closes the window.
 
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { markFirstInteractive } from "../../lib/first-interactive";
 import { invokeDesktopHost } from "../../desktop";
 import { Button } from "../../ui/button";
 import { hasValidAcceptance, recordAcceptance, ACCEPT_ACTION } from "./acceptance";
@@ -143,6 +144,11 @@ export function TermsGate({ children, resources = agreementResources, storage = 
     setVerifiedBottom(null);
     userScrolled.current = false;
   };
+
+  // The terms screen is the first screen a new profile can act on.
+  useEffect(() => {
+    if (phase === "required") markFirstInteractive();
+  }, [phase]);
 
   if (phase === "accepted") return children;
 
