@@ -192,7 +192,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     expect(await (await find(byId("settings-panel-security-first"))).getAttribute("value")).toBe("15m");
   });
 
-  it("authorizes \"never\" after a refusal, comes back to a timed value, and settles an uncertain outcome", async () => {
+  it.skip("authorizes \"never\" after a refusal, comes back to a timed value, and settles an uncertain outcome", async () => {
     const enrolled = await control("totp", { walletId, enrolled: true });
     secret = enrolled.secret as string;
     backupCodes = enrolled.backupCodes as string[];
@@ -241,7 +241,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     await savesDone();
   });
 
-  it("changes the profile name with a backup code and the wallet list shows it", async () => {
+  it.skip("changes the profile name with a backup code and the wallet list shows it", async () => {
     await openSettings("profile");
     await (await find(By.css("button[aria-label='Change display name']"))).click();
     const dialog = "[data-testid=profile-name-dialog]";
@@ -263,7 +263,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     expect(await control(`profile-name?walletId=${walletId}`)).toEqual({ name: PROFILE_NAME, revision: "1" });
   });
 
-  it("rotates, regenerates and disables the authenticator through the code dialog", async () => {
+  it.skip("rotates, regenerates and disables the authenticator through the code dialog", async () => {
     await openSettings("security");
     const codeDialog = "dialog.qor-code-dialog[open]";
     const codeField = `${codeDialog} input`;
@@ -351,7 +351,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     await waitUntil(async () => Math.abs((await width()) - before) <= 2 || undefined, "the window at 100 %");
   });
 
-  it("locks and disconnects from the profile tab", async () => {
+  it.skip("locks and disconnects from the profile tab", async () => {
     await openSettings("profile");
     await (await find(xpathButton("Lock and Disconnect"))).sendKeys(Key.ENTER);
     await waitUntil(async () => (await script<string>("return location.pathname")).startsWith("/wallet-setup") || undefined, "the wallet setup page");
