@@ -11,7 +11,6 @@ import {
 import { contactsTextTables } from "../src/features/contacts/contacts-text";
 import { approvalsPanelTable, progressPanelTable } from "../src/features/send/panels/panel-texts";
 import { receiptTable } from "../src/features/send/screens/receipt-texts";
-import { shellTable } from "../src/app/shell-texts";
 import { activityTitleTable } from "../src/features/dashboard/activity-title-texts";
 import { sendTable } from "../src/features/send/send-texts";
 import { walletTextTable } from "../src/features/setup/wallet-texts";
@@ -43,7 +42,6 @@ export const chunkedFeatureTables: ChunkedTable<string>[] = [
   authenticatorTable,
   authenticatorManagementTable,
   sendTable,
-  shellTable,
   activityTitleTable,
   activityLabelTable,
   activityFilterTable,

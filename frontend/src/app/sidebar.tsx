@@ -8,7 +8,7 @@ import { useLocale, useSettingsText, type GeneralKey } from "../i18n";
 import { cn } from "../ui/cn";
 import { Wordmark } from "../ui/logo";
 import { LAYOUT_PATHS } from "./routes";
-import { shellTexts } from "./shell-texts";
+import { updateTextsFor } from "../features/updates/update-texts";
 import { useUpdateDot } from "./update-dot";
 
 type EntryLabel = GeneralKey | "updates";
@@ -29,7 +29,7 @@ export function Sidebar() {
   const { locale } = useLocale();
   const updateDot = useUpdateDot();
   const version = useAppVersion();
-  const label = (key: EntryLabel) => (key === "updates" ? shellTexts(locale).updates : t(key));
+  const label = (key: EntryLabel) => (key === "updates" ? updateTextsFor(locale).title : t(key));
 
   return (
     <aside

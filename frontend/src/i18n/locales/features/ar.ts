@@ -172,15 +172,6 @@ export const features = {
     fundingMainnetOnly: "Mainnet فقط",
     fundingMainnetOnlyDescription: "ينفق فقط مخرجات البيتكوين المؤكَّدة والمتاحة بشكل مستقل التي تتحكم بها. تبقى أموال Private وحجوزات الدفعات السابقة دون مساس؛ وتُطبَّق رسوم المعدّنين على الشبكة.",
   },
-  shell: {
-    walletSetup: "إعداد المحفظة",
-    updates: "التحديثات",
-    analytics: "التحليلات",
-    notFound: "الصفحة غير موجودة",
-    notFoundBody: "لا يوجد شيء في هذا العنوان.",
-    backToOverview: "العودة إلى النظرة العامة",
-    screenPending: "هذه الشاشة غير متاحة بعد في هذا الإصدار.",
-  },
   activityTitles: {
     externalBitcoinSend: "إرسال بيتكوين خارجي",
     regtestDeposit: "إيداع Regtest",

@@ -172,15 +172,6 @@ export const features = {
     fundingMainnetOnly: "Nur Mainnet",
     fundingMainnetOnlyDescription: "Gibt nur bestätigte, unabhängig verfügbare Bitcoin-Outputs aus, die Sie kontrollieren. Private-Mittel und frühere Zahlungsreservierungen bleiben unberührt; es fällt eine Miner-Gebühr des Netzwerks an.",
   },
-  shell: {
-    walletSetup: "Wallet-Einrichtung",
-    updates: "Updates",
-    analytics: "Analysen",
-    notFound: "Seite nicht gefunden",
-    notFoundBody: "Unter dieser Adresse gibt es nichts.",
-    backToOverview: "Zurück zur Übersicht",
-    screenPending: "Diese Ansicht ist in diesem Build noch nicht verfügbar.",
-  },
   activityTitles: {
     externalBitcoinSend: "Externe Bitcoin-Sendung",
     regtestDeposit: "Regtest-Einzahlung",

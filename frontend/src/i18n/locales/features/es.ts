@@ -172,15 +172,6 @@ export const features = {
     fundingMainnetOnly: "Solo Mainnet",
     fundingMainnetOnlyDescription: "Gasta solo salidas de Bitcoin confirmadas y disponibles de forma independiente que tú controlas. Los fondos Private y las reservas de pagos anteriores no se tocan; se aplica la comisión de minería de la red.",
   },
-  shell: {
-    walletSetup: "Configuración de la billetera",
-    updates: "Actualizaciones",
-    analytics: "Análisis",
-    notFound: "Página no encontrada",
-    notFoundBody: "No hay nada en esta dirección.",
-    backToOverview: "Volver al resumen",
-    screenPending: "Esta pantalla aún no está disponible en esta versión.",
-  },
   activityTitles: {
     externalBitcoinSend: "Envío externo de Bitcoin",
     regtestDeposit: "Depósito de Regtest",

@@ -172,15 +172,6 @@ export const features = {
     fundingMainnetOnly: "فقط Mainnet",
     fundingMainnetOnlyDescription: "فقط خروجی‌های بیت‌کوین تأییدشده و مستقلاً در دسترسی را خرج می‌کند که در کنترل شماست. موجودی Private و ذخیره‌های پرداخت‌های قبلی دست‌نخورده می‌مانند؛ کارمزد ماینر شبکه اعمال می‌شود.",
   },
-  shell: {
-    walletSetup: "راه‌اندازی کیف پول",
-    updates: "به‌روزرسانی‌ها",
-    analytics: "تحلیل‌ها",
-    notFound: "صفحه پیدا نشد",
-    notFoundBody: "در این نشانی چیزی وجود ندارد.",
-    backToOverview: "بازگشت به نمای کلی",
-    screenPending: "این صفحه هنوز در این نسخه در دسترس نیست.",
-  },
   activityTitles: {
     externalBitcoinSend: "ارسال بیت‌کوین خارجی",
     regtestDeposit: "واریز Regtest",

@@ -172,15 +172,6 @@ export const features = {
     fundingMainnetOnly: "Mainnet uniquement",
     fundingMainnetOnlyDescription: "Dépense uniquement des sorties Bitcoin confirmées et disponibles indépendamment que vous contrôlez. Les fonds Private et les réservations de paiements antérieurs restent intacts ; les frais de minage du réseau s’appliquent.",
   },
-  shell: {
-    walletSetup: "Configuration du portefeuille",
-    updates: "Mises à jour",
-    analytics: "Analyses",
-    notFound: "Page introuvable",
-    notFoundBody: "Il n’y a rien à cette adresse.",
-    backToOverview: "Retour à l’aperçu",
-    screenPending: "Cet écran n’est pas encore disponible dans cette version.",
-  },
   activityTitles: {
     externalBitcoinSend: "Envoi Bitcoin externe",
     regtestDeposit: "Dépôt Regtest",

@@ -172,15 +172,6 @@ export const features = {
     fundingMainnetOnly: "केवल Mainnet",
     fundingMainnetOnlyDescription: "केवल आपके नियंत्रण वाले, पुष्टि किए गए और स्वतंत्र रूप से उपलब्ध बिटकॉइन आउटपुट ही खर्च होते हैं। Private धनराशि और पहले के भुगतान आरक्षण अछूते रहते हैं; नेटवर्क माइनर शुल्क लागू होता है।",
   },
-  shell: {
-    walletSetup: "वॉलेट सेटअप",
-    updates: "अपडेट",
-    analytics: "विश्लेषण",
-    notFound: "पेज नहीं मिला",
-    notFoundBody: "इस पते पर कुछ नहीं है।",
-    backToOverview: "अवलोकन पर वापस जाएँ",
-    screenPending: "यह स्क्रीन इस बिल्ड में अभी उपलब्ध नहीं है।",
-  },
   activityTitles: {
     externalBitcoinSend: "बाहरी बिटकॉइन भेजना",
     regtestDeposit: "Regtest जमा",

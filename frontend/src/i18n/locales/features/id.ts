@@ -172,15 +172,6 @@ export const features = {
     fundingMainnetOnly: "Hanya Mainnet",
     fundingMainnetOnlyDescription: "Hanya membelanjakan output Bitcoin terkonfirmasi yang tersedia secara independen dan Anda kendalikan. Dana Private dan reservasi pembayaran sebelumnya tidak tersentuh; biaya penambang jaringan berlaku.",
   },
-  shell: {
-    walletSetup: "Penyiapan dompet",
-    updates: "Pembaruan",
-    analytics: "Analitik",
-    notFound: "Halaman tidak ditemukan",
-    notFoundBody: "Tidak ada apa pun di alamat ini.",
-    backToOverview: "Kembali ke ringkasan",
-    screenPending: "Layar ini belum tersedia di build ini.",
-  },
   activityTitles: {
     externalBitcoinSend: "Pengiriman Bitcoin Eksternal",
     regtestDeposit: "Setoran Regtest",

@@ -172,15 +172,6 @@ export const features = {
     fundingMainnetOnly: "Solo Mainnet",
     fundingMainnetOnlyDescription: "Spende solo output Bitcoin confermati e disponibili in modo indipendente che controlli tu. I fondi Private e le prenotazioni dei pagamenti precedenti restano intatti; si applica la commissione di rete per i miner.",
   },
-  shell: {
-    walletSetup: "Configurazione wallet",
-    updates: "Aggiornamenti",
-    analytics: "Analisi",
-    notFound: "Pagina non trovata",
-    notFoundBody: "Non c’è nulla a questo indirizzo.",
-    backToOverview: "Torna alla panoramica",
-    screenPending: "Questa schermata non è ancora disponibile in questa build.",
-  },
   activityTitles: {
     externalBitcoinSend: "Invio Bitcoin esterno",
     regtestDeposit: "Deposito Regtest",

@@ -172,15 +172,6 @@ export const features = {
     fundingMainnetOnly: "Mainnet のみ",
     fundingMainnetOnlyDescription: "ご自身が管理する、承認済みで独立して利用可能なビットコインのアウトプットのみを使います。Private の資金と以前の支払いの予約分には触れません。ネットワークのマイナー手数料がかかります。",
   },
-  shell: {
-    walletSetup: "ウォレットの設定",
-    updates: "アップデート",
-    analytics: "分析",
-    notFound: "ページが見つかりません",
-    notFoundBody: "このアドレスには何もありません。",
-    backToOverview: "概要に戻る",
-    screenPending: "この画面はこのビルドではまだ利用できません。",
-  },
   activityTitles: {
     externalBitcoinSend: "外部へのビットコイン送金",
     regtestDeposit: "Regtest 入金",

@@ -172,15 +172,6 @@ export const features = {
     fundingMainnetOnly: "Mainnet만",
     fundingMainnetOnlyDescription: "직접 관리하는, 확인되고 독립적으로 사용 가능한 비트코인 출력만 사용합니다. Private 자금과 이전 결제의 예약분은 건드리지 않으며, 네트워크 채굴자 수수료가 적용됩니다.",
   },
-  shell: {
-    walletSetup: "지갑 설정",
-    updates: "업데이트",
-    analytics: "분석",
-    notFound: "페이지를 찾을 수 없음",
-    notFoundBody: "이 주소에는 아무것도 없습니다.",
-    backToOverview: "개요로 돌아가기",
-    screenPending: "이 화면은 이 빌드에서 아직 사용할 수 없습니다.",
-  },
   activityTitles: {
     externalBitcoinSend: "외부 비트코인 전송",
     regtestDeposit: "Regtest 입금",

@@ -172,15 +172,6 @@ export const features = {
     fundingMainnetOnly: "Alleen Mainnet",
     fundingMainnetOnlyDescription: "Besteedt alleen bevestigde, onafhankelijk beschikbare Bitcoin-outputs die jij beheert. Private-saldo en eerdere betalingsreserveringen blijven onaangeroerd; er geldt een minerfee van het netwerk.",
   },
-  shell: {
-    walletSetup: "Wallet instellen",
-    updates: "Updates",
-    analytics: "Analyses",
-    notFound: "Pagina niet gevonden",
-    notFoundBody: "Er is niets op dit adres.",
-    backToOverview: "Terug naar overzicht",
-    screenPending: "Dit scherm is nog niet beschikbaar in deze build.",
-  },
   activityTitles: {
     externalBitcoinSend: "Externe Bitcoin-verzending",
     regtestDeposit: "Regtest-storting",

@@ -172,15 +172,6 @@ export const features = {
     fundingMainnetOnly: "Tylko Mainnet",
     fundingMainnetOnlyDescription: "Wydaje tylko potwierdzone, niezależnie dostępne wyjścia Bitcoin, które kontrolujesz. Środki Private i wcześniejsze rezerwacje płatności pozostają nienaruszone; obowiązuje opłata dla górników sieci.",
   },
-  shell: {
-    walletSetup: "Konfiguracja portfela",
-    updates: "Aktualizacje",
-    analytics: "Analityka",
-    notFound: "Nie znaleziono strony",
-    notFoundBody: "Pod tym adresem nic nie ma.",
-    backToOverview: "Wróć do przeglądu",
-    screenPending: "Ten ekran nie jest jeszcze dostępny w tej wersji.",
-  },
   activityTitles: {
     externalBitcoinSend: "Zewnętrzna wysyłka Bitcoin",
     regtestDeposit: "Wpłata Regtest",

@@ -172,15 +172,6 @@ export const features = {
     fundingMainnetOnly: "Somente Mainnet",
     fundingMainnetOnlyDescription: "Gasta somente saídas de Bitcoin confirmadas e disponíveis de forma independente que você controla. Os fundos Private e as reservas de pagamentos anteriores não são tocados; aplica-se a taxa de mineração da rede.",
   },
-  shell: {
-    walletSetup: "Configuração da carteira",
-    updates: "Atualizações",
-    analytics: "Análises",
-    notFound: "Página não encontrada",
-    notFoundBody: "Não há nada neste endereço.",
-    backToOverview: "Voltar à visão geral",
-    screenPending: "Esta tela ainda não está disponível nesta versão.",
-  },
   activityTitles: {
     externalBitcoinSend: "Envio externo de Bitcoin",
     regtestDeposit: "Depósito Regtest",

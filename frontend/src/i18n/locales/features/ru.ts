@@ -172,15 +172,6 @@ export const features = {
     fundingMainnetOnly: "Только Mainnet",
     fundingMainnetOnlyDescription: "Расходуются только подтверждённые, независимо доступные выходы биткоина под вашим контролем. Средства Private и резервы прежних платежей не затрагиваются; взимается комиссия майнерам сети.",
   },
-  shell: {
-    walletSetup: "Настройка кошелька",
-    updates: "Обновления",
-    analytics: "Аналитика",
-    notFound: "Страница не найдена",
-    notFoundBody: "По этому адресу ничего нет.",
-    backToOverview: "Назад к обзору",
-    screenPending: "Этот экран пока недоступен в этой сборке.",
-  },
   activityTitles: {
     externalBitcoinSend: "Внешняя отправка биткоинов",
     regtestDeposit: "Депозит Regtest",

@@ -172,15 +172,6 @@ export const features = {
     fundingMainnetOnly: "Yalnızca Mainnet",
     fundingMainnetOnlyDescription: "Yalnızca kontrolünüzdeki, onaylanmış ve bağımsız olarak kullanılabilir Bitcoin çıktılarını harcar. Private bakiye ve önceki ödeme rezervasyonlarına dokunulmaz; ağ madenci ücreti uygulanır.",
   },
-  shell: {
-    walletSetup: "Cüzdan kurulumu",
-    updates: "Güncellemeler",
-    analytics: "Analizler",
-    notFound: "Sayfa bulunamadı",
-    notFoundBody: "Bu adreste hiçbir şey yok.",
-    backToOverview: "Genel bakışa dön",
-    screenPending: "Bu ekran bu sürümde henüz kullanılamıyor.",
-  },
   activityTitles: {
     externalBitcoinSend: "Harici Bitcoin Gönderimi",
     regtestDeposit: "Regtest yatırması",

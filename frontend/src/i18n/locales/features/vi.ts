@@ -172,15 +172,6 @@ export const features = {
     fundingMainnetOnly: "Chỉ Mainnet",
     fundingMainnetOnlyDescription: "Chỉ chi các đầu ra Bitcoin đã xác nhận, khả dụng độc lập và do bạn kiểm soát. Số dư Private và các khoản giữ chỗ của thanh toán trước không bị động đến; áp dụng phí thợ đào của mạng.",
   },
-  shell: {
-    walletSetup: "Thiết lập ví",
-    updates: "Cập nhật",
-    analytics: "Phân tích",
-    notFound: "Không tìm thấy trang",
-    notFoundBody: "Không có gì ở địa chỉ này.",
-    backToOverview: "Quay lại tổng quan",
-    screenPending: "Màn hình này chưa có trong bản dựng này.",
-  },
   activityTitles: {
     externalBitcoinSend: "Gửi Bitcoin ra ngoài",
     regtestDeposit: "Nạp tiền Regtest",

@@ -172,15 +172,6 @@ export const features = {
     fundingMainnetOnly: "仅 Mainnet",
     fundingMainnetOnlyDescription: "只花费由您控制、已确认且可独立使用的比特币输出。Private 资金和之前付款的预留资金不受影响；需支付网络矿工费。",
   },
-  shell: {
-    walletSetup: "钱包设置",
-    updates: "更新",
-    analytics: "分析",
-    notFound: "找不到页面",
-    notFoundBody: "此地址没有任何内容。",
-    backToOverview: "返回概览",
-    screenPending: "此版本尚未提供此界面。",
-  },
   activityTitles: {
     externalBitcoinSend: "外部比特币发送",
     regtestDeposit: "Regtest 存入",
