@@ -36,6 +36,7 @@ import { fundsNoticeKind } from "./funds-notice-kind";
 import { convertGbpMinor, currencyMinorDigits, fiatMinorToSats, fiatMinorToText, satsToFiatMinor } from "./fiat-conversion";
 import { localeSeparators, parseFiatText } from "./fiat-parse";
 import { ReviewedPayment } from "./payment-ids";
+import { RecentApprovalsPanel } from "./panels/recent-approvals-panel";
 import { RecipientFieldError, RevisionMovedError, runMaximum, runPreview, type PreviewDeps, type PreviewOutcome } from "./preview-flow";
 import { SendStaging } from "./send-staging";
 import { fetchBitcoinStatus } from "./send-service";
@@ -534,6 +535,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
           onSubmit={() => void onSubmit()}
         />
       )}
+      {outcome === undefined && clientSigning && <RecentApprovalsPanel walletId={walletId} />}
       <FundsNoticeDialog notice={notice} onClose={() => setNotice(undefined)} />
       <AuthorizationStep handoff={handoff} staging={staging} onClose={closeAuthorization} onDone={() => setHandoff(undefined)} />
     </>
