@@ -150,17 +150,22 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
   const [openedAnswer, setOpenedAnswer] = useState<{ identity: PaymentIdentity; answer: ServiceRecord } | null>(null);
   const mounted = useRef(true);
   const lockGenerationRef = useRef(0);
+  const drawnLockGeneration = useRef(0);
   const walletRef = useRef(walletId);
   walletRef.current = walletId;
   useEffect(() => {
     mounted.current = true;
     return () => void (mounted.current = false);
   }, []);
-  // the guard of this page's payments: mounted, no lock seen, normal access current
+  // the guard of this page's payments: mounted, no lock since the page opened, normal access current
   const guard = useMemo(
     () =>
       new NormalPaymentGuard(
-        () => mounted.current && lockGenerationRef.current === 0 && !recoveryOnly && (!isNativeDesktop() || isNormalAccessCurrent()),
+        () =>
+          mounted.current &&
+          lockGenerationRef.current === drawnLockGeneration.current &&
+          !recoveryOnly &&
+          (!isNativeDesktop() || isNormalAccessCurrent()),
       ),
     [recoveryOnly, isNormalAccessCurrent],
   );
@@ -189,6 +194,7 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
     setBroadcastReceipt(null);
     setSuccessReceipt(null);
     setRouteRecord(null);
+    drawnLockGeneration.current = lockGenerationRef.current;
     if (walletId === null) return;
     try {
       const pending = readPending(walletId);
