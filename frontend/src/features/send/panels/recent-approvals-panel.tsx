@@ -86,7 +86,7 @@ export function RecentApprovalsPanel({ walletId, enabled = true }: { walletId: s
     );
   };
   return (
-    <Card data-testid="recent-approvals">
+    <Card data-testid="recent-approvals" className="mt-6">
       <CardHeader>
         <CardTitle className="flex items-center gap-2">
           <h2>{texts.title}</h2>
