@@ -444,7 +444,9 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
     submitting: () => submittingRef.current,
     checking: () => checking,
     resetting: () => resetting,
-    authorization: () => authorizationFlags.current,
+    // a signed payment kept for "Check original payment" of its pending record still counts as signed
+    authorization: () =>
+      signedRef.current !== null && foregroundRef.current !== null ? { ...authorizationFlags.current, signed: true } : authorizationFlags.current,
     assertGuard: () => guard.assert(),
     nativeState: () => (isNativeDesktop() ? nativeWallet.status().then((status) => status.state) : null),
     setForeground,
