@@ -11,6 +11,7 @@ import { nativeWallet } from "../../../native-wallet";
 import { toast } from "../../../lib/toast-store";
 import { useWalletSessionIdentity } from "../../../session/use-wallet-session-identity";
 import type { SignedSend } from "../authorization/payment-context";
+import { NormalPaymentGuard } from "../authorization/payment-guard";
 import {
   submitPayment,
   UnverifiedSubmissionError,
@@ -27,7 +28,6 @@ import { readWithDesktopSession } from "../../../session/desktop-session";
 import { broadcastRouteReceipt, completedRouteReceipt, type BroadcastRouteReceipt } from "./route-receipts";
 import { statusCheck } from "./status-check";
 import type { TransferReceipt } from "./transfer-receipt";
-import { NormalPaymentGuard } from "../authorization/payment-guard";
 import { getWalletSessionIdentitySnapshot } from "../../../session/desktop-session";
 import { leaveByPresentation, mayLeaveSend } from "./presentation-policy";
 import { NO_AUTHORIZATION, type AuthorizationFlags, type OpenedOriginal } from "./monitors/monitor-port";
@@ -140,6 +140,12 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
   const [loading, setLoading] = useState(false);
   const [resumeMode, setResumeMode] = useState(false);
   const [lockGeneration, setLockGeneration] = useState(0);
+  const lockGenerationRef = useRef(0);
+  const mountedRef = useRef(true);
+  useEffect(() => {
+    mountedRef.current = true;
+    return () => void (mountedRef.current = false);
+  }, []);
   const submittingRef = useRef(false);
   const signedRef = useRef<{ signed: SignedSend; figures: ReviewedFigures } | null>(null);
   const freshListeners = useRef(new Set<() => void>());
@@ -148,21 +154,15 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
   const [firstCheckLoading, setFirstCheckLoading] = useState(false);
   const [opened, setOpened] = useState<OpenedOriginal>({ loading: false, receipt: null });
   const [openedAnswer, setOpenedAnswer] = useState<{ identity: PaymentIdentity; answer: ServiceRecord } | null>(null);
-  const mounted = useRef(true);
-  const lockGenerationRef = useRef(0);
   const drawnLockGeneration = useRef(0);
   const walletRef = useRef(walletId);
   walletRef.current = walletId;
-  useEffect(() => {
-    mounted.current = true;
-    return () => void (mounted.current = false);
-  }, []);
   // the guard of this page's payments: mounted, no lock since the page opened, normal access current
   const guard = useMemo(
     () =>
       new NormalPaymentGuard(
         () =>
-          mounted.current &&
+          mountedRef.current &&
           lockGenerationRef.current === drawnLockGeneration.current &&
           !recoveryOnly &&
           (!isNativeDesktop() || isNormalAccessCurrent()),
@@ -317,7 +317,12 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
       if (retry !== null && !recoveryOnly) {
         setStatusText(RETRYING_TEXT);
         setChecking(false);
-        await runSubmission(retry.signed, retry.figures, () => false, () => {});
+        // the same signed payment under the same identity, guarded like the first submission
+        const generation = lockGenerationRef.current;
+        const guard = new NormalPaymentGuard(
+          () => mountedRef.current && lockGenerationRef.current === generation && (!isNativeDesktop() || isNormalAccessCurrent()),
+        );
+        await runSubmission(retry.signed, retry.figures, () => lockGenerationRef.current !== generation, () => guard.assert());
         return;
       }
       setStatusText(
@@ -328,7 +333,7 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
     } finally {
       setChecking(false);
     }
-  }, [checking, recoveryOnly, setForeground, freshPayment, refreshWallet, runSubmission]);
+  }, [checking, recoveryOnly, isNormalAccessCurrent, setForeground, freshPayment, refreshWallet, runSubmission]);
 
   const resetForAnother = useCallback(
     async (target: "/send" | "/activity" = "/send", presentation?: PresentationReset) => {
@@ -424,7 +429,7 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
 
   const registerLock = useCallback(() => {
     lockGenerationRef.current += 1;
-    setLockGeneration((value) => value + 1);
+    setLockGeneration(lockGenerationRef.current);
   }, []);
 
   const reportAuthorization = useCallback((flags: Partial<AuthorizationFlags>) => {
