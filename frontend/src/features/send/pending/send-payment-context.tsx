@@ -24,11 +24,10 @@ import { readHistory, readPending, writePending, removePending } from "./payment
 import { samePayment, statusPath, isPaymentKind, type PaymentIdentity } from "./payment-identity";
 import { getWithSession, postWithSession, readForWallet, type ServiceRecord } from "./payment-service";
 import { routeIdentity } from "../original-route-binding";
-import { readWithDesktopSession } from "../../../session/desktop-session";
+import { getWalletSessionIdentitySnapshot, readWithDesktopSession } from "../../../session/desktop-session";
 import { broadcastRouteReceipt, completedRouteReceipt, type BroadcastRouteReceipt } from "./route-receipts";
 import { statusCheck } from "./status-check";
 import type { TransferReceipt } from "./transfer-receipt";
-import { getWalletSessionIdentitySnapshot } from "../../../session/desktop-session";
 import { leaveByPresentation, mayLeaveSend } from "./presentation-policy";
 import { NO_AUTHORIZATION, type AuthorizationFlags, type OpenedOriginal } from "./monitors/monitor-port";
 import { SendMonitors } from "./monitors/send-monitors";
