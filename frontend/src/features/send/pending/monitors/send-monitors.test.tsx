@@ -5,7 +5,7 @@ import { act, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeService, type FakeService } from "../../../../testing/fake-service";
 import { TestProviders } from "../../../../testing/test-providers";
-import { HISTORY_PREFIX, readPending, writePending } from "../payment-records";
+import { appendHistory, HISTORY_PREFIX, readPending, writePending } from "../payment-records";
 import type { PaymentIdentity } from "../payment-identity";
 
 const W = "0b8f5c1e-4c1a-4b7e-9f0e-6d2a1c3b4e5f";
@@ -53,6 +53,7 @@ function Probe() {
       <p data-testid="status">{p.statusText}</p>
       <p data-testid="route-state">{String(p.routeRecord?.state ?? "none")}</p>
       <p data-testid="loading">{String(p.loading)}</p>
+      <p data-testid="receipt">{p.successReceipt === null ? "none" : `${p.successReceipt.amountSats} ${p.successReceipt.status}`}</p>
     </div>
   );
 }
@@ -123,5 +124,27 @@ describe("send monitors in the payment provider", () => {
     expect(readPending(W)).toBeNull();
     expect(JSON.parse(localStorage.getItem(HISTORY_PREFIX + W)!)).toEqual([CLIENT]);
     expect(service.callsTo("GET /api/payments/presentation/bitcoinClient/" + ID)[0]!.url).toBe(`/api/payments/presentation/bitcoinClient/${ID}`);
+  });
+
+  it("shows the receipt of a client-signed original reopened from Activity, and lets it go to the history when the page goes away", async () => {
+    appendHistory(CLIENT);
+    window.history.replaceState(null, "", `/send?payment=${ID}&kind=bitcoinClient`);
+    const entry = {
+      approvalId: ID, walletId: W, state: "BROADCAST", txid: "ab".repeat(32), network: "regtest", recipient: "bcrt1qw508d6qejxtdg4y5r3zarvary0c5xw7kygt080",
+      recipientAmountSats: "40000", serviceFeeSats: "0", minerFeeSats: "700", totalDebitSats: "40700",
+    };
+    service.on("GET /api/bitcoin/noncustodial/approvals/" + ID, { body: entry });
+    service.on("GET /api/bitcoin/noncustodial/approvals", { body: [entry] });
+    service.on("GET /api/payments/presentation/bitcoinClient/" + ID, { body: presentation(CLIENT, "MAINNET_TO_MAINNET", "BROADCAST", 60_000) });
+    const view = renderProvider();
+    await waitFor(() => expect(screen.getByTestId("receipt").textContent).toBe("40000 BROADCAST"));
+    expect(screen.getByTestId("loading").textContent).toBe("false");
+    expect(readPending(W)).toEqual(CLIENT);
+
+    await act(() => vi.advanceTimersByTimeAsync(5_000));
+    await waitFor(() => expect(service.callsTo("GET /api/bitcoin/noncustodial/approvals")).toHaveLength(2));
+    view.unmount();
+    expect(readPending(W)).toBeNull();
+    expect(JSON.parse(localStorage.getItem(HISTORY_PREFIX + W)!)).toEqual([CLIENT]);
   });
 });
