@@ -56,6 +56,15 @@ describe("route monitor outcomes", () => {
     expect(readPending(W)).toEqual(ROUTE);
   });
 
+  it("keeps the text of a refused opening while the pending route is not the foreground payment", async () => {
+    writePending(ROUTE);
+    const f = fakeMonitorPort({ walletId: W, statusText: "Select the original payment from this wallet's Activity." });
+    f.answers.set(ROUTE_PATH, route());
+    await runRouteMonitor(f.port, live);
+    expect(f.state.routeRecord).toEqual(route());
+    expect(f.state.statusText).toBe("Select the original payment from this wallet's Activity.");
+  });
+
   it("closes a completed foreground route into its success receipt and the history", async () => {
     writePending(ROUTE);
     const f = fakeMonitorPort({ walletId: W, foreground: ROUTE, statusText: "old", routeRecord: route() });

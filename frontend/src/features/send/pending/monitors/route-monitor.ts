@@ -73,7 +73,8 @@ async function checkRoute(port: SendMonitorPort, walletId: string, isCurrent: ()
     }
   }
   port.setRouteRecord(route);
-  port.setStatusText("");
+  // a refusal shown while the page could not open on the pending route stays on screen
+  if (pending === null || samePayment(port.foreground(), pending)) port.setStatusText("");
   if (pending === null) {
     writePending(identity);
     port.setForeground(identity);
