@@ -327,6 +327,8 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     expect(await (await find(byId("settings-panel-appearance-first"))).getAttribute("value")).toBe("light");
     await noViolations();
     await screenshot("settings-appearance-fa.png");
+    await openSettings("profile");
+    await screenshot("settings-profile-fa.png");
     await openSettings("security");
     await screenshot("settings-security-fa.png");
     await navigateInPage(session.driver, "/security");
