@@ -19,7 +19,7 @@ import { countSubmission } from "./submission-counter.mjs";
 const progress = new WeakMap();
 
 /** @param {import("./state.mjs").State} state */
-function progressOf(state) {
+export function progressOf(state) {
   let own = progress.get(state);
   if (own === undefined) {
     own = new Map();

@@ -11,6 +11,7 @@ import { nativeWallet } from "../../../native-wallet";
 import { toast } from "../../../lib/toast-store";
 import { useWalletSessionIdentity } from "../../../session/use-wallet-session-identity";
 import type { SignedSend } from "../authorization/payment-context";
+import { NormalPaymentGuard } from "../authorization/payment-guard";
 import {
   submitPayment,
   UnverifiedSubmissionError,
@@ -23,10 +24,15 @@ import { readHistory, readPending, writePending, removePending } from "./payment
 import { samePayment, statusPath, isPaymentKind, type PaymentIdentity } from "./payment-identity";
 import { getWithSession, postWithSession, readForWallet, type ServiceRecord } from "./payment-service";
 import { routeIdentity } from "../original-route-binding";
-import { readWithDesktopSession } from "../../../session/desktop-session";
+import { getWalletSessionIdentitySnapshot, readWithDesktopSession } from "../../../session/desktop-session";
 import { broadcastRouteReceipt, completedRouteReceipt, type BroadcastRouteReceipt } from "./route-receipts";
 import { statusCheck } from "./status-check";
 import type { TransferReceipt } from "./transfer-receipt";
+import { leaveByPresentation, mayLeaveSend } from "./presentation-policy";
+import { NO_AUTHORIZATION, type AuthorizationFlags, type OpenedOriginal } from "./monitors/monitor-port";
+import { SendMonitors } from "./monitors/send-monitors";
+import { useMonitorPort } from "./monitors/use-monitor-port";
+import { readJsonForWallet } from "./monitors/wallet-read";
 
 export const MUST_CHECK_TEXT = "The original payment must be checked before another payment can be sent. A connection failure does not mean it failed.";
 export const SELECT_FROM_ACTIVITY = "Select the original payment from this wallet's Activity.";
@@ -40,6 +46,14 @@ export const FOREGROUND_CHANGED = "The foreground payment changed.";
 export const LOADING_MIN_MS = 2_500;
 export const ROUTE_STILL_PENDING = "Another original payment still needs verification.";
 export const CANCELLATION_UNCONFIRMED = "The server has not confirmed cancellation of the original payment.";
+export const PRESENTATION_CHANGED = "The original payment presentation changed.";
+
+/** A reset asked for by the presentation monitor: the record that lets the watched payment go. */
+export interface PresentationReset {
+  record: ServiceRecord;
+  watched: PaymentIdentity;
+  walletId: string;
+}
 
 export interface SendPaymentOptions {
   recoveryOnly: boolean;
@@ -69,7 +83,7 @@ export interface SendPaymentValue {
   /** Runs the submission of a signed payment (with the loading card). */
   submit: (signed: SignedSend, figures: ReviewedFigures, lockedSinceSigning: () => boolean, assertGuard: () => void) => Promise<SubmissionOutcome | null>;
   checkOriginal: () => Promise<void>;
-  resetForAnother: (target?: "/send" | "/activity") => Promise<void>;
+  resetForAnother: (target?: "/send" | "/activity", presentation?: PresentationReset) => Promise<void>;
   showReceipt: (receipt: TransferReceipt | null) => void;
   /** Marks a payment as the foreground one (a route that could not be cancelled, and the like). */
   adoptForeground: (identity: PaymentIdentity, text: string) => void;
@@ -79,6 +93,11 @@ export interface SendPaymentValue {
   closeCancelledRoute: (route: ServiceRecord, sessionWalletId: string) => void;
   /** Called by the form when a new payment's form should be fresh (new ids drawn). */
   onFreshPayment: (listener: () => void) => () => void;
+  /** The authorization step reports what it holds (staged, signed, dialog open, authorizing); the monitors stand aside meanwhile. */
+  reportAuthorization: (flags: Partial<AuthorizationFlags>) => void;
+  /** The approval this screen prepared or submitted, re-read while it may still move. */
+  trackedApproval: ServiceRecord | null;
+  setTrackedApproval: (record: ServiceRecord | null) => void;
 }
 
 const SendPaymentContext = createContext<SendPaymentValue | null>(null);
@@ -120,9 +139,35 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
   const [loading, setLoading] = useState(false);
   const [resumeMode, setResumeMode] = useState(false);
   const [lockGeneration, setLockGeneration] = useState(0);
+  const lockGenerationRef = useRef(0);
+  const mountedRef = useRef(true);
+  useEffect(() => {
+    mountedRef.current = true;
+    return () => void (mountedRef.current = false);
+  }, []);
   const submittingRef = useRef(false);
   const signedRef = useRef<{ signed: SignedSend; figures: ReviewedFigures } | null>(null);
   const freshListeners = useRef(new Set<() => void>());
+  const authorizationFlags = useRef<AuthorizationFlags>(NO_AUTHORIZATION);
+  const [trackedApproval, setTrackedApproval] = useState<ServiceRecord | null>(null);
+  const [firstCheckLoading, setFirstCheckLoading] = useState(false);
+  const [opened, setOpened] = useState<OpenedOriginal>({ loading: false, receipt: null });
+  const [openedAnswer, setOpenedAnswer] = useState<{ identity: PaymentIdentity; answer: ServiceRecord } | null>(null);
+  const drawnLockGeneration = useRef(0);
+  const walletRef = useRef(walletId);
+  walletRef.current = walletId;
+  // the guard of this page's payments: mounted, no lock since the page opened, normal access current
+  const guard = useMemo(
+    () =>
+      new NormalPaymentGuard(
+        () =>
+          mountedRef.current &&
+          lockGenerationRef.current === drawnLockGeneration.current &&
+          !recoveryOnly &&
+          (!isNativeDesktop() || isNormalAccessCurrent()),
+      ),
+    [recoveryOnly, isNormalAccessCurrent],
+  );
 
   const setForeground = useCallback((identity: PaymentIdentity | null) => {
     foregroundRef.current = identity;
@@ -148,6 +193,7 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
     setBroadcastReceipt(null);
     setSuccessReceipt(null);
     setRouteRecord(null);
+    drawnLockGeneration.current = lockGenerationRef.current;
     if (walletId === null) return;
     try {
       const pending = readPending(walletId);
@@ -191,7 +237,7 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
         setForeground,
         isForeground: (identity) => samePayment(foregroundRef.current, identity),
         setStatusText,
-        onTrackedApproval: () => {},
+        onTrackedApproval: setTrackedApproval,
         refreshWallet,
         sleep,
         texts: {
@@ -250,6 +296,7 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
         setForeground(null);
         setStatusText("");
         setRouteRecord(null);
+        setTrackedApproval(null);
         freshPayment();
         const confirmedBroadcast = broadcast !== null && broadcast.confirmed ? broadcast : null;
         setBroadcastReceipt(confirmedBroadcast);
@@ -269,7 +316,12 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
       if (retry !== null && !recoveryOnly) {
         setStatusText(RETRYING_TEXT);
         setChecking(false);
-        await runSubmission(retry.signed, retry.figures, () => false, () => {});
+        // the same signed payment under the same identity, guarded like the first submission
+        const generation = lockGenerationRef.current;
+        const guard = new NormalPaymentGuard(
+          () => mountedRef.current && lockGenerationRef.current === generation && (!isNativeDesktop() || isNormalAccessCurrent()),
+        );
+        await runSubmission(retry.signed, retry.figures, () => lockGenerationRef.current !== generation, () => guard.assert());
         return;
       }
       setStatusText(
@@ -280,20 +332,27 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
     } finally {
       setChecking(false);
     }
-  }, [checking, recoveryOnly, setForeground, freshPayment, refreshWallet, runSubmission]);
+  }, [checking, recoveryOnly, isNormalAccessCurrent, setForeground, freshPayment, refreshWallet, runSubmission]);
 
   const resetForAnother = useCallback(
-    async (target: "/send" | "/activity" = "/send") => {
+    async (target: "/send" | "/activity" = "/send", presentation?: PresentationReset) => {
       if (recoveryOnly || resetting || submittingRef.current) return;
+      if (presentation !== undefined && (authorizationFlags.current.authorizing || authorizationFlags.current.dialogOpen)) return;
       setResetting(true);
       try {
+        guard.assert();
         const identity = foregroundRef.current;
-        if (identity !== null) {
+        if (presentation !== undefined) {
+          if (walletRef.current !== presentation.walletId || !stillLeaves(presentation)) throw new Error(PRESENTATION_CHANGED);
+          if (identity !== null) leaveByPresentation(identity, presentation.record);
+        } else if (identity !== null) {
           const answer = await readForWallet(identity.walletId, statusPath(identity), ACTIVE_WALLET_CHANGED);
+          guard.assert();
           if (!samePayment(foregroundRef.current, identity)) throw new Error(FOREGROUND_CHANGED);
           acceptAndMove(identity, answer);
         }
         setForeground(null);
+        setTrackedApproval(null);
         setRouteRecord(null);
         setSuccessReceipt(null);
         setBroadcastReceipt(null);
@@ -310,7 +369,7 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
         setResetting(false);
       }
     },
-    [recoveryOnly, resetting, setForeground, freshPayment, navigate, refreshWallet],
+    [recoveryOnly, resetting, guard, setForeground, freshPayment, navigate, refreshWallet],
   );
 
   const adoptForeground = useCallback(
@@ -367,7 +426,47 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
     }
   }, [closeCancelledRoute, refreshWallet]);
 
-  const registerLock = useCallback(() => setLockGeneration((value) => value + 1), []);
+  const registerLock = useCallback(() => {
+    lockGenerationRef.current += 1;
+    setLockGeneration(lockGenerationRef.current);
+  }, []);
+
+  const reportAuthorization = useCallback((flags: Partial<AuthorizationFlags>) => {
+    authorizationFlags.current = { ...authorizationFlags.current, ...flags };
+  }, []);
+
+  const monitorPort = useMonitorPort({
+    walletId: () => walletRef.current,
+    sessionIdentity: () => (isNativeDesktop() ? getWalletSessionIdentitySnapshot() : walletRef.current),
+    recoveryOnly: () => recoveryOnly,
+    query: () => ({ payment: queryPayment, kind: queryKind }),
+    foreground: () => foregroundRef.current,
+    routeRecord: () => routeRecord,
+    successReceipt: () => successReceipt,
+    broadcastReceipt: () => broadcastReceipt,
+    trackedApproval: () => trackedApproval,
+    submitting: () => submittingRef.current,
+    checking: () => checking,
+    resetting: () => resetting,
+    // a signed payment kept for "Check original payment" of its pending record still counts as signed
+    authorization: () =>
+      signedRef.current !== null && foregroundRef.current !== null ? { ...authorizationFlags.current, signed: true } : authorizationFlags.current,
+    assertGuard: () => guard.assert(),
+    nativeState: () => (isNativeDesktop() ? nativeWallet.status().then((status) => status.state) : null),
+    setForeground,
+    setStatusText,
+    setRouteRecord,
+    setSuccessReceipt,
+    setBroadcastReceipt,
+    setTrackedApproval,
+    setFirstCheckLoading,
+    setOpenedOriginal: setOpened,
+    setOpenedAnswer,
+    freshPayment,
+    refreshWallet,
+    resetWithPresentation: (record, watched, forWallet) => resetForAnother("/send", { record, watched, walletId: forWallet }),
+    read: readJsonForWallet,
+  });
 
   const onFreshPayment = useCallback((listener: () => void) => {
     freshListeners.current.add(listener);
@@ -381,12 +480,12 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
       foreground,
       statusText,
       routeRecord,
-      successReceipt,
+      successReceipt: successReceipt ?? opened.receipt,
       broadcastReceipt,
       checking,
       resetting,
       submitting,
-      loading,
+      loading: loading || firstCheckLoading || opened.loading,
       resumeMode,
       setResumeMode,
       lockGeneration,
@@ -400,12 +499,32 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
       cancelOriginalRoute,
       closeCancelledRoute,
       onFreshPayment,
+      reportAuthorization,
+      trackedApproval,
+      setTrackedApproval,
     }),
     [
       walletId, recoveryOnly, foreground, statusText, routeRecord, successReceipt, broadcastReceipt, checking, resetting, submitting,
       loading, resumeMode, lockGeneration, registerLock, isNormalAccessCurrent, runSubmission, checkOriginal, resetForAnother,
-      adoptForeground, cancelOriginalRoute, closeCancelledRoute, onFreshPayment,
+      adoptForeground, cancelOriginalRoute, closeCancelledRoute, onFreshPayment, reportAuthorization, trackedApproval, opened,
+      firstCheckLoading,
     ],
   );
-  return <SendPaymentContext.Provider value={value}>{children}</SendPaymentContext.Provider>;
+  return (
+    <SendPaymentContext.Provider value={value}>
+      {children}
+      <SendMonitors
+        port={monitorPort}
+        view={{ walletId, recoveryOnly, queryPayment, queryKind, foreground, routeRecord, trackedApproval, submitting, openedAnswer }}
+      />
+    </SendPaymentContext.Provider>
+  );
+}
+
+function stillLeaves({ watched, record }: PresentationReset): boolean {
+  try {
+    return mayLeaveSend(watched, record);
+  } catch {
+    return false;
+  }
 }
