@@ -57,6 +57,10 @@ fi
 mkdir -p "$scratch/home" "$scratch/data" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
 export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/runtime"
+# WebKitGTK paints with Skia on GPU worker threads by default; under Xvfb that means Mesa's
+# software GL, where those workers have been seen to crash the web process now and then. The
+# tests gain nothing from GPU painting, so they paint on the CPU.
+export WEBKIT_SKIA_ENABLE_CPU_RENDERING=1
 
 xvfb-run -a -s "-screen 0 1600x1100x24" dbus-run-session -- sh -c '
   echo -n test | gnome-keyring-daemon --unlock --components=secrets >/dev/null
