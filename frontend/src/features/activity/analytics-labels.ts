@@ -1,7 +1,7 @@
 // The words of the analytics view: bucket and window labels on the UTC calendar, BTC sums.
 
 import type { AnalyticsPeriod } from "./analytics-buckets";
-import { satsAsBtc } from "./amount-text";
+import { btcWithUnit } from "../../lib/btc-amount";
 
 /** The instant a bucket key starts at (UTC). */
 function keyInstant(key: string): Date {
@@ -39,5 +39,5 @@ export function windowLabel(locale: string, period: AnalyticsPeriod, keys: reado
 }
 
 export function btcText(sats: number): string {
-  return `${satsAsBtc(BigInt(sats))} BTC`;
+  return btcWithUnit(BigInt(sats));
 }

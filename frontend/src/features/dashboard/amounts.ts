@@ -1,7 +1,7 @@
 // The overview's amount texts: BTC numbers in the "en-US" format with 4 to 8 decimals, sats in
 // the locale's grouping, and an event's signed amount.
 
-import { absoluteSats, amountSign, exactBtcText } from "../../lib/activity-amount";
+import { absoluteSats, amountSign, btcText } from "../../lib/btc-amount";
 
 const BTC_FORMAT = new Intl.NumberFormat("en-US", { minimumFractionDigits: 4, maximumFractionDigits: 8 });
 
@@ -29,7 +29,7 @@ export function eventAmountText(event: Readonly<Record<string, unknown>>): strin
   let text: string | null = null;
   if (event.amountSats !== undefined && event.amountSats !== null) {
     const sats = absoluteSats(event.amountSats);
-    if (sats !== null && sats !== 0n) text = exactBtcText(sats);
+    if (sats !== null && sats !== 0n) text = btcText(sats);
   } else if (typeof event.amount === "number" && Number.isFinite(event.amount) && event.amount !== 0) {
     text = BTC_FORMAT.format(Math.abs(event.amount));
   }

@@ -6,8 +6,6 @@ import type { FiatRate } from "../../api/bitcoin-fiat-rates";
 import { BTC_AMOUNT_PATTERN, btcTextToSats, satsFigure, satsToBtcWithUnit } from "./amounts";
 import { formatFiat, positiveRate, satsToFiatMinor } from "../../lib/fiat-value";
 
-export { formatFiat };
-
 export interface AmountLineInputs {
   locale: Locale;
   /** "BTC" or the fiat code of the entry. */

@@ -1,6 +1,8 @@
-// Bitcoin amounts as the send screen handles them: integer satoshis in BigInt, shown as BTC text.
+// Bitcoin amounts as the send screen handles them: integer satoshis in BigInt, shown as BTC text
+// (the amount field and confirmations with all eight decimals, the preview's figures trimmed).
 
-export const SATS_PER_BTC = 100_000_000n;
+import { SATS_PER_BTC, btcText, btcWithUnit, type BtcTextOptions } from "../../lib/btc-amount";
+
 /** The whole supply: no amount anywhere may exceed it. */
 export const MAX_SATS = 2_100_000_000_000_000n;
 
@@ -22,12 +24,12 @@ export function btcTextToSats(text: string): bigint {
 
 /** The amount-field text of a number of sats: always eight decimals (12000 sats read 0.00012000). */
 export function satsToBtcText(sats: bigint): string {
-  if (sats < 0n) throw new Error("invalid sats amount");
-  return `${sats / SATS_PER_BTC}.${(sats % SATS_PER_BTC).toString().padStart(8, "0")}`;
+  return btcText(sats);
 }
 
+/** The same with " BTC", as confirmations show it. */
 export function satsToBtcWithUnit(sats: bigint): string {
-  return `${satsToBtcText(sats)} BTC`;
+  return btcWithUnit(sats);
 }
 
 export type AmountProblem = "txPositiveAmount" | "txMinimumAmount" | "txMaximumSupply";
@@ -41,12 +43,11 @@ export function amountProblem(text: string): AmountProblem | null {
   return null;
 }
 
-/** A BTC figure of the preview: en-US digits, four to eight decimals, then " BTC". */
+const PREVIEW_FIGURE: BtcTextOptions = { minFractionDigits: 4, groupWhole: true };
+
+/** A BTC figure of the preview: en-US grouping, four to eight decimals, then " BTC". */
 export function previewBtcFigure(sats: bigint): string {
-  const whole = sats / SATS_PER_BTC;
-  let fraction = (sats % SATS_PER_BTC).toString().padStart(8, "0").replace(/0+$/, "");
-  fraction = fraction.padEnd(4, "0");
-  return `${new Intl.NumberFormat("en-US").format(whole)}.${fraction} BTC`;
+  return btcWithUnit(sats, PREVIEW_FIGURE);
 }
 
 /** A sats figure in the user's locale grouping, then " sats". */

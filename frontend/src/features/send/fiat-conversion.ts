@@ -1,9 +1,7 @@
 // The send screen's fiat entry: the currencies offered and the service fee cap converted from
-// pence; the conversions between sats and fiat minor units are the shared ones.
+// pence (the conversions between sats and fiat minor units live with the shared fiat values).
 
 import { INVALID_CONVERSION } from "../../lib/fiat-value";
-
-export { currencyMinorDigits, fiatMinorToSats, fiatMinorToText, satsToFiatMinor } from "../../lib/fiat-value";
 
 /** The fiat currencies offered for entry, in the selector's order after "BTC". */
 export const ENTRY_FIAT_CURRENCIES = ["EUR", "USD", "JPY", "CNY", "CAD", "CHF", "AUD", "INR", "BRL", "NZD", "SGD", "KRW"] as const;

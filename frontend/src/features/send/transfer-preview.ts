@@ -2,7 +2,7 @@
 // private transfer's comes from the service).
 
 import { txText, type Locale } from "../../i18n";
-import { SATS_PER_BTC } from "./amounts";
+import { SATS_PER_BTC } from "../../lib/btc-amount";
 import type { ApprovalPayload } from "./approval-payload";
 import { normalizePolicyVersion } from "./policy-version";
 import { routeNetworkFeeLimit } from "./route-split-text";
