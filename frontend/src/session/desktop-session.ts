@@ -9,6 +9,7 @@ import type { PublicWalletInfo } from "../native-records";
 import { recordAuditEvent, uploadAuditEvents } from "./audit-queue";
 import { clearWalletHeld, getWalletHoldSnapshot, loadWalletHold, markWalletHeld } from "./hold-flag";
 import { sha256Hex } from "../lib/sha256-hex";
+import { sameIdentity } from "./same-identity";
 
 export { recordAuditEvent, uploadAuditEvents, type AuditEventType } from "./audit-queue";
 export { getWalletHoldSnapshot, subscribeWalletHold } from "./hold-flag";
@@ -113,16 +114,6 @@ export function getWalletSessionIdentitySnapshot(): string | null {
 function isSessionFresh(session: DesktopSession): boolean {
   const limit = deadlines.get(session);
   return limit !== undefined && wallNow() < limit.wall && monoNow() < limit.mono;
-}
-
-function sameIdentity(a: DesktopSession, b: DesktopSession): boolean {
-  return (
-    a.walletId === b.walletId &&
-    a.deviceId === b.deviceId &&
-    a.local.wallet_id === b.local.wallet_id &&
-    a.local.device_public_key === b.local.device_public_key &&
-    a.local.wallet_identity_public_key === b.local.wallet_identity_public_key
-  );
 }
 
 /** Revokes a token on the service at most once; every failure and reply is ignored. */

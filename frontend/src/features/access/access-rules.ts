@@ -1,6 +1,7 @@
 // The access gate's rules as plain functions: when a session change keeps the region record, what
 // a check may grant, and what the access context tells the screens inside the gate.
 
+import { sameIdentity } from "../../session/same-identity";
 import type { RegionAccess } from "./region-access";
 
 /** What the gate needs to know of a service session. */
@@ -31,17 +32,6 @@ export function grantPermission(
   session: AccessSession | null,
 ): PermissionRecord {
   return { normalAccess, session, key: permission.key + 1 };
-}
-
-/** Same service wallet, device and local wallet. */
-export function sameIdentity(a: AccessSession, b: AccessSession): boolean {
-  return (
-    a.walletId === b.walletId &&
-    a.deviceId === b.deviceId &&
-    a.local.wallet_id === b.local.wallet_id &&
-    a.local.device_public_key === b.local.device_public_key &&
-    a.local.wallet_identity_public_key === b.local.wallet_identity_public_key
-  );
 }
 
 /** Only a change between two complete sessions of one identity keeps the region record. */
