@@ -4,9 +4,9 @@ import * as btc from "@scure/btc-signer";
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
 import { after, before, describe, it } from "node:test";
-import { REGTEST, TEST_VERSIONS } from "../src/bitcoin-account.mjs";
+import { TEST_VERSIONS } from "../src/bitcoin-account.mjs";
 import { RESERVE_ADDRESS } from "../src/route-funding.mjs";
-import { newWallet, signIn, startStandin } from "./support.mjs";
+import { newWallet, registerAccount, signIn, startStandin } from "./support.mjs";
 
 const BITCOIN = "bcrt1qw508d6qejxtdg4y5r3zarvary0c5xw7kygt080";
 const SEED = Buffer.from("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f", "hex");
@@ -46,7 +46,6 @@ describe("chain-funded routes", () => {
   /** @type {string} */
   let walletId;
   const master = HDKey.fromMasterSeed(SEED, TEST_VERSIONS);
-  const account = master.derive("m/84'/1'/0'");
 
   before(async () => {
     s = await startStandin();
@@ -54,17 +53,7 @@ describe("chain-funded routes", () => {
     const signed = await signIn(s, wallet);
     bearer = { authorization: `Bearer ${signed.token}` };
     walletId = signed.walletId;
-    const xpub = account.publicExtendedKey;
-    const fingerprint = master.fingerprint.toString(16).padStart(8, "0");
-    const address = (/** @type {number} */ branch) => btc.p2wpkh(/** @type {Uint8Array} */ (account.deriveChild(branch).deriveChild(0).publicKey), REGTEST).address;
-    const registered = await s.request("POST", "/api/bitcoin/noncustodial/account", {
-      network: "regtest",
-      accountXpub: xpub,
-      receiveDescriptor: `wpkh([${fingerprint}/84'/1'/0']${xpub}/0/*)`,
-      changeDescriptor: `wpkh([${fingerprint}/84'/1'/0']${xpub}/1/*)`,
-      firstReceiveAddress: address(0),
-      firstChangeAddress: address(1),
-    }, bearer);
+    const registered = await registerAccount(s, bearer, master);
     assert.equal(registered.status, 200, JSON.stringify(registered.body));
   });
   after(() => s.close());
