@@ -1,0 +1,102 @@
+// The Send page's review and resume of its foreground original route: "Review and resume
+// original payment" stages the route and shows its preview in resume mode; "Authorise & Sign
+// Transfer" in resume mode checks the route once more and answers what the dialog signs.
+
+import { useCallback, useRef, useState } from "react";
+import { toast } from "../../lib/toast-store";
+import { getDesktopSession } from "../../session/desktop-session";
+import type { AuthorizationContext } from "./authorization/payment-context";
+import { routeIdentity } from "./original-route-binding";
+import {
+  RESUME_FAILED_FALLBACK,
+  RESUME_FAILED_TITLE,
+  REVIEW_AGAIN,
+  resumeContext,
+  resumeStagedRoute,
+  reviewOriginalRoute,
+  type ResumeDeps,
+  type ReviewedOriginal,
+  type StagedResume,
+} from "./original-route-resume";
+import { getWithSession, postWithSession } from "./pending/payment-service";
+import { useSendPayment } from "./pending/send-payment-context";
+import { requestRouteAuthorizationPreview } from "./send-service";
+
+export interface OriginalRouteResumeOptions {
+  /** The payment guard of the screen: throws when normal payments are no longer allowed. */
+  guard: () => Promise<void>;
+  /** The reviewed original: the screen fills its form, stages the answer and shows the preview. */
+  onReviewed: (reviewed: ReviewedOriginal) => void;
+}
+
+export interface OriginalRouteResume {
+  /** An original route is staged (resume mode). */
+  staged: StagedResume | null;
+  reviewing: boolean;
+  review: () => Promise<void>;
+  /** The signing context of the staged route, checked again; throws with the text to show. */
+  resume: () => Promise<AuthorizationContext>;
+  /** Forgets the staged route (resume mode ends elsewhere). */
+  clear: () => void;
+}
+
+export function useOriginalRouteResume({ guard, onReviewed }: OriginalRouteResumeOptions): OriginalRouteResume {
+  const payment = useSendPayment();
+  const staged = useRef<StagedResume | null>(null);
+  const [stagedShown, setStagedShown] = useState<StagedResume | null>(null);
+  const [reviewing, setReviewing] = useState(false);
+  const busy = useRef(false);
+
+  const deps = useCallback((): ResumeDeps => {
+    const guarded = async <T>(work: () => Promise<T>): Promise<T> => {
+      await guard();
+      const result = await work();
+      await guard();
+      return result;
+    };
+    return {
+      session: getDesktopSession,
+      read: (session, path) => getWithSession(session, path, { cache: "no-store" }),
+      post: (session, path, body) => guarded(() => postWithSession(session, path, body)),
+      preview: (session, binding) => guarded(() => requestRouteAuthorizationPreview(session.accessToken, binding)),
+      now: () => Date.now(),
+    };
+  }, [guard]);
+
+  const stage = useCallback((next: StagedResume | null) => {
+    staged.current = next;
+    setStagedShown(next);
+  }, []);
+
+  const review = useCallback(async () => {
+    const record = payment.routeRecord;
+    const id = record === null ? undefined : routeIdentity(record);
+    if (payment.recoveryOnly || payment.checking || busy.current || id === undefined) return;
+    busy.current = true;
+    setReviewing(true);
+    try {
+      const reviewed = await reviewOriginalRoute(id, deps());
+      stage(reviewed.staged);
+      payment.setResumeMode(true);
+      onReviewed(reviewed);
+    } catch (error) {
+      const message = error instanceof Error && error.message !== "" ? error.message : RESUME_FAILED_FALLBACK;
+      toast({ title: RESUME_FAILED_TITLE, description: message, variant: "destructive" });
+    } finally {
+      busy.current = false;
+      setReviewing(false);
+    }
+  }, [payment, deps, stage, onReviewed]);
+
+  const resume = useCallback(async () => {
+    const current = staged.current;
+    if (current === null) throw new Error(REVIEW_AGAIN);
+    const next = await resumeStagedRoute(current, deps());
+    stage(next);
+    return resumeContext(next);
+  }, [deps, stage]);
+
+  const clear = useCallback(() => stage(null), [stage]);
+
+  return { staged: stagedShown, reviewing, review, resume, clear };
+}
