@@ -87,9 +87,12 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
     for (let attempt = 0; ; attempt += 1) {
       await clickEnabled("authorise-sign");
       const outcome = await waitUntil(async () => {
-        if ((await visible(session.driver, byTestId("authorization-step"))) !== undefined) return "dialog";
+        if ((await visible(session.driver, byTestId("vault-authorization-dialog"))) !== undefined) return "dialog";
         return (await toastTexts()).some((text) => text.includes("The authorisation expired")) ? "expired" : undefined;
-      }, "the authorization dialog", 30_000);
+      }, "the authorization dialog", 30_000).catch(async (error: unknown) => {
+        await screenshot("send-authorise-no-dialog.png");
+        throw new Error(`${String(error)}; toasts: ${JSON.stringify(await toastTexts())}`);
+      });
       if (outcome === "dialog" || attempt > 0) break;
       await script("document.querySelectorAll('[data-slot=toast]').forEach((t) => t.remove());");
       if ((await visible(session.driver, byScreen("send-preview"))) !== undefined) await clickEnabled("preview-back");
@@ -97,10 +100,10 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
       await clickEnabled("submit-preview");
       await waitVisible(session.driver, byScreen("send-preview"), "the preview again", 30_000);
     }
-    const dialog = await shown("authorization-step", "the authorization dialog", 30_000);
+    const dialog = await shown("vault-authorization-dialog", "the authorization dialog", 30_000);
     expect(await dialog.getAttribute("data-kind")).toBe(kind);
     await session.driver.actions().keyDown(Key.ESCAPE).keyUp(Key.ESCAPE).perform();
-    await waitUntil(async () => (await visible(session.driver, byTestId("authorization-step"))) === undefined, "the dialog to close");
+    await waitUntil(async () => (await visible(session.driver, byTestId("vault-authorization-dialog"))) === undefined, "the dialog to close");
   }
 
   async function compose(recipient: string, amount: string) {
@@ -152,16 +155,16 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
     expect(await axeViolations(session.driver, '[data-screen="send-preview"]')).toEqual([]);
 
     await clickEnabled("authorise-sign");
-    const dialog = await shown("authorization-step", "the authorization dialog", 30_000);
+    const dialog = await shown("vault-authorization-dialog", "the authorization dialog", 30_000);
     expect(await dialog.getAttribute("data-kind")).toBe("private");
     await session.driver.actions().keyDown(Key.ESCAPE).keyUp(Key.ESCAPE).perform();
-    await waitUntil(async () => (await visible(session.driver, byTestId("authorization-step"))) === undefined, "the dialog to close");
+    await waitUntil(async () => (await visible(session.driver, byTestId("vault-authorization-dialog"))) === undefined, "the dialog to close");
 
     // The service answers a binding whose total differs from the preview: refused, no dialog.
     await control("alter-binding", { field: "totalDebitSats", value: "999999" });
     await clickEnabled("authorise-sign");
     await waitUntil(async () => (await toastTexts()).some((text) => text.includes(NO_LONGER_MATCHES)), "the refusal toast", 30_000);
-    expect(await visible(session.driver, byTestId("authorization-step"))).toBeUndefined();
+    expect(await visible(session.driver, byTestId("vault-authorization-dialog"))).toBeUndefined();
     await clickEnabled("preview-back");
     await shown("compose-form");
   });
@@ -195,7 +198,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
     expect(await (await shown("preview-change")).getText()).toContain("0.00049718 BTC");
     await screenshot("send-preview-client.png");
     await clickEnabled("authorise-sign");
-    const dialog = await shown("authorization-step", "the authorization dialog", 30_000);
+    const dialog = await shown("vault-authorization-dialog", "the authorization dialog", 30_000);
     expect(await dialog.getAttribute("data-kind")).toBe("bitcoinClient");
     await session.driver.actions().keyDown(Key.ESCAPE).keyUp(Key.ESCAPE).perform();
     await clickEnabled("preview-back");

@@ -4,7 +4,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeService, type FakeService } from "../../testing/fake-service";
 import { TestProviders } from "../../testing/test-providers";
 
-const native = vi.hoisted(() => ({ publicInfo: vi.fn(), publicBitcoinAccount: vi.fn() }));
+const native = vi.hoisted(() => ({
+  publicInfo: vi.fn(),
+  publicBitcoinAccount: vi.fn(),
+  status: vi.fn(async () => ({ state: "UNLOCKED" })),
+  onSecurityChange: vi.fn(async () => () => {}),
+}));
 vi.mock("../../native-wallet", () => ({ nativeWallet: native }));
 vi.mock("../../desktop", () => ({ isNativeDesktop: () => true, isDesktopShell: () => true }));
 vi.mock("../../session/desktop-session", async (importOriginal) => ({
@@ -89,12 +94,12 @@ describe("the send page in the desktop window", () => {
     expect(submit().disabled).toBe(false);
   });
 
-  it("keeps the preview closed without normal access", async () => {
+  it("offers no form without normal access: the restricted screen, with nothing pending", async () => {
     service.on("POST /api/balance-routing/preview", { body: QUOTE });
     renderPage(false);
-    compose();
-    await waitFor(() => expect(screen.getByTestId("funds-check").dataset.state).toBe("ready"));
-    expect(submit().disabled).toBe(true);
+    expect((await screen.findByTestId("transfers-unavailable")).textContent).toContain("Transfers unavailable");
+    expect(screen.queryByTestId("compose-form")).toBeNull();
+    expect(service.callsTo("POST /api/balance-routing/preview")).toEqual([]);
   });
 
   it("opens the funds notice once for insufficient funds; Escape closes it and the inline control reopens it", async () => {

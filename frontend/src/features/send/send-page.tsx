@@ -1,6 +1,7 @@
-// The page behind "/send": one send screen per wallet, mode, access permission and query string
-// (a change of any throws the screen's state away), or the watch-only card for a wallet that
-// cannot sign.
+// The page behind "/send": the payment record of the page (pending payment, receipts, submission)
+// above one send screen per wallet, mode, access permission and query string (a change of any
+// throws the screen's state away), the unresolved-payment screens in front of it, or the
+// watch-only card for a wallet that cannot sign.
 
 import { Eye } from "lucide-react";
 import { useEffect, useState } from "react";
@@ -12,6 +13,8 @@ import { useWalletSessionIdentity } from "../../session/use-wallet-session-ident
 import { buttonClasses } from "../../ui/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../ui/card";
 import type { ContactPickerSlot } from "./contact-picker-slot";
+import { PendingPaymentGate } from "./pending/pending-payment-gate";
+import { SendPaymentProvider } from "./pending/send-payment-context";
 import { SendScreen } from "./send-screen";
 
 export interface SendPageProps {
@@ -78,14 +81,22 @@ export function SendPage(props: SendPageProps) {
   const search = useSearch();
   const watchOnly = useWatchOnly();
   const recoveryOnly = props.recoveryOnly === true || (isNativeDesktop() && !props.normalAccess);
-  if (!recoveryOnly && watchOnly) return <WatchOnlyScreen />;
+  const showWatchOnly = !recoveryOnly && watchOnly;
+  // The provider sits above the keyed screen: a new screen (new wallet, mode, permission or query)
+  // never loses the record of a payment being submitted or checked.
   return (
-    <SendScreen
-      key={sendScreenKey(walletId, recoveryOnly, props.permissionKey, search)}
-      walletId={walletId}
-      recoveryOnly={recoveryOnly}
-      isNormalAccessCurrent={props.isNormalAccessCurrent}
-      contactPicker={props.contactPicker}
-    />
+    <SendPaymentProvider recoveryOnly={recoveryOnly} isNormalAccessCurrent={props.isNormalAccessCurrent}>
+      <PendingPaymentGate watchOnly={showWatchOnly ? <WatchOnlyScreen /> : undefined}>
+        {recoveryOnly || showWatchOnly ? null : (
+          <SendScreen
+            key={sendScreenKey(walletId, recoveryOnly, props.permissionKey, search)}
+            walletId={walletId}
+            recoveryOnly={recoveryOnly}
+            isNormalAccessCurrent={props.isNormalAccessCurrent}
+            contactPicker={props.contactPicker}
+          />
+        )}
+      </PendingPaymentGate>
+    </SendPaymentProvider>
   );
 }

@@ -1,6 +1,8 @@
 // The send screen's state: the compose form and what stands beside it (funding source, entry
 // currency, maximum mode, compose revision), the fee policy, the live funds check and its notice,
-// the preview and what it staged, and the hand-over to the authorization dialog.
+// the preview and what it staged, and the hand-over to the authorization dialog. The screen stays
+// mounted while the Send page shows a payment's loading card, receipt or status in front of it;
+// a fresh payment (after a receipt, a closed original or a reset) resets it in place.
 
 import { zodResolver } from "@hookform/resolvers/zod";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
@@ -39,6 +41,8 @@ import { ReviewedPayment } from "./payment-ids";
 import { RecipientFieldError, RevisionMovedError, runMaximum, runPreview, type PreviewDeps, type PreviewOutcome } from "./preview-flow";
 import { SendStaging } from "./send-staging";
 import { fetchBitcoinStatus } from "./send-service";
+import { useSendPayment } from "./pending/send-payment-context";
+import type { SubmissionOutcome } from "./authorization/submit-payment";
 import { TransferPreviewScreen } from "./transfer-preview-screen";
 import { useFeePolicy } from "./use-fee-policy";
 import { useFundsCheck } from "./use-funds-check";
@@ -100,6 +104,9 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
   const reviewed = useRef(new ReviewedPayment()).current;
   const gate = useRef(false);
   const rememberedRevision = useRef(0);
+  const payment = useSendPayment();
+  /** A signed payment of this screen is being submitted: what it staged is no longer cancelled. */
+  const handedOver = useRef(false);
 
   // ---- service reads ----
   const statusQuery = useQuery({
@@ -116,7 +123,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
   const rates = ratesQuery.isError ? undefined : ratesQuery.data?.rates;
   const { preferences } = useWalletPreferences();
   const preferredFiat = preferences.preferredFiat;
-  const { received: feePolicy } = useFeePolicy(walletId);
+  const { received: feePolicy, refresh: refreshFeePolicy } = useFeePolicy(walletId);
 
   const configuredNetwork = status?.configuredNetwork;
   const clientSigning = clientSigningAvailable(status, inDesktop);
@@ -241,12 +248,37 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     void staging.discardEverything();
   }, [feePolicy, balanceQuery.data, values.transferType, tierId, staging]);
 
-  // leaving the screen discards what it staged
+  // leaving the screen discards what it staged (a submitted payment's parts are only forgotten)
   useEffect(
     () => () => {
-      void staging.discardStagedAuthorization().then(() => staging.discardEverything());
+      if (handedOver.current) staging.forgetSubmitted();
+      else void staging.discardStagedAuthorization().then(() => staging.discardEverything());
     },
     [staging],
+  );
+
+  // a fresh payment: the form back to its defaults, fresh ids, nothing staged or reviewed
+  const { onFreshPayment } = payment;
+  useEffect(
+    () =>
+      onFreshPayment(() => {
+        if (handedOver.current) staging.forgetSubmitted();
+        else void staging.discardEverything();
+        handedOver.current = false;
+        reviewed.reset();
+        form.reset(COMPOSE_DEFAULTS);
+        setOutcome(undefined);
+        setHandoff(undefined);
+        setMaximumMode(false);
+        setFundingSource("private-first");
+        setEntryCurrency("BTC");
+        setFiatText("");
+        setFiatError(undefined);
+        setNotice(undefined);
+        noticeShownFor.current = undefined;
+        bump();
+      }),
+    [onFreshPayment, staging, reviewed, form, bump],
   );
 
   // ---- the funds notice ----
@@ -453,9 +485,34 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     }
   };
 
-  const closeAuthorization = () => {
-    setHandoff(undefined);
+  // ---- the authorization dialog and the submission ----
+  const closeAuthorization = () => setHandoff(undefined);
+  const discardAuthorization = () => {
+    handedOver.current = false;
     void staging.discardStagedAuthorization();
+  };
+  const onLocked = () => {
+    handedOver.current = false;
+    setHandoff(undefined);
+    void staging.discardEverything();
+  };
+  const onSubmitting = () => {
+    handedOver.current = true;
+  };
+  const onSubmitted = (_outcome: SubmissionOutcome | null) => {
+    // the pending record holds the payment now; a receipt resets this screen through the fresh payment
+    staging.forgetSubmitted();
+    handedOver.current = false;
+    setHandoff(undefined);
+  };
+  const onSubmissionFailed = (error: unknown) => {
+    // the fee policy changed under the signed payment: back to the form, the policy read again
+    if (error instanceof Error && error.message.includes("ERR_TRANSFER_POLICY_CHANGED")) {
+      void staging.discardEverything();
+      setOutcome(undefined);
+      setHandoff(undefined);
+      refreshFeePolicy();
+    }
   };
 
   // ---- what the form shows ----
@@ -535,7 +592,17 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
         />
       )}
       <FundsNoticeDialog notice={notice} onClose={() => setNotice(undefined)} />
-      <AuthorizationStep handoff={handoff} staging={staging} onClose={closeAuthorization} onDone={() => setHandoff(undefined)} />
+      <AuthorizationStep
+        handoff={handoff}
+        recipient={outcome?.recipient ?? ""}
+        selectedTierId={tierId}
+        onClose={closeAuthorization}
+        onDiscard={discardAuthorization}
+        onLocked={onLocked}
+        onSubmitting={onSubmitting}
+        onSubmitted={onSubmitted}
+        onSubmissionFailed={onSubmissionFailed}
+      />
     </>
   );
 }

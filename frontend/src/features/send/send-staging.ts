@@ -50,6 +50,19 @@ export class SendStaging {
     await Promise.all([cancelAuthorization, cancelApproval]);
   }
 
+  /** Forgets everything staged without cancelling it: it now belongs to a submitted payment. */
+  forgetSubmitted(): void {
+    this.preparedApproval = undefined;
+    this.approvalToken = undefined;
+    this.approvalState = undefined;
+    this.reviewedRoute = undefined;
+    this.authorizationRecord = undefined;
+    this.bindingAnswer = undefined;
+    this.context = undefined;
+    this.signedResult = undefined;
+    this.signingGeneration += 1;
+  }
+
   private takeAuthorization(): Promise<void> | undefined {
     const record = this.authorizationRecord;
     const answer = this.bindingAnswer;

@@ -1,7 +1,7 @@
 // The authorization of one reviewed payment: the vault dialog, the lock monitor and guard around
 // it, signing by kind, and the hand-over to the submission of the Send page.
 
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { isNativeDesktop } from "../../../desktop";
 import { txText, useSettingsText, type TxTextKey } from "../../../i18n";
 import { toast } from "../../../lib/toast-store";
@@ -9,7 +9,8 @@ import { nativeWallet } from "../../../native-wallet";
 import { routeIdentity } from "../original-route-binding";
 import { getWithSession, postWithSession } from "../pending/payment-service";
 import { useSendPayment } from "../pending/send-payment-context";
-import type { ReviewedFigures, SubmissionOutcome } from "./submit-payment";
+import { isTxid } from "../pending/payment-identity";
+import { figuresReceipt, type ReviewedFigures, type SubmissionOutcome } from "./submit-payment";
 import { describeAuthorizationError } from "./dialog-error";
 import { startLockMonitor } from "./lock-monitor";
 import { factorMembers, type AuthorizationContext, type RouteRecord, type ServerAuthorization, type SignedSend } from "./payment-context";
@@ -28,21 +29,41 @@ export interface PaymentAuthorizationProps {
   onOpenChange: (open: boolean) => void;
   /** Everything staged for this payment must be dropped (a lock, or the dialog closed unsigned). */
   onDiscard: () => void;
+  /** The wallet locked while the screen showed (after the dialog closed and the staged authorization was dropped). */
+  onLocked?: () => void;
+  /** The signed payment is about to be submitted: from here on it belongs to the Send page's record. */
+  onSubmitting?: () => void;
+  /** The signed payment went to the submission: its outcome, or null when it ended on the status screen. */
   onSubmitted?: (outcome: SubmissionOutcome | null) => void;
+  /** The submission stopped before anything was sent (the staged authorization is already dropped). */
+  onSubmissionFailed?: (error: unknown) => void;
 }
 
-export function PaymentAuthorization({ context, figures, open, onOpenChange, onDiscard, onSubmitted }: PaymentAuthorizationProps) {
+export function PaymentAuthorization({
+  context,
+  figures,
+  open,
+  onOpenChange,
+  onDiscard,
+  onLocked,
+  onSubmitting,
+  onSubmitted,
+  onSubmissionFailed,
+}: PaymentAuthorizationProps) {
   const { locale } = useSettingsText();
   const payment = useSendPayment();
   const text = useCallback((key: TxTextKey) => txText(locale, key), [locale]);
   const mounted = useRef(true);
   const locked = useRef(false);
-  const drawnLockGeneration = useRef(payment.lockGeneration);
   const lockGeneration = useRef(payment.lockGeneration);
-  lockGeneration.current = payment.lockGeneration;
+  lockGeneration.current = Math.max(lockGeneration.current, payment.lockGeneration);
   const signingGeneration = useRef(new Generation()).current;
   const signedAt = useRef(-1);
   const signed = useRef<SignedSend | null>(null);
+  /** The figures and the guard of the signed payment, as they were when it was confirmed. */
+  const signedWith = useRef<{ figures: ReviewedFigures; guard: NormalPaymentGuard } | null>(null);
+  const figuresRef = useRef(figures);
+  figuresRef.current = figures;
   const serverAuthorization = useRef<ServerAuthorization | null>(null);
   const [factorEnabled, setFactorEnabled] = useState(false);
   const [ready, setReady] = useState(false);
@@ -50,18 +71,22 @@ export function PaymentAuthorization({ context, figures, open, onOpenChange, onD
   contextRef.current = context;
   const discardRef = useRef(onDiscard);
   discardRef.current = onDiscard;
+  const lockedRef = useRef(onLocked);
+  lockedRef.current = onLocked;
 
-  const guard = useMemo(
-    () =>
+  /** The guard of one attempt: it fails once a lock was seen after the attempt began. */
+  const { recoveryOnly, isNormalAccessCurrent } = payment;
+  const guardFor = useCallback(
+    (generation: number) =>
       new NormalPaymentGuard(
         () =>
           mounted.current &&
-          lockGeneration.current === drawnLockGeneration.current &&
+          lockGeneration.current === generation &&
           !locked.current &&
-          !payment.recoveryOnly &&
-          (!isNativeDesktop() || payment.isNormalAccessCurrent()),
+          !recoveryOnly &&
+          (!isNativeDesktop() || isNormalAccessCurrent()),
       ),
-    [payment.recoveryOnly, payment.isNormalAccessCurrent],
+    [recoveryOnly, isNormalAccessCurrent],
   );
 
   const cancelServerAuthorization = useCallback(() => {
@@ -75,6 +100,7 @@ export function PaymentAuthorization({ context, figures, open, onOpenChange, onD
   const discard = useCallback(() => {
     signingGeneration.advance();
     signed.current = null;
+    signedWith.current = null;
     cancelServerAuthorization();
     discardRef.current();
   }, [cancelServerAuthorization, signingGeneration]);
@@ -92,9 +118,11 @@ export function PaymentAuthorization({ context, figures, open, onOpenChange, onD
       {
         onLock: () => {
           locked.current = true;
+          lockGeneration.current += 1;
           payment.registerLock();
           onOpenChange(false);
           discard();
+          lockedRef.current?.();
         },
         onUnlocked: () => {
           locked.current = false;
@@ -156,6 +184,8 @@ export function PaymentAuthorization({ context, figures, open, onOpenChange, onD
       if (payment.recoveryOnly) return;
       let createdRoute: RouteRecord | null = null;
       const current = contextRef.current;
+      const guard = guardFor(lockGeneration.current);
+      const attemptFigures = figuresRef.current;
       try {
         guard.assert();
         if (current === null) throw new Error(text("txAuthorisationExpired"));
@@ -178,6 +208,7 @@ export function PaymentAuthorization({ context, figures, open, onOpenChange, onD
         secret = "";
         signed.current = await pending;
         signedAt.current = signingGeneration.current;
+        signedWith.current = { figures: attemptFigures, guard };
       } catch (error) {
         if (current?.kind === "balanceRoute" && current.binding.routeDirection === "PRIVATE_TO_MAINNET") {
           await closePreparation(error, current).catch(() => {});
@@ -197,30 +228,61 @@ export function PaymentAuthorization({ context, figures, open, onOpenChange, onD
         secret = "";
       }
     },
-    [guard, payment, ready, text, discard, signingGeneration, closePreparation],
+    [guardFor, payment, ready, text, discard, signingGeneration, closePreparation],
+  );
+
+  /**
+   * A submission that stopped before its pending record: a prepared approval the service already
+   * reports broadcast still ends on its receipt; anything else is reported.
+   */
+  const afterFailedSubmission = useCallback(
+    async (result: SignedSend, figures: ReviewedFigures, error: unknown) => {
+      const message = error instanceof Error ? error.message : "";
+      const policyChanged = message.includes("ERR_TRANSFER_POLICY_CHANGED");
+      if (policyChanged) onSubmissionFailed?.(error);
+      if (result.context.kind === "bitcoinClient") {
+        const approvalId = result.context.approval.approvalId;
+        try {
+          const answer = await getWithSession(result.context.session, `/api/bitcoin/noncustodial/approvals/${encodeURIComponent(approvalId)}`);
+          if ((answer.state === "BROADCAST" || answer.state === "CONFIRMED") && answer.approvalId === approvalId && isTxid(answer.txid)) {
+            const receipt = figuresReceipt("MAINNET_TO_MAINNET", figures, answer.state, approvalId, answer.txid);
+            payment.showReceipt(receipt);
+            onSubmitted?.({ kind: "receipt", receipt });
+            return;
+          }
+        } catch {
+          // the failure below is what the user sees
+        }
+      }
+      const description = policyChanged ? text("txFeePolicyUnavailable") : message !== "" ? message : text("txNotSubmitted");
+      toast({ title: text("txSubmissionFailed"), description, variant: "destructive" });
+    },
+    [payment, onSubmitted, onSubmissionFailed, text],
   );
 
   const authorized = useCallback(() => {
     const result = signed.current;
-    if (result === null) return;
+    const attempt = signedWith.current;
+    if (result === null || attempt === null) return;
     const at = signedAt.current;
+    onSubmitting?.();
     void payment
-      .submit(result, figures, () => locked.current || signingGeneration.current !== at, () => guard.assert())
+      .submit(result, attempt.figures, () => locked.current || signingGeneration.current !== at, () => attempt.guard.assert())
       .then(
         (outcome) => {
+          // the payment is the Send page's now: nothing of it is cancelled any more
           signed.current = null;
+          signedWith.current = null;
           serverAuthorization.current = null;
           onSubmitted?.(outcome);
         },
         (error: unknown) => {
-          // a failure before the pending record: nothing was sent; the staged payment is dropped
+          // a failure before the pending record: nothing was sent by this submission
           discard();
-          const message = error instanceof Error && error.message !== "" ? error.message : text("txNotSubmitted");
-          toast({ title: text("txSubmissionFailed"), description: message, variant: "destructive" });
-          onSubmitted?.(null);
+          void afterFailedSubmission(result, attempt.figures, error);
         },
       );
-  }, [payment, figures, guard, onSubmitted, discard, signingGeneration, text]);
+  }, [payment, onSubmitting, onSubmitted, discard, signingGeneration, afterFailedSubmission]);
 
   const openChange = useCallback(
     (next: boolean) => {
@@ -246,6 +308,7 @@ export function PaymentAuthorization({ context, figures, open, onOpenChange, onD
       describeError={(error) => describeAuthorizationError(error, text)}
       factorEnabled={factorEnabled}
       authorizationReady={ready}
+      kind={context?.kind}
     />
   );
 }

@@ -70,6 +70,23 @@ export class UnverifiedSubmissionError extends Error {
   }
 }
 
+/** The receipt of a submitted payment: the reviewed figures with its status, reference and txid. */
+export function figuresReceipt(direction: string, figures: ReviewedFigures, status: string, reference: string, txid?: string): TransferReceipt {
+  const receipt: TransferReceipt = {
+    direction,
+    amountSats: figures.amountSats,
+    recipient: figures.recipient,
+    serviceFeeSats: figures.serviceFeeSats,
+    networkFeeSats: figures.minerFeeSats,
+    totalDebitSats: figures.totalDeductedSats,
+    feePercent: figures.feePercent,
+    status,
+    reference,
+  };
+  if (txid !== undefined) receipt.txid = txid;
+  return receipt;
+}
+
 export function submissionIdentity(signed: SignedSend): { direction: string; identity: PaymentIdentity | null } {
   const walletId = signed.context.session.walletId;
   if (signed.context.kind === "bitcoinClient") {
@@ -226,18 +243,7 @@ async function afterWrite(
   deps.assertGuard();
   if (!deps.isForeground(identity)) throw new Error(FOREGROUND_PAYMENT_CHANGED);
   deps.acceptAndMove(identity, answer);
-  const receipt: TransferReceipt = {
-    direction,
-    amountSats: figures.amountSats,
-    recipient: figures.recipient,
-    serviceFeeSats: figures.serviceFeeSats,
-    networkFeeSats: figures.minerFeeSats,
-    totalDebitSats: figures.totalDeductedSats,
-    feePercent: figures.feePercent,
-    status,
-    reference: identity.operationId,
-  };
-  if (txid !== undefined) receipt.txid = txid;
+  const receipt = figuresReceipt(direction, figures, status, identity.operationId, txid);
   deps.removePending(identity);
   return { kind: "receipt", receipt };
 }

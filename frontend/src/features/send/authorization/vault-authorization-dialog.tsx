@@ -4,6 +4,7 @@
 
 import { KeyRoundIcon } from "lucide-react";
 import { useEffect, useId, useRef, useState, type FormEvent } from "react";
+import { flushSync } from "react-dom";
 import { useSettingsText } from "../../../i18n";
 import { Button } from "../../../ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../../ui/dialog";
@@ -26,6 +27,8 @@ export interface VaultAuthorizationDialogProps {
   describeError: (error: unknown) => string;
   factorEnabled?: boolean;
   authorizationReady?: boolean;
+  /** The kind of payment, carried as `data-kind` for tests and styling. */
+  kind?: string;
 }
 
 export function VaultAuthorizationDialog({
@@ -43,6 +46,7 @@ export function VaultAuthorizationDialog({
   describeError,
   factorEnabled = false,
   authorizationReady = true,
+  kind,
 }: VaultAuthorizationDialogProps) {
   const { t } = useSettingsText();
   const [password, setPassword] = useState("");
@@ -86,10 +90,13 @@ export function VaultAuthorizationDialog({
     }
     let secret = password;
     const factor = { totp: totpCode, backup: backupCode };
-    setPassword("");
     busyRef.current = true;
-    setBusy(true);
-    setError("");
+    // the field is empty on screen before the password leaves for the native call
+    flushSync(() => {
+      setPassword("");
+      setBusy(true);
+      setError("");
+    });
     try {
       const pending = onConfirm(secret, factor.totp, factor.backup);
       secret = "";
@@ -125,6 +132,7 @@ export function VaultAuthorizationDialog({
           if (busyRef.current) event.preventDefault();
         }}
         data-testid="vault-authorization-dialog"
+        data-kind={kind}
         aria-busy={busy}
       >
         <DialogHeader>

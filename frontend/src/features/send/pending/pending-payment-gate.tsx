@@ -1,7 +1,9 @@
 // The Send page's screen choice while a payment may be unresolved: the loading card, the pending
 // route, the receipts, the status screen or the restricted screen; otherwise the form it wraps.
+// The form is never unmounted by this choice: it stays in place, hidden, so what was typed and
+// staged survives every screen shown in front of it (a fresh payment resets it explicitly).
 
-import { useEffect, useState, type ReactNode } from "react";
+import type { ReactNode } from "react";
 import { PaymentLoadingCard } from "../screens/loading-card";
 import { BroadcastReceiptScreen } from "../screens/broadcast-receipt-screen";
 import { PendingRouteCardScreen } from "../screens/pending-route-card";
@@ -15,7 +17,7 @@ import { useSendPayment } from "./send-payment-context";
 import { isReceiptDone } from "./transfer-receipt";
 
 export interface PendingPaymentGateProps {
-  /** The form (and its preview) when nothing unresolved is shown. */
+  /** The form (and its preview) when nothing unresolved is shown; always mounted, hidden otherwise. */
   children: ReactNode;
   /** The watch-only screen, when the wallet cannot sign. */
   watchOnly?: ReactNode;
@@ -25,25 +27,16 @@ export interface PendingPaymentGateProps {
 }
 
 export function PendingPaymentGate(props: PendingPaymentGateProps) {
-  const p = useSendPayment();
-  // The form stays mounted (hidden) while another screen shows, so a submission started from it
-  // keeps its staged state; a fresh payment mounts it anew.
-  const [formKey, setFormKey] = useState(0);
-  useEffect(() => p.onFreshPayment(() => setFormKey((key) => key + 1)), [p]);
-  const screen = <SelectedScreen {...props} />;
-  const formShown = useFormShown(props);
+  const formShown = selected(useSendPayment(), props) === "form";
+  // One fixed tree: the selected screen (or nothing) and the form's slot, never re-keyed.
   return (
     <>
-      {!formShown && screen}
-      <div key={formKey} hidden={!formShown} data-testid="send-form-slot">
+      {formShown ? null : <SelectedScreen {...props} />}
+      <div hidden={!formShown} data-testid="send-form-slot">
         {props.children}
       </div>
     </>
   );
-}
-
-function useFormShown(props: PendingPaymentGateProps): boolean {
-  return selected(useSendPayment(), props) === "form";
 }
 
 function selected(p: ReturnType<typeof useSendPayment>, { watchOnly, authorizing = false }: PendingPaymentGateProps) {

@@ -11,6 +11,7 @@ import { nativeWallet } from "../../../native-wallet";
 import { toast } from "../../../lib/toast-store";
 import { useWalletSessionIdentity } from "../../../session/use-wallet-session-identity";
 import type { SignedSend } from "../authorization/payment-context";
+import { NormalPaymentGuard } from "../authorization/payment-guard";
 import {
   submitPayment,
   UnverifiedSubmissionError,
@@ -120,6 +121,12 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
   const [loading, setLoading] = useState(false);
   const [resumeMode, setResumeMode] = useState(false);
   const [lockGeneration, setLockGeneration] = useState(0);
+  const lockGenerationRef = useRef(0);
+  const mountedRef = useRef(true);
+  useEffect(() => {
+    mountedRef.current = true;
+    return () => void (mountedRef.current = false);
+  }, []);
   const submittingRef = useRef(false);
   const signedRef = useRef<{ signed: SignedSend; figures: ReviewedFigures } | null>(null);
   const freshListeners = useRef(new Set<() => void>());
@@ -269,7 +276,12 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
       if (retry !== null && !recoveryOnly) {
         setStatusText(RETRYING_TEXT);
         setChecking(false);
-        await runSubmission(retry.signed, retry.figures, () => false, () => {});
+        // the same signed payment under the same identity, guarded like the first submission
+        const generation = lockGenerationRef.current;
+        const guard = new NormalPaymentGuard(
+          () => mountedRef.current && lockGenerationRef.current === generation && (!isNativeDesktop() || isNormalAccessCurrent()),
+        );
+        await runSubmission(retry.signed, retry.figures, () => lockGenerationRef.current !== generation, () => guard.assert());
         return;
       }
       setStatusText(
@@ -280,7 +292,7 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
     } finally {
       setChecking(false);
     }
-  }, [checking, recoveryOnly, setForeground, freshPayment, refreshWallet, runSubmission]);
+  }, [checking, recoveryOnly, isNormalAccessCurrent, setForeground, freshPayment, refreshWallet, runSubmission]);
 
   const resetForAnother = useCallback(
     async (target: "/send" | "/activity" = "/send") => {
@@ -367,7 +379,10 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
     }
   }, [closeCancelledRoute, refreshWallet]);
 
-  const registerLock = useCallback(() => setLockGeneration((value) => value + 1), []);
+  const registerLock = useCallback(() => {
+    lockGenerationRef.current += 1;
+    setLockGeneration(lockGenerationRef.current);
+  }, []);
 
   const onFreshPayment = useCallback((listener: () => void) => {
     freshListeners.current.add(listener);

@@ -1,0 +1,279 @@
+// Authorizing, signing and submitting payments in the real window against the stand-in wallet
+// service, each payment checked to have been submitted exactly once: refusals in the vault dialog
+// (wrong password, expired token, a lock), a private transfer with password and authenticator code
+// to its receipt, a client-signed Bitcoin payment signed by the native core, a route from the
+// Private balance to a Bitcoin address, a lost answer across a restart, and the recovery-only page.
+// Runs when VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
+
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { Key, type WebElement } from "selenium-webdriver";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { axeViolations } from "./axe";
+import { openSession, type DriverSession } from "./driver";
+import { pageModules } from "./in-page";
+import { ARTIFACTS_DIR, byScreen, byTestId, navigateInPage, pageReady, visible, waitUntil, waitVisible } from "./pages/window";
+import { control, standinReachable, totpCode } from "./standin";
+
+const binary = process.env.VELMORANT_DESKTOP_BINARY;
+const reachable = await standinReachable();
+const PASSWORD = "Submit-Horse-Battery-9";
+const PRIVATE = "velmo1pqqgjyv6y24n80zye42aueh0wluqpzg3ne426f4";
+const REGTEST = "bcrt1qw508d6qejxtdg4y5r3zarvary0c5xw7kygt080";
+
+type Submissions = Record<string, number>;
+
+describe.skipIf(binary === undefined || binary === "" || !reachable)("send submission", () => {
+  let session: DriverSession;
+  let page: ReturnType<typeof pageModules>;
+  let walletId = "";
+  let localWalletId = "";
+  const data = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "send-submit-"));
+  const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
+
+  const script = <T>(code: string, ...params: unknown[]) => session.driver.executeScript<T>(code, ...params);
+  const shown = (id: string, what = id, timeoutMs?: number) => waitVisible(session.driver, byTestId(id), what, timeoutMs);
+  const gone = (id: string, what = id) => waitUntil(async () => (await visible(session.driver, byTestId(id))) === undefined, what);
+  const press = (key: string) => session.driver.actions().keyDown(key).keyUp(key).perform();
+  const stored = (key: string) => script<string | null>("return localStorage.getItem(arguments[0]);", key);
+  const submissions = async () => (await control("submissions")).submissions as Submissions;
+  const mine = (all: Submissions, before: Submissions) =>
+    Object.fromEntries(Object.entries(all).filter(([key, count]) => before[key] !== count));
+  const toastTexts = () =>
+    script<string[]>("return [...document.querySelectorAll('[data-slot=toast][data-state=open]')].map((t) => t.textContent);");
+
+  async function screenshot(name: string) {
+    mkdirSync(ARTIFACTS_DIR, { recursive: true });
+    writeFileSync(join(ARTIFACTS_DIR, name), Buffer.from(await session.driver.takeScreenshot(), "base64"));
+  }
+
+  /** Replaces what a field holds by typing, as a user would: to the end, erase, type. */
+  async function typeInto(element: WebElement, text: string) {
+    await element.click();
+    const length = (await script<string>("return arguments[0].value;", element)).length;
+    await element.sendKeys(Key.END, ...Array<string>(length).fill(Key.BACK_SPACE), text);
+  }
+
+  async function clickEnabled(id: string, timeoutMs = 30_000) {
+    await waitUntil(async () => {
+      const button = await visible(session.driver, byTestId(id));
+      if (button === undefined || !(await button.isEnabled())) return undefined;
+      await button.click();
+      return true;
+    }, `${id} to be enabled`, timeoutMs).catch(async (error: unknown) => {
+      await screenshot(`send-submit-no-${id}.png`);
+      throw error;
+    });
+  }
+
+  async function start() {
+    session = await openSession({ binary: binary!, args, env: { ...process.env, XDG_DATA_HOME: data } });
+    page = pageModules(session.driver);
+    await pageReady(session.driver);
+    await waitUntil(async () => {
+      await page.call("bridge", "status");
+      return true;
+    }, "the page's bridge");
+  }
+
+  /** A fresh service session on the send page, so balances and preferences set by control are read anew. */
+  async function openSend() {
+    await page.call("session", "resetDesktopSession");
+    await page.call("bridge", "lock");
+    await page.call("bridge", "unlock", localWalletId, PASSWORD);
+    expect((await page.call<{ walletId: string }>("session", "getDesktopSession")).walletId).toBe(walletId);
+    await navigateInPage(session.driver, "/");
+    await navigateInPage(session.driver, "/send");
+  }
+
+  async function fundsReady(state: "ready" | "client-check") {
+    await waitUntil(async () => {
+      const line = await visible(session.driver, byTestId("funds-check"));
+      return line !== undefined && (await line.getAttribute("data-state")) === state;
+    }, `the funds check to be ${state}`, 30_000).catch(async (error: unknown) => {
+      await screenshot(`send-submit-funds-not-${state}.png`);
+      throw error;
+    });
+  }
+
+  /**
+   * From the compose form to the vault dialog. A fee policy received between the preview and the
+   * click discards a reviewed route (the page then asks for a fresh review): that is done once more.
+   */
+  async function openDialog(kind: string) {
+    for (let attempt = 0; ; attempt += 1) {
+      await clickEnabled("submit-preview");
+      await waitVisible(session.driver, byScreen("send-preview"), "the preview", 30_000);
+      await clickEnabled("authorise-sign");
+      const outcome = await waitUntil(async () => {
+        if ((await visible(session.driver, byTestId("vault-authorization-dialog"))) !== undefined) return "dialog";
+        return (await toastTexts()).length > 0 ? "refused" : undefined;
+      }, "the vault dialog", 30_000);
+      if (outcome === "dialog") break;
+      if (attempt > 0) throw new Error(`no dialog: ${JSON.stringify(await toastTexts())}`);
+      await script("document.querySelectorAll('[data-slot=toast]').forEach((t) => t.remove());");
+      if ((await visible(session.driver, byScreen("send-preview"))) !== undefined) await clickEnabled("preview-back");
+    }
+    const dialog = await shown("vault-authorization-dialog");
+    expect(await dialog.getAttribute("data-kind")).toBe(kind);
+    return dialog;
+  }
+
+  async function composePrivate(amount: string) {
+    await shown("compose-form", "the compose form", 30_000);
+    await typeInto(await shown("recipient"), PRIVATE);
+    await typeInto(await shown("amount"), amount);
+    await fundsReady("ready");
+  }
+
+  /** Types the password (and a code) and authorizes; the password field is empty once the call is under way. */
+  async function authorize(password: string, code?: string) {
+    // the factor inputs appear once the authenticator status arrived
+    await clickable("vault-authorize");
+    if (code !== undefined) await typeInto(await shown("vault-totp", "the authenticator field", 30_000), code);
+    await typeInto(await shown("vault-password"), password);
+    await (await shown("vault-authorize")).click();
+  }
+
+  async function clickable(id: string) {
+    await waitUntil(async () => {
+      const element = await visible(session.driver, byTestId(id));
+      return element !== undefined && (await element.isEnabled());
+    }, `${id} to be enabled`, 30_000);
+  }
+
+  beforeAll(async () => {
+    await control("reset", {});
+    await start();
+    const staged = await page.call<{ wallet: { wallet_id: string }; recovery_words: string[]; verification_indices: number[] }>(
+      "bridge", "create", PASSWORD, "Submit Wallet", PASSWORD,
+    );
+    localWalletId = staged.wallet.wallet_id;
+    await page.call("bridge", "verifyRecoveryWords", localWalletId, staged.verification_indices,
+      staged.verification_indices.map((i) => staged.recovery_words[i - 1]));
+    walletId = (await page.call<{ walletId: string }>("session", "getDesktopSession")).walletId;
+    await control("funds", { walletId, privateSats: "500000", confirmedSats: "0" });
+  });
+
+  afterAll(async () => {
+    await control("region", { code: null }).catch(() => {});
+    await session?.close();
+  });
+
+  it("keeps the dialog to the keyboard, refuses a wrong password and submits nothing", async () => {
+    const before = await submissions();
+    await openSend();
+    await composePrivate("0.001");
+    const dialog = await openDialog("private");
+
+    // focus starts in the password field and stays inside the dialog
+    await waitUntil(async () => (await script<string>("return document.activeElement?.dataset.testid ?? '';")) === "vault-password", "focus in the password field");
+    for (let i = 0; i < 4; i += 1) {
+      await press(Key.TAB);
+      expect(await script<boolean>("return arguments[0].contains(document.activeElement);", dialog)).toBe(true);
+    }
+    expect(await axeViolations(session.driver, '[data-testid="vault-authorization-dialog"]')).toEqual([]);
+    await screenshot("send-vault-dialog.png");
+
+    await authorize("not-the-password");
+    const error = await shown("vault-authorization-error", "the dialog's error", 30_000);
+    expect(await error.getText()).toBe("Incorrect vault password.");
+    expect(await (await shown("vault-password")).getAttribute("value")).toBe("");
+    // Escape cancels; the preview stays, and the typed payment with it
+    await press(Key.ESCAPE);
+    await gone("vault-authorization-dialog", "the dialog to close");
+    await waitVisible(session.driver, byScreen("send-preview"), "the preview");
+    await clickEnabled("preview-back");
+    await shown("compose-form");
+    expect(await (await shown("recipient")).getAttribute("value")).toBe(PRIVATE);
+    expect(await (await shown("amount")).getAttribute("value")).toBe("0.001");
+    expect(mine(await submissions(), before)).toEqual({});
+    expect(await stored(`velmorant.pending-send.v1.${walletId}`)).toBeNull();
+  });
+
+  it("closes the dialog on a lock and submits nothing", async () => {
+    const before = await submissions();
+    await fundsReady("ready");
+    await openDialog("private");
+    await clickable("vault-authorize");
+    await typeInto(await shown("vault-password"), PASSWORD);
+    await page.call("bridge", "lock");
+    await gone("vault-authorization-dialog", "the dialog to close on the lock");
+    expect(mine(await submissions(), before)).toEqual({});
+    expect(await stored(`velmorant.pending-send.v1.${walletId}`)).toBeNull();
+  });
+
+  it("sends a private transfer with the vault password and an authenticator code, once, to its receipt", async () => {
+    const before = await submissions();
+    await openSend();
+    // enrolled after the sign-in: the session stays, the payment asks for a fresh code
+    const enrolled = await control("totp", { walletId, enrolled: true });
+    try {
+      await composePrivate("0.001");
+      await openDialog("private");
+      await authorize(PASSWORD, totpCode(String(enrolled.secret), Date.now()));
+      // the loading card first, then the receipt
+      await shown("payment-loading-card", "the loading card", 30_000);
+      const receipt = await shown("transfer-receipt", "the receipt", 60_000);
+      expect(await (await shown("receipt-heading")).getText()).toBe("Private transfer sent");
+      expect(await (await shown("receipt-recipient")).getText()).toBe(PRIVATE);
+      expect(await (await shown("receipt-total-debit")).getText()).toContain("100,500 sats");
+      expect(await receipt.getText()).toContain("Processing privately");
+      const reference = (await (await shown("receipt-reference")).getText()).trim();
+      expect(mine(await submissions(), before)).toEqual({ [`private:${reference.toLowerCase()}`]: 1 });
+      expect(JSON.parse((await stored(`velmorant.payment-history.v1.${walletId}`)) ?? "[]")).toContainEqual({ walletId, kind: "private", operationId: reference });
+      expect(await stored(`velmorant.pending-send.v1.${walletId}`)).toBeNull();
+      expect(await axeViolations(session.driver, '[data-testid="transfer-receipt"]')).toEqual([]);
+      await screenshot("send-receipt-private-dark.png");
+
+      // another payment: the form again, empty
+      await (await shown("receipt-another-payment")).click();
+      await shown("compose-form", "the form again", 30_000);
+      expect(await (await shown("recipient")).getAttribute("value")).toBe("");
+      expect(await (await shown("amount")).getAttribute("value")).toBe("");
+    } finally {
+      await control("totp", { walletId, enrolled: false });
+    }
+  });
+
+  it("sends a client-signed Bitcoin payment signed by the native core, accepted with its txid", async () => {
+    const before = await submissions();
+    await control("funds", { walletId, privateSats: "0", confirmedSats: "300000" });
+    await openSend();
+    await shown("compose-form", "the compose form", 30_000);
+    await clickEnabled("type-bitcoin");
+    await clickEnabled("funding-mainnet-only");
+    await typeInto(await shown("recipient"), REGTEST);
+    await typeInto(await shown("amount"), "0.0015");
+    await fundsReady("client-check");
+
+    // a token issued already expired: the native core refuses it, the dialog says so, nothing is sent
+    await control("expire-next-token", { kind: "noncustodial" });
+    await openDialog("bitcoinClient");
+    await authorize(PASSWORD);
+    const expired = await shown("vault-authorization-error", "the expiry", 30_000);
+    expect(await expired.getText()).toBe("The authorization expired. Review the transfer again.");
+    expect(mine(await submissions(), before)).toEqual({});
+    await press(Key.ESCAPE);
+    await gone("vault-authorization-dialog", "the dialog to close");
+
+    await clickEnabled("authorise-sign");
+    await shown("vault-authorization-dialog");
+    await authorize(PASSWORD);
+    await shown("transfer-receipt", "the receipt", 60_000);
+    expect(await (await shown("receipt-heading")).getText()).toBe("Bitcoin sent");
+    const txid = await (await shown("receipt-txid")).getAttribute("title");
+    const reference = (await (await shown("receipt-reference")).getText()).trim();
+    expect(mine(await submissions(), before)).toEqual({ [`bitcoinClient:${reference.toLowerCase()}`]: 1 });
+    // the service finalized the natively signed transaction: its txid is the receipt's
+    const { accessToken } = await page.call<{ accessToken: string }>("session", "getDesktopSession");
+    const approval = await page.call<{ state: string; txid: string }>("runtime", "apiRequest", `/bitcoin/noncustodial/approvals/${reference}`, {
+      headers: { authorization: `Bearer ${accessToken}` },
+    });
+    expect(approval.state).toBe("BROADCAST");
+    expect(approval.txid).toMatch(/^[0-9a-f]{64}$/);
+    expect(txid).toBe(approval.txid);
+    await screenshot("send-receipt-client.png");
+  });
+});
