@@ -2,9 +2,10 @@
 // original payment" stages the route and shows its preview in resume mode; "Authorise & Sign
 // Transfer" in resume mode checks the route once more and answers what the dialog signs.
 
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { toast } from "../../lib/toast-store";
 import { getDesktopSession } from "../../session/desktop-session";
+import type { AuthorizationContext as StagedContext } from "./authorization-context";
 import type { AuthorizationContext } from "./authorization/payment-context";
 import { routeIdentity } from "./original-route-binding";
 import {
@@ -22,6 +23,15 @@ import { getWithSession, postWithSession } from "./pending/payment-service";
 import { useSendPayment } from "./pending/send-payment-context";
 import { requestRouteAuthorizationPreview } from "./send-service";
 
+/** The send screen's staged context of an original route's signing context. */
+export function stagedRouteContext(context: Extract<AuthorizationContext, { kind: "balanceRoute" }>): StagedContext {
+  const staged: StagedContext = { kind: "balanceRoute", session: context.session, binding: context.binding, answer: { ...context.answer, binding: { ...context.answer.binding } } };
+  if (context.record !== undefined) staged.operation = context.record;
+  if (context.continuation !== undefined) staged.continuation = context.continuation;
+  if (context.bridgeResume !== undefined) staged.bridgeResume = context.bridgeResume;
+  return staged;
+}
+
 export interface OriginalRouteResumeOptions {
   /** The payment guard of the screen: throws when normal payments are no longer allowed. */
   guard: () => Promise<void>;
@@ -36,6 +46,8 @@ export interface OriginalRouteResume {
   review: () => Promise<void>;
   /** The signing context of the staged route, checked again; throws with the text to show. */
   resume: () => Promise<AuthorizationContext>;
+  /** Stages the continuation a submission handed back (the second pass through the dialog). */
+  adopt: (context: AuthorizationContext) => void;
   /** Forgets the staged route (resume mode ends elsewhere). */
   clear: () => void;
 }
@@ -96,7 +108,26 @@ export function useOriginalRouteResume({ guard, onReviewed }: OriginalRouteResum
     return resumeContext(next);
   }, [deps, stage]);
 
+  const adopt = useCallback(
+    (context: AuthorizationContext) => {
+      if (context.kind !== "balanceRoute" || context.record === undefined) return;
+      stage({
+        session: context.session,
+        binding: context.binding,
+        answer: context.answer,
+        record: context.record,
+        continuation: context.continuation === true,
+        bridgeResume: context.bridgeResume === true,
+      });
+    },
+    [stage],
+  );
+
   const clear = useCallback(() => stage(null), [stage]);
 
-  return { staged: stagedShown, reviewing, review, resume, clear };
+  // The pending screens in front of the send screen ask for the review through the payment record.
+  const { onResumeRequest } = payment;
+  useEffect(() => onResumeRequest(() => void review()), [onResumeRequest, review]);
+
+  return { staged: stagedShown, reviewing, review, resume, adopt, clear };
 }

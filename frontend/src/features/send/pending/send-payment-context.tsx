@@ -80,6 +80,11 @@ export interface SendPaymentValue {
   closeCancelledRoute: (route: ServiceRecord, sessionWalletId: string) => void;
   /** Called by the form when a new payment's form should be fresh (new ids drawn). */
   onFreshPayment: (listener: () => void) => () => void;
+  /** "Review and resume original payment" on a pending screen: the send screen reviews the route. */
+  requestResume: () => void;
+  onResumeRequest: (listener: () => void) => () => void;
+  /** Reads the wallet's activity, Bitcoin balance and summary again. */
+  refreshWallet: () => void;
 }
 
 const SendPaymentContext = createContext<SendPaymentValue | null>(null);
@@ -130,6 +135,7 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
   const submittingRef = useRef(false);
   const signedRef = useRef<{ signed: SignedSend; figures: ReviewedFigures } | null>(null);
   const freshListeners = useRef(new Set<() => void>());
+  const resumeListeners = useRef(new Set<() => void>());
 
   const setForeground = useCallback((identity: PaymentIdentity | null) => {
     foregroundRef.current = identity;
@@ -214,9 +220,12 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
           setSuccessReceipt(outcome.receipt);
           setForeground(null);
           setStatusText("");
+          setResumeMode(false);
           freshPayment();
         } else if (outcome.kind === "pendingRoute") {
           setRouteRecord(outcome.record);
+          // a resumed route that is now on its way shows as the pending route, not as its preview
+          setResumeMode(false);
           signedRef.current = null;
         } else if (outcome.kind === "continuation") {
           setRouteRecord(outcome.record);
@@ -389,6 +398,14 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
     return () => void freshListeners.current.delete(listener);
   }, []);
 
+  const requestResume = useCallback(() => {
+    for (const listener of [...resumeListeners.current]) listener();
+  }, []);
+  const onResumeRequest = useCallback((listener: () => void) => {
+    resumeListeners.current.add(listener);
+    return () => void resumeListeners.current.delete(listener);
+  }, []);
+
   const value = useMemo<SendPaymentValue>(
     () => ({
       walletId,
@@ -415,11 +432,14 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
       cancelOriginalRoute,
       closeCancelledRoute,
       onFreshPayment,
+      requestResume,
+      onResumeRequest,
+      refreshWallet,
     }),
     [
       walletId, recoveryOnly, foreground, statusText, routeRecord, successReceipt, broadcastReceipt, checking, resetting, submitting,
       loading, resumeMode, lockGeneration, registerLock, isNormalAccessCurrent, runSubmission, checkOriginal, resetForAnother,
-      adoptForeground, cancelOriginalRoute, closeCancelledRoute, onFreshPayment,
+      adoptForeground, cancelOriginalRoute, closeCancelledRoute, onFreshPayment, requestResume, onResumeRequest, refreshWallet,
     ],
   );
   return <SendPaymentContext.Provider value={value}>{children}</SendPaymentContext.Provider>;
