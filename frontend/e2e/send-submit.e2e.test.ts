@@ -13,7 +13,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { axeViolations } from "./axe";
 import { openSession, type DriverSession } from "./driver";
 import { pageModules } from "./in-page";
-import { ARTIFACTS_DIR, byScreen, byTestId, navigateInPage, pageReady, visible, waitUntil, waitVisible } from "./pages/window";
+import { ARTIFACTS_DIR, byButton, byScreen, byTestId, clickButton, navigateInPage, pageReady, reloadPage, visible, waitUntil, waitVisible } from "./pages/window";
 import { control, standinReachable, totpCode } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -21,6 +21,10 @@ const reachable = await standinReachable();
 const PASSWORD = "Submit-Horse-Battery-9";
 const PRIVATE = "velmo1pqqgjyv6y24n80zye42aueh0wluqpzg3ne426f4";
 const REGTEST = "bcrt1qw508d6qejxtdg4y5r3zarvary0c5xw7kygt080";
+
+const UNVERIFIED =
+  "Unable to verify the original payment. It may already have been accepted. Select Check original payment before retrying; do not create another payment.";
+const MUST_CHECK = "The original payment must be checked before another payment can be sent. A connection failure does not mean it failed.";
 
 type Submissions = Record<string, number>;
 
@@ -135,6 +139,15 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     await typeInto(await shown("vault-password"), password);
     await (await shown("vault-authorize")).click();
   }
+
+  /** The wallet unlocked and signed in again (after a restart or a reload). */
+  async function signIn() {
+    const status = await page.call<{ state: string }>("bridge", "status");
+    if (status.state !== "UNLOCKED") await page.call("bridge", "unlock", localWalletId, PASSWORD);
+    expect((await page.call<{ walletId: string }>("session", "getDesktopSession")).walletId).toBe(walletId);
+  }
+
+  const statusText = async () => (await shown("payment-status-text", "the status text", 30_000)).getText();
 
   async function clickable(id: string) {
     await waitUntil(async () => {
@@ -275,5 +288,103 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     expect(approval.txid).toMatch(/^[0-9a-f]{64}$/);
     expect(txid).toBe(approval.txid);
     await screenshot("send-receipt-client.png");
+  });
+  it("takes a route from the Private balance to a Bitcoin address through the customer policy, once", async () => {
+    const before = await submissions();
+    await control("funds", { walletId, privateSats: "500000", confirmedSats: "0" });
+    await openSend();
+    await shown("compose-form", "the compose form", 30_000);
+    await clickEnabled("type-bitcoin");
+    await shown("funding-source");
+    await typeInto(await shown("recipient"), REGTEST);
+    await typeInto(await shown("amount"), "0.001");
+    await fundsReady("ready");
+    await openDialog("balanceRoute");
+    await authorize(PASSWORD);
+    // the payout is broadcast, not yet confirmed: the pending route card
+    const card = await shown("pending-route-card", "the pending route card", 60_000);
+    expect(await card.getText()).toContain("Bitcoin transfer submitted");
+    const pending = JSON.parse((await stored(`velmorant.pending-send.v1.${walletId}`)) ?? "null") as { kind: string; operationId: string };
+    expect(pending.kind).toBe("balanceRoute");
+    expect(mine(await submissions(), before)).toEqual({ [`balanceRoute:${pending.operationId}`]: 1 });
+
+    // delivered: the check closes it and the page lets another payment start
+    await control("route-state", { id: pending.operationId, state: "COMPLETED" });
+    await clickButton(session.driver, "Refresh this payment's status");
+    await gone("pending-route-card", "the route card to close");
+    expect(await stored(`velmorant.pending-send.v1.${walletId}`)).toBeNull();
+    expect(mine(await submissions(), before)).toEqual({ [`balanceRoute:${pending.operationId}`]: 1 });
+  });
+
+  let lost = "";
+
+  it("keeps a payment whose answer was lost pending across a restart, and never submits it again", async () => {
+    const before = await submissions();
+    await openSend();
+    await composePrivate("0.002");
+    await openDialog("private");
+    await control("drop-next-answer", { method: "POST", path: "/api/transfers" });
+    await authorize(PASSWORD);
+    expect(await statusText()).toBe(UNVERIFIED);
+    lost = (await (await shown("payment-status-operation")).getText()).trim();
+    expect(mine(await submissions(), before)).toEqual({ [`private:${lost}`]: 1 });
+    expect(await axeViolations(session.driver, '[data-testid="payment-status-screen"]')).toEqual([]);
+    await screenshot("send-status-lost-answer.png");
+
+    await session.close();
+    await start();
+    await signIn();
+    await navigateInPage(session.driver, "/send");
+    expect(await statusText()).toBe(MUST_CHECK);
+    expect((await (await shown("payment-status-operation")).getText()).trim()).toBe(lost);
+    await (await shown("check-original-payment")).click();
+    await waitUntil(async () => (await statusText()).startsWith("Original status: queued. No replacement has been submitted."), "the checked status");
+    expect(await statusText()).toContain(lost);
+    expect(mine(await submissions(), before)).toEqual({ [`private:${lost}`]: 1 });
+  });
+
+  it("checks the same payment in recovery-only mode from the restricted screen's options", async () => {
+    const before = await submissions();
+    await control("region", { code: "UK_REGION_BLOCKED" });
+    try {
+      await reloadPage(session.driver);
+      await signIn();
+      await clickButton(session.driver, "Wallet options", 30_000);
+      const panel = await shown("wallet-options-panel", "the options panel", 30_000);
+      await shown("payment-status-screen", "the status screen in the options", 30_000);
+      expect(await panel.getText()).toContain(lost);
+      await control("transfer-status", { paymentIntentId: lost, status: "completed" });
+      await clickButton(session.driver, "Check existing payment status");
+      // closed: nothing is left to check, and no payment may start here
+      await shown("transfers-unavailable", "the restricted send screen", 30_000);
+      expect(await visible(session.driver, byButton("Check existing payment status"))).toBeUndefined();
+      expect(await stored(`velmorant.pending-send.v1.${walletId}`)).toBeNull();
+      expect(JSON.parse((await stored(`velmorant.payment-history.v1.${walletId}`)) ?? "[]")).toContainEqual({ walletId, kind: "private", operationId: lost });
+      expect(mine(await submissions(), before)).toEqual({});
+    } finally {
+      await control("region", { code: null });
+    }
+  });
+
+  it("writes the receipt right to left in ar, in the light theme", async () => {
+    await control("preferences", { walletId, language: "ar", theme: "light" });
+    try {
+      await reloadPage(session.driver);
+      await signIn();
+      await openSend();
+      await waitUntil(async () => (await script<string>("return document.documentElement.dir;")) === "rtl", "rtl");
+      await waitUntil(async () => (await script<string>("return document.documentElement.style.colorScheme;")) === "light", "the light theme");
+      const before = await submissions();
+      await composePrivate("0.0005");
+      await openDialog("private");
+      await authorize(PASSWORD);
+      await shown("transfer-receipt", "the receipt", 60_000);
+      expect(await script<string>("return arguments[0].querySelector('bdi').getAttribute('dir');", await shown("receipt-recipient"))).toBe("ltr");
+      const reference = (await (await shown("receipt-reference")).getText()).trim();
+      expect(mine(await submissions(), before)).toEqual({ [`private:${reference.toLowerCase()}`]: 1 });
+      await screenshot("send-receipt-ar-light.png");
+    } finally {
+      await control("preferences", { walletId, language: "en-US", theme: "dark" });
+    }
   });
 });

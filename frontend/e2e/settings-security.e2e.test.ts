@@ -89,9 +89,14 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
   async function openSettings(tab: (typeof TABS)[number] = "profile") {
     await navigateInPage(session.driver, "/settings");
     await script("dispatchEvent(new PopStateEvent('popstate'))");
-    const button = await find(byId(`settings-tab-${tab}`));
-    await button.click();
-    await waitUntil(async () => (await button.getAttribute("aria-selected")) === "true" || undefined, `the ${tab} tab`);
+    // The page may still be rebuilt as the session settles after a first navigation: the tab is
+    // found again (and chosen again, which is harmless) until it shows as selected.
+    await waitUntil(async () => {
+      const button = await find(byId(`settings-tab-${tab}`));
+      if ((await button.getAttribute("aria-selected")) === "true") return true;
+      await button.click();
+      return (await button.getAttribute("aria-selected")) === "true" || undefined;
+    }, `the ${tab} tab`);
   }
 
   /** Reads the backup codes the panel shows, confirms they were kept and closes the list. */
@@ -190,9 +195,13 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     await waitUntil(async () => (await session.driver.findElements(By.css("[data-testid=auto-lock-never-dialog]"))).length === 0 || undefined, "the dialog to close");
     expect((await status()).auto_lock_policy).toBe("15m");
     expect(await (await find(byId("settings-panel-security-first"))).getAttribute("value")).toBe("15m");
+    // The wrong password started the core's lockout (a second after a first failure), during which
+    // even the right one is answered "blocked". The next test types the right one: wait until the
+    // core serves protected reads again.
+    await waitUntil(async () => (await page.outcome("contacts", "loadContactBook", walletId)).ok || undefined, "the end of the password lockout");
   });
 
-  it.skip("authorizes \"never\" after a refusal, comes back to a timed value, and settles an uncertain outcome", async () => {
+  it("authorizes \"never\" after a refusal, comes back to a timed value, and settles an uncertain outcome", async () => {
     const enrolled = await control("totp", { walletId, enrolled: true });
     secret = enrolled.secret as string;
     backupCodes = enrolled.backupCodes as string[];
@@ -241,7 +250,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     await savesDone();
   });
 
-  it.skip("changes the profile name with a backup code and the wallet list shows it", async () => {
+  it("changes the profile name with a backup code and the wallet list shows it", async () => {
     await openSettings("profile");
     await (await find(By.css("button[aria-label='Change display name']"))).click();
     const dialog = "[data-testid=profile-name-dialog]";
@@ -263,7 +272,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     expect(await control(`profile-name?walletId=${walletId}`)).toEqual({ name: PROFILE_NAME, revision: "1" });
   });
 
-  it.skip("rotates, regenerates and disables the authenticator through the code dialog", async () => {
+  it("rotates, regenerates and disables the authenticator through the code dialog", async () => {
     await openSettings("security");
     const codeDialog = "dialog.qor-code-dialog[open]";
     const codeField = `${codeDialog} input`;
@@ -351,7 +360,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     await waitUntil(async () => Math.abs((await width()) - before) <= 2 || undefined, "the window at 100 %");
   });
 
-  it.skip("locks and disconnects from the profile tab", async () => {
+  it("locks and disconnects from the profile tab", async () => {
     await openSettings("profile");
     await (await find(xpathButton("Lock and Disconnect"))).sendKeys(Key.ENTER);
     await waitUntil(async () => (await script<string>("return location.pathname")).startsWith("/wallet-setup") || undefined, "the wallet setup page");

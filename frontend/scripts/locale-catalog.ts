@@ -2,21 +2,16 @@
 // tables. A feature with a translated table adds it to `featureTables`; a table whose
 // translations travel in the locale chunks goes in `chunkedFeatureTables`.
 
-import {
-  activityExtraTable,
-  activityFilterTable,
-  activityLabelTable,
-  analyticsTable,
-} from "../src/features/activity/activity-texts";
+import { activityExtraTable, activityFilterTable, analyticsTable } from "../src/features/activity/activity-texts";
 import { contactsTextTables } from "../src/features/contacts/contacts-text";
 import { approvalsPanelTable, progressPanelTable } from "../src/features/send/panels/panel-texts";
 import { receiptTable } from "../src/features/send/screens/receipt-texts";
-import { activityTitleTable } from "../src/features/dashboard/activity-title-texts";
 import { sendTable } from "../src/features/send/send-texts";
 import { walletTextTable } from "../src/features/setup/wallet-texts";
 import { autoLockDialogTable, interfaceScaleTable } from "../src/features/settings/settings-texts";
 import { profileNameTable } from "../src/features/profile-name/profile-name-texts";
 import { updateStatusTable, updateTable } from "../src/features/updates/update-texts";
+import { activityLabelTable } from "../src/i18n/activity-labels";
 import type { FeatureTextTable } from "../src/i18n/integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
 import { englishTables, type LocaleTables } from "../src/i18n/tables";
@@ -42,7 +37,6 @@ export const chunkedFeatureTables: ChunkedTable<string>[] = [
   authenticatorTable,
   authenticatorManagementTable,
   sendTable,
-  activityTitleTable,
   activityLabelTable,
   activityFilterTable,
   analyticsTable,

@@ -15,6 +15,7 @@ import { restoreRoutes } from "./restore-routes.mjs";
 import { routeFundingRoutes } from "./route-funding.mjs";
 import { sendControlRoutes, sendRoutes } from "./send-routes.mjs";
 import { paymentControlRoutes, paymentRoutes } from "./payment-routes.mjs";
+import { paymentSeedControlRoutes } from "./payment-seed-routes.mjs";
 import { requireSession, sessionOf } from "./sessions.mjs";
 import { createState } from "./state.mjs";
 import { takeDroppedAnswer } from "./dropped-answers.mjs";
@@ -146,6 +147,7 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes, ...paymentControlRoutes, ...submissionControlRoutes, ...recoveryPackageControlRoutes] : []),
     ...(control ? networkControlRoutes : []),
     ...(control ? protectedSettingsControlRoutes : []),
+    ...(control ? paymentSeedControlRoutes : []),
   ];
   /** @type {Set<import("node:http").ServerResponse>} */
   const hanging = new Set();

@@ -1,7 +1,8 @@
 // @ts-check
-// The wallet's registered BIP84 account on the stand-in's regtest chain: the registration is
-// checked against the extended key it names, and the demo's confirmed coins are P2WPKH outputs
-// invented for the account's receive addresses.
+// The wallet's registered BIP84 account: the registration is checked against the extended key it
+// names and kept (one per wallet) for the receive screen and, on the stand-in's regtest chain, for
+// client-signed payments, whose confirmed coins are P2WPKH outputs invented for the account's
+// receive addresses.
 
 import { HDKey } from "@scure/bip32";
 import * as btc from "@scure/btc-signer";
@@ -17,18 +18,40 @@ export const TEST_VERSIONS = Object.freeze({ public: 0x043587cf, private: 0x0435
 export const ACCOUNT_PATH = "84'/1'/0'";
 const HARDENED = 0x80000000;
 
+/** @typedef {{ bech32: string, pubKeyHash: number, scriptHash: number, wif: number }} BtcNetwork */
+
+/** Each network's address encodings, extended public key version and BIP84 coin type. */
+export const NETWORKS = Object.freeze({
+  mainnet: { encoding: { bech32: "bc", pubKeyHash: 0x00, scriptHash: 0x05, wif: 0x80 }, xpubVersion: 0x0488b21e, coinType: 0 },
+  signet: { encoding: { bech32: "tb", pubKeyHash: 0x6f, scriptHash: 0xc4, wif: 0xef }, xpubVersion: TEST_VERSIONS.public, coinType: 1 },
+  regtest: { encoding: REGTEST, xpubVersion: TEST_VERSIONS.public, coinType: 1 },
+});
+/** @typedef {keyof typeof NETWORKS} NetworkName */
+
 /**
- * @typedef {{ xpub: string, account: HDKey, fingerprint: number, fingerprintHex: string,
- *   firstReceiveAddress: string, firstChangeAddress: string }} RegisteredAccount
+ * @typedef {{ network: string, accountXpub: string, receiveDescriptor: string, changeDescriptor: string,
+ *   firstReceiveAddress: string, firstChangeAddress: string }} AccountRegistration
+ * @typedef {{ registration: AccountRegistration, account: HDKey, fingerprint: number }} RegisteredAccount
  * @typedef {{ txid: string, vout: number, amount: bigint, branch: 0 | 1, index: number }} Coin
  */
 
 /** @type {WeakMap<import("./state.mjs").Wallet, RegisteredAccount>} */
 const accounts = new WeakMap();
 
-/** @param {import("./state.mjs").Wallet} wallet */
-export function accountOf(wallet) {
+/** The wallet's registered account on any network. @param {import("./state.mjs").Wallet} wallet */
+export function registrationOf(wallet) {
   return accounts.get(wallet);
+}
+
+/** The wallet's registered account when it is on the regtest chain, where it funds payments. @param {import("./state.mjs").Wallet} wallet */
+export function accountOf(wallet) {
+  const registered = accounts.get(wallet);
+  return registered?.registration.network === "regtest" ? registered : undefined;
+}
+
+/** The P2WPKH address of a public key on a network. @param {Uint8Array} publicKey @param {NetworkName} network */
+export function addressOf(publicKey, network) {
+  return /** @type {string} */ (btc.p2wpkh(publicKey, NETWORKS[network].encoding).address);
 }
 
 /** The P2WPKH output of one account key. @param {HDKey} account @param {0 | 1} branch @param {number} index */
@@ -50,44 +73,37 @@ export function accountKeyPathText(branch, index) {
 }
 
 /**
- * Checks and stores a registration: the network, the extended key of a depth-3 account, the two
- * descriptors with the key's origin, and the first receive and change addresses derived from it.
+ * Checks and keeps a registration for the configured network: the extended key of a depth-3
+ * account, the two descriptors with the key's origin, and the first receive and change addresses
+ * derived from it. A later registration replaces the earlier one.
  * @param {import("./state.mjs").Wallet} wallet
- * @param {{ network: string, accountXpub: string, receiveDescriptor: string, changeDescriptor: string,
- *   firstReceiveAddress: string, firstChangeAddress: string }} body
+ * @param {AccountRegistration} body
+ * @param {NetworkName} network
  */
-export function registerAccount(wallet, body) {
-  if (body.network !== "regtest") refuse(409, "SEND_NETWORK_CHANGED", "the service runs on regtest");
+export function registerAccount(wallet, body, network) {
+  const { xpubVersion, coinType } = NETWORKS[network];
   /** @type {HDKey} */
   let account;
   try {
-    account = HDKey.fromExtendedKey(body.accountXpub, TEST_VERSIONS);
+    account = HDKey.fromExtendedKey(body.accountXpub, { private: 0, public: xpubVersion });
   } catch {
-    refuse(400, "INVALID_REQUEST", "invalid member \"accountXpub\"");
+    refuse(400, "INVALID_ACCOUNT", "the account key is not an extended public key of this network");
   }
   if (account.depth !== 3 || account.index !== HARDENED || account.privateKey !== null) {
-    refuse(400, "INVALID_REQUEST", "the extended key is not a BIP84 account key");
+    refuse(400, "INVALID_ACCOUNT", "the extended key is not a BIP84 account key");
   }
-  const origin = /^wpkh\(\[([0-9a-f]{8})\/84'\/1'\/0'\]([1-9A-HJ-NP-Za-km-z]+)\/0\/\*\)$/.exec(body.receiveDescriptor);
-  if (origin === null || origin[2] !== body.accountXpub) refuse(400, "INVALID_REQUEST", "invalid member \"receiveDescriptor\"");
-  const fingerprintHex = /** @type {string} */ (origin[1]);
-  if (body.changeDescriptor !== `wpkh([${fingerprintHex}/${ACCOUNT_PATH}]${body.accountXpub}/1/*)`) {
-    refuse(400, "INVALID_REQUEST", "invalid member \"changeDescriptor\"");
+  const derived = (/** @type {0 | 1} */ branch) => addressOf(/** @type {Uint8Array} */ (account.deriveChild(branch).deriveChild(0).publicKey), network);
+  if (body.firstReceiveAddress !== derived(0) || body.firstChangeAddress !== derived(1)) {
+    refuse(400, "INVALID_ACCOUNT", "the first addresses do not belong to the account key");
   }
-  const receive = accountOutput(account, 0, 0).address;
-  const change = accountOutput(account, 1, 0).address;
-  if (body.firstReceiveAddress !== receive || body.firstChangeAddress !== change) {
-    refuse(400, "INVALID_REQUEST", "the first addresses do not belong to the extended key");
+  const origin = /^wpkh\(\[([0-9a-f]{8})\//.exec(body.receiveDescriptor);
+  const descriptor = (/** @type {string} */ fingerprint, /** @type {0 | 1} */ branch) =>
+    `wpkh([${fingerprint}/84'/${coinType}'/0']${body.accountXpub}/${branch}/*)`;
+  if (origin === null || body.receiveDescriptor !== descriptor(/** @type {string} */ (origin[1]), 0) ||
+      body.changeDescriptor !== descriptor(/** @type {string} */ (origin[1]), 1)) {
+    refuse(400, "INVALID_ACCOUNT", "the descriptors do not name the account key with its origin");
   }
-  accounts.set(wallet, {
-    xpub: body.accountXpub,
-    account,
-    fingerprint: Number.parseInt(fingerprintHex, 16),
-    fingerprintHex,
-    firstReceiveAddress: receive,
-    firstChangeAddress: change,
-  });
-  return { registered: true, network: "regtest" };
+  accounts.set(wallet, { registration: { ...body }, account, fingerprint: Number.parseInt(/** @type {string} */ (origin[1]), 16) });
 }
 
 /**

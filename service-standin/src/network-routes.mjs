@@ -7,20 +7,10 @@
 
 import { createHash, randomBytes } from "node:crypto";
 import { HDKey } from "@scure/bip32";
-import { p2wpkh } from "@scure/btc-signer";
-import { registerAccount as registerSpendingAccount } from "./bitcoin-account.mjs";
+import { NETWORKS, addressOf, registerAccount as keepAccount, registrationOf } from "./bitcoin-account.mjs";
 import { bool, checkBody, isObject, oneOf, refuse, text } from "./checks.mjs";
 import { Reply } from "./reply.mjs";
 
-/** @typedef {{ bech32: string, pubKeyHash: number, scriptHash: number, wif: number }} BtcNetwork */
-
-/** @type {Record<string, BtcNetwork>} */
-const NETWORKS = {
-  mainnet: { bech32: "bc", pubKeyHash: 0x00, scriptHash: 0x05, wif: 0x80 },
-  signet: { bech32: "tb", pubKeyHash: 0x6f, scriptHash: 0xc4, wif: 0xef },
-  regtest: { bech32: "bcrt", pubKeyHash: 0x6f, scriptHash: 0xc4, wif: 0xef },
-};
-const XPUB_VERSIONS = { mainnet: 0x0488b21e, signet: 0x043587cf, regtest: 0x043587cf };
 const NETWORK_NAMES = Object.keys(NETWORKS);
 
 const HEALTHY = Object.freeze({
@@ -50,8 +40,7 @@ const PRESETS = {
 
 /**
  * @typedef {{ status: Record<string, unknown>, failing: boolean,
- *   announcement: Record<string, unknown> | null, etag: string,
- *   accounts: Map<string, Record<string, string>>, issued: number }} NetworkState
+ *   announcement: Record<string, unknown> | null, etag: string, issued: number }} NetworkState
  */
 
 /** Per control record: a reset of the stand-in replaces it, and with it everything set here. */
@@ -62,7 +51,7 @@ const byControl = new WeakMap();
 function networkState(state) {
   let value = byControl.get(state.control);
   if (value === undefined) {
-    value = { status: { ...HEALTHY }, failing: false, announcement: null, etag: "", accounts: new Map(), issued: 0 };
+    value = { status: { ...HEALTHY }, failing: false, announcement: null, etag: "", issued: 0 };
     byControl.set(state.control, value);
   }
   return value;
@@ -133,16 +122,13 @@ function setAnnouncement({ state, body }) {
   return { announcement: own.announcement, etag: own.etag };
 }
 
-/** @param {Uint8Array} publicKey @param {string} network */
-const addressOf = (publicKey, network) => /** @type {string} */ (p2wpkh(publicKey, NETWORKS[network]).address);
-
 /** @param {import("./app.mjs").Context} context */
 function configuredReady(context) {
   const status = bitcoinStatusOf(context.state);
   if (!status.available || status.chain !== status.configuredNetwork || !status.chainCurrent) {
     refuse(503, "BITCOIN_NOT_READY", "the Bitcoin node is not ready for the configured network");
   }
-  return /** @type {string} */ (status.configuredNetwork);
+  return /** @type {import("./bitcoin-account.mjs").NetworkName} */ (status.configuredNetwork);
 }
 
 /** @type {import("./app.mjs").Handler} */
@@ -167,36 +153,21 @@ function registerAccount(context) {
   });
   const network = configuredReady(context);
   if (b.network !== network) refuse(400, "NETWORK_MISMATCH", "the account is not for the configured network");
-  /** @type {HDKey} */
-  let account;
-  try {
-    const versions = { private: 0, public: XPUB_VERSIONS[/** @type {keyof typeof XPUB_VERSIONS} */ (network)] };
-    account = HDKey.fromExtendedKey(b.accountXpub, versions);
-  } catch {
-    refuse(400, "INVALID_ACCOUNT", "the account key is not an extended public key of this network");
-  }
-  const derived = (/** @type {number} */ chain) => addressOf(/** @type {Uint8Array} */ (account.deriveChild(chain).deriveChild(0).publicKey), network);
-  if (account.depth !== 3 || derived(0) !== b.firstReceiveAddress || derived(1) !== b.firstChangeAddress) {
-    refuse(400, "INVALID_ACCOUNT", "the first addresses do not belong to the account key");
-  }
-  if (!b.receiveDescriptor.startsWith("wpkh(") || !b.receiveDescriptor.includes(`${b.accountXpub}/0/*`) ||
-      !b.changeDescriptor.startsWith("wpkh(") || !b.changeDescriptor.includes(`${b.accountXpub}/1/*`)) {
-    refuse(400, "INVALID_ACCOUNT", "the descriptors do not name the account key");
-  }
   const walletId = /** @type {import("./state.mjs").Session} */ (context.session).walletId;
-  networkState(context.state).accounts.set(walletId, { ...b });
-  // On the test chain the account also funds client-signed payments: its coins and PSBTs.
-  if (network === "regtest") {
-    registerSpendingAccount(/** @type {import("./state.mjs").Wallet} */ (context.state.wallets.get(walletId)), /** @type {any} */ (b));
-  }
+  keepAccount(/** @type {import("./state.mjs").Wallet} */ (context.state.wallets.get(walletId)), /** @type {import("./bitcoin-account.mjs").AccountRegistration} */ (b), network);
   return { registered: true, network, firstReceiveAddress: b.firstReceiveAddress };
 }
 
 /** @type {import("./app.mjs").Handler} */
 function networkSnapshot({ state }) {
   const own = networkState(state);
-  return { status: own.status, failing: own.failing, announcement: own.announcement, etag: own.etag,
-    accounts: Object.fromEntries(own.accounts), issued: own.issued };
+  /** @type {Record<string, import("./bitcoin-account.mjs").AccountRegistration>} */
+  const accounts = {};
+  for (const [walletId, wallet] of state.wallets) {
+    const registered = registrationOf(wallet);
+    if (registered !== undefined) accounts[walletId] = registered.registration;
+  }
+  return { status: own.status, failing: own.failing, announcement: own.announcement, etag: own.etag, accounts, issued: own.issued };
 }
 
 /** @type {Array<import("./app.mjs").Route>} */

@@ -20,7 +20,7 @@ import { fundingBroadcast, fundingLegCovered } from "./route-funding.mjs";
 const progress = new WeakMap();
 
 /** @param {import("./state.mjs").State} state */
-function progressOf(state) {
+export function progressOf(state) {
   let own = progress.get(state);
   if (own === undefined) {
     own = new Map();

@@ -350,6 +350,7 @@ export function checkOriginalBinding(context, binding) {
   if (route === undefined || route.walletId !== walletOfSession(context).walletId) refuse(404, "ROUTE_NOT_FOUND", "no such route");
   if (FINAL.includes(route.state) || route.signingAttempted) refuse(409, "ROUTE_STATE", `the route is ${route.state}`);
   const stored = route.authorizationBinding;
+  if (!isObject(stored)) refuse(409, "SEND_BINDING_MISMATCH", "the route has no signed binding to resume");
   const allowed = new Set([...Object.keys(stored), "operationId", "customerPolicySha256", "expiresAt"]);
   const same = Object.keys(stored).every((key) => key === "expiresAt" || key === "customerPolicySha256" || canonicalJson(stored[key]) === canonicalJson(binding[key]));
   const digest = binding.customerPolicySha256;

@@ -78,7 +78,7 @@ describe("network routes", () => {
 
   it("issues receive addresses and registers only an account whose addresses it derives", async () => {
     await s.request("POST", "/standin/control/reset", {});
-    const { token } = await signIn(s, newWallet());
+    const { token, walletId } = await signIn(s, newWallet());
     const auth = { authorization: `Bearer ${token}` };
     const issued = await s.request("POST", "/api/bitcoin/receive/address", {}, auth);
     assert.equal(issued.status, 200);
@@ -93,9 +93,13 @@ describe("network routes", () => {
       { network: "signet" },
       { accountXpub: "tpubnotakey" },
       { changeDescriptor: body.receiveDescriptor },
+      { receiveDescriptor: `wpkh(${body.accountXpub}/0/*)` },
+      { changeDescriptor: body.changeDescriptor.replace("/84'/1'/", "/84'/0'/") },
     ]) {
       assert.equal((await s.request("POST", "/api/bitcoin/noncustodial/account", { ...body, ...change }, auth)).status, 400, JSON.stringify(change));
     }
+    // A refused registration keeps none of itself; the accepted one stays.
+    assert.deepEqual((await s.request("GET", "/standin/control/network")).body.accounts, { [walletId]: body });
     await s.request("POST", "/standin/control/bitcoin-status", { preset: "unavailable" });
     assert.equal((await s.request("POST", "/api/bitcoin/receive/address", {}, auth)).status, 503);
   });

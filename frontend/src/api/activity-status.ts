@@ -1,7 +1,8 @@
-// How an activity event is presented wherever it is listed: its status label and tone, and the
-// route title of a balance route. The dashboard and the activity page share these rules.
+// How an activity event is presented wherever it is listed: its status label and tone, and its
+// title (the route title of a balance route). The dashboard and the activity page share these rules.
 
 import { isTxTextKey, txText, type Locale, type TxTextKey } from "../i18n";
+import { activityLabel } from "../i18n/activity-labels";
 
 export type ActivityTone = "success" | "pending" | "neutral" | "danger";
 
@@ -81,6 +82,17 @@ export function activityStatusLabel(locale: Locale, event: ActivityEventFields):
 export function activityRouteTitle(event: ActivityEventFields): TxTextKey | null {
   if (!isBalanceRoute(event)) return null;
   return event.transactionType === "external-bitcoin" ? "txRoutePrivateToBitcoin" : "txRouteBitcoinToPrivate";
+}
+
+/** The shown title: the route title of a balance route, else the event's title with the two service titles localized. */
+export function eventTitle(locale: Locale, event: ActivityEventFields & { readonly title?: unknown }): string {
+  const route = activityRouteTitle(event);
+  if (route !== null) return txText(locale, route);
+  const title = typeof event.title === "string" ? event.title : "";
+  const lower = title.toLowerCase();
+  if (lower === "external bitcoin send") return activityLabel(locale, "externalBitcoinSend");
+  if (lower === "regtest deposit") return activityLabel(locale, "regtestDeposit");
+  return title;
 }
 
 /** Views draw `neutral` like `pending`: green for success, red for danger, amber otherwise. */

@@ -4,9 +4,10 @@
 import { CheckIcon, CopyIcon } from "lucide-react";
 import { useEffect, useState } from "react";
 import { txText, useLocale, type Locale, type TxTextKey } from "../../i18n";
+import { activityLabel } from "../../i18n/activity-labels";
 import { Button } from "../../ui/button";
 import { Popover, PopoverContent, PopoverTrigger } from "../../ui/popover";
-import { activityExtraText, activityLabel } from "./activity-texts";
+import { activityExtraText } from "./activity-texts";
 import { parseDescription, type DescriptionLabel } from "./description";
 
 const COPIED_MS = 2_000;

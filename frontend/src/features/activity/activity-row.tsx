@@ -3,29 +3,17 @@
 
 import { ActivityIcon, ArrowDownLeftIcon, ArrowUpRightIcon } from "lucide-react";
 import type { ActivityItem } from "../../api/activity";
-import { activityRouteTitle, activityStatus, activityStatusLabel } from "../../api/activity-status";
-import { txText, useLocale, type Locale } from "../../i18n";
+import { activityStatus, activityStatusLabel, eventTitle } from "../../api/activity-status";
+import { useLocale, type Locale } from "../../i18n";
 import { Badge, type BadgeTone } from "../../ui/badge";
 import { cn } from "../../ui/cn";
 import { EventIdPopover, DescriptionView } from "./activity-detail";
-import { activityLabel } from "./activity-texts";
 import { absoluteSats, signedAmountText } from "./amount-text";
 
 const TONE_BADGE = { success: "success", danger: "danger", pending: "warning", neutral: "warning" } as const satisfies Record<
   string,
   BadgeTone
 >;
-
-/** The shown title: the route title of a balance route, else the event's title with two service titles localized. */
-export function eventTitle(locale: Locale, event: ActivityItem): string {
-  const route = activityRouteTitle(event);
-  if (route !== null) return txText(locale, route);
-  const title = typeof event.title === "string" ? event.title : "";
-  const lower = title.toLowerCase();
-  if (lower === "external bitcoin send") return activityLabel(locale, "externalBitcoinSend");
-  if (lower === "regtest deposit") return activityLabel(locale, "regtestDeposit");
-  return title;
-}
 
 function eventDate(locale: Locale, createdAt: unknown): string {
   if (typeof createdAt !== "string") return "";

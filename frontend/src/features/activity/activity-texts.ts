@@ -1,19 +1,8 @@
-// The activity and analytics pages' own texts, one table per group. Other locales' texts come
-// with each locale's chunk ("fr-CA" holds the French ones); until it has loaded, English.
+// The activity and analytics pages' own texts, one table per group (the log's labels, which the
+// overview shares, are in the i18n folder). Other locales' texts come with each locale's chunk
+// ("fr-CA" holds the French ones); until it has loaded, English.
 
-import { fillPlaceholders } from "../../i18n";
 import { chunkedEntry, defineChunkedTable } from "../../i18n/chunked-table";
-
-/** Labels of the activity log: event titles the service writes in English, counters, copy failure. */
-const labelsEn = {
-  externalBitcoinSend: "External Bitcoin Send",
-  regtestDeposit: "Regtest deposit",
-  confirmations: "Confirmations",
-  showing: "Showing {from}–{to} of {total}",
-  noResults: "0 results",
-  loading: "Loading…",
-  copyUnavailable: "Copy unavailable. Select the transaction ID to copy it manually.",
-} as const;
 
 /** The filter panel and its chips. */
 const filterEn = {
@@ -75,23 +64,13 @@ const extraEn = {
   eventId: "Event ID",
 } as const;
 
-export type ActivityLabelKey = keyof typeof labelsEn;
 export type ActivityFilterKey = keyof typeof filterEn;
 export type AnalyticsKey = keyof typeof analyticsEn;
 export type ActivityExtraKey = keyof typeof extraEn;
 
-export const activityLabelTable = defineChunkedTable("activityLabels", "activity labels", labelsEn);
 export const activityFilterTable = defineChunkedTable("activityFilters", "activity filters", filterEn);
 export const analyticsTable = defineChunkedTable("activityAnalytics", "activity analytics", analyticsEn);
 export const activityExtraTable = defineChunkedTable("activityControls", "activity controls", extraEn);
-
-/** An activity label of the locale; numbers in the locale's digits. */
-export function activityLabel(locale: string, key: ActivityLabelKey, numbers?: Readonly<Record<string, number>>): string {
-  const entry = chunkedEntry(activityLabelTable, locale);
-  if (numbers === undefined) return entry[key];
-  const format = new Intl.NumberFormat(locale);
-  return fillPlaceholders(entry[key], Object.fromEntries(Object.entries(numbers).map(([name, value]) => [name, format.format(value)])));
-}
 
 export function filterText(locale: string, key: ActivityFilterKey): string {
   return chunkedEntry(activityFilterTable, locale)[key];

@@ -1,6 +1,9 @@
 // Completed and confirmed Bitcoin transfers summed per UTC hour, day or year in one pass; the
 // records that cannot be counted exactly are only counted as omitted.
 
+import { forEachFirstId } from "./seen-ids";
+import { HOURS_PER_DAY, HOURS_PER_YEAR, hourKeyText, utcHourIndex } from "./utc-hour";
+
 export type AnalyticsPeriod = "day" | "month" | "year";
 
 export interface AnalyticsBucket {
@@ -23,7 +26,6 @@ export interface BucketedActivity {
 export const KEY_LENGTH: Readonly<Record<AnalyticsPeriod, number>> = { day: 13, month: 10, year: 4 };
 
 const BITCOIN_ASSETS: ReadonlySet<string> = new Set(["BTC", "MAINNET BTC", "REGTEST BTC", "SIGNET BTC", "TESTNET BTC"]);
-const SIGNED_SATS = /^-?\d+$/;
 
 export const UNSAFE_TOTAL = "Unsafe satoshi total";
 
@@ -43,81 +45,83 @@ function checkedSum(a: number, b: number): number {
 
 type EventLike = Readonly<Record<string, unknown>>;
 
-/** A UTC instant written the canonical way: its first 13 characters are its hour key. */
-const CANONICAL_UTC = /^\d{4}-\d\d-\d\dT\d\d:[0-5]\d:[0-5]\d(?:\.\d{1,9})?Z$/;
+const MINUS = 45;
+const ZERO = 48;
 
 /**
- * The hour key of a creation time, or null when it does not parse. Canonical UTC texts take
- * their key from the text itself (each distinct hour checked once through the date parser);
- * any other form goes through the parser.
+ * The absolute value of a text of ASCII digits with an optional minus sign; 0 for anything else.
+ * The digits are summed up as they are read: exact below 2^53 and, as the text's conversion as a
+ * whole would be, at least 2^53 (never a safe integer) for every larger value.
  */
-function hourKeyOf(createdAt: unknown, checkedHours: Map<string, boolean>): string | null {
-  if (typeof createdAt !== "string") return null;
-  if (CANONICAL_UTC.test(createdAt)) {
-    const hour = createdAt.slice(0, 13);
-    let valid = checkedHours.get(hour);
-    if (valid === undefined) {
-      const time = Date.parse(`${hour}:00:00Z`);
-      valid = !Number.isNaN(time) && new Date(time).toISOString().slice(0, 13) === hour;
-      checkedHours.set(hour, valid);
-    }
-    return valid ? hour : null;
+function absoluteSats(value: unknown): number {
+  if (typeof value !== "string") return 0;
+  const length = value.length;
+  let index = value.charCodeAt(0) === MINUS ? 1 : 0;
+  if (index === length) return 0;
+  let sats = 0;
+  for (; index < length; index += 1) {
+    const digit = value.charCodeAt(index) - ZERO;
+    if (digit < 0 || digit > 9) return 0;
+    sats = sats * 10 + digit;
   }
-  const time = Date.parse(createdAt);
-  if (Number.isNaN(time)) return null;
-  const iso = new Date(time).toISOString();
-  // Years beyond four digits have no key of this form.
-  return iso.length === 24 ? iso.slice(0, 13) : null;
+  return sats;
 }
 
 function bitcoinAsset(asset: unknown, transactionType: unknown): boolean {
   if (typeof asset !== "string") return false;
-  const upper = BITCOIN_ASSETS.has(asset) || asset === "PRIVATE TRANSFER" ? asset : asset.toUpperCase();
+  if (BITCOIN_ASSETS.has(asset)) return true;
+  const upper = asset === "PRIVATE TRANSFER" ? asset : asset.toUpperCase();
   return BITCOIN_ASSETS.has(upper) || (upper === "PRIVATE TRANSFER" && transactionType === "private");
 }
 
+/** Hours per bucket of each period (a year's index counts 12 × 31 days). */
+const BUCKET_HOURS: Readonly<Record<AnalyticsPeriod, number>> = { day: 1, month: HOURS_PER_DAY, year: HOURS_PER_YEAR };
+
 export function bucketActivity(events: readonly EventLike[], period: AnalyticsPeriod): BucketedActivity {
   const length = KEY_LENGTH[period];
-  const seen = new Set<string>();
-  const checkedHours = new Map<string, boolean>();
+  const hoursPerBucket = BUCKET_HOURS[period];
+  const byIndex = new Map<number, AnalyticsBucket>();
   const buckets = new Map<string, AnalyticsBucket>();
   let omitted = 0;
-  let earliestKey: string | null = null;
-  for (const event of events) {
-    const id = event.id;
-    if (typeof id !== "string" || id === "") continue;
-    const before = seen.size;
-    seen.add(id);
-    if (seen.size === before) continue;
+  let earliest = -1;
+  // Events mostly come in time order: consecutive ones tend to share a bucket.
+  let lastIndex = -1;
+  let lastBucket: AnalyticsBucket | undefined;
+  forEachFirstId(events, (event) => {
     const status = event.status;
     const type = event.type;
-    if ((status !== "completed" && status !== "confirmed") || (type !== "sent" && type !== "received")) continue;
+    if ((status !== "completed" && status !== "confirmed") || (type !== "sent" && type !== "received")) return;
 
     const direction = event.direction;
     const transactionType = event.transactionType;
-    const amountSats = event.amountSats;
-    const amount = typeof amountSats === "string" && SIGNED_SATS.test(amountSats) ? Math.abs(Number(amountSats)) : 0;
+    const amount = absoluteSats(event.amountSats);
     const hour =
-      amount === 0 || !Number.isSafeInteger(amount) || !bitcoinAsset(event.asset, transactionType)
-        ? null
-        : hourKeyOf(event.createdAt, checkedHours);
-    if (hour === null || !((type === "sent" && direction === "outgoing") || (type === "received" && direction === "incoming"))) {
+      amount === 0 ||
+      !Number.isSafeInteger(amount) ||
+      !bitcoinAsset(event.asset, transactionType) ||
+      !((type === "sent" && direction === "outgoing") || (type === "received" && direction === "incoming"))
+        ? -1
+        : utcHourIndex(event.createdAt);
+    if (hour < 0) {
       omitted += 1;
-      continue;
+      return;
     }
 
-    const key = length === 13 ? hour : hour.slice(0, length);
-    let bucket = buckets.get(key);
+    const index = hoursPerBucket === 1 ? hour : Math.floor(hour / hoursPerBucket);
+    let bucket = index === lastIndex ? lastBucket : byIndex.get(index);
     if (bucket === undefined) {
-      bucket = emptyBucket(key);
-      buckets.set(key, bucket);
+      bucket = emptyBucket(hourKeyText(index * hoursPerBucket, length));
+      byIndex.set(index, bucket);
+      buckets.set(bucket.key, bucket);
     }
+    lastIndex = index;
+    lastBucket = bucket;
     if (direction === "incoming") bucket.incoming = checkedSum(bucket.incoming, amount);
     else if (transactionType === "private") bucket.internal = checkedSum(bucket.internal, amount);
     else if (transactionType === "external-bitcoin") bucket.external = checkedSum(bucket.external, amount);
     else bucket.other = checkedSum(bucket.other, amount);
     bucket.count += 1;
-    if (earliestKey === null || key < earliestKey) earliestKey = key;
-  }
-  return { buckets, omitted, earliestKey };
+    if (earliest < 0 || index < earliest) earliest = index;
+  });
+  return { buckets, omitted, earliestKey: earliest < 0 ? null : byIndex.get(earliest)!.key };
 }

@@ -116,7 +116,18 @@ describe("bucketing", () => {
     ["a missing amount", { amountSats: undefined }],
     ["a zero amount", { amountSats: "-0" }],
     ["an amount beyond safe integers", { amountSats: "9007199254740993" }],
+    ["an amount of 2^53", { amountSats: "-9007199254740992" }],
+    ["an amount of a hundred digits", { amountSats: "9".repeat(100) }],
+    ["a plus sign", { amountSats: "+5" }],
+    ["an exponent", { amountSats: "1e3" }],
+    ["a lone minus sign", { amountSats: "-" }],
+    ["an empty amount", { amountSats: "" }],
+    ["a space in the amount", { amountSats: " 12" }],
+    ["a number instead of a text", { amountSats: 12 }],
     ["a date that does not parse", { createdAt: "yesterday" }],
+    ["the 30th of February", { createdAt: "2026-02-30T10:00:00Z" }],
+    ["hour 24", { createdAt: "2026-03-31T24:00:00Z" }],
+    ["a year beyond 9999", { createdAt: "+010000-01-01T00:00:00Z" }],
   ])("omits %s", (_name, over) => {
     const result = bucketActivity([sent(over)], "day");
     expect(result.omitted).toBe(1);
@@ -129,6 +140,31 @@ describe("bucketing", () => {
     ["an event without id", { id: undefined }],
   ])("skips %s silently", (_name, over) => {
     expect(bucketActivity([sent(over)], "day")).toEqual({ buckets: new Map(), omitted: 0, earliestKey: null });
+  });
+
+  it.each([
+    ["00012", 12],
+    ["-9007199254740991", Number.MAX_SAFE_INTEGER],
+  ])("counts the amount %s as %s", (amountSats, amount) => {
+    expect([...bucketActivity([sent({ amountSats })], "year").buckets.values()].map((bucket) => bucket.external)).toEqual([amount]);
+  });
+
+  it("counts the first event of each id, also where a shorter walk reuses a longer one's table", () => {
+    // Ids repeat at varied distances; the first event of an id counts even when a later one differs.
+    const events = Array.from({ length: 3000 }, (_, i) =>
+      sent({ id: `id-${(i * 7) % 1999}`, amountSats: String(-(i + 1)), createdAt: `2026-01-0${1 + (i % 3)}T00:00:00Z` }),
+    );
+    const expected = new Map<string, number>();
+    const firsts = new Set<string>();
+    for (const event of events) {
+      if (firsts.has(event.id)) continue;
+      firsts.add(event.id);
+      const key = event.createdAt.slice(0, 10);
+      expected.set(key, (expected.get(key) ?? 0) - Number(event.amountSats));
+    }
+    const { buckets } = bucketActivity(events, "month");
+    expect(new Map([...buckets].map(([key, bucket]) => [key, bucket.external]))).toEqual(expected);
+    expect(bucketActivity(events.slice(0, 10), "year").buckets.get("2026")?.count).toBe(10);
   });
 
   it("fails a sum beyond safe integers", () => {

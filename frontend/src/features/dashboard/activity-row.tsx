@@ -2,10 +2,9 @@
 
 import { ArrowDownLeft, ArrowUpRight, Repeat } from "lucide-react";
 import type { ActivityItem } from "../../api/activity";
-import { txText, useLocale } from "../../i18n";
-import { activityRouteTitle, activityStatus, activityStatusLabel, activityToneColour, type ActivityTone } from "../../api/activity-status";
+import { useLocale } from "../../i18n";
+import { activityStatus, activityStatusLabel, activityToneColour, eventTitle, type ActivityTone } from "../../api/activity-status";
 import { cn } from "../../ui/cn";
-import { localizedEventTitle } from "./activity-title-texts";
 import { eventAmountText } from "./amounts";
 
 const TONE_CLASS = {
@@ -31,8 +30,7 @@ function DirectionIcon({ direction }: { direction: unknown }) {
 
 export function ActivityRow({ event }: { event: ActivityItem }) {
   const { locale } = useLocale();
-  const routeTitle = activityRouteTitle(event);
-  const title = routeTitle !== null ? txText(locale, routeTitle) : localizedEventTitle(typeof event.title === "string" ? event.title : "", locale);
+  const title = eventTitle(locale, event);
   const status = activityStatus(event);
   const amount = eventAmountText(event);
   return (

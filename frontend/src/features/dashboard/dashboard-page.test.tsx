@@ -9,7 +9,7 @@ vi.mock("../../session/use-wallet-session-identity", () => ({ useWalletSessionId
 
 const { DashboardPage } = await import("./dashboard-page");
 const { eventAmountText, btcNumberText } = await import("./amounts");
-const { localizedEventTitle } = await import("./activity-title-texts");
+const { eventTitle } = await import("../../api/activity-status");
 
 const SUMMARY = {
   availableSats: "150000000",
@@ -49,9 +49,9 @@ describe("overview amounts and titles", () => {
   });
 
   it("replaces the two service titles in any case, by locale then language then English", () => {
-    expect(localizedEventTitle("EXTERNAL bitcoin SEND", "fr-CA")).toBe("External Bitcoin Send");
-    expect(localizedEventTitle("Regtest deposit", "ja")).toBe("Regtest deposit");
-    expect(localizedEventTitle("Payment to Bob", "en-US")).toBe("Payment to Bob");
+    expect(eventTitle("fr-CA", { title: "EXTERNAL bitcoin SEND" })).toBe("External Bitcoin Send");
+    expect(eventTitle("ja", { title: "Regtest deposit" })).toBe("Regtest deposit");
+    expect(eventTitle("en-US", { title: "Payment to Bob" })).toBe("Payment to Bob");
   });
 });
 

@@ -5,7 +5,8 @@
 
 import { Loader2, ShieldCheck, TriangleAlert } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
-import { createBitcoinReceiveAddress, registerBitcoinPublicAccount, requestBitcoinStatus, type ReceiveNetworkStatus } from "../../api/bitcoin-receive";
+import { registerBitcoinPublicAccount } from "../../api/bitcoin-account-registration";
+import { createBitcoinReceiveAddress, requestBitcoinStatus, type ReceiveNetworkStatus } from "../../api/bitcoin-receive";
 import { describeRuntimeError } from "../../api/api-runtime";
 import { isNativeDesktop } from "../../desktop";
 import { txText, useLocale, type TextParameters, type TxTextKey } from "../../i18n";

@@ -4,7 +4,9 @@
 import { txText, type Locale } from "../../i18n";
 import type { FiatRate } from "../../api/bitcoin-fiat-rates";
 import { BTC_AMOUNT_PATTERN, btcTextToSats, satsFigure, satsToBtcWithUnit } from "./amounts";
-import { currencyMinorDigits, satsToFiatMinor } from "./fiat-conversion";
+import { formatFiat, positiveRate, satsToFiatMinor } from "../../lib/fiat-value";
+
+export { formatFiat };
 
 export interface AmountLineInputs {
   locale: Locale;
@@ -17,14 +19,7 @@ export interface AmountLineInputs {
 }
 
 export function rateFor(rates: readonly FiatRate[] | undefined, currency: string): FiatRate | undefined {
-  return rates?.find((rate) => rate.currency === currency && BigInt(rate.rateMinorPerBtc) > 0n);
-}
-
-/** A fiat amount in minor units formatted as currency for the locale. */
-export function formatFiat(minor: bigint, currency: string, locale: string): string {
-  const digits = currencyMinorDigits(currency);
-  const value = Number(minor) / 10 ** digits;
-  return new Intl.NumberFormat(locale, { style: "currency", currency, minimumFractionDigits: digits, maximumFractionDigits: digits }).format(value);
+  return rates?.find((rate) => rate.currency === currency && positiveRate(rate.rateMinorPerBtc) !== null);
 }
 
 function rateTime(timestamp: string | undefined, locale: string): string | undefined {

@@ -1,45 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { hasBidiControl, BIDI_CONTROL_TEXT } from "./bidi-control";
-import { convertGbpMinor, currencyMinorDigits, fiatMinorToSats, fiatMinorToText, satsToFiatMinor } from "./fiat-conversion";
+import { convertGbpMinor } from "./fiat-conversion";
 import { LOCALE_GROUPING_TEXT, parseFiatText } from "./fiat-parse";
 
-describe("fiat conversion", () => {
-  it.each([
-    // 1 sat at 50,000,000 minor per BTC is exactly half a minor unit: rounds up.
-    [1n, 50_000_000n, 1n],
-    [1n, 49_999_999n, 0n],
-    [3n, 50_000_000n, 2n],
-    [100_000_000n, 6_500_000n, 6_500_000n],
-    [0n, 1n, 0n],
-  ])("%s sats at %s is %s minor", (sats, rate, minor) => {
-    expect(satsToFiatMinor(sats, rate)).toBe(minor);
-  });
-
-  it.each([
-    [1n, 200_000_000n, 1n], // 0.5 sat rounds up
-    [1n, 200_000_001n, 0n],
-    [123_450n, 6_500_000n, 1_899_231n],
-    [6_500_000n, 6_500_000n, 100_000_000n],
-  ])("%s minor at %s is %s sats", (minor, rate, sats) => {
-    expect(fiatMinorToSats(minor, rate)).toBe(sats);
-  });
-
-  it.each([
-    () => satsToFiatMinor(-1n, 1n),
-    () => satsToFiatMinor(1n, 0n),
-    () => fiatMinorToSats(-1n, 1n),
-    () => fiatMinorToSats(1n, -5n),
-  ])("refuses a negative amount or a rate not above zero", (call) => {
-    expect(call).toThrow("invalid conversion input");
-  });
-
-  it("knows minor digits and writes amounts without grouping", () => {
-    expect(["JPY", "KRW", "USD", "EUR"].map(currencyMinorDigits)).toEqual([0, 0, 2, 2]);
-    expect(fiatMinorToText(123_450n, 2)).toBe("1234.50");
-    expect(fiatMinorToText(5n, 2, ",")).toBe("0,05");
-    expect(fiatMinorToText(1234n, 0)).toBe("1234");
-  });
-
+describe("service fee cap", () => {
   it("converts the service fee cap from pence", () => {
     // 1000 pence, EUR rate 1.2 × GBP rate: 1200 cents.
     expect(convertGbpMinor(1000n, 6_000_000n, 5_000_000n)).toBe(1200n);

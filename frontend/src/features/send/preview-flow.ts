@@ -2,6 +2,7 @@
 // every check made on their answers, the preparation of a client-signed payment, and the maximum.
 // Each awaited step is followed by a revision check; a moved revision ends the step silently.
 
+import { registerBitcoinPublicAccount } from "../../api/bitcoin-account-registration";
 import type { BitcoinOperationalStatus } from "../../api/bitcoin-status";
 import { txText, type Locale, type TxTextKey } from "../../i18n";
 import { BITCOIN_NETWORKS, validateBitcoinDestination } from "../../lib/bitcoin-address";
@@ -24,7 +25,6 @@ import type { SendStaging } from "./send-staging";
 import {
   cancelBitcoinApproval,
   prepareBitcoinApproval,
-  registerBitcoinAccount,
   requestRouteAuthorizationPreview,
   requestRouteQuote,
   requestTransferPreview,
@@ -182,7 +182,7 @@ export async function prepareClientSigned(deps: PreviewDeps, inputs: PrepareInpu
   const network = inputs.status.configuredNetwork;
   const account = await nativeWallet.publicBitcoinAccount(network);
   if (account.network !== network) throw txError(deps.locale, "txAccountNetworkMismatch");
-  await registerBitcoinAccount(session.accessToken, account);
+  await registerBitcoinPublicAccount(session.accessToken, account);
   const common = { tierId: tierIdFor(deps), policyVersion: policyVersionOf(deps) };
   const request: PrepareRequest =
     inputs.maximum === true

@@ -38,6 +38,7 @@ import { fundsNoticeKind } from "./funds-notice-kind";
 import { convertGbpMinor, currencyMinorDigits, fiatMinorToSats, fiatMinorToText, satsToFiatMinor } from "./fiat-conversion";
 import { localeSeparators, parseFiatText } from "./fiat-parse";
 import { ReviewedPayment } from "./payment-ids";
+import { RecentApprovalsPanel } from "./panels/recent-approvals-panel";
 import { RecipientFieldError, RevisionMovedError, runMaximum, runPreview, type PreviewDeps, type PreviewOutcome } from "./preview-flow";
 import { SendStaging } from "./send-staging";
 import { fetchBitcoinStatus } from "./send-service";
@@ -109,6 +110,13 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
   const payment = useSendPayment();
   /** A signed payment of this screen is being submitted: what it staged is no longer cancelled. */
   const handedOver = useRef(false);
+  // the page's monitors stand aside while this screen authorizes a payment
+  const { reportAuthorization } = payment;
+  useEffect(() => {
+    const open = handoff !== undefined;
+    reportAuthorization({ staged: open, dialogOpen: open, authorizing });
+    return () => reportAuthorization({ staged: false, dialogOpen: false, authorizing: false });
+  }, [reportAuthorization, handoff, authorizing]);
 
   // ---- service reads ----
   const statusQuery = useQuery({
@@ -640,6 +648,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
           onSubmit={() => void onSubmit()}
         />
       )}
+      {outcome === undefined && clientSigning && <RecentApprovalsPanel walletId={walletId} />}
       <FundsNoticeDialog notice={notice} onClose={() => setNotice(undefined)} />
       <AuthorizationStep
         handoff={handoff}

@@ -3,7 +3,6 @@
 
 import { apiRequest } from "../../api/api-runtime";
 import { getBitcoinOperationalStatus, type BitcoinOperationalStatus } from "../../api/bitcoin-status";
-import type { PublicBitcoinAccount } from "../../native-records";
 import type { FeePolicy } from "./fee-tiers";
 
 function bearer(token: string): HeadersInit {
@@ -59,17 +58,6 @@ export interface TransferPreviewRequest {
 
 export function requestTransferPreview(token: string, request: TransferPreviewRequest): Promise<Record<string, unknown>> {
   return post<unknown>("/transfers/preview", token, request).then(record);
-}
-
-export function registerBitcoinAccount(token: string, account: PublicBitcoinAccount): Promise<unknown> {
-  return post("/bitcoin/noncustodial/account", token, {
-    network: account.network,
-    accountXpub: account.account_xpub,
-    receiveDescriptor: account.receive_descriptor,
-    changeDescriptor: account.change_descriptor,
-    firstReceiveAddress: account.first_receive_address,
-    firstChangeAddress: account.first_change_address,
-  });
 }
 
 export type PrepareRequest =

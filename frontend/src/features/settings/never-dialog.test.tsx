@@ -80,18 +80,28 @@ describe("the never auto-lock dialog", () => {
     expect(invoke.mock.calls.map((c) => c[0])).not.toContain("set_auto_lock_policy");
   });
 
-  it("a wrong password shows the incorrect-password texts and loads a fresh challenge", async () => {
-    proofAnswer = () => Promise.reject("AUTO_LOCK_PASSWORD_INCORRECT");
+  it.each([
+    ["a wrong password", "AUTO_LOCK_PASSWORD_INCORRECT", "Incorrect password", "The password you entered is incorrect. Please try again."],
+    // The core's lockout after a wrong password answers even the right one this way.
+    ["a security hold", "AUTO_LOCK_SECURITY_HOLD", "Security verification blocked", "Unlock or reauthenticate your wallet before trying again."],
+  ])("%s shows its texts, sends nothing and loads a fresh challenge; the next attempt passes", async (_, answer, title, body) => {
+    proofAnswer = () => Promise.reject(answer);
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     const { onClose, user } = open();
-    await authorize(user, "wrong");
-    expect(await screen.findByText("Incorrect password")).toBeTruthy();
-    expect(screen.getByText("The password you entered is incorrect. Please try again.")).toBeTruthy();
+    const field = await authorize(user, "first try");
+    expect(await screen.findByText(title)).toBeTruthy();
+    expect(screen.getByText(body)).toBeTruthy();
     await waitFor(() => expect(service.callsTo(CHALLENGE)).toHaveLength(2));
     expect(service.callsTo(AUTHORIZE)).toHaveLength(0);
     expect(warn).toHaveBeenCalledWith("[AUTO_LOCK_DEV] native password proof rejected");
     expect(onClose).not.toHaveBeenCalled();
+    expect(field.value).toBe("");
     warn.mockRestore();
+
+    proofAnswer = async () => "DEVSIG";
+    await authorize(user);
+    await waitFor(() => expect(onClose).toHaveBeenCalledWith("saved"));
+    expect(service.callsTo(AUTHORIZE)).toHaveLength(1);
   });
 
   it("a refusal by the service asks again with fresh credentials", async () => {

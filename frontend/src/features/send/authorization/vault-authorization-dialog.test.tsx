@@ -92,6 +92,21 @@ describe("vault authorization dialog", () => {
     expect(props.onAuthorized).toHaveBeenCalledTimes(1);
   });
 
+  it("has the password field empty on screen, and the dialog busy, when the confirmation starts", async () => {
+    let seen: { field: string; busy: string | null } | undefined;
+    const onConfirm = vi.fn(async () => {
+      seen = {
+        field: (byTestId("vault-password") as HTMLInputElement).value,
+        busy: byTestId("vault-authorization-dialog")!.getAttribute("aria-busy"),
+      };
+    });
+    render({ onConfirm });
+    type("vault-password", "correct horse");
+    await submit();
+    expect(onConfirm).toHaveBeenCalledWith("correct horse", "", "");
+    expect(seen).toEqual({ field: "", busy: "true" });
+  });
+
   it("shows the described error and stays open after a failure", async () => {
     const props = render({ onConfirm: vi.fn(async () => Promise.reject(new Error("vault authentication failed"))) });
     type("vault-password", "wrong");

@@ -2,14 +2,14 @@
 // once and every 5 seconds, five to a page, each opening into its details.
 
 import { MinusIcon, PlusIcon } from "lucide-react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { fillPlaceholders, isTxTextKey, txText, useSettingsText } from "../../../i18n";
-import type { DesktopSession } from "../../../session/desktop-session";
+import { useSingleFlightInterval } from "../../../lib/use-single-flight-interval";
 import { Badge, type BadgeTone } from "../../../ui/badge";
 import { Button } from "../../../ui/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../../ui/card";
 import { chunkedRow } from "../../../i18n/chunked-table";
-import { getJsonWithSession, getWithSession } from "../pending/payment-service";
+import { readJsonForWallet } from "../pending/monitors/wallet-read";
 import { DetailList } from "../screens/detail-list";
 import { approvalsPanelTable } from "./panel-texts";
 import { readRecentApprovals, type ApprovalEntry } from "./recent-approvals";
@@ -19,7 +19,10 @@ const PAGE_SIZE = 5;
 
 const TONES: Readonly<Record<string, BadgeTone>> = { completed: "success", broadcast: "primary", pending: "warning" };
 
-export function RecentApprovalsPanel({ session, enabled }: { session: DesktopSession | null; enabled: boolean }) {
+const OTHER_WALLET = "The active wallet changed.";
+
+/** `walletId`: the session's service wallet; `enabled`: client signing is available. */
+export function RecentApprovalsPanel({ walletId, enabled = true }: { walletId: string | null; enabled?: boolean }) {
   const { locale } = useSettingsText();
   const texts = chunkedRow(approvalsPanelTable, locale);
   const [entries, setEntries] = useState<ApprovalEntry[]>([]);
@@ -27,34 +30,37 @@ export function RecentApprovalsPanel({ session, enabled }: { session: DesktopSes
   const [page, setPage] = useState(0);
   const [openId, setOpenId] = useState<string | null>(null);
   const [copied, setCopied] = useState<string | null>(null);
-  const running = useRef(false);
 
-  const run = useCallback(async () => {
-    if (session === null || !enabled || running.current) return;
-    running.current = true;
-    try {
-      const found = await readRecentApprovals(
-        () => getJsonWithSession(session, "/api/bitcoin/noncustodial/approvals"),
-        (id) => getWithSession(session, `/api/bitcoin/noncustodial/approvals/${encodeURIComponent(id)}`),
-      );
-      setEntries(found);
-      setError(null);
-    } catch (reason) {
-      setError(reason instanceof Error && reason.message !== "" ? reason.message : txText(locale, "txApprovalsUnavailable"));
-    } finally {
-      running.current = false;
-    }
-  }, [session, enabled, locale]);
+  const run = useCallback(
+    async (isCurrent: () => boolean) => {
+      if (walletId === null) return;
+      const read = (path: string) => readJsonForWallet(walletId, path, OTHER_WALLET);
+      try {
+        const found = await readRecentApprovals(
+          () => read("/api/bitcoin/noncustodial/approvals"),
+          async (id) => {
+            const detail = await read(`/api/bitcoin/noncustodial/approvals/${encodeURIComponent(id)}`);
+            if (detail === null || typeof detail !== "object" || Array.isArray(detail)) throw new Error("unexpected reply");
+            return detail as Record<string, unknown>;
+          },
+        );
+        if (!isCurrent()) return;
+        setEntries(found);
+        setError(null);
+      } catch (reason) {
+        if (!isCurrent()) return;
+        setError(reason instanceof Error && reason.message !== "" ? reason.message : txText(locale, "txApprovalsUnavailable"));
+      }
+    },
+    [walletId, locale],
+  );
 
   useEffect(() => {
-    if (!enabled) {
-      setEntries([]);
-      return;
-    }
-    void run();
-    const timer = window.setInterval(() => void run(), APPROVALS_INTERVAL_MS);
-    return () => window.clearInterval(timer);
-  }, [enabled, run]);
+    setEntries([]);
+    setError(null);
+    setPage(0);
+  }, [walletId, enabled]);
+  useSingleFlightInterval(run, APPROVALS_INTERVAL_MS, enabled && walletId !== null, walletId ?? "");
 
   const number = (n: number) => new Intl.NumberFormat(locale).format(n);
   const pages = Math.max(1, Math.ceil(entries.length / PAGE_SIZE));
@@ -80,7 +86,7 @@ export function RecentApprovalsPanel({ session, enabled }: { session: DesktopSes
     );
   };
   return (
-    <Card data-testid="recent-approvals">
+    <Card data-testid="recent-approvals" className="mt-6">
       <CardHeader>
         <CardTitle className="flex items-center gap-2">
           <h2>{texts.title}</h2>

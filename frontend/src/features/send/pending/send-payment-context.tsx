@@ -24,10 +24,15 @@ import { readHistory, readPending, writePending, removePending } from "./payment
 import { samePayment, statusPath, isPaymentKind, type PaymentIdentity } from "./payment-identity";
 import { getWithSession, postWithSession, readForWallet, type ServiceRecord } from "./payment-service";
 import { routeIdentity } from "../original-route-binding";
-import { readWithDesktopSession } from "../../../session/desktop-session";
+import { getWalletSessionIdentitySnapshot, readWithDesktopSession } from "../../../session/desktop-session";
 import { broadcastRouteReceipt, completedRouteReceipt, type BroadcastRouteReceipt } from "./route-receipts";
 import { statusCheck } from "./status-check";
 import type { TransferReceipt } from "./transfer-receipt";
+import { leaveByPresentation, mayLeaveSend } from "./presentation-policy";
+import { NO_AUTHORIZATION, type AuthorizationFlags, type OpenedOriginal } from "./monitors/monitor-port";
+import { SendMonitors } from "./monitors/send-monitors";
+import { useMonitorPort } from "./monitors/use-monitor-port";
+import { readJsonForWallet } from "./monitors/wallet-read";
 
 export const MUST_CHECK_TEXT = "The original payment must be checked before another payment can be sent. A connection failure does not mean it failed.";
 export const SELECT_FROM_ACTIVITY = "Select the original payment from this wallet's Activity.";
@@ -41,6 +46,14 @@ export const FOREGROUND_CHANGED = "The foreground payment changed.";
 export const LOADING_MIN_MS = 2_500;
 export const ROUTE_STILL_PENDING = "Another original payment still needs verification.";
 export const CANCELLATION_UNCONFIRMED = "The server has not confirmed cancellation of the original payment.";
+export const PRESENTATION_CHANGED = "The original payment presentation changed.";
+
+/** A reset asked for by the presentation monitor: the record that lets the watched payment go. */
+export interface PresentationReset {
+  record: ServiceRecord;
+  watched: PaymentIdentity;
+  walletId: string;
+}
 
 export interface SendPaymentOptions {
   recoveryOnly: boolean;
@@ -70,7 +83,7 @@ export interface SendPaymentValue {
   /** Runs the submission of a signed payment (with the loading card). */
   submit: (signed: SignedSend, figures: ReviewedFigures, lockedSinceSigning: () => boolean, assertGuard: () => void) => Promise<SubmissionOutcome | null>;
   checkOriginal: () => Promise<void>;
-  resetForAnother: (target?: "/send" | "/activity") => Promise<void>;
+  resetForAnother: (target?: "/send" | "/activity", presentation?: PresentationReset) => Promise<void>;
   showReceipt: (receipt: TransferReceipt | null) => void;
   /** Marks a payment as the foreground one (a route that could not be cancelled, and the like). */
   adoptForeground: (identity: PaymentIdentity, text: string) => void;
@@ -85,6 +98,11 @@ export interface SendPaymentValue {
   onResumeRequest: (listener: () => void) => () => void;
   /** Reads the wallet's activity, Bitcoin balance and summary again. */
   refreshWallet: () => void;
+  /** The authorization step reports what it holds (staged, signed, dialog open, authorizing); the monitors stand aside meanwhile. */
+  reportAuthorization: (flags: Partial<AuthorizationFlags>) => void;
+  /** The approval this screen prepared or submitted, re-read while it may still move. */
+  trackedApproval: ServiceRecord | null;
+  setTrackedApproval: (record: ServiceRecord | null) => void;
 }
 
 const SendPaymentContext = createContext<SendPaymentValue | null>(null);
@@ -136,6 +154,26 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
   const signedRef = useRef<{ signed: SignedSend; figures: ReviewedFigures } | null>(null);
   const freshListeners = useRef(new Set<() => void>());
   const resumeListeners = useRef(new Set<() => void>());
+  const authorizationFlags = useRef<AuthorizationFlags>(NO_AUTHORIZATION);
+  const [trackedApproval, setTrackedApproval] = useState<ServiceRecord | null>(null);
+  const [firstCheckLoading, setFirstCheckLoading] = useState(false);
+  const [opened, setOpened] = useState<OpenedOriginal>({ loading: false, receipt: null });
+  const [openedAnswer, setOpenedAnswer] = useState<{ identity: PaymentIdentity; answer: ServiceRecord } | null>(null);
+  const drawnLockGeneration = useRef(0);
+  const walletRef = useRef(walletId);
+  walletRef.current = walletId;
+  // the guard of this page's payments: mounted, no lock since the page opened, normal access current
+  const guard = useMemo(
+    () =>
+      new NormalPaymentGuard(
+        () =>
+          mountedRef.current &&
+          lockGenerationRef.current === drawnLockGeneration.current &&
+          !recoveryOnly &&
+          (!isNativeDesktop() || isNormalAccessCurrent()),
+      ),
+    [recoveryOnly, isNormalAccessCurrent],
+  );
 
   const setForeground = useCallback((identity: PaymentIdentity | null) => {
     foregroundRef.current = identity;
@@ -161,6 +199,7 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
     setBroadcastReceipt(null);
     setSuccessReceipt(null);
     setRouteRecord(null);
+    drawnLockGeneration.current = lockGenerationRef.current;
     if (walletId === null) return;
     try {
       const pending = readPending(walletId);
@@ -204,7 +243,7 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
         setForeground,
         isForeground: (identity) => samePayment(foregroundRef.current, identity),
         setStatusText,
-        onTrackedApproval: () => {},
+        onTrackedApproval: setTrackedApproval,
         refreshWallet,
         sleep,
         texts: {
@@ -266,6 +305,7 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
         setForeground(null);
         setStatusText("");
         setRouteRecord(null);
+        setTrackedApproval(null);
         freshPayment();
         const confirmedBroadcast = broadcast !== null && broadcast.confirmed ? broadcast : null;
         setBroadcastReceipt(confirmedBroadcast);
@@ -304,17 +344,24 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
   }, [checking, recoveryOnly, isNormalAccessCurrent, setForeground, freshPayment, refreshWallet, runSubmission]);
 
   const resetForAnother = useCallback(
-    async (target: "/send" | "/activity" = "/send") => {
+    async (target: "/send" | "/activity" = "/send", presentation?: PresentationReset) => {
       if (recoveryOnly || resetting || submittingRef.current) return;
+      if (presentation !== undefined && (authorizationFlags.current.authorizing || authorizationFlags.current.dialogOpen)) return;
       setResetting(true);
       try {
+        guard.assert();
         const identity = foregroundRef.current;
-        if (identity !== null) {
+        if (presentation !== undefined) {
+          if (walletRef.current !== presentation.walletId || !stillLeaves(presentation)) throw new Error(PRESENTATION_CHANGED);
+          if (identity !== null) leaveByPresentation(identity, presentation.record);
+        } else if (identity !== null) {
           const answer = await readForWallet(identity.walletId, statusPath(identity), ACTIVE_WALLET_CHANGED);
+          guard.assert();
           if (!samePayment(foregroundRef.current, identity)) throw new Error(FOREGROUND_CHANGED);
           acceptAndMove(identity, answer);
         }
         setForeground(null);
+        setTrackedApproval(null);
         setRouteRecord(null);
         setSuccessReceipt(null);
         setBroadcastReceipt(null);
@@ -331,7 +378,7 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
         setResetting(false);
       }
     },
-    [recoveryOnly, resetting, setForeground, freshPayment, navigate, refreshWallet],
+    [recoveryOnly, resetting, guard, setForeground, freshPayment, navigate, refreshWallet],
   );
 
   const adoptForeground = useCallback(
@@ -393,6 +440,43 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
     setLockGeneration(lockGenerationRef.current);
   }, []);
 
+  const reportAuthorization = useCallback((flags: Partial<AuthorizationFlags>) => {
+    authorizationFlags.current = { ...authorizationFlags.current, ...flags };
+  }, []);
+
+  const monitorPort = useMonitorPort({
+    walletId: () => walletRef.current,
+    sessionIdentity: () => (isNativeDesktop() ? getWalletSessionIdentitySnapshot() : walletRef.current),
+    recoveryOnly: () => recoveryOnly,
+    query: () => ({ payment: queryPayment, kind: queryKind }),
+    foreground: () => foregroundRef.current,
+    routeRecord: () => routeRecord,
+    successReceipt: () => successReceipt,
+    broadcastReceipt: () => broadcastReceipt,
+    trackedApproval: () => trackedApproval,
+    submitting: () => submittingRef.current,
+    checking: () => checking,
+    resetting: () => resetting,
+    // a signed payment kept for "Check original payment" of its pending record still counts as signed
+    authorization: () =>
+      signedRef.current !== null && foregroundRef.current !== null ? { ...authorizationFlags.current, signed: true } : authorizationFlags.current,
+    assertGuard: () => guard.assert(),
+    nativeState: () => (isNativeDesktop() ? nativeWallet.status().then((status) => status.state) : null),
+    setForeground,
+    setStatusText,
+    setRouteRecord,
+    setSuccessReceipt,
+    setBroadcastReceipt,
+    setTrackedApproval,
+    setFirstCheckLoading,
+    setOpenedOriginal: setOpened,
+    setOpenedAnswer,
+    freshPayment,
+    refreshWallet,
+    resetWithPresentation: (record, watched, forWallet) => resetForAnother("/send", { record, watched, walletId: forWallet }),
+    read: readJsonForWallet,
+  });
+
   const onFreshPayment = useCallback((listener: () => void) => {
     freshListeners.current.add(listener);
     return () => void freshListeners.current.delete(listener);
@@ -413,12 +497,12 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
       foreground,
       statusText,
       routeRecord,
-      successReceipt,
+      successReceipt: successReceipt ?? opened.receipt,
       broadcastReceipt,
       checking,
       resetting,
       submitting,
-      loading,
+      loading: loading || firstCheckLoading || opened.loading,
       resumeMode,
       setResumeMode,
       lockGeneration,
@@ -435,12 +519,32 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
       requestResume,
       onResumeRequest,
       refreshWallet,
+      reportAuthorization,
+      trackedApproval,
+      setTrackedApproval,
     }),
     [
       walletId, recoveryOnly, foreground, statusText, routeRecord, successReceipt, broadcastReceipt, checking, resetting, submitting,
       loading, resumeMode, lockGeneration, registerLock, isNormalAccessCurrent, runSubmission, checkOriginal, resetForAnother,
-      adoptForeground, cancelOriginalRoute, closeCancelledRoute, onFreshPayment, requestResume, onResumeRequest, refreshWallet,
+      adoptForeground, cancelOriginalRoute, closeCancelledRoute, onFreshPayment, requestResume, onResumeRequest, refreshWallet, reportAuthorization, trackedApproval, opened,
+      firstCheckLoading,
     ],
   );
-  return <SendPaymentContext.Provider value={value}>{children}</SendPaymentContext.Provider>;
+  return (
+    <SendPaymentContext.Provider value={value}>
+      {children}
+      <SendMonitors
+        port={monitorPort}
+        view={{ walletId, recoveryOnly, queryPayment, queryKind, foreground, routeRecord, trackedApproval, submitting, openedAnswer }}
+      />
+    </SendPaymentContext.Provider>
+  );
+}
+
+function stillLeaves({ watched, record }: PresentationReset): boolean {
+  try {
+    return mayLeaveSend(watched, record);
+  } catch {
+    return false;
+  }
 }

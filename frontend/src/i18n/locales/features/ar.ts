@@ -172,10 +172,6 @@ export const features = {
     fundingMainnetOnly: "Mainnet فقط",
     fundingMainnetOnlyDescription: "ينفق فقط مخرجات البيتكوين المؤكَّدة والمتاحة بشكل مستقل التي تتحكم بها. تبقى أموال Private وحجوزات الدفعات السابقة دون مساس؛ وتُطبَّق رسوم المعدّنين على الشبكة.",
   },
-  activityTitles: {
-    externalBitcoinSend: "إرسال بيتكوين خارجي",
-    regtestDeposit: "إيداع Regtest",
-  },
   activityLabels: {
     externalBitcoinSend: "إرسال بيتكوين خارجي",
     regtestDeposit: "إيداع Regtest",

@@ -172,10 +172,6 @@ export const features = {
     fundingMainnetOnly: "Nur Mainnet",
     fundingMainnetOnlyDescription: "Gibt nur bestätigte, unabhängig verfügbare Bitcoin-Outputs aus, die Sie kontrollieren. Private-Mittel und frühere Zahlungsreservierungen bleiben unberührt; es fällt eine Miner-Gebühr des Netzwerks an.",
   },
-  activityTitles: {
-    externalBitcoinSend: "Externe Bitcoin-Sendung",
-    regtestDeposit: "Regtest-Einzahlung",
-  },
   activityLabels: {
     externalBitcoinSend: "Externe Bitcoin-Sendung",
     regtestDeposit: "Regtest-Einzahlung",

@@ -172,10 +172,6 @@ export const features = {
     fundingMainnetOnly: "Solo Mainnet",
     fundingMainnetOnlyDescription: "Gasta solo salidas de Bitcoin confirmadas y disponibles de forma independiente que tú controlas. Los fondos Private y las reservas de pagos anteriores no se tocan; se aplica la comisión de minería de la red.",
   },
-  activityTitles: {
-    externalBitcoinSend: "Envío externo de Bitcoin",
-    regtestDeposit: "Depósito de Regtest",
-  },
   activityLabels: {
     externalBitcoinSend: "Envío externo de Bitcoin",
     regtestDeposit: "Depósito de Regtest",

@@ -172,10 +172,6 @@ export const features = {
     fundingMainnetOnly: "فقط Mainnet",
     fundingMainnetOnlyDescription: "فقط خروجی‌های بیت‌کوین تأییدشده و مستقلاً در دسترسی را خرج می‌کند که در کنترل شماست. موجودی Private و ذخیره‌های پرداخت‌های قبلی دست‌نخورده می‌مانند؛ کارمزد ماینر شبکه اعمال می‌شود.",
   },
-  activityTitles: {
-    externalBitcoinSend: "ارسال بیت‌کوین خارجی",
-    regtestDeposit: "واریز Regtest",
-  },
   activityLabels: {
     externalBitcoinSend: "ارسال بیت‌کوین خارجی",
     regtestDeposit: "واریز Regtest",

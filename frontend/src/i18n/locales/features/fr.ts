@@ -172,10 +172,6 @@ export const features = {
     fundingMainnetOnly: "Mainnet uniquement",
     fundingMainnetOnlyDescription: "Dépense uniquement des sorties Bitcoin confirmées et disponibles indépendamment que vous contrôlez. Les fonds Private et les réservations de paiements antérieurs restent intacts ; les frais de minage du réseau s’appliquent.",
   },
-  activityTitles: {
-    externalBitcoinSend: "Envoi Bitcoin externe",
-    regtestDeposit: "Dépôt Regtest",
-  },
   activityLabels: {
     externalBitcoinSend: "Envoi Bitcoin externe",
     regtestDeposit: "Dépôt Regtest",

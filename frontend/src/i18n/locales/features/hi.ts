@@ -172,10 +172,6 @@ export const features = {
     fundingMainnetOnly: "केवल Mainnet",
     fundingMainnetOnlyDescription: "केवल आपके नियंत्रण वाले, पुष्टि किए गए और स्वतंत्र रूप से उपलब्ध बिटकॉइन आउटपुट ही खर्च होते हैं। Private धनराशि और पहले के भुगतान आरक्षण अछूते रहते हैं; नेटवर्क माइनर शुल्क लागू होता है।",
   },
-  activityTitles: {
-    externalBitcoinSend: "बाहरी बिटकॉइन भेजना",
-    regtestDeposit: "Regtest जमा",
-  },
   activityLabels: {
     externalBitcoinSend: "बाहरी बिटकॉइन भेजना",
     regtestDeposit: "Regtest जमा",

@@ -172,10 +172,6 @@ export const features = {
     fundingMainnetOnly: "Hanya Mainnet",
     fundingMainnetOnlyDescription: "Hanya membelanjakan output Bitcoin terkonfirmasi yang tersedia secara independen dan Anda kendalikan. Dana Private dan reservasi pembayaran sebelumnya tidak tersentuh; biaya penambang jaringan berlaku.",
   },
-  activityTitles: {
-    externalBitcoinSend: "Pengiriman Bitcoin Eksternal",
-    regtestDeposit: "Setoran Regtest",
-  },
   activityLabels: {
     externalBitcoinSend: "Pengiriman Bitcoin Eksternal",
     regtestDeposit: "Setoran Regtest",

@@ -172,10 +172,6 @@ export const features = {
     fundingMainnetOnly: "Solo Mainnet",
     fundingMainnetOnlyDescription: "Spende solo output Bitcoin confermati e disponibili in modo indipendente che controlli tu. I fondi Private e le prenotazioni dei pagamenti precedenti restano intatti; si applica la commissione di rete per i miner.",
   },
-  activityTitles: {
-    externalBitcoinSend: "Invio Bitcoin esterno",
-    regtestDeposit: "Deposito Regtest",
-  },
   activityLabels: {
     externalBitcoinSend: "Invio Bitcoin esterno",
     regtestDeposit: "Deposito Regtest",

@@ -172,10 +172,6 @@ export const features = {
     fundingMainnetOnly: "Mainnet のみ",
     fundingMainnetOnlyDescription: "ご自身が管理する、承認済みで独立して利用可能なビットコインのアウトプットのみを使います。Private の資金と以前の支払いの予約分には触れません。ネットワークのマイナー手数料がかかります。",
   },
-  activityTitles: {
-    externalBitcoinSend: "外部へのビットコイン送金",
-    regtestDeposit: "Regtest 入金",
-  },
   activityLabels: {
     externalBitcoinSend: "外部へのビットコイン送金",
     regtestDeposit: "Regtest 入金",

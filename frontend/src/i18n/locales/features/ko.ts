@@ -172,10 +172,6 @@ export const features = {
     fundingMainnetOnly: "Mainnet만",
     fundingMainnetOnlyDescription: "직접 관리하는, 확인되고 독립적으로 사용 가능한 비트코인 출력만 사용합니다. Private 자금과 이전 결제의 예약분은 건드리지 않으며, 네트워크 채굴자 수수료가 적용됩니다.",
   },
-  activityTitles: {
-    externalBitcoinSend: "외부 비트코인 전송",
-    regtestDeposit: "Regtest 입금",
-  },
   activityLabels: {
     externalBitcoinSend: "외부 비트코인 전송",
     regtestDeposit: "Regtest 입금",

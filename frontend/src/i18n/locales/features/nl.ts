@@ -172,10 +172,6 @@ export const features = {
     fundingMainnetOnly: "Alleen Mainnet",
     fundingMainnetOnlyDescription: "Besteedt alleen bevestigde, onafhankelijk beschikbare Bitcoin-outputs die jij beheert. Private-saldo en eerdere betalingsreserveringen blijven onaangeroerd; er geldt een minerfee van het netwerk.",
   },
-  activityTitles: {
-    externalBitcoinSend: "Externe Bitcoin-verzending",
-    regtestDeposit: "Regtest-storting",
-  },
   activityLabels: {
     externalBitcoinSend: "Externe Bitcoin-verzending",
     regtestDeposit: "Regtest-storting",

@@ -172,10 +172,6 @@ export const features = {
     fundingMainnetOnly: "Tylko Mainnet",
     fundingMainnetOnlyDescription: "Wydaje tylko potwierdzone, niezależnie dostępne wyjścia Bitcoin, które kontrolujesz. Środki Private i wcześniejsze rezerwacje płatności pozostają nienaruszone; obowiązuje opłata dla górników sieci.",
   },
-  activityTitles: {
-    externalBitcoinSend: "Zewnętrzna wysyłka Bitcoin",
-    regtestDeposit: "Wpłata Regtest",
-  },
   activityLabels: {
     externalBitcoinSend: "Zewnętrzna wysyłka Bitcoin",
     regtestDeposit: "Wpłata Regtest",

@@ -172,10 +172,6 @@ export const features = {
     fundingMainnetOnly: "Somente Mainnet",
     fundingMainnetOnlyDescription: "Gasta somente saídas de Bitcoin confirmadas e disponíveis de forma independente que você controla. Os fundos Private e as reservas de pagamentos anteriores não são tocados; aplica-se a taxa de mineração da rede.",
   },
-  activityTitles: {
-    externalBitcoinSend: "Envio externo de Bitcoin",
-    regtestDeposit: "Depósito Regtest",
-  },
   activityLabels: {
     externalBitcoinSend: "Envio externo de Bitcoin",
     regtestDeposit: "Depósito Regtest",

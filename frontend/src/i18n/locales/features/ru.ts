@@ -172,10 +172,6 @@ export const features = {
     fundingMainnetOnly: "Только Mainnet",
     fundingMainnetOnlyDescription: "Расходуются только подтверждённые, независимо доступные выходы биткоина под вашим контролем. Средства Private и резервы прежних платежей не затрагиваются; взимается комиссия майнерам сети.",
   },
-  activityTitles: {
-    externalBitcoinSend: "Внешняя отправка биткоинов",
-    regtestDeposit: "Депозит Regtest",
-  },
   activityLabels: {
     externalBitcoinSend: "Внешняя отправка биткоинов",
     regtestDeposit: "Депозит Regtest",

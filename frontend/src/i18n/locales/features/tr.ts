@@ -172,10 +172,6 @@ export const features = {
     fundingMainnetOnly: "Yalnızca Mainnet",
     fundingMainnetOnlyDescription: "Yalnızca kontrolünüzdeki, onaylanmış ve bağımsız olarak kullanılabilir Bitcoin çıktılarını harcar. Private bakiye ve önceki ödeme rezervasyonlarına dokunulmaz; ağ madenci ücreti uygulanır.",
   },
-  activityTitles: {
-    externalBitcoinSend: "Harici Bitcoin Gönderimi",
-    regtestDeposit: "Regtest yatırması",
-  },
   activityLabels: {
     externalBitcoinSend: "Harici Bitcoin Gönderimi",
     regtestDeposit: "Regtest yatırması",

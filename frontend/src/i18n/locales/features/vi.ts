@@ -172,10 +172,6 @@ export const features = {
     fundingMainnetOnly: "Chỉ Mainnet",
     fundingMainnetOnlyDescription: "Chỉ chi các đầu ra Bitcoin đã xác nhận, khả dụng độc lập và do bạn kiểm soát. Số dư Private và các khoản giữ chỗ của thanh toán trước không bị động đến; áp dụng phí thợ đào của mạng.",
   },
-  activityTitles: {
-    externalBitcoinSend: "Gửi Bitcoin ra ngoài",
-    regtestDeposit: "Nạp tiền Regtest",
-  },
   activityLabels: {
     externalBitcoinSend: "Gửi Bitcoin ra ngoài",
     regtestDeposit: "Nạp tiền Regtest",

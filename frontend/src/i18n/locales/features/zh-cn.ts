@@ -172,10 +172,6 @@ export const features = {
     fundingMainnetOnly: "仅 Mainnet",
     fundingMainnetOnlyDescription: "只花费由您控制、已确认且可独立使用的比特币输出。Private 资金和之前付款的预留资金不受影响；需支付网络矿工费。",
   },
-  activityTitles: {
-    externalBitcoinSend: "外部比特币发送",
-    regtestDeposit: "Regtest 存入",
-  },
   activityLabels: {
     externalBitcoinSend: "外部比特币发送",
     regtestDeposit: "Regtest 存入",
