@@ -1,8 +1,8 @@
-// Balance routes in the real window against the stand-in wallet service, each signed by the real
-// native core and submitted exactly once per leg: a payout from the Private balance through its
-// customer policy to the receipt, a mixed route that passes the vault dialog twice (funding, then
-// the reserve withdrawal once the funding confirmed), and an original route resumed from the
-// pending route card (with axe and the keyboard on that card).
+// Chain-funded balance routes in the real window against the stand-in wallet service, each leg
+// signed by the real native core and submitted exactly once: a mixed route that passes the vault
+// dialog twice (funding, then the reserve withdrawal once the funding confirmed) to its confirmed
+// receipt, and an original route resumed from the pending route card (with axe and the keyboard
+// on that card). The payout from the Private balance alone is in send-submit.e2e.test.ts.
 // Runs when VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
 
 import { mkdtempSync } from "node:fs";
@@ -132,17 +132,6 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send route
 
   afterAll(async () => {
     await session?.close();
-  });
-
-  it("pays a Bitcoin address from the Private balance through the signed customer policy, once", async () => {
-    await control("funds", { walletId, privateSats: "500000", confirmedSats: "0" });
-    await openSend();
-    await openRouteDialog("0.001", false);
-    await authorizeInDialog();
-    const id = await cardRoute("Bitcoin transfer submitted");
-    expect((await submissions())[`balanceRoute:${id}`]).toBe(1);
-    await completeAndConfirm(id);
-    expect((await submissions())[`balanceRoute:${id}`]).toBe(1);
   });
 
   it("passes the dialog twice for a mixed route: the funding leg, then the payout once the funding confirmed", async () => {
