@@ -83,7 +83,10 @@ export function useOriginalRouteResume({ guard, onReviewed }: OriginalRouteResum
   const review = useCallback(async () => {
     const record = payment.routeRecord;
     const id = record === null ? undefined : routeIdentity(record);
+    const foreground = payment.foreground;
+    // only the route this page protects, known from its record
     if (payment.recoveryOnly || payment.checking || busy.current || id === undefined) return;
+    if (foreground === null || foreground.kind !== "balanceRoute" || foreground.operationId !== id) return;
     busy.current = true;
     setReviewing(true);
     try {
