@@ -11,7 +11,7 @@ import { join } from "node:path";
 import { Key, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { axeViolations } from "./axe";
-import { openSession, type DriverSession } from "./driver";
+import { openSession, programRunning, type DriverSession } from "./driver";
 import { pageModules } from "./in-page";
 import { ARTIFACTS_DIR, byButton, byScreen, byTestId, clickButton, navigateInPage, pageReady, reloadPage, visible, waitUntil, waitVisible } from "./pages/window";
 import { control, standinReachable, totpCode } from "./standin";
@@ -307,6 +307,8 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     const pending = JSON.parse((await stored(`velmorant.pending-send.v1.${walletId}`)) ?? "null") as { kind: string; operationId: string };
     expect(pending.kind).toBe("balanceRoute");
     expect(mine(await submissions(), before)).toEqual({ [`balanceRoute:${pending.operationId}`]: 1 });
+    expect(await axeViolations(session.driver, '[data-testid="pending-route-card"]')).toEqual([]);
+    await screenshot("send-pending-route-card.png");
 
     // delivered: the check closes it and the page lets another payment start
     await control("route-state", { id: pending.operationId, state: "COMPLETED" });
@@ -318,7 +320,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
 
   let lost = "";
 
-  it("keeps a payment whose answer was lost pending across a restart, and never submits it again", async () => {
+  it("keeps a payment whose answer was lost pending, on the status screen", async () => {
     const before = await submissions();
     await openSend();
     await composePrivate("0.002");
@@ -330,8 +332,16 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     expect(mine(await submissions(), before)).toEqual({ [`private:${lost}`]: 1 });
     expect(await axeViolations(session.driver, '[data-testid="payment-status-screen"]')).toEqual([]);
     await screenshot("send-status-lost-answer.png");
+  });
 
+  it("opens on the same payment after a restart and checks it without a second submission", async () => {
+    const before = await submissions();
     await session.close();
+    // the next start must not meet the closing program's single-instance lock
+    await waitUntil(async () => !programRunning(binary!), "the program to exit", 90_000).catch(async (error: unknown) => {
+      const { execSync } = await import("node:child_process");
+      throw new Error(`${String(error)}\n${execSync("ps -eo pid,ppid,stat,wchan:20,etime,args | grep -i velmorant || true").toString()}`);
+    });
     await start();
     await signIn();
     await navigateInPage(session.driver, "/send");
@@ -340,7 +350,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     await (await shown("check-original-payment")).click();
     await waitUntil(async () => (await statusText()).startsWith("Original status: queued. No replacement has been submitted."), "the checked status");
     expect(await statusText()).toContain(lost);
-    expect(mine(await submissions(), before)).toEqual({ [`private:${lost}`]: 1 });
+    expect(mine(await submissions(), before)).toEqual({});
   });
 
   it("checks the same payment in recovery-only mode from the restricted screen's options", async () => {

@@ -10,11 +10,11 @@ import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By, Key, type WebElement } from "selenium-webdriver";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { axeViolations } from "./axe";
 import { openSession, type DriverSession } from "./driver";
 import { pageModules } from "./in-page";
-import { ARTIFACTS_DIR, navigateInPage, pageReady, waitUntil } from "./pages/window";
+import { ARTIFACTS_DIR, navigateInPage, pageReady, saveScreenshot, waitUntil } from "./pages/window";
 import { control, standinReachable, totpCode } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -134,6 +134,12 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     await page.call("bridge", "verifyRecoveryWords", staged.wallet.wallet_id, staged.verification_indices,
       staged.verification_indices.map((i) => staged.recovery_words[i - 1]));
     walletId = (await page.call<{ walletId: string }>("session", "getDesktopSession")).walletId;
+  });
+
+  afterEach(async (context) => {
+    if (context.task.result?.state === "fail") {
+      await saveScreenshot(session.driver, `failed-settings-${context.task.name.replace(/\W+/g, "-").slice(0, 60)}`).catch(() => {});
+    }
   });
 
   afterAll(async () => {
@@ -327,6 +333,8 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     expect(await (await find(byId("settings-panel-appearance-first"))).getAttribute("value")).toBe("light");
     await noViolations();
     await screenshot("settings-appearance-fa.png");
+    await openSettings("profile");
+    await screenshot("settings-profile-fa.png");
     await openSettings("security");
     await screenshot("settings-security-fa.png");
     await navigateInPage(session.driver, "/security");

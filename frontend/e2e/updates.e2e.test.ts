@@ -1,7 +1,8 @@
 // Updates in the real window: the program's own updater (HTTPS, certificate checked against a
 // test authority, a manifest carrying a test minisign signature) asks a loopback update origin;
-// the page shows an offered release with the floating notice and the updates page, then "up to
-// date" and the error state after checks on demand. Each state passes axe-core.
+// the page shows an offered release with the floating notice, the sidebar's dot and the updates
+// page, then "up to date" (no dot) and the error state after checks on demand. Each state passes
+// axe-core.
 
 import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -65,6 +66,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("updates in
     const notice = await waitVisible(driver(), byTestId("update-notice"), "the update notice", 60_000);
     expect(await notice.getText()).toContain("New update available");
     expect(await notice.getText()).toContain("Velmorant 1.0.74");
+    await waitVisible(driver(), byTestId("update-dot"), "the blue dot on the sidebar's Updates entry");
     expect(await seriousViolations(driver())).toEqual([]);
     await notice.click();
     await waitUntil(async () => (await currentPath(driver())) === "/updates", "the updates route");
@@ -97,6 +99,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("updates in
     expect(origin.requests()).toBeGreaterThan(before);
     expect(await text("available-version")).toBe("Up to date");
     expect(await visible(driver(), byButton("Update Now"))).toBeUndefined();
+    expect(await driver().findElements(byTestId("update-dot"))).toEqual([]);
     expect(await seriousViolations(driver())).toEqual([]);
     await saveScreenshot(driver(), "updates-current");
   });

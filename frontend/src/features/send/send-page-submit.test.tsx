@@ -184,4 +184,42 @@ describe("a payment sent from the send page", () => {
     expect(field("recipient").value).toBe(PRIVATE);
     expect(field("amount").value).toBe("0.001");
   });
+  it("stops a signing that a lock overtook: nothing is submitted and the staged authorization is cancelled", async () => {
+    let capability: (value: string) => void = () => {};
+    native.authorizeSend.mockImplementationOnce(() => new Promise<string>((resolve) => (capability = resolve)));
+    renderPage();
+    await openDialog();
+    await confirm(PASSWORD);
+    await waitFor(() => expect(native.authorizeSend).toHaveBeenCalledTimes(1));
+    securityHandlers.forEach((handler) => handler("locked"));
+    capability("capability-late");
+    await waitFor(() => expect(service.callsTo("POST /api/bitcoin/send-authorization/ch-1/cancel").length).toBeGreaterThan(0));
+    await waitFor(() => expect(screen.queryByTestId("vault-authorization-dialog")).toBeNull());
+    expect(service.callsTo("POST /api/bitcoin/send-authorization")).toEqual([]);
+    expect(native.signAuthorizedTransaction).not.toHaveBeenCalled();
+    expect(service.callsTo("POST /api/transfers")).toEqual([]);
+    expect(localStorage.getItem(PENDING_KEY)).toBeNull();
+  });
+  it("keeps a payment whose submission a lock overtook pending, on the status screen, cancelling nothing", async () => {
+    let answer: () => void = () => {};
+    service.on("POST /api/transfers", async (call) => {
+      await new Promise<void>((resolve) => (answer = resolve));
+      const id = (call.body as { intent: { paymentIntentId: string } }).intent.paymentIntentId;
+      return { body: { paymentIntentId: id, status: "queued" } };
+    });
+    renderPage();
+    await openDialog();
+    await confirm(PASSWORD);
+    await waitFor(() => expect(service.callsTo("POST /api/transfers")).toHaveLength(1));
+    securityHandlers.forEach((handler) => handler("locked"));
+    answer();
+    const text = await screen.findByTestId("payment-status-text", {}, { timeout: 6000 });
+    expect(text.textContent).toBe(
+      "Unable to verify the original payment. It may already have been accepted. Select Check original payment before retrying; do not create another payment.",
+    );
+    const intent = (service.callsTo("POST /api/transfers")[0]!.body as { intent: { paymentIntentId: string } }).intent;
+    expect(localStorage.getItem(PENDING_KEY)).toBe(JSON.stringify({ walletId: "w-1", kind: "private", operationId: intent.paymentIntentId }));
+    expect(service.calls.filter((call) => call.path.endsWith("/cancel"))).toEqual([]);
+    expect(service.callsTo("POST /api/transfers")).toHaveLength(1);
+  });
 });

@@ -534,14 +534,14 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
 
   // ---- the authorization dialog and the submission ----
   const closeAuthorization = () => setHandoff(undefined);
+  // while a signed payment is being submitted, what it staged is its own: neither a discard nor a
+  // lock cancels it (a failure before its pending record hands it back first)
   const discardAuthorization = () => {
-    handedOver.current = false;
-    void staging.discardStagedAuthorization();
+    if (!handedOver.current) void staging.discardStagedAuthorization();
   };
   const onLocked = () => {
-    handedOver.current = false;
     setHandoff(undefined);
-    void staging.discardEverything();
+    if (!handedOver.current) void staging.discardEverything();
   };
   const onSubmitting = () => {
     handedOver.current = true;
@@ -563,6 +563,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     }
   };
   const onSubmissionFailed = (error: unknown) => {
+    handedOver.current = false;
     // the fee policy changed under the signed payment: back to the form, the policy read again
     if (error instanceof Error && error.message.includes("ERR_TRANSFER_POLICY_CHANGED")) {
       void staging.discardEverything();

@@ -238,7 +238,6 @@ export function PaymentAuthorization({
     async (result: SignedSend, figures: ReviewedFigures, error: unknown) => {
       const message = error instanceof Error ? error.message : "";
       const policyChanged = message.includes("ERR_TRANSFER_POLICY_CHANGED");
-      if (policyChanged) onSubmissionFailed?.(error);
       if (result.context.kind === "bitcoinClient") {
         const approvalId = result.context.approval.approvalId;
         try {
@@ -256,7 +255,7 @@ export function PaymentAuthorization({
       const description = policyChanged ? text("txFeePolicyUnavailable") : message !== "" ? message : text("txNotSubmitted");
       toast({ title: text("txSubmissionFailed"), description, variant: "destructive" });
     },
-    [payment, onSubmitted, onSubmissionFailed, text],
+    [payment, onSubmitted, text],
   );
 
   const authorized = useCallback(() => {
@@ -264,24 +263,26 @@ export function PaymentAuthorization({
     const attempt = signedWith.current;
     if (result === null || attempt === null) return;
     const at = signedAt.current;
+    // From here the payment is the submission's: a lock meanwhile fails its guard, but cancels
+    // nothing of a payment that may already be accepted.
+    const record = serverAuthorization.current;
+    signed.current = null;
+    signedWith.current = null;
+    serverAuthorization.current = null;
     onSubmitting?.();
     void payment
       .submit(result, attempt.figures, () => locked.current || signingGeneration.current !== at, () => attempt.guard.assert())
       .then(
-        (outcome) => {
-          // the payment is the Send page's now: nothing of it is cancelled any more
-          signed.current = null;
-          signedWith.current = null;
-          serverAuthorization.current = null;
-          onSubmitted?.(outcome);
-        },
+        (outcome) => onSubmitted?.(outcome),
         (error: unknown) => {
-          // a failure before the pending record: nothing was sent by this submission
+          // a failure before the pending record: nothing was sent, so the authorization is cancelled
+          onSubmissionFailed?.(error);
+          serverAuthorization.current = record;
           discard();
           void afterFailedSubmission(result, attempt.figures, error);
         },
       );
-  }, [payment, onSubmitting, onSubmitted, discard, signingGeneration, afterFailedSubmission]);
+  }, [payment, onSubmitting, onSubmitted, onSubmissionFailed, discard, signingGeneration, afterFailedSubmission]);
 
   const openChange = useCallback(
     (next: boolean) => {
