@@ -12,6 +12,7 @@ import { recoveryPackageControlRoutes, recoveryPackageRoutes } from "./recovery-
 import { protectedSettingsControlRoutes, protectedSettingsRoutes } from "./protected-settings-routes.mjs";
 import { Reply } from "./reply.mjs";
 import { restoreRoutes } from "./restore-routes.mjs";
+import { routeFundingRoutes } from "./route-funding.mjs";
 import { sendControlRoutes, sendRoutes } from "./send-routes.mjs";
 import { paymentControlRoutes, paymentRoutes } from "./payment-routes.mjs";
 import { paymentSeedControlRoutes } from "./payment-seed-routes.mjs";
@@ -141,6 +142,7 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     ...networkRoutes,
     ...paymentRoutes,
     ...submissionRoutes,
+    ...routeFundingRoutes,
     ...protectedSettingsRoutes,
     ...(control ? [...controlRoutes, ...preferenceControlRoutes, ...activityControlRoutes, ...sendControlRoutes, ...paymentControlRoutes, ...submissionControlRoutes, ...recoveryPackageControlRoutes] : []),
     ...(control ? networkControlRoutes : []),

@@ -26,7 +26,8 @@ const APPROVAL_LIFETIME_SECONDS = 600;
 const MAX_SATS = 2_100_000_000_000_000n;
 
 /**
- * @typedef {{ walletId: string, payload: Record<string, any>, psbt: string, cancelled: boolean }} Approval
+ * @typedef {{ walletId: string, payload: Record<string, any>, psbt: string, cancelled: boolean, routeId?: string }} Approval
+ *   An approval; one with `routeId` is the funding leg of that balance route.
  */
 
 /** @type {WeakMap<object, Map<string, Approval>>} */
@@ -98,22 +99,23 @@ function plan(coins, amount) {
   refuse(409, "SEND_INSUFFICIENT_FUNDS", "Insufficient spendable Bitcoin to cover this payment and its network fee.");
 }
 
-/** @type {import("./app.mjs").Handler} */
-function prepare(context) {
-  const b = checkBody(
-    context.body,
-    { recipient: text(14, 100), tierId: isTierId, policyVersion: (v) => typeof v === "string" && /^[1-9][0-9]*$/.test(v) },
-    { amountSats: positiveSats, maximum: (v) => v === true },
-  );
-  if ((b.amountSats === undefined) === (b.maximum === undefined)) {
-    refuse(400, "INVALID_REQUEST", "send either \"amountSats\" or \"maximum\"");
-  }
-  if (b.policyVersion !== POLICY_VERSION) refuse(409, "SEND_QUOTE_CHANGED", "the fee policy changed");
+/**
+ * Builds, signs and keeps an approval: a PSBT over the wallet's coins that pays one output of
+ * `role` (with `amount`, or with everything the coins hold when it is null) and returns change to
+ * the account's first change key. A funding leg of a balance route names its route, never pays
+ * more network fee than `feeLimit`, and never has a bound on its outputs.
+ * @param {import("./app.mjs").Context} context
+ * @param {{ address: string, role: "recipient" | "reserve_funding", amount: bigint | null, tierId: string, feeLimit?: bigint, routeId?: string }} order
+ */
+export function approvePsbt(context, order) {
   const wallet = walletOf(context);
   const registered = accountOf(wallet);
   if (registered === undefined) refuse(409, "SEND_DESCRIPTOR_UNAVAILABLE", "register the wallet's Bitcoin account first");
-  const script = recipientScript(b.recipient);
-  const chosen = plan(coinsOf(wallet), b.maximum === true ? null : BigInt(b.amountSats));
+  const script = recipientScript(order.address);
+  const chosen = plan(coinsOf(wallet), order.amount);
+  if (order.feeLimit !== undefined && chosen.fee > order.feeLimit) {
+    refuse(409, "SEND_INSUFFICIENT_FUNDS", "The funding transaction's network fee would exceed its authorised limit.");
+  }
 
   const derivation = (/** @type {0 | 1} */ branch, /** @type {number} */ index) => {
     const output = accountOutput(registered.account, branch, index);
@@ -146,7 +148,7 @@ function prepare(context) {
   }
   const psbtBytes = tx.toPSBT();
   const approvalId = randomUUID();
-  const recipientAmount = Number(chosen.recipient);
+  const paid = Number(chosen.recipient);
   /** @type {Record<string, any>} */
   const payload = {
     approvalVersion: 1,
@@ -156,15 +158,15 @@ function prepare(context) {
     expiresAt: Math.floor(context.now / 1000) + APPROVAL_LIFETIME_SECONDS,
     psbtSha256: sha256Hex(Buffer.from(psbtBytes)),
     inputs,
-    outputs: [{ role: "recipient", address: b.recipient, amountSats: recipientAmount }],
+    outputs: [{ role: order.role, address: order.address, amountSats: paid }],
     ...(change === undefined ? {} : { change }),
     minerFeeSats: Number(chosen.fee),
     policyVersion: Number(POLICY_VERSION),
-    maximum: b.maximum === true ? recipientAmount : 0,
+    maximum: order.amount === null ? paid : 0,
     nonce: randomUUID(),
     serviceFeeSats: 0,
-    totalDebitSats: recipientAmount + Number(chosen.fee),
-    tierId: b.tierId,
+    totalDebitSats: paid + Number(chosen.fee),
+    tierId: order.tierId,
   };
   const alteration = payloadAlterations.get(context.state);
   if (alteration !== undefined) {
@@ -173,12 +175,29 @@ function prepare(context) {
   }
   const payloadBytes = Buffer.from(JSON.stringify(payload), "utf8");
   const psbt = Buffer.from(psbtBytes).toString("base64");
-  approvalsOf(context.state).set(approvalId, { walletId: wallet.walletId, payload, psbt, cancelled: false });
+  /** @type {Approval} */
+  const approval = { walletId: wallet.walletId, payload, psbt, cancelled: false };
+  if (order.routeId !== undefined) approval.routeId = order.routeId;
+  approvalsOf(context.state).set(approvalId, approval);
   return {
     approvalId,
     psbt,
     envelope: { payloadBase64: payloadBytes.toString("base64"), signatureBase64: signEd25519(context.keys.sendAuthorization.privatePkcs8, payloadBytes) },
   };
+}
+
+/** @type {import("./app.mjs").Handler} */
+function prepare(context) {
+  const b = checkBody(
+    context.body,
+    { recipient: text(14, 100), tierId: isTierId, policyVersion: (v) => typeof v === "string" && /^[1-9][0-9]*$/.test(v) },
+    { amountSats: positiveSats, maximum: (v) => v === true },
+  );
+  if ((b.amountSats === undefined) === (b.maximum === undefined)) {
+    refuse(400, "INVALID_REQUEST", "send either \"amountSats\" or \"maximum\"");
+  }
+  if (b.policyVersion !== POLICY_VERSION) refuse(409, "SEND_QUOTE_CHANGED", "the fee policy changed");
+  return approvePsbt(context, { address: b.recipient, role: "recipient", amount: b.maximum === true ? null : BigInt(b.amountSats), tierId: b.tierId });
 }
 
 /** @type {import("./app.mjs").Handler} */

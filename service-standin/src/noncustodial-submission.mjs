@@ -10,6 +10,7 @@ import { fundsOf } from "./demo-funds.mjs";
 import { approvalsOf } from "./noncustodial-routes.mjs";
 import { consumeAuthorization, walletOfSession } from "./send-token-routes.mjs";
 import { countSubmission } from "./submission-counter.mjs";
+import { fundingBroadcast, fundingLegCovered } from "./route-funding.mjs";
 
 /**
  * @typedef {{ state: string, txid: string | null, rawHex: string | null, createdAt: number, updatedAt: number }} ApprovalProgress
@@ -86,7 +87,9 @@ function submit(context) {
   if (envelope.payloadBase64 !== Buffer.from(JSON.stringify(approval.payload), "utf8").toString("base64")) {
     refuse(409, "APPROVAL_MISMATCH", "the envelope is not the approval's");
   }
-  consumeAuthorization(context, b.authorization, "noncustodial", b.approvalId);
+  const routeId = approval.routeId;
+  if (routeId === undefined) consumeAuthorization(context, b.authorization, "noncustodial", b.approvalId);
+  else fundingLegCovered(context, b.authorization, routeId, b.approvalId);
   const signed = readPsbt(b.psbt);
   checkSignatures(readPsbt(approval.psbt), signed);
   signed.finalize();
@@ -95,6 +98,7 @@ function submit(context) {
   progressOf(context.state).set(b.approvalId, { state: "BROADCAST", txid, rawHex: signed.hex, createdAt: now, updatedAt: now });
   const funds = fundsOf(wallet);
   funds.confirmedSats -= BigInt(approval.payload.totalDebitSats);
+  if (routeId !== undefined) fundingBroadcast(context, routeId, txid);
   return { approvalId: b.approvalId, state: "BROADCAST", txid };
 }
 
@@ -133,7 +137,8 @@ function describe(context, approvalId, approval) {
 function list(context) {
   const wallet = walletOfSession(context);
   return [...approvalsOf(context.state)]
-    .filter(([, approval]) => approval.walletId === wallet.walletId)
+    // A route's funding leg is part of that route, not a payment of its own.
+    .filter(([, approval]) => approval.walletId === wallet.walletId && approval.routeId === undefined)
     .map(([id, approval]) => describe(context, id, approval))
     .reverse();
 }

@@ -29,6 +29,7 @@ function seedRoute({ state, body, now }) {
     network: "regtest", destination: BITCOIN, amountSats: "50000", serviceFeeSats: "500", minerFeeSats: "1200", totalDebitSats: "51700",
     privateContributionSats: "51700", mainnetContributionSats: "0", state: b.state, authorization: "",
     authorizationBinding: /** @type {any} */ (undefined), signingAttempted: broadcast,
+    fundingFeeMaxSats: null, fundingApprovalId: null, approvalState: null, fundingTxid: null, fundingReads: 0,
     reserveWithdrawalTxid: broadcast ? randomBytes(32).toString("hex") : null, createdAt: now, updatedAt: now,
   });
   return { id, state: b.state };

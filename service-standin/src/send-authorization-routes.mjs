@@ -182,7 +182,7 @@ function noncustodialPreview(context) {
   });
   const wallet = walletOf(context);
   const approval = approvalsOf(context.state).get(b.approvalId);
-  if (approval === undefined || approval.walletId !== wallet.walletId) refuse(404, "APPROVAL_NOT_FOUND", "no such approval");
+  if (approval === undefined || approval.walletId !== wallet.walletId || approval.routeId !== undefined) refuse(404, "APPROVAL_NOT_FOUND", "no such approval");
   if (approval.cancelled) refuse(409, "APPROVAL_CANCELLED", "the approval was cancelled");
   const payload = approval.payload;
   if (payload.expiresAt * 1000 <= context.now) refuse(409, "APPROVAL_EXPIRED", "the approval expired");

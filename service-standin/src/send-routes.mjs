@@ -15,6 +15,7 @@ import {
   isTierId,
 } from "./fee-terms.mjs";
 import { routeQuote, serviceFee } from "./route-quotes.mjs";
+import { checkOriginalBinding } from "./route-lifecycle-routes.mjs";
 import { withSendFaults } from "./send-faults.mjs";
 import { alterNextBinding, issueChallenge, otherKindPreview } from "./send-authorization-routes.mjs";
 
@@ -101,6 +102,11 @@ function checkRouteBinding(context, binding) {
   if (binding.walletId !== undefined && binding.walletId !== wallet.walletId) refuse(403, "WALLET_UNAVAILABLE", "the binding names another wallet");
   if (!destination(binding.recipient) || !positiveSats(binding.amountSats) || !tierId(binding.tierId)) {
     refuse(400, "INVALID_REQUEST", "invalid binding figures");
+  }
+  if (binding.operationId !== undefined) {
+    // A binding rebuilt from one of the wallet's routes is held to that route, not to a new quote.
+    checkOriginalBinding(context, binding);
+    return;
   }
   const quote = quoteFor(context, /** @type {string} */ (binding.recipient), /** @type {string} */ (binding.amountSats), /** @type {string} */ (binding.tierId));
   const changed = QUOTED_MEMBERS.some(([member, quoted]) => binding[member] !== undefined && binding[member] !== quote[quoted]);

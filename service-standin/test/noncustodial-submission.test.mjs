@@ -3,8 +3,8 @@ import { HDKey } from "@scure/bip32";
 import * as btc from "@scure/btc-signer";
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { REGTEST, TEST_VERSIONS } from "../src/bitcoin-account.mjs";
-import { newWallet, signIn, startStandin } from "./support.mjs";
+import { TEST_VERSIONS } from "../src/bitcoin-account.mjs";
+import { newWallet, registerAccount, signIn, startStandin } from "./support.mjs";
 
 const RECIPIENT = "bcrt1qw508d6qejxtdg4y5r3zarvary0c5xw7kygt080";
 const SEED = Buffer.from("1f1e1d1c1b1a191817161514131211100f0e0d0c0b0a09080706050403020100", "hex");
@@ -17,7 +17,6 @@ describe("client-signed submission", () => {
   /** @type {string} */
   let walletId;
   const master = HDKey.fromMasterSeed(SEED, TEST_VERSIONS);
-  const account = master.derive("m/84'/1'/0'");
 
   before(async () => {
     s = await startStandin();
@@ -25,17 +24,7 @@ describe("client-signed submission", () => {
     bearer = { authorization: `Bearer ${signed.token}` };
     walletId = signed.walletId;
     await s.request("POST", "/standin/control/funds", { walletId, privateSats: "0", confirmedSats: "400000" });
-    const xpub = account.publicExtendedKey;
-    const fingerprint = master.fingerprint.toString(16).padStart(8, "0");
-    const address = (/** @type {number} */ branch) => btc.p2wpkh(/** @type {Uint8Array} */ (account.deriveChild(branch).deriveChild(0).publicKey), REGTEST).address;
-    const registered = await s.request("POST", "/api/bitcoin/noncustodial/account", {
-      network: "regtest",
-      accountXpub: xpub,
-      receiveDescriptor: `wpkh([${fingerprint}/84'/1'/0']${xpub}/0/*)`,
-      changeDescriptor: `wpkh([${fingerprint}/84'/1'/0']${xpub}/1/*)`,
-      firstReceiveAddress: address(0),
-      firstChangeAddress: address(1),
-    }, bearer);
+    const registered = await registerAccount(s, bearer, master);
     assert.equal(registered.status, 200, JSON.stringify(registered.body));
   });
   after(() => s.close());

@@ -3,7 +3,9 @@
 
 import { generateKeyPairSync, sign } from "node:crypto";
 import { createServer } from "node:http";
+import { p2wpkh } from "@scure/btc-signer";
 import { createStandin } from "../src/app.mjs";
+import { REGTEST } from "../src/bitcoin-account.mjs";
 import { identityAddress } from "../src/identity-address.mjs";
 import { generateKeys } from "../src/keys.mjs";
 
@@ -106,4 +108,26 @@ export async function signIn(s, wallet, factor = {}) {
     ...factor,
   });
   return { walletId, deviceId, auth, token: auth.body.accessToken };
+}
+
+/**
+ * Registers the BIP84 test account of a master key for the session: its extended key, the two
+ * descriptors with the key's origin and the first receive and change addresses.
+ * @param {Awaited<ReturnType<typeof startStandin>>} s
+ * @param {Record<string, string>} bearer
+ * @param {import("@scure/bip32").HDKey} master
+ */
+export async function registerAccount(s, bearer, master) {
+  const account = master.derive("m/84'/1'/0'");
+  const xpub = account.publicExtendedKey;
+  const fingerprint = master.fingerprint.toString(16).padStart(8, "0");
+  const address = (/** @type {number} */ branch) => p2wpkh(/** @type {Uint8Array} */ (account.deriveChild(branch).deriveChild(0).publicKey), REGTEST).address;
+  return s.request("POST", "/api/bitcoin/noncustodial/account", {
+    network: "regtest",
+    accountXpub: xpub,
+    receiveDescriptor: `wpkh([${fingerprint}/84'/1'/0']${xpub}/0/*)`,
+    changeDescriptor: `wpkh([${fingerprint}/84'/1'/0']${xpub}/1/*)`,
+    firstReceiveAddress: address(0),
+    firstChangeAddress: address(1),
+  }, bearer);
 }

@@ -48,6 +48,8 @@ import type { SubmissionOutcome } from "./authorization/submit-payment";
 import { TransferPreviewScreen } from "./transfer-preview-screen";
 import { useFeePolicy } from "./use-fee-policy";
 import { useFundsCheck } from "./use-funds-check";
+import { resumeContext, REVIEW_AGAIN } from "./original-route-resume";
+import { stagedRouteContext, useOriginalRouteResume } from "./use-original-route-resume";
 
 export const PAYMENT_GUARD_TEXT = "Wallet access changed. Review the payment again.";
 
@@ -448,8 +450,34 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     }
   };
 
+  // ---- an original route reviewed from a pending screen, shown and signed in resume mode ----
+  const originalRoute = useOriginalRouteResume({
+    guard,
+    onReviewed: ({ staged, form: shownForm, preview }) => {
+      void staging.discardEverything();
+      form.setValue("transferType", shownForm.transferType);
+      form.setValue("recipient", shownForm.recipient);
+      form.setValue("amount", shownForm.amount);
+      bump();
+      const context = resumeContext(staged);
+      if (context.kind === "balanceRoute") staging.context = stagedRouteContext(context);
+      staging.bindingAnswer = { ...staged.answer, binding: { ...staged.answer.binding } };
+      setHandoff(undefined);
+      setOutcome({ kind: "route", preview, recipient: shownForm.recipient });
+    },
+  });
+  const resuming = payment.resumeMode && originalRoute.staged !== null;
+  /** The handoff of the dialog last opened: a continuation reopens it for the payout. */
+  const lastHandoff = useRef<AuthorizationHandoff | undefined>(undefined);
+  if (handoff !== undefined) lastHandoff.current = handoff;
+
   const onBack = async () => {
     setBusy(true);
+    if (payment.resumeMode) {
+      // back from an original's preview: the original is shown again, nothing new is composed
+      originalRoute.clear();
+      payment.setResumeMode(false);
+    }
     try {
       await staging.discardEverything();
       setOutcome(undefined);
@@ -458,11 +486,22 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     }
   };
 
+  /** The reviewed original route checked once more (resume mode): what the dialog signs. */
+  const resumedHandoff = async (preview: PreviewOutcome["preview"]): Promise<AuthorizationHandoff> => {
+    await guard();
+    await staging.discardStagedAuthorization();
+    const context = await originalRoute.resume();
+    if (context.kind !== "balanceRoute") throw new Error(REVIEW_AGAIN);
+    staging.context = stagedRouteContext(context);
+    staging.bindingAnswer = { ...context.answer, binding: { ...context.answer.binding } };
+    return { context: staging.context, bindingAnswer: staging.bindingAnswer, preview, paymentIds: reviewed.ids };
+  };
+
   const onAuthorize = async () => {
     if (recoveryOnly || outcome === undefined) return;
     setAuthorizing(true);
     try {
-      const next = await runAuthorization({
+      const next = resuming ? await resumedHandoff(outcome.preview) : await runAuthorization({
         locale,
         inDesktop,
         preview: outcome.preview,
@@ -508,11 +547,21 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
   const onSubmitting = () => {
     handedOver.current = true;
   };
-  const onSubmitted = (_outcome: SubmissionOutcome | null) => {
+  const onSubmitted = (outcome: SubmissionOutcome | null) => {
     // the pending record holds the payment now; a receipt resets this screen through the fresh payment
     staging.forgetSubmitted();
     handedOver.current = false;
+    const previous = lastHandoff.current;
     setHandoff(undefined);
+    if (outcome?.kind === "continuation" && outcome.context.kind === "balanceRoute" && previous !== undefined) {
+      // the funding confirmed: the dialog opens again for the reserve withdrawal
+      originalRoute.adopt(outcome.context);
+      staging.context = stagedRouteContext(outcome.context);
+      staging.bindingAnswer = { ...outcome.context.answer, binding: { ...outcome.context.answer.binding } };
+      setHandoff({ ...previous, context: staging.context, bindingAnswer: staging.bindingAnswer });
+    } else {
+      originalRoute.clear();
+    }
   };
   const onSubmissionFailed = (error: unknown) => {
     handedOver.current = false;

@@ -6,7 +6,6 @@ import { isNativeDesktop } from "../../../desktop";
 import { txText, useSettingsText, type TxTextKey } from "../../../i18n";
 import { toast } from "../../../lib/toast-store";
 import { nativeWallet } from "../../../native-wallet";
-import { routeIdentity } from "../original-route-binding";
 import { getWithSession, postWithSession } from "../pending/payment-service";
 import { useSendPayment } from "../pending/send-payment-context";
 import { isTxid } from "../pending/payment-identity";
@@ -16,11 +15,12 @@ import { startLockMonitor } from "./lock-monitor";
 import { factorMembers, type AuthorizationContext, type RouteRecord, type ServerAuthorization, type SignedSend } from "./payment-context";
 import { Generation, NormalPaymentGuard } from "./payment-guard";
 import { closedPreparationId, isClosedPreparation } from "./closed-preparation";
+import { releaseFailedAttempt } from "./failed-attempt";
 import { signPayment } from "./sign-payment";
 import { readWithDesktopSession } from "../../../session/desktop-session";
 import { VaultAuthorizationDialog } from "./vault-authorization-dialog";
 
-export const PREPARATION_NOT_CLOSED = "The original preparation could not yet be closed. Check that operation before sending again.";
+export { PREPARATION_NOT_CLOSED } from "./failed-attempt";
 
 export interface PaymentAuthorizationProps {
   context: AuthorizationContext | null;
@@ -213,14 +213,13 @@ export function PaymentAuthorization({
         if (current?.kind === "balanceRoute" && current.binding.routeDirection === "PRIVATE_TO_MAINNET") {
           await closePreparation(error, current).catch(() => {});
         }
-        const route = createdRoute as RouteRecord | null;
-        const id = route === null ? undefined : routeIdentity(route);
-        if (current !== null && id !== undefined) {
-          try {
-            await postWithSession(current.session, `/api/balance-routing/${encodeURIComponent(id)}/cancel`, {});
-          } catch {
-            payment.adoptForeground({ walletId: current.session.walletId, kind: "balanceRoute", operationId: id }, PREPARATION_NOT_CLOSED);
-          }
+        if (current !== null) {
+          const session = current.session;
+          await releaseFailedAttempt(createdRoute as RouteRecord | null, {
+            cancel: (id) => postWithSession(session, `/api/balance-routing/${encodeURIComponent(id)}/cancel`, {}),
+            refreshWallet: payment.refreshWallet,
+            adopt: (id, statusText) => payment.adoptForeground({ walletId: session.walletId, kind: "balanceRoute", operationId: id }, statusText),
+          });
         }
         discard();
         throw error;

@@ -6,7 +6,8 @@ import type { SecurityStatus } from "../../../native-records";
 import { routeIdentity } from "../original-route-binding";
 import { isTxid, type PaymentIdentity } from "../pending/payment-identity";
 import type { TransferReceipt } from "../pending/transfer-receipt";
-import type { RouteRecord, SignedSend } from "./payment-context";
+import { continuationAfterFunding, readBindingAnswer } from "../original-route-resume";
+import type { AuthorizationContext, RouteRecord, SignedSend } from "./payment-context";
 
 export const LOCK_INVALIDATED = "Wallet lock invalidated this transfer.";
 export const IDENTITY_UNAVAILABLE = "Original payment identity is unavailable.";
@@ -46,13 +47,15 @@ export interface SubmissionDeps {
   onTrackedApproval: (answer: Record<string, unknown>) => void;
   refreshWallet: () => void;
   sleep: (ms: number) => Promise<void>;
+  /** The clock of rebuilt bindings (Date.now when absent). */
+  now?: () => number;
   texts: { notSubmitted: string; routingPrepareFailed: string; routingSettlementPending: string };
 }
 
 export type SubmissionOutcome =
   | { kind: "receipt"; receipt: TransferReceipt }
   | { kind: "pendingRoute"; identity: PaymentIdentity; record: RouteRecord }
-  | { kind: "continuation"; identity: PaymentIdentity; record: RouteRecord }
+  | { kind: "continuation"; identity: PaymentIdentity; record: RouteRecord; context: AuthorizationContext }
   | { kind: "foregroundChanged" };
 
 /** Thrown by failures after the pending record was written: the payment may have been accepted. */
@@ -199,7 +202,14 @@ async function afterWrite(
       if (continued.state !== "RESERVE_WITHDRAWAL_PREPARED" || typeof continued.authorization !== "string") {
         throw new Error(deps.texts.routingPrepareFailed);
       }
-      return { kind: "continuation", identity, record: continued };
+      // The reserve withdrawal is signed in a second pass through the dialog.
+      const fetched = await deps.read(`/api/balance-routing/${encodeURIComponent(id)}`);
+      const context = await continuationAfterFunding(signed.context.session, fetched, continued, {
+        preview: async (_session, binding) =>
+          readBindingAnswer(await deps.post("/api/balance-routing/authorization/preview", { binding }), deps.texts.routingPrepareFailed),
+        now: deps.now ?? Date.now,
+      });
+      return { kind: "continuation", identity, record: continued, context };
     }
     if (last !== undefined && FINAL_ROUTE_STATES.includes(String(last.state))) {
       throw new Error(typeof last.errorCode === "string" && last.errorCode !== "" ? last.errorCode : deps.texts.notSubmitted);

@@ -61,8 +61,9 @@ function selected(p: ReturnType<typeof useSendPayment>, { watchOnly, authorizing
 }
 
 function SelectedScreen(props: PendingPaymentGateProps) {
-  const { watchOnly, onResumeRoute } = props;
+  const { watchOnly } = props;
   const p = useSendPayment();
+  const onResumeRoute = props.onResumeRoute ?? p.requestResume;
   const routeForeground = p.foreground !== null && p.foreground.kind === "balanceRoute" ? p.foreground : null;
   const card = routeForeground === null ? null : pendingRouteCard(p.routeRecord, routeForeground);
   const screen = selected(p, props);
@@ -81,7 +82,7 @@ function SelectedScreen(props: PendingPaymentGateProps) {
           resetting={p.resetting}
           onRefresh={() => void p.checkOriginal()}
           onAnotherPayment={another}
-          onReview={() => onResumeRoute?.()}
+          onReview={onResumeRoute}
           onViewActivity={() => void p.resetForAnother("/activity")}
         />
       );

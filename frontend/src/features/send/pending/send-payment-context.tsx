@@ -93,6 +93,11 @@ export interface SendPaymentValue {
   closeCancelledRoute: (route: ServiceRecord, sessionWalletId: string) => void;
   /** Called by the form when a new payment's form should be fresh (new ids drawn). */
   onFreshPayment: (listener: () => void) => () => void;
+  /** "Review and resume original payment" on a pending screen: the send screen reviews the route. */
+  requestResume: () => void;
+  onResumeRequest: (listener: () => void) => () => void;
+  /** Reads the wallet's activity, Bitcoin balance and summary again. */
+  refreshWallet: () => void;
   /** The authorization step reports what it holds (staged, signed, dialog open, authorizing); the monitors stand aside meanwhile. */
   reportAuthorization: (flags: Partial<AuthorizationFlags>) => void;
   /** The approval this screen prepared or submitted, re-read while it may still move. */
@@ -148,6 +153,7 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
   const submittingRef = useRef(false);
   const signedRef = useRef<{ signed: SignedSend; figures: ReviewedFigures } | null>(null);
   const freshListeners = useRef(new Set<() => void>());
+  const resumeListeners = useRef(new Set<() => void>());
   const authorizationFlags = useRef<AuthorizationFlags>(NO_AUTHORIZATION);
   const [trackedApproval, setTrackedApproval] = useState<ServiceRecord | null>(null);
   const [firstCheckLoading, setFirstCheckLoading] = useState(false);
@@ -253,9 +259,12 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
           setSuccessReceipt(outcome.receipt);
           setForeground(null);
           setStatusText("");
+          setResumeMode(false);
           freshPayment();
         } else if (outcome.kind === "pendingRoute") {
           setRouteRecord(outcome.record);
+          // a resumed route that is now on its way shows as the pending route, not as its preview
+          setResumeMode(false);
           signedRef.current = null;
         } else if (outcome.kind === "continuation") {
           setRouteRecord(outcome.record);
@@ -473,6 +482,14 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
     return () => void freshListeners.current.delete(listener);
   }, []);
 
+  const requestResume = useCallback(() => {
+    for (const listener of [...resumeListeners.current]) listener();
+  }, []);
+  const onResumeRequest = useCallback((listener: () => void) => {
+    resumeListeners.current.add(listener);
+    return () => void resumeListeners.current.delete(listener);
+  }, []);
+
   const value = useMemo<SendPaymentValue>(
     () => ({
       walletId,
@@ -499,6 +516,9 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
       cancelOriginalRoute,
       closeCancelledRoute,
       onFreshPayment,
+      requestResume,
+      onResumeRequest,
+      refreshWallet,
       reportAuthorization,
       trackedApproval,
       setTrackedApproval,
@@ -506,7 +526,7 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
     [
       walletId, recoveryOnly, foreground, statusText, routeRecord, successReceipt, broadcastReceipt, checking, resetting, submitting,
       loading, resumeMode, lockGeneration, registerLock, isNormalAccessCurrent, runSubmission, checkOriginal, resetForAnother,
-      adoptForeground, cancelOriginalRoute, closeCancelledRoute, onFreshPayment, reportAuthorization, trackedApproval, opened,
+      adoptForeground, cancelOriginalRoute, closeCancelledRoute, onFreshPayment, requestResume, onResumeRequest, refreshWallet, reportAuthorization, trackedApproval, opened,
       firstCheckLoading,
     ],
   );

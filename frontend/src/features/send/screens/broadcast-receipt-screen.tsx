@@ -58,7 +58,11 @@ export function BroadcastReceiptScreen({ receipt, recoveryOnly, checking, onChec
               <Button tone="outline" onClick={onAnotherPayment}>
                 Send another payment
               </Button>
-              {confirmed && <Button onClick={onAnotherPayment}>Done</Button>}
+              {confirmed && (
+                <Button onClick={onAnotherPayment} data-testid="broadcast-receipt-done">
+                  Done
+                </Button>
+              )}
             </>
           )}
         </div>

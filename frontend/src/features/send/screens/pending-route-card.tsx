@@ -61,7 +61,9 @@ export function PendingRouteCardScreen(props: PendingRouteCardProps) {
         <div role="status" className="grid justify-items-center gap-2 text-center">
           <CheckCircle2Icon aria-hidden="true" className="size-8 text-primary" />
           <p className="text-xs font-medium tracking-wide text-muted-foreground uppercase">{receipt.txTransferReceipt}</p>
-          <h2 className="text-lg font-semibold">{cardText(locale, card.heading)}</h2>
+          <h2 className="text-lg font-semibold" data-testid="route-card-heading">
+            {cardText(locale, card.heading)}
+          </h2>
         </div>
         <AmountFigures amountSats={card.amountSats} />
         <p className="text-center text-sm">{route}</p>
@@ -71,21 +73,21 @@ export function PendingRouteCardScreen(props: PendingRouteCardProps) {
         {statusText !== "" && <p className="text-sm">{english ? statusText : receipt.loadingWarning}</p>}
         <p className="text-sm text-muted-foreground">{progress("submittedNotice")}</p>
         <div className="flex flex-wrap gap-2">
-          <Button onClick={props.onRefresh} disabled={checking}>
+          <Button onClick={props.onRefresh} disabled={checking} data-testid="route-card-refresh">
             {checking ? progress("checking") : progress("refresh")}
           </Button>
           {!recoveryOnly && (
-            <Button tone="outline" onClick={props.onAnotherPayment} disabled={resetting}>
+            <Button tone="outline" onClick={props.onAnotherPayment} disabled={resetting} data-testid="route-card-another">
               {resetting ? progress("checking") : receipt.anotherPayment}
             </Button>
           )}
           {!recoveryOnly && resumable && (
-            <Button tone="outline" onClick={props.onReview}>
+            <Button tone="outline" onClick={props.onReview} data-testid="route-card-review">
               {progress("review")}
             </Button>
           )}
           {!recoveryOnly && (
-            <Button tone="ghost" onClick={props.onViewActivity}>
+            <Button tone="ghost" onClick={props.onViewActivity} data-testid="route-card-activity">
               {receipt.txViewActivity}
             </Button>
           )}

@@ -1,0 +1,194 @@
+// Chain-funded balance routes in the real window against the stand-in wallet service, each leg
+// signed by the real native core and submitted exactly once: a mixed route that passes the vault
+// dialog twice (funding, then the reserve withdrawal once the funding confirmed) to its confirmed
+// receipt, and an original route resumed from the pending route card (with axe and the keyboard
+// on that card). The payout from the Private balance alone is in send-submit.e2e.test.ts.
+// Runs when VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
+
+import { mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { Key, type WebElement } from "selenium-webdriver";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { axeViolations } from "./axe";
+import { openSession, type DriverSession } from "./driver";
+import { pageModules } from "./in-page";
+import { clickEnabled as clickWhenEnabled, createVerifiedWallet, toastTexts as openToasts, typeInto as typeIntoField } from "./pages/send-form";
+import { byScreen, byTestId, navigateInPage, pageReady, saveScreenshot, visible, waitUntil, waitVisible } from "./pages/window";
+import { control, standinReachable } from "./standin";
+
+const binary = process.env.VELMORANT_DESKTOP_BINARY;
+const reachable = await standinReachable();
+const PASSWORD = "Route-Horse-Battery-9";
+const REGTEST = "bcrt1qw508d6qejxtdg4y5r3zarvary0c5xw7kygt080";
+
+describe.skipIf(binary === undefined || binary === "" || !reachable)("send routes", () => {
+  let session: DriverSession;
+  let page: ReturnType<typeof pageModules>;
+  let localWalletId = "";
+  let walletId = "";
+
+  const script = <T>(code: string, ...args: unknown[]) => session.driver.executeScript<T>(code, ...args);
+  const shown = (id: string, what = id, timeoutMs?: number) => waitVisible(session.driver, byTestId(id), what, timeoutMs);
+
+  const typeInto = (element: WebElement, text: string) => typeIntoField(session.driver, element, text);
+  const clickEnabled = (id: string, timeoutMs?: number) => clickWhenEnabled(session.driver, id, timeoutMs);
+  const toastTexts = () => openToasts(session.driver);
+
+  /** A fresh service session and the send page, so balances set by control are read anew. */
+  async function openSend() {
+    await page.call("session", "resetDesktopSession");
+    await page.call("bridge", "lock");
+    await page.call("bridge", "unlock", localWalletId, PASSWORD);
+    await navigateInPage(session.driver, "/");
+    await navigateInPage(session.driver, "/send");
+    await shown("compose-form", "the compose form", 30_000);
+  }
+
+  /**
+   * A route to a Bitcoin address, composed, previewed and authorised up to the vault dialog. A fee
+   * policy received between the preview and the click discards a reviewed route (the page then
+   * asks for a fresh review): that is done once more.
+   */
+  async function openRouteDialog(amount: string, splitShown: boolean) {
+    await clickEnabled("type-bitcoin");
+    await typeInto(await shown("recipient"), REGTEST);
+    await typeInto(await shown("amount"), amount);
+    for (let attempt = 0; ; attempt += 1) {
+      await waitUntil(async () => {
+        const line = await visible(session.driver, byTestId("funds-check"));
+        return line !== undefined && (await line.getAttribute("data-state")) === "ready";
+      }, "the funds check", 30_000);
+      await clickEnabled("submit-preview");
+      await waitVisible(session.driver, byScreen("send-preview"), "the route preview", 30_000);
+      expect((await visible(session.driver, byTestId("route-split"))) !== undefined).toBe(splitShown);
+      await clickEnabled("authorise-sign");
+      const outcome = await waitUntil(async () => {
+        if ((await visible(session.driver, byTestId("vault-authorization-dialog"))) !== undefined) return "dialog";
+        return (await toastTexts()).length > 0 ? "refused" : undefined;
+      }, "the vault dialog", 30_000);
+      if (outcome === "dialog") break;
+      if (attempt > 0) throw new Error(`no dialog: ${JSON.stringify(await toastTexts())}`);
+      await script("document.querySelectorAll('[data-slot=toast]').forEach((t) => t.remove());");
+      if ((await visible(session.driver, byScreen("send-preview"))) !== undefined) await clickEnabled("preview-back");
+    }
+    expect(await (await shown("vault-authorization-dialog")).getAttribute("data-kind")).toBe("balanceRoute");
+  }
+
+  /** The vault dialog: the password typed and confirmed, the dialog gone. */
+  async function authorizeInDialog() {
+    // the authorize button is enabled once the authenticator status arrived
+    await waitUntil(async () => (await visible(session.driver, byTestId("vault-authorize")))?.isEnabled(), "the dialog to be ready", 30_000);
+    await (await shown("vault-password", "the vault password field")).sendKeys(PASSWORD);
+    await clickEnabled("vault-authorize");
+    await waitUntil(async () => (await visible(session.driver, byTestId("vault-authorization-dialog"))) === undefined, "the dialog to close", 60_000);
+  }
+
+  const submissions = async () => (await control("submissions")).submissions as Record<string, number>;
+
+  /** The id of the wallet's route shown on the card. */
+  async function cardRoute(heading: string): Promise<string> {
+    await waitUntil(async () => {
+      const element = await visible(session.driver, byTestId("route-card-heading"));
+      return element !== undefined && (await element.getText()) === heading;
+    }, `the pending route card "${heading}"`, 60_000);
+    const reference = await script<string>(
+      "return [...document.querySelectorAll('[data-testid=pending-route-card] dt')].find((d) => d.textContent === 'Transaction reference')?.nextElementSibling?.textContent ?? '';",
+    );
+    expect(reference).toMatch(/^[0-9a-f-]{36}$/);
+    return reference;
+  }
+
+  /** The route completes at the service; the card's refresh shows the confirmed receipt. */
+  async function completeAndConfirm(id: string) {
+    await control("route-state", { id, state: "COMPLETED" });
+    await clickEnabled("route-card-refresh");
+    const receipt = await shown("broadcast-receipt", "the broadcast receipt", 30_000);
+    expect(await receipt.getText()).toContain("Transfer successful");
+    expect(await receipt.getText()).toContain(id);
+    await clickEnabled("broadcast-receipt-done");
+    await shown("compose-form", "a fresh form", 30_000);
+  }
+
+  beforeAll(async () => {
+    await control("reset", {});
+    const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
+    const data = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "send-routes-"));
+    session = await openSession({ binary: binary!, args, env: { ...process.env, XDG_DATA_HOME: data } });
+    page = pageModules(session.driver);
+    await pageReady(session.driver);
+    await waitUntil(async () => {
+      await page.call("bridge", "status");
+      return true;
+    }, "the page's bridge");
+    ({ localWalletId, walletId } = await createVerifiedWallet(page, PASSWORD, "Route Wallet"));
+    // Receiving registers the wallet's BIP84 account: its coins can then fund a route.
+    await navigateInPage(session.driver, "/receive");
+    await waitUntil(async () => {
+      const field = await visible(session.driver, byTestId("bitcoin-address-card-field"));
+      return field !== undefined && /^bcrt1q/.test(String(await field.getAttribute("value")));
+    }, "the client-owned receive address", 30_000);
+  });
+
+  afterAll(async () => {
+    await session?.close();
+  });
+
+  it("passes the dialog twice for a mixed route: the funding leg, then the payout once the funding confirmed", async () => {
+    await control("funds", { walletId, privateSats: "100000", confirmedSats: "400000" });
+    await control("route-funding-confirms", { reads: 1 });
+    try {
+      await openSend();
+      await openRouteDialog("0.003", true);
+      await authorizeInDialog();
+      // The funding confirmed during the reads: the dialog opens again for the reserve withdrawal.
+      await shown("vault-authorization-dialog", "the second dialog", 60_000);
+      await authorizeInDialog();
+      const id = await cardRoute("Bitcoin transfer submitted");
+      const counts = await submissions();
+      expect(counts[`balanceRouteFunding:${id}`]).toBe(1);
+      expect(counts[`balanceRoute:${id}`]).toBe(1);
+      await completeAndConfirm(id);
+    } finally {
+      await control("route-funding-confirms", { reads: null });
+    }
+  });
+
+  it("resumes an original route from its pending card with the keyboard and signs its payout once", async () => {
+    await control("funds", { walletId, privateSats: "100000", confirmedSats: "400000" });
+    await openSend();
+    await openRouteDialog("0.002", true);
+    await authorizeInDialog();
+    // The funding leg is broadcast and not yet confirmed: the card says so.
+    const id = await cardRoute("Bitcoin transfer funding in progress");
+    expect(await visible(session.driver, byTestId("route-card-review"))).toBeUndefined();
+    await control("route-state", { id, state: "BRIDGE_CONFIRMED" });
+    await clickEnabled("route-card-refresh");
+    await cardRoute("Bitcoin transfer being prepared");
+    await saveScreenshot(session.driver, "send-route-card-dark");
+    expect(await axeViolations(session.driver, '[data-testid="pending-route-card"]')).toEqual([]);
+
+    // Keyboard: from the refresh button, Tab reaches the review button; Enter starts the review.
+    const refresh = await shown("route-card-refresh");
+    await script("arguments[0].focus();", refresh);
+    const order: string[] = [];
+    for (let step = 0; step < 4; step += 1) {
+      const focused = await script<string>("return document.activeElement?.getAttribute('data-testid') ?? '';");
+      order.push(focused);
+      if (focused === "route-card-review") break;
+      await session.driver.actions().keyDown(Key.TAB).keyUp(Key.TAB).perform();
+    }
+    expect(order.at(-1)).toBe("route-card-review");
+    await session.driver.actions().keyDown(Key.ENTER).keyUp(Key.ENTER).perform();
+
+    await waitVisible(session.driver, byScreen("send-preview"), "the original route's preview", 30_000);
+    expect(await (await shown("preview-recipient")).getText()).toContain(REGTEST);
+    await clickEnabled("authorise-sign");
+    await authorizeInDialog();
+    await cardRoute("Bitcoin transfer submitted");
+    const counts = await submissions();
+    expect(counts[`balanceRouteFunding:${id}`]).toBe(1);
+    expect(counts[`balanceRoute:${id}`]).toBe(1);
+    await completeAndConfirm(id);
+  });
+});
