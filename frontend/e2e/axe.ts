@@ -25,8 +25,15 @@ const selector = arguments[0];
 if (!window.axe) { done({ error: "axe-core is not in the page" }); return; }
 const context = selector ? document.querySelector(selector) : document;
 if (!context) { done({ error: "nothing matches " + selector }); return; }
-window.axe
-  .run(context, { resultTypes: ["violations"], runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"] } })
+// A popover or dialog still fading in has a lowered opacity, which axe reads as lowered contrast:
+// finite animations (enter and leave transitions) are let finish first; endless ones (spinners) are
+// not waited for.
+const finite = document.getAnimations().filter((a) => {
+  const timing = a.effect && a.effect.getComputedTiming();
+  return a.playState === "running" && timing && Number.isFinite(timing.endTime);
+});
+Promise.all(finite.map((a) => a.finished.catch(() => undefined)))
+  .then(() => window.axe.run(context, { resultTypes: ["violations"], runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"] } }))
   .then((result) => done({ violations: result.violations.map((v) => ({
       id: v.id, impact: v.impact, help: v.help, nodes: v.nodes.map((n) => n.target.join(" ")) })) }),
         (error) => done({ error: String(error) }));
