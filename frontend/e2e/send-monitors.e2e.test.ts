@@ -4,13 +4,12 @@
 // the presentation monitor. Runs when VELMORANT_DESKTOP_BINARY names the program and the stand-in
 // (with --control) answers.
 
-import { mkdtempSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { openSession, type DriverSession } from "./driver";
-import { pageModules } from "./in-page";
-import { byTestId, navigateInPage, pageReady, saveScreenshot, visible, waitUntil, waitVisible } from "./pages/window";
+import type { DriverSession } from "./driver";
+import type { pageModules } from "./in-page";
+import { createVerifiedWallet } from "./pages/send-form";
+import { automationArgs, freshDataDir, startWindow } from "./pages/window-session";
+import { byTestId, navigateInPage, saveScreenshot, visible, waitUntil, waitVisible } from "./pages/window";
 import { control, standinReachable } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -37,21 +36,8 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send monit
 
   beforeAll(async () => {
     await control("reset", {});
-    const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
-    const data = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "send-monitors-"));
-    session = await openSession({ binary: binary!, args, env: { ...process.env, XDG_DATA_HOME: data } });
-    page = pageModules(session.driver);
-    await pageReady(session.driver);
-    await waitUntil(async () => {
-      await page.call("bridge", "status");
-      return true;
-    }, "the page's bridge");
-    const staged = await page.call<{ wallet: { wallet_id: string }; recovery_words: string[]; verification_indices: number[] }>(
-      "bridge", "create", PASSWORD, "Monitor Wallet", PASSWORD,
-    );
-    await page.call("bridge", "verifyRecoveryWords", staged.wallet.wallet_id, staged.verification_indices,
-      staged.verification_indices.map((i) => staged.recovery_words[i - 1]));
-    walletId = (await page.call<{ walletId: string }>("session", "getDesktopSession")).walletId;
+    ({ session, page } = await startWindow(binary!, automationArgs(), freshDataDir("send-monitors-")));
+    ({ walletId } = await createVerifiedWallet(page, PASSWORD, "Monitor Wallet"));
   });
 
   afterAll(async () => {

@@ -5,16 +5,14 @@
 // on that card). The payout from the Private balance alone is in send-submit.e2e.test.ts.
 // Runs when VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
 
-import { mkdtempSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { Key, type WebElement } from "selenium-webdriver";
+import { Key } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { axeViolations } from "./axe";
-import { openSession, type DriverSession } from "./driver";
-import { pageModules } from "./in-page";
-import { clickEnabled as clickWhenEnabled, createVerifiedWallet, toastTexts as openToasts, typeInto as typeIntoField } from "./pages/send-form";
-import { byScreen, byTestId, navigateInPage, pageReady, saveScreenshot, visible, waitUntil, waitVisible } from "./pages/window";
+import type { DriverSession } from "./driver";
+import type { pageModules } from "./in-page";
+import { createVerifiedWallet, openSendPage, sendForm } from "./pages/send-form";
+import { automationArgs, freshDataDir, startWindow } from "./pages/window-session";
+import { byScreen, byTestId, navigateInPage, saveScreenshot, visible, waitUntil, waitVisible } from "./pages/window";
 import { control, standinReachable } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -29,50 +27,25 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send route
   let walletId = "";
 
   const script = <T>(code: string, ...args: unknown[]) => session.driver.executeScript<T>(code, ...args);
-  const shown = (id: string, what = id, timeoutMs?: number) => waitVisible(session.driver, byTestId(id), what, timeoutMs);
-
-  const typeInto = (element: WebElement, text: string) => typeIntoField(session.driver, element, text);
-  const clickEnabled = (id: string, timeoutMs?: number) => clickWhenEnabled(session.driver, id, timeoutMs);
-  const toastTexts = () => openToasts(session.driver);
+  const { shown, clickEnabled, compose, fundsCheck, openVaultDialog } = sendForm(() => session.driver, "send-routes");
 
   /** A fresh service session and the send page, so balances set by control are read anew. */
   async function openSend() {
-    await page.call("session", "resetDesktopSession");
-    await page.call("bridge", "lock");
-    await page.call("bridge", "unlock", localWalletId, PASSWORD);
-    await navigateInPage(session.driver, "/");
-    await navigateInPage(session.driver, "/send");
+    await openSendPage(session.driver, page, localWalletId, PASSWORD);
     await shown("compose-form", "the compose form", 30_000);
   }
 
   /**
-   * A route to a Bitcoin address, composed, previewed and authorised up to the vault dialog. A fee
-   * policy received between the preview and the click discards a reviewed route (the page then
-   * asks for a fresh review): that is done once more.
+   * A route to a Bitcoin address, composed, previewed (showing the split or not) and authorised
+   * up to the vault dialog.
    */
   async function openRouteDialog(amount: string, splitShown: boolean) {
     await clickEnabled("type-bitcoin");
-    await typeInto(await shown("recipient"), REGTEST);
-    await typeInto(await shown("amount"), amount);
-    for (let attempt = 0; ; attempt += 1) {
-      await waitUntil(async () => {
-        const line = await visible(session.driver, byTestId("funds-check"));
-        return line !== undefined && (await line.getAttribute("data-state")) === "ready";
-      }, "the funds check", 30_000);
-      await clickEnabled("submit-preview");
-      await waitVisible(session.driver, byScreen("send-preview"), "the route preview", 30_000);
-      expect((await visible(session.driver, byTestId("route-split"))) !== undefined).toBe(splitShown);
-      await clickEnabled("authorise-sign");
-      const outcome = await waitUntil(async () => {
-        if ((await visible(session.driver, byTestId("vault-authorization-dialog"))) !== undefined) return "dialog";
-        return (await toastTexts()).length > 0 ? "refused" : undefined;
-      }, "the vault dialog", 30_000);
-      if (outcome === "dialog") break;
-      if (attempt > 0) throw new Error(`no dialog: ${JSON.stringify(await toastTexts())}`);
-      await script("document.querySelectorAll('[data-slot=toast]').forEach((t) => t.remove());");
-      if ((await visible(session.driver, byScreen("send-preview"))) !== undefined) await clickEnabled("preview-back");
-    }
-    expect(await (await shown("vault-authorization-dialog")).getAttribute("data-kind")).toBe("balanceRoute");
+    await compose(REGTEST, amount);
+    await openVaultDialog("balanceRoute", {
+      beforePreview: () => fundsCheck("ready"),
+      onPreview: async () => expect((await visible(session.driver, byTestId("route-split"))) !== undefined).toBe(splitShown),
+    });
   }
 
   /** The vault dialog: the password typed and confirmed, the dialog gone. */
@@ -112,15 +85,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send route
 
   beforeAll(async () => {
     await control("reset", {});
-    const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
-    const data = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "send-routes-"));
-    session = await openSession({ binary: binary!, args, env: { ...process.env, XDG_DATA_HOME: data } });
-    page = pageModules(session.driver);
-    await pageReady(session.driver);
-    await waitUntil(async () => {
-      await page.call("bridge", "status");
-      return true;
-    }, "the page's bridge");
+    ({ session, page } = await startWindow(binary!, automationArgs(), freshDataDir("send-routes-")));
     ({ localWalletId, walletId } = await createVerifiedWallet(page, PASSWORD, "Route Wallet"));
     // Receiving registers the wallet's BIP84 account: its coins can then fund a route.
     await navigateInPage(session.driver, "/receive");

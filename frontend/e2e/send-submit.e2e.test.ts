@@ -5,15 +5,14 @@
 // Private balance to a Bitcoin address, a lost answer across a restart, and the recovery-only page.
 // Runs when VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
 
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { Key, type WebElement } from "selenium-webdriver";
+import { Key } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { axeViolations } from "./axe";
-import { openSession, programRunning, type DriverSession } from "./driver";
-import { pageModules } from "./in-page";
-import { ARTIFACTS_DIR, byButton, byScreen, byTestId, clickButton, navigateInPage, pageReady, reloadPage, visible, waitUntil, waitVisible } from "./pages/window";
+import { programRunning, type DriverSession } from "./driver";
+import type { pageModules } from "./in-page";
+import { createVerifiedWallet, openSendPage, sendForm } from "./pages/send-form";
+import { automationArgs, freshDataDir, startWindow } from "./pages/window-session";
+import { byButton, byScreen, byTestId, clickButton, navigateInPage, reloadPage, visible, waitUntil, waitVisible } from "./pages/window";
 import { control, standinReachable, totpCode } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -33,102 +32,29 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
   let page: ReturnType<typeof pageModules>;
   let walletId = "";
   let localWalletId = "";
-  const data = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "send-submit-"));
-  const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
+  const data = freshDataDir("send-submit-");
+  const args = automationArgs();
 
   const script = <T>(code: string, ...params: unknown[]) => session.driver.executeScript<T>(code, ...params);
-  const shown = (id: string, what = id, timeoutMs?: number) => waitVisible(session.driver, byTestId(id), what, timeoutMs);
+  const { shown, screenshot, typeInto, clickEnabled, compose, fundsCheck, openVaultDialog } = sendForm(() => session.driver, "send-submit");
   const gone = (id: string, what = id) => waitUntil(async () => (await visible(session.driver, byTestId(id))) === undefined, what);
   const press = (key: string) => session.driver.actions().keyDown(key).keyUp(key).perform();
   const stored = (key: string) => script<string | null>("return localStorage.getItem(arguments[0]);", key);
   const submissions = async () => (await control("submissions")).submissions as Submissions;
   const mine = (all: Submissions, before: Submissions) =>
     Object.fromEntries(Object.entries(all).filter(([key, count]) => before[key] !== count));
-  const toastTexts = () =>
-    script<string[]>("return [...document.querySelectorAll('[data-slot=toast][data-state=open]')].map((t) => t.textContent);");
-
-  async function screenshot(name: string) {
-    mkdirSync(ARTIFACTS_DIR, { recursive: true });
-    writeFileSync(join(ARTIFACTS_DIR, name), Buffer.from(await session.driver.takeScreenshot(), "base64"));
-  }
-
-  /** Replaces what a field holds by typing, as a user would: to the end, erase, type. */
-  async function typeInto(element: WebElement, text: string) {
-    await element.click();
-    const length = (await script<string>("return arguments[0].value;", element)).length;
-    await element.sendKeys(Key.END, ...Array<string>(length).fill(Key.BACK_SPACE), text);
-  }
-
-  async function clickEnabled(id: string, timeoutMs = 30_000) {
-    await waitUntil(async () => {
-      const button = await visible(session.driver, byTestId(id));
-      if (button === undefined || !(await button.isEnabled())) return undefined;
-      await button.click();
-      return true;
-    }, `${id} to be enabled`, timeoutMs).catch(async (error: unknown) => {
-      await screenshot(`send-submit-no-${id}.png`);
-      throw error;
-    });
-  }
 
   async function start() {
-    session = await openSession({ binary: binary!, args, env: { ...process.env, XDG_DATA_HOME: data } });
-    page = pageModules(session.driver);
-    await pageReady(session.driver);
-    await waitUntil(async () => {
-      await page.call("bridge", "status");
-      return true;
-    }, "the page's bridge");
+    ({ session, page } = await startWindow(binary!, args, data));
   }
 
   /** A fresh service session on the send page, so balances and preferences set by control are read anew. */
-  async function openSend() {
-    await page.call("session", "resetDesktopSession");
-    await page.call("bridge", "lock");
-    await page.call("bridge", "unlock", localWalletId, PASSWORD);
-    expect((await page.call<{ walletId: string }>("session", "getDesktopSession")).walletId).toBe(walletId);
-    await navigateInPage(session.driver, "/");
-    await navigateInPage(session.driver, "/send");
-  }
-
-  async function fundsReady(state: "ready" | "client-check") {
-    await waitUntil(async () => {
-      const line = await visible(session.driver, byTestId("funds-check"));
-      return line !== undefined && (await line.getAttribute("data-state")) === state;
-    }, `the funds check to be ${state}`, 30_000).catch(async (error: unknown) => {
-      await screenshot(`send-submit-funds-not-${state}.png`);
-      throw error;
-    });
-  }
-
-  /**
-   * From the compose form to the vault dialog. A fee policy received between the preview and the
-   * click discards a reviewed route (the page then asks for a fresh review): that is done once more.
-   */
-  async function openDialog(kind: string) {
-    for (let attempt = 0; ; attempt += 1) {
-      await clickEnabled("submit-preview");
-      await waitVisible(session.driver, byScreen("send-preview"), "the preview", 30_000);
-      await clickEnabled("authorise-sign");
-      const outcome = await waitUntil(async () => {
-        if ((await visible(session.driver, byTestId("vault-authorization-dialog"))) !== undefined) return "dialog";
-        return (await toastTexts()).length > 0 ? "refused" : undefined;
-      }, "the vault dialog", 30_000);
-      if (outcome === "dialog") break;
-      if (attempt > 0) throw new Error(`no dialog: ${JSON.stringify(await toastTexts())}`);
-      await script("document.querySelectorAll('[data-slot=toast]').forEach((t) => t.remove());");
-      if ((await visible(session.driver, byScreen("send-preview"))) !== undefined) await clickEnabled("preview-back");
-    }
-    const dialog = await shown("vault-authorization-dialog");
-    expect(await dialog.getAttribute("data-kind")).toBe(kind);
-    return dialog;
-  }
+  const openSend = () => openSendPage(session.driver, page, localWalletId, PASSWORD, walletId);
 
   async function composePrivate(amount: string) {
     await shown("compose-form", "the compose form", 30_000);
-    await typeInto(await shown("recipient"), PRIVATE);
-    await typeInto(await shown("amount"), amount);
-    await fundsReady("ready");
+    await compose(PRIVATE, amount);
+    await fundsCheck("ready");
   }
 
   /** Types the password (and a code) and authorizes; the password field is empty once the call is under way. */
@@ -159,13 +85,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
   beforeAll(async () => {
     await control("reset", {});
     await start();
-    const staged = await page.call<{ wallet: { wallet_id: string }; recovery_words: string[]; verification_indices: number[] }>(
-      "bridge", "create", PASSWORD, "Submit Wallet", PASSWORD,
-    );
-    localWalletId = staged.wallet.wallet_id;
-    await page.call("bridge", "verifyRecoveryWords", localWalletId, staged.verification_indices,
-      staged.verification_indices.map((i) => staged.recovery_words[i - 1]));
-    walletId = (await page.call<{ walletId: string }>("session", "getDesktopSession")).walletId;
+    ({ localWalletId, walletId } = await createVerifiedWallet(page, PASSWORD, "Submit Wallet"));
     await control("funds", { walletId, privateSats: "500000", confirmedSats: "0" });
   });
 
@@ -178,7 +98,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     const before = await submissions();
     await openSend();
     await composePrivate("0.001");
-    const dialog = await openDialog("private");
+    const dialog = await openVaultDialog("private");
 
     // focus starts in the password field and stays inside the dialog
     await waitUntil(async () => (await script<string>("return document.activeElement?.dataset.testid ?? '';")) === "vault-password", "focus in the password field");
@@ -187,7 +107,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
       expect(await script<boolean>("return arguments[0].contains(document.activeElement);", dialog)).toBe(true);
     }
     expect(await axeViolations(session.driver, '[data-testid="vault-authorization-dialog"]')).toEqual([]);
-    await screenshot("send-vault-dialog.png");
+    await screenshot("send-vault-dialog");
 
     await authorize("not-the-password");
     const error = await shown("vault-authorization-error", "the dialog's error", 30_000);
@@ -207,8 +127,8 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
 
   it("closes the dialog on a lock and submits nothing", async () => {
     const before = await submissions();
-    await fundsReady("ready");
-    await openDialog("private");
+    await fundsCheck("ready");
+    await openVaultDialog("private");
     await clickable("vault-authorize");
     await typeInto(await shown("vault-password"), PASSWORD);
     await page.call("bridge", "lock");
@@ -224,7 +144,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     const enrolled = await control("totp", { walletId, enrolled: true });
     try {
       await composePrivate("0.001");
-      await openDialog("private");
+      await openVaultDialog("private");
       await authorize(PASSWORD, totpCode(String(enrolled.secret), Date.now()));
       // the loading card first, then the receipt
       await shown("payment-loading-card", "the loading card", 30_000);
@@ -238,7 +158,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
       expect(JSON.parse((await stored(`velmorant.payment-history.v1.${walletId}`)) ?? "[]")).toContainEqual({ walletId, kind: "private", operationId: reference });
       expect(await stored(`velmorant.pending-send.v1.${walletId}`)).toBeNull();
       expect(await axeViolations(session.driver, '[data-testid="transfer-receipt"]')).toEqual([]);
-      await screenshot("send-receipt-private-dark.png");
+      await screenshot("send-receipt-private-dark");
 
       // another payment: the form again, empty
       await (await shown("receipt-another-payment")).click();
@@ -257,13 +177,12 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     await shown("compose-form", "the compose form", 30_000);
     await clickEnabled("type-bitcoin");
     await clickEnabled("funding-mainnet-only");
-    await typeInto(await shown("recipient"), REGTEST);
-    await typeInto(await shown("amount"), "0.0015");
-    await fundsReady("client-check");
+    await compose(REGTEST, "0.0015");
+    await fundsCheck("client-check");
 
     // a token issued already expired: the native core refuses it, the dialog says so, nothing is sent
     await control("expire-next-token", { kind: "noncustodial" });
-    await openDialog("bitcoinClient");
+    await openVaultDialog("bitcoinClient");
     await authorize(PASSWORD);
     const expired = await shown("vault-authorization-error", "the expiry", 30_000);
     expect(await expired.getText()).toBe("The authorization expired. Review the transfer again.");
@@ -287,7 +206,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     expect(approval.state).toBe("BROADCAST");
     expect(approval.txid).toMatch(/^[0-9a-f]{64}$/);
     expect(txid).toBe(approval.txid);
-    await screenshot("send-receipt-client.png");
+    await screenshot("send-receipt-client");
   });
   it("takes a route from the Private balance to a Bitcoin address through the customer policy, once", async () => {
     const before = await submissions();
@@ -296,10 +215,9 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     await shown("compose-form", "the compose form", 30_000);
     await clickEnabled("type-bitcoin");
     await shown("funding-source");
-    await typeInto(await shown("recipient"), REGTEST);
-    await typeInto(await shown("amount"), "0.001");
-    await fundsReady("ready");
-    await openDialog("balanceRoute");
+    await compose(REGTEST, "0.001");
+    await fundsCheck("ready");
+    await openVaultDialog("balanceRoute");
     await authorize(PASSWORD);
     // the payout is broadcast, not yet confirmed: the pending route card
     const card = await shown("pending-route-card", "the pending route card", 60_000);
@@ -308,7 +226,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     expect(pending.kind).toBe("balanceRoute");
     expect(mine(await submissions(), before)).toEqual({ [`balanceRoute:${pending.operationId}`]: 1 });
     expect(await axeViolations(session.driver, '[data-testid="pending-route-card"]')).toEqual([]);
-    await screenshot("send-pending-route-card.png");
+    await screenshot("send-pending-route-card");
 
     // delivered: the check closes it and the page lets another payment start
     await control("route-state", { id: pending.operationId, state: "COMPLETED" });
@@ -324,14 +242,14 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     const before = await submissions();
     await openSend();
     await composePrivate("0.002");
-    await openDialog("private");
+    await openVaultDialog("private");
     await control("drop-next-answer", { method: "POST", path: "/api/transfers" });
     await authorize(PASSWORD);
     expect(await statusText()).toBe(UNVERIFIED);
     lost = (await (await shown("payment-status-operation")).getText()).trim();
     expect(mine(await submissions(), before)).toEqual({ [`private:${lost}`]: 1 });
     expect(await axeViolations(session.driver, '[data-testid="payment-status-screen"]')).toEqual([]);
-    await screenshot("send-status-lost-answer.png");
+    await screenshot("send-status-lost-answer");
   });
 
   it("opens on the same payment after a restart and checks it without a second submission", async () => {
@@ -386,13 +304,13 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
       await waitUntil(async () => (await script<string>("return document.documentElement.style.colorScheme;")) === "light", "the light theme");
       const before = await submissions();
       await composePrivate("0.0005");
-      await openDialog("private");
+      await openVaultDialog("private");
       await authorize(PASSWORD);
       await shown("transfer-receipt", "the receipt", 60_000);
       expect(await script<string>("return arguments[0].querySelector('bdi').getAttribute('dir');", await shown("receipt-recipient"))).toBe("ltr");
       const reference = (await (await shown("receipt-reference")).getText()).trim();
       expect(mine(await submissions(), before)).toEqual({ [`private:${reference.toLowerCase()}`]: 1 });
-      await screenshot("send-receipt-ar-light.png");
+      await screenshot("send-receipt-ar-light");
     } finally {
       await control("preferences", { walletId, language: "en-US", theme: "dark" });
     }
