@@ -72,10 +72,21 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send route
     return reference;
   }
 
-  /** The route completes at the service; the card's refresh shows the confirmed receipt. */
+  /** The route completes at the service; the card's refresh (or the route monitor, when it reads
+   *  the route first and the card is gone) shows the confirmed receipt. */
   async function completeAndConfirm(id: string) {
     await control("route-state", { id, state: "COMPLETED" });
-    await clickEnabled("route-card-refresh");
+    await waitUntil(async () => {
+      if ((await visible(session.driver, byTestId("broadcast-receipt"))) !== undefined) return true;
+      const refresh = await visible(session.driver, byTestId("route-card-refresh"));
+      if (refresh === undefined || !(await refresh.isEnabled())) return undefined;
+      try {
+        await refresh.click();
+        return true;
+      } catch {
+        return undefined; // the card went away under the click: look again
+      }
+    }, "the card's refresh or the receipt", 30_000);
     const receipt = await shown("broadcast-receipt", "the broadcast receipt", 30_000);
     expect(await receipt.getText()).toContain("Transfer successful");
     expect(await receipt.getText()).toContain(id);
