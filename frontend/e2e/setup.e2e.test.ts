@@ -130,10 +130,16 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet set
     await control("totp", { walletId: serviceWalletId, available: false });
     await goTo(driver(), "/wallet-setup/authenticator");
     await visible(driver(), byText("Status: NOT ENABLED"), 30_000);
-    const prompt = await driver().findElement(byHeading("Authenticator")).findElement(By.xpath(".."));
-    expect(await prompt.getText()).toContain(
-      "Optional additional security for Bitcoin sending. Authenticator protection is currently unavailable in this test environment.",
-    );
+    // The status shows before the service's answer on availability has arrived: wait for that answer.
+    const unavailable = "Optional additional security for Bitcoin sending. Authenticator protection is currently unavailable in this test environment.";
+    await waitFor(async () => {
+      try {
+        const prompt = await driver().findElement(byHeading("Authenticator")).findElement(By.xpath(".."));
+        return (await prompt.getText()).includes(unavailable) || undefined;
+      } catch {
+        return undefined; // re-rendered under the read: read again
+      }
+    }, "the unavailable text");
     expect(await driver().findElements(byButton("Set up Authenticator"))).toHaveLength(0);
     await control("totp", { walletId: serviceWalletId, available: true });
   });
