@@ -89,6 +89,8 @@ struct Host::Impl {
   WebKitUserContentManager* content = nullptr;
   GdkPixbuf* icon = nullptr;
   bool destroyed = false;
+  // The automation session driving this window (test builds); weakly held, so its end is seen.
+  GObject* automation_session = nullptr;
   // Known to the host script of the top frame only; a message without it is refused.
   std::string channel_token;
 
@@ -377,8 +379,26 @@ WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data
   return impl->destroyed ? nullptr : impl->view;
 }
 
+// A program started for automation lives only as long as the session that drives it: when the
+// driver deletes the session or dies (its connection closes and WebKit drops the session), or
+// asks for the browsing context to be closed, the window closes and the program exits.
+void close_for_automation(Host::Impl* impl) {
+  if (!impl->destroyed && impl->window != nullptr) gtk_window_close(GTK_WINDOW(impl->window));
+}
+
+void on_automation_session_gone(gpointer data, GObject*) {
+  auto* impl = static_cast<Host::Impl*>(data);
+  impl->automation_session = nullptr;
+  close_for_automation(impl);
+}
+
+void on_automation_close_view(WebKitWebView*, gpointer data) { close_for_automation(static_cast<Host::Impl*>(data)); }
+
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   auto* impl = static_cast<Host::Impl*>(data);
+  if (impl->automation_session != nullptr) g_object_weak_unref(impl->automation_session, on_automation_session_gone, impl);
+  impl->automation_session = G_OBJECT(session);
+  g_object_weak_ref(G_OBJECT(session), on_automation_session_gone, impl);
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, "velmorant");
   webkit_application_info_set_version(info, 1, 0, 73);
@@ -471,6 +491,12 @@ Host::~Host() {
     g_signal_handlers_disconnect_by_data(impl_->content, impl_.get());
     g_object_unref(impl_->content);
   }
+#if VELMORANT_TEST_AUTOMATION_BUILD
+  if (impl_->automation_session != nullptr) {
+    g_object_weak_unref(impl_->automation_session, on_automation_session_gone, impl_.get());
+    impl_->automation_session = nullptr;
+  }
+#endif
   if (impl_->context != nullptr) {
     g_signal_handlers_disconnect_by_data(impl_->context, impl_.get());
     g_object_unref(impl_->context);
@@ -558,6 +584,9 @@ std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
   g_signal_connect(self->view, "decide-policy", G_CALLBACK(on_decide_policy), self);
   g_signal_connect(self->view, "create", G_CALLBACK(on_create), self);
   g_signal_connect(self->view, "load-changed", G_CALLBACK(on_load_changed), self);
+#if VELMORANT_TEST_AUTOMATION_BUILD
+  if (c.automation) g_signal_connect(self->view, "close", G_CALLBACK(on_automation_close_view), self);
+#endif
   DownloadTarget downloads{self->view, [self] { return self->window != nullptr ? GTK_WINDOW(self->window) : nullptr; }, {}};
 #if VELMORANT_TEST_AUTOMATION_BUILD
   downloads.direct_dir = c.test_download_dir;
