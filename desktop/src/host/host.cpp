@@ -74,7 +74,8 @@ const HostConfig& App::config() const { return shared_->config; }
 StateRegistry& App::state() const { return shared_->state; }
 
 std::expected<std::filesystem::path, std::string> App::app_data_dir() const {
-  return host::app_data_dir(shared_->config.identifier, process_environment());
+  const HostConfig& c = shared_->config;
+  return host::app_data_dir(c.data_folder.empty() ? c.identifier : c.data_folder, process_environment());
 }
 
 bool App::post(std::function<void()> fn) const { return post_to(shared_->main_context, std::move(fn)); }
@@ -626,6 +627,12 @@ Builder& Builder::invoke_handler(InvokeHandler handler) {
 }
 
 std::expected<void, std::string> Builder::run(HostConfig config) {
+  // The program's name and class, set before the display opens: docks and window lists match
+  // the window (WM_CLASS, and the application id on Wayland) with the menu entry by them.
+  if (!config.identifier.empty() && g_strcmp0(g_get_prgname(), config.identifier.c_str()) != 0) {
+    g_set_prgname(config.identifier.c_str());
+  }
+  if (!config.window_class.empty()) gdk_set_program_class(config.window_class.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     return std::unexpected(std::string("cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)"));
   }
