@@ -45,16 +45,26 @@ describe.skipIf(binary === undefined || binary === "")("the window on the deskto
     expect(startupClass).toBe("Velmorant");
   });
 
-  it("carries our 512 x 512 icon in _NET_WM_ICON: the brand square with the white V", () => {
-    // The property as 32-bit numbers: width, height, then one ARGB pixel per number, row by row.
-    const text = x11("xprop", "-id", window, "-notype", "-f", "_NET_WM_ICON", "32c", " $0+\n", "_NET_WM_ICON");
+  it("carries our icon in _NET_WM_ICON, 16 to 256 pixels: the brand square with the white V", () => {
+    // The property as 32-bit numbers: for each icon its width and height, then one ARGB pixel per
+    // number, row by row.
+    const text = x11("xprop", "-id", window, "-len", "4194304", "-notype", "-f", "_NET_WM_ICON", "32c", " $0+\n", "_NET_WM_ICON");
     const numbers = text.slice(text.indexOf("_NET_WM_ICON") + "_NET_WM_ICON".length).match(/\d+/g)?.map(Number) ?? [];
-    expect(numbers.slice(0, 2)).toEqual([512, 512]);
-    expect(numbers.length).toBe(2 + 512 * 512);
-    const pixel = (x: number, y: number) => numbers[2 + y * 512 + x]!.toString(16).padStart(8, "0");
+    const icons = new Map<number, number[]>();
+    for (let at = 0; at + 2 <= numbers.length; ) {
+      const [width, height] = [numbers[at]!, numbers[at + 1]!];
+      expect(width).toBe(height);
+      icons.set(width, numbers.slice(at + 2, at + 2 + width * height));
+      at += 2 + width * height;
+    }
+    expect([...icons.keys()]).toEqual([256, 128, 64, 48, 32, 24, 16]);
+    const largest = icons.get(256)!;
+    expect(largest.length).toBe(256 * 256);
+    const pixel = (x: number, y: number) => largest[y * 256 + x]!.toString(16).padStart(8, "0");
     expect(pixel(0, 0)).toBe("00000000"); // outside the rounded corner
-    expect(pixel(256, 40)).toBe("ffff3c00"); // the square
-    expect(pixel(180, 200)).toBe("ffffffff"); // an arm of the V
-    expect(pixel(256, 350)).toBe("ffffffff"); // its point
+    expect(pixel(128, 20)).toBe("ffff3c00"); // the square
+    expect(pixel(128, 100)).toBe("ffff3c00"); // between the arms of the V
+    expect(pixel(90, 100)).toBe("ffffffff"); // an arm of the V
+    expect(pixel(128, 175)).toBe("ffffffff"); // its point
   });
 });
