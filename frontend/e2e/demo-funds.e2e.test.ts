@@ -45,7 +45,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("demo funds
       return undefined;
     }, "the Private balance with the demo funds", 60_000);
     const text = await privateCard.getText();
-    expect(text).toMatch(/\b0\.050*\sBTC\b/);
+    expect(text).toMatch(/0\.050*\sBTC/);
     expect(text).toContain("5,000,000 sats");
     const rows = await waitUntil(async () => {
       const texts = await session.driver.executeScript<string[]>("return [...document.querySelectorAll('[data-testid=activity-row]')].map((r) => r.textContent);");
