@@ -61,7 +61,17 @@ export default defineConfig({
     assetsDir: "assets",
     target: "es2022",
     sourcemap: false,
+    // Sizes are held by the gzipped budgets of `npm run size`, per chunk role; Vite's own
+    // 500 kB note on the application chunk would only repeat that on every build.
+    chunkSizeWarningLimit: 1024,
     rollupOptions: {
+      // Dependencies' own notes to the bundler ("use client" directives, annotations in comments
+      // it cannot place) are theirs to mend and change nothing in the page; ours still show.
+      onwarn(warning, warn) {
+        const fromDependency = warning.id?.includes("/node_modules/") ?? false;
+        if (fromDependency && (warning.code === "MODULE_LEVEL_DIRECTIVE" || warning.code === "INVALID_ANNOTATION")) return;
+        warn(warning);
+      },
       // The contact book's operations are built as a module of their own with their exports
       // kept: the screens that show contacts load it, and so do the end-to-end tests.
       input: {

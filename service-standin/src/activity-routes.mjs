@@ -41,6 +41,15 @@ function eventsOf(wallet) {
   return events;
 }
 
+/**
+ * Adds events to a wallet's list as the service itself records them (the demo's deposits).
+ * @param {object} wallet
+ * @param {ActivityEvent[]} events
+ */
+export function recordEvents(wallet, events) {
+  eventsOf(wallet).push(...events.map((event) => ({ ...event })));
+}
+
 /** @param {unknown} value */
 const sats = (value) => typeof value === "string" && /^-?(0|[1-9][0-9]{0,15})$/.test(value);
 

@@ -18,6 +18,7 @@ import { paymentControlRoutes, paymentRoutes } from "./payment-routes.mjs";
 import { paymentSeedControlRoutes } from "./payment-seed-routes.mjs";
 import { requireSession, sessionOf } from "./sessions.mjs";
 import { createState } from "./state.mjs";
+import { demoControlRoutes } from "./demo-credit.mjs";
 import { takeDroppedAnswer } from "./dropped-answers.mjs";
 import { submissionControlRoutes, submissionRoutes } from "./submission-routes.mjs";
 import { totpRoutes } from "./totp-routes.mjs";
@@ -125,11 +126,14 @@ function allowAppOrigin(res) {
 }
 
 /**
- * Builds the request handler.
- * @param {{ keys: import("./keys.mjs").StandinKeys, control?: boolean, log?: (line: string) => void }} options
+ * Builds the request handler. With `demoFunds`, each new wallet is credited the demo's funds and
+ * `announce` is told so.
+ * @param {{ keys: import("./keys.mjs").StandinKeys, control?: boolean, demoFunds?: boolean, log?: (line: string) => void,
+ *   announce?: (line: string) => void }} options
  */
-export function createStandin({ keys, control = false, log = () => {} }) {
+export function createStandin({ keys, control = false, demoFunds = false, log = () => {}, announce = () => {} }) {
   const state = createState();
+  state.demo = { funds: demoFunds, fundsAtStart: demoFunds, announce };
   /** @type {Route[]} */
   const routes = [
     ...authRoutes,
@@ -148,6 +152,7 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     ...(control ? networkControlRoutes : []),
     ...(control ? protectedSettingsControlRoutes : []),
     ...(control ? paymentSeedControlRoutes : []),
+    ...(control ? demoControlRoutes : []),
   ];
   /** @type {Set<import("node:http").ServerResponse>} */
   const hanging = new Set();

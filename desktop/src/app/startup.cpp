@@ -143,7 +143,7 @@ int run(const host::AssetTable& assets, int argc, char** argv) {
   if (auto dir = env("VELMORANT_TEST_DOWNLOAD_DIR"); dir && !dir->empty()) context->host.test_download_dir = *dir;
 #endif
   std::optional<host::InstanceLock> instance;
-  if (auto data_dir = host::app_data_dir(context->package.identifier, env)) {
+  if (auto data_dir = host::app_data_dir(context->package.data_folder, env)) {
     context->host.page_storage_dir = *data_dir / "webview";
     const std::filesystem::path lock_path = host::instance_lock_path(*data_dir);
     auto lock = host::acquire_instance_lock(lock_path);

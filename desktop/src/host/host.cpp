@@ -74,7 +74,8 @@ const HostConfig& App::config() const { return shared_->config; }
 StateRegistry& App::state() const { return shared_->state; }
 
 std::expected<std::filesystem::path, std::string> App::app_data_dir() const {
-  return host::app_data_dir(shared_->config.identifier, process_environment());
+  const HostConfig& c = shared_->config;
+  return host::app_data_dir(c.data_folder.empty() ? c.identifier : c.data_folder, process_environment());
 }
 
 bool App::post(std::function<void()> fn) const { return post_to(shared_->main_context, std::move(fn)); }
@@ -618,7 +619,16 @@ std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
   if (c.icon.width > 0 && c.icon.rgba.size() == static_cast<std::size_t>(c.icon.width) * c.icon.height * 4) {
     self->icon = gdk_pixbuf_new_from_data(c.icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, c.icon.width,
                                           c.icon.height, c.icon.width * 4, nullptr, nullptr);
-    gtk_window_set_icon(w, self->icon);
+    // The window manager gets the icon in the usual sizes up to 256 pixels: X11 carries all of
+    // them in one property (_NET_WM_ICON) of at most 262144 numbers, and GDK silently leaves out
+    // any icon that would not fit, which a single 512-pixel one does not.
+    GList* icons = nullptr;
+    for (int size : {256, 128, 64, 48, 32, 24, 16}) {
+      if (size > c.icon.width || size > c.icon.height) continue;
+      icons = g_list_append(icons, gdk_pixbuf_scale_simple(self->icon, size, size, GDK_INTERP_HYPER));
+    }
+    gtk_window_set_icon_list(w, icons);
+    g_list_free_full(icons, g_object_unref);
   }
   gtk_container_add(GTK_CONTAINER(self->window), GTK_WIDGET(self->view));
   g_signal_connect(self->window, "delete-event", G_CALLBACK(on_delete), self);
@@ -655,9 +665,16 @@ Builder& Builder::invoke_handler(InvokeHandler handler) {
 }
 
 std::expected<void, std::string> Builder::run(HostConfig config) {
+  // The program's name (before the display opens) and class (after: opening it sets GDK's
+  // own), both before the window exists: docks and window lists match the window (WM_CLASS,
+  // and the application id on Wayland) with the menu entry by them.
+  if (!config.identifier.empty() && g_strcmp0(g_get_prgname(), config.identifier.c_str()) != 0) {
+    g_set_prgname(config.identifier.c_str());
+  }
   if (!gtk_init_check(nullptr, nullptr)) {
     return std::unexpected(std::string("cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)"));
   }
+  if (!config.window_class.empty()) gdk_set_program_class(config.window_class.c_str());
   auto host = Host::create(std::move(config), std::move(hooks_));
   host->enable_hooks(true);
   host->load_start_page();
