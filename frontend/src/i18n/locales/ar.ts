@@ -525,6 +525,12 @@ export const tables: LocaleTables = {
     minute: "دقيقة",
     minutes: "دقائق",
   },
+  plurals: {
+    days: { zero: "{n} يوم", one: "يوم واحد", two: "يومين", few: "{n} أيام", many: "{n} يومًا", other: "{n} يوم" },
+    hours: { zero: "{n} ساعة", one: "ساعة واحدة", two: "ساعتين", few: "{n} ساعات", many: "{n} ساعة", other: "{n} ساعة" },
+    minutes: { zero: "{n} دقيقة", one: "دقيقة واحدة", two: "دقيقتين", few: "{n} دقائق", many: "{n} دقيقة", other: "{n} دقيقة" },
+    records: { zero: "{n} سجل", one: "سجل واحد", two: "سجلان", few: "{n} سجلات", many: "{n} سجلًا", other: "{n} سجل" },
+  },
 };
 
 export { features } from "./features/ar";

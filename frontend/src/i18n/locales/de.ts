@@ -525,6 +525,12 @@ export const tables: LocaleTables = {
     minute: "Minute",
     minutes: "Minuten",
   },
+  plurals: {
+    days: { one: "{n} Tag", other: "{n} Tagen" },
+    hours: { one: "{n} Stunde", other: "{n} Stunden" },
+    minutes: { one: "{n} Minute", other: "{n} Minuten" },
+    records: { one: "{n} Eintrag", other: "{n} Einträge" },
+  },
 };
 
 export { features } from "./features/de";

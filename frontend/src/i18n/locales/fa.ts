@@ -527,6 +527,12 @@ export const tables: LocaleTables = {
     minute: "دقیقه",
     minutes: "دقیقه",
   },
+  plurals: {
+    days: { one: "{n} روز", other: "{n} روز" },
+    hours: { one: "{n} ساعت", other: "{n} ساعت" },
+    minutes: { one: "{n} دقیقه", other: "{n} دقیقه" },
+    records: { one: "{n} رکورد", other: "{n} رکورد" },
+  },
 };
 
 export { features } from "./features/fa";

@@ -525,6 +525,12 @@ export const tables: LocaleTables = {
     minute: "minute",
     minutes: "minutes",
   },
+  plurals: {
+    days: { one: "{n} jour", many: "{n} de jours", other: "{n} jours" },
+    hours: { one: "{n} heure", many: "{n} d'heures", other: "{n} heures" },
+    minutes: { one: "{n} minute", many: "{n} de minutes", other: "{n} minutes" },
+    records: { one: "{n} enregistrement", many: "{n} d'enregistrements", other: "{n} enregistrements" },
+  },
 };
 
 export { features } from "./features/fr";

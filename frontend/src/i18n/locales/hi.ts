@@ -540,6 +540,12 @@ export const tables: LocaleTables = {
     minute: "मिनट",
     minutes: "मिनट",
   },
+  plurals: {
+    days: { one: "{n} दिन", other: "{n} दिन" },
+    hours: { one: "{n} घंटा", other: "{n} घंटे" },
+    minutes: { one: "{n} मिनट", other: "{n} मिनट" },
+    records: { one: "{n} रिकॉर्ड", other: "{n} रिकॉर्ड" },
+  },
 };
 
 export { features } from "./features/hi";

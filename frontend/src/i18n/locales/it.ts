@@ -525,6 +525,12 @@ export const tables: LocaleTables = {
     minute: "minuto",
     minutes: "minuti",
   },
+  plurals: {
+    days: { one: "{n} giorno", many: "{n} di giorni", other: "{n} giorni" },
+    hours: { one: "{n} ora", many: "{n} di ore", other: "{n} ore" },
+    minutes: { one: "{n} minuto", many: "{n} di minuti", other: "{n} minuti" },
+    records: { one: "{n} voce", many: "{n} di voci", other: "{n} voci" },
+  },
 };
 
 export { features } from "./features/it";

@@ -525,6 +525,12 @@ export const tables: LocaleTables = {
     minute: "分",
     minutes: "分",
   },
+  plurals: {
+    days: { other: "{n}日" },
+    hours: { other: "{n}時間" },
+    minutes: { other: "{n}分" },
+    records: { other: "{n}件" },
+  },
 };
 
 export { features } from "./features/ja";

@@ -525,6 +525,12 @@ export const tables: LocaleTables = {
     minute: "분",
     minutes: "분",
   },
+  plurals: {
+    days: { other: "{n}일" },
+    hours: { other: "{n}시간" },
+    minutes: { other: "{n}분" },
+    records: { other: "기록 {n}건" },
+  },
 };
 
 export { features } from "./features/ko";

@@ -525,6 +525,12 @@ export const tables: LocaleTables = {
     minute: "minuut",
     minutes: "minuten",
   },
+  plurals: {
+    days: { one: "{n} dag", other: "{n} dagen" },
+    hours: { one: "{n} uur", other: "{n} uur" },
+    minutes: { one: "{n} minuut", other: "{n} minuten" },
+    records: { one: "{n} registratie", other: "{n} registraties" },
+  },
 };
 
 export { features } from "./features/nl";

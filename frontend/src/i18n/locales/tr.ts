@@ -525,6 +525,12 @@ export const tables: LocaleTables = {
     minute: "dakika",
     minutes: "dakika",
   },
+  plurals: {
+    days: { one: "{n} gün", other: "{n} gün" },
+    hours: { one: "{n} saat", other: "{n} saat" },
+    minutes: { one: "{n} dakika", other: "{n} dakika" },
+    records: { one: "{n} kayıt", other: "{n} kayıt" },
+  },
 };
 
 export { features } from "./features/tr";

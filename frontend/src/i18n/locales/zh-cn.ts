@@ -527,6 +527,12 @@ export const tables: LocaleTables = {
     minute: "分钟",
     minutes: "分钟",
   },
+  plurals: {
+    days: { other: "{n}天" },
+    hours: { other: "{n}小时" },
+    minutes: { other: "{n}分钟" },
+    records: { other: "{n} 条记录" },
+  },
 };
 
 export { features } from "./features/zh-cn";
