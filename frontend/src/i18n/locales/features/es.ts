@@ -108,7 +108,7 @@ export const features = {
     lockVault: "Bloquear bóveda",
     removePasswordPlaceholder: "Contraseña necesaria para eliminar localmente",
     removeLocalWallet: "Eliminar billetera local",
-    removeWalletConfirmation: "¿Eliminar «{{name}}» de este perfil de Windows? El historial del servidor se conserva. Continúa solo después de verificar la copia de seguridad de recuperación.",
+    removeWalletConfirmation: "¿Eliminar «{{name}}» de este equipo? El historial del servidor se conserva. Continúa solo después de verificar la copia de seguridad de recuperación.",
     verifyBeforeRemoval: "Verifica la copia de seguridad de recuperación antes de que se permita la eliminación local.",
   },
   authenticator: {

@@ -108,7 +108,7 @@ export const features = {
     lockVault: "ボールトをロック",
     removePasswordPlaceholder: "ローカルで削除するにはパスワードが必要です",
     removeLocalWallet: "ローカルウォレットを削除",
-    removeWalletConfirmation: "この Windows プロファイルから「{{name}}」を削除しますか？サーバー上の履歴は残ります。リカバリーバックアップを確認してから続行してください。",
+    removeWalletConfirmation: "このコンピューターから「{{name}}」を削除しますか？サーバー上の履歴は残ります。リカバリーバックアップを確認してから続行してください。",
     verifyBeforeRemoval: "ローカル削除を許可する前に、リカバリーバックアップを確認してください。",
   },
   authenticator: {

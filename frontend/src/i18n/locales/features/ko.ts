@@ -108,7 +108,7 @@ export const features = {
     lockVault: "보관함 잠그기",
     removePasswordPlaceholder: "로컬에서 제거하려면 비밀번호가 필요합니다",
     removeLocalWallet: "로컬 지갑 제거",
-    removeWalletConfirmation: "이 Windows 프로필에서 “{{name}}”을(를) 제거할까요? 서버 기록은 유지됩니다. 복구 백업을 확인한 후에만 계속하세요.",
+    removeWalletConfirmation: "이 컴퓨터에서 “{{name}}”을(를) 제거할까요? 서버 기록은 유지됩니다. 복구 백업을 확인한 후에만 계속하세요.",
     verifyBeforeRemoval: "로컬 제거가 허용되기 전에 복구 백업을 확인하세요.",
   },
   authenticator: {

@@ -108,7 +108,7 @@ export const features = {
     lockVault: "Zablokuj sejf",
     removePasswordPlaceholder: "Hasło wymagane do usunięcia lokalnego",
     removeLocalWallet: "Usuń portfel lokalny",
-    removeWalletConfirmation: "Usunąć „{{name}}” z tego profilu Windows? Historia na serwerze pozostaje. Kontynuuj dopiero po zweryfikowaniu kopii zapasowej do odzyskiwania.",
+    removeWalletConfirmation: "Usunąć „{{name}}” z tego komputera? Historia na serwerze pozostaje. Kontynuuj dopiero po zweryfikowaniu kopii zapasowej do odzyskiwania.",
     verifyBeforeRemoval: "Zweryfikuj kopię zapasową do odzyskiwania, zanim lokalne usunięcie zostanie dozwolone.",
   },
   authenticator: {

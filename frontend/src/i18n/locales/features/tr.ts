@@ -108,7 +108,7 @@ export const features = {
     lockVault: "Kasayı Kilitle",
     removePasswordPlaceholder: "Yerel olarak kaldırmak için parola gerekli",
     removeLocalWallet: "Yerel cüzdanı kaldır",
-    removeWalletConfirmation: "“{{name}}” bu Windows profilinden kaldırılsın mı? Sunucudaki geçmiş korunur. Yalnızca kurtarma yedeğini doğruladıktan sonra devam edin.",
+    removeWalletConfirmation: "“{{name}}” bu bilgisayardan kaldırılsın mı? Sunucudaki geçmiş korunur. Yalnızca kurtarma yedeğini doğruladıktan sonra devam edin.",
     verifyBeforeRemoval: "Yerel kaldırmaya izin verilmeden önce kurtarma yedeğini doğrulayın.",
   },
   authenticator: {

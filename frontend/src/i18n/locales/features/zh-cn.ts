@@ -108,7 +108,7 @@ export const features = {
     lockVault: "锁定保险库",
     removePasswordPlaceholder: "在本地移除需要密码",
     removeLocalWallet: "移除本地钱包",
-    removeWalletConfirmation: "要从此 Windows 配置文件中移除“{{name}}”吗？服务器上的历史记录会保留。请在验证恢复备份后再继续。",
+    removeWalletConfirmation: "要从这台电脑中移除“{{name}}”吗？服务器上的历史记录会保留。请在验证恢复备份后再继续。",
     verifyBeforeRemoval: "在允许本地移除之前，请先验证恢复备份。",
   },
   authenticator: {
