@@ -12,6 +12,7 @@ import { autoLockDialogTable, interfaceScaleTable } from "../src/features/settin
 import { profileNameTable } from "../src/features/profile-name/profile-name-texts";
 import { updateStatusTable, updateTable } from "../src/features/updates/update-texts";
 import { activityLabelTable } from "../src/i18n/activity-labels";
+import type { Glossary, LocatedText } from "../src/i18n/glossary";
 import type { FeatureTextTable } from "../src/i18n/integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
 import { englishTables, type LocaleTables } from "../src/i18n/tables";
@@ -25,6 +26,8 @@ export interface LocaleCatalog {
   features: FeatureTextTable[];
   /** Problems found while gathering the tables. */
   missing?: string[];
+  /** Each locale's glossary (src/i18n/locales/glossary/<code>.ts). */
+  glossaries?: Partial<Record<Locale, Glossary>>;
 }
 
 export const featureTables: FeatureTextTable[] = [
@@ -57,6 +60,38 @@ const localeModules = import.meta.glob<{ tables: LocaleTables; features?: Locale
   eager: true,
 });
 
+const glossaryModules = import.meta.glob<{ glossary: Glossary }>("../src/i18n/locales/glossary/*.ts", { eager: true });
+
+/** The glossary of each locale that has one. */
+export function localeGlossaries(): Partial<Record<Locale, Glossary>> {
+  const glossaries: Partial<Record<Locale, Glossary>> = {};
+  for (const locale of SUPPORTED_LOCALES) {
+    const module = glossaryModules[`../src/i18n/locales/glossary/${locale.toLowerCase()}.ts`];
+    if (module !== undefined) glossaries[locale] = module.glossary;
+  }
+  return glossaries;
+}
+
+/** Every text the catalog holds for one locale: its shared tables (plural forms included) and its entry of each feature table. */
+export function localeTexts(catalog: LocaleCatalog, locale: Locale): LocatedText[] {
+  const texts: LocatedText[] = [];
+  const shared = catalog.locales.find(([code]) => code === locale)?.[1];
+  const walk = (where: string, value: unknown) => {
+    if (typeof value === "string") texts.push([where, value]);
+    else if (value !== null && typeof value === "object") {
+      for (const [key, inner] of Object.entries(value)) walk(`${where} ${key}`, inner);
+    }
+  };
+  if (shared !== undefined) for (const [table, entries] of Object.entries(shared)) walk(table, entries);
+  for (const feature of catalog.features) {
+    const entries = feature.locales[locale];
+    if (entries === undefined) continue;
+    if (feature.kind === "positional") (entries as readonly string[]).forEach((text, index) => walk(`${feature.label} ${feature.names[index]}`, text));
+    else walk(feature.label, entries);
+  }
+  return texts;
+}
+
 export async function localeCatalog(): Promise<LocaleCatalog> {
   const locales: Array<[Locale, LocaleTables]> = [[DEFAULT_LOCALE, englishTables]];
   const missing: string[] = [];
@@ -80,5 +115,5 @@ export async function localeCatalog(): Promise<LocaleCatalog> {
       else chunked[index]!.locales[locale] = texts;
     });
   }
-  return { locales, features: [...featureTables, ...chunked], missing };
+  return { locales, features: [...featureTables, ...chunked], missing, glossaries: localeGlossaries() };
 }

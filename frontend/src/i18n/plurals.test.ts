@@ -4,7 +4,7 @@
 
 import { beforeAll, describe, expect, it } from "vitest";
 import { SUPPORTED_LOCALES, type Locale } from "./locales";
-import { pluralText, settlementWindowText } from "./lookups";
+import { pluralText, settlementWindowText, txText } from "./lookups";
 import { PLURAL_CATEGORIES, pluralProblems } from "./plural-rules";
 import { loadLocaleTables } from "./registry";
 import { ENGLISH_KEYS } from "./tables";
@@ -50,6 +50,22 @@ describe("settlement windows take the count's plural form", () => {
     ["hi", 2, HOUR, "अधिकतम 2 घंटे"],
   ] as const)("%s, %i × %i seconds: %j", (locale, count, unit, text) => {
     expect(settlementWindowText(locale, count * unit)).toBe(text);
+  });
+});
+
+describe("the fixed window texts", () => {
+  const WINDOWS = [
+    ["txWindowThreeDays", 3 * DAY],
+    ["txWindowDay", DAY],
+    ["txWindowSixHours", 6 * HOUR],
+    ["txWindowTwoHours", 2 * HOUR],
+    ["txWindowHour", HOUR],
+    ["txWindowTwentyMinutes", 20 * MINUTE],
+  ] as const;
+  it.each(SUPPORTED_LOCALES.map((locale) => [locale]))("%s words them as the settlement windows do", (locale) => {
+    const fixed = Object.fromEntries(WINDOWS.map(([key]) => [key, txText(locale, key)]));
+    const computed = Object.fromEntries(WINDOWS.map(([key, seconds]) => [key, settlementWindowText(locale, seconds)]));
+    expect(fixed).toEqual(computed);
   });
 });
 

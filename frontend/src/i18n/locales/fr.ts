@@ -8,7 +8,7 @@ const statusLabels = {
   txStatusSecured: "Sécurisé",
   txStatusQueued: "En file d'attente",
   txStatusPending: "En attente",
-  txStatusReversed: "Annulé (reversé)",
+  txStatusReversed: "Contrepassé",
   txStatusFailed: "Échec",
   txStatusBroadcast: "Diffusé",
   txStatusExpired: "Expiré",

@@ -39,7 +39,7 @@ export const features = {
     useBackupCode: "Использовать резервный код",
     authenticatorEnrollment: "Подключение аутентификатора",
     saveBackupCodes: "Сохраните эти резервные коды (они показываются только один раз):",
-    backupCodesSaved: "Я надёжно сохранил эти коды.",
+    backupCodesSaved: "Эти коды сохранены в надёжном месте.",
     continueToWallet: "Перейти к кошельку",
     verify: "Проверить",
     authenticatorEnrollmentUnavailable: "Подключение аутентификатора недоступно",
