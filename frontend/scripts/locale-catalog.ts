@@ -2,6 +2,9 @@
 // tables. A feature with a translated table adds it to `featureTables`; a table whose
 // translations travel in the locale chunks goes in `chunkedFeatureTables`.
 
+import { ACCESS_TEXTS } from "../src/api/access-texts";
+import { holdTexts } from "../src/features/access/hold-texts";
+import { idleLockTexts } from "../src/features/access/idle-lock-texts";
 import { activityExtraTable, activityFilterTable, analyticsTable } from "../src/features/activity/activity-texts";
 import { contactsTextTables } from "../src/features/contacts/contacts-text";
 import { approvalsPanelTable, progressPanelTable } from "../src/features/send/panels/panel-texts";
@@ -26,6 +29,8 @@ export interface LocaleCatalog {
   features: FeatureTextTable[];
   /** Problems found while gathering the tables. */
   missing?: string[];
+  /** Tables checked against the glossaries only (their own checks live with their features). */
+  reviewed?: Array<{ label: string; locales: Readonly<Record<string, unknown>> }>;
   /** Each locale's glossary (src/i18n/locales/glossary/<code>.ts). */
   glossaries?: Partial<Record<Locale, Glossary>>;
 }
@@ -89,6 +94,9 @@ export function localeTexts(catalog: LocaleCatalog, locale: Locale): LocatedText
     if (feature.kind === "positional") (entries as readonly string[]).forEach((text, index) => walk(`${feature.label} ${feature.names[index]}`, text));
     else walk(feature.label, entries);
   }
+  for (const table of catalog.reviewed ?? []) {
+    if (Object.hasOwn(table.locales, locale)) walk(table.label, table.locales[locale]);
+  }
   return texts;
 }
 
@@ -115,5 +123,10 @@ export async function localeCatalog(): Promise<LocaleCatalog> {
       else chunked[index]!.locales[locale] = texts;
     });
   }
-  return { locales, features: [...featureTables, ...chunked], missing, glossaries: localeGlossaries() };
+  const reviewed = [
+    { label: "access", locales: ACCESS_TEXTS },
+    { label: "security hold", locales: holdTexts },
+    { label: "idle lock", locales: idleLockTexts },
+  ];
+  return { locales, features: [...featureTables, ...chunked], missing, reviewed, glossaries: localeGlossaries() };
 }

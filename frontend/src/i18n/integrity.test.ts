@@ -167,6 +167,7 @@ describe("the build's table check", { timeout: SCRIPT_TIMEOUT_MS }, () => {
     ["scripts/fixtures/missing-key.ts", 'transaction (fr): key "txRetry" is missing'],
     ["scripts/fixtures/short-list.ts", "security (de): 2 texts for 3 names"],
     ["scripts/fixtures/lost-placeholder.ts", 'send (pl): key "ready" has placeholders [], English has [{total}]'],
+    ["scripts/fixtures/glossary-word.ts", 'glossary (nl): general configure says "uw"; address of the reader is "je"'],
   ])("refuses %s", async (fixture, problem) => {
     const failure = await check(fixture).then(
       () => null,

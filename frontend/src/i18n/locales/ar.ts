@@ -8,7 +8,7 @@ const statusLabels = {
   txStatusSecured: "مؤمّنة",
   txStatusQueued: "في قائمة الانتظار",
   txStatusPending: "معلّقة",
-  txStatusReversed: "مستردّة",
+  txStatusReversed: "معكوسة",
   txStatusFailed: "فشلت",
   txStatusBroadcast: "مُذاعة",
   txStatusExpired: "منتهية الصلاحية",

@@ -8,7 +8,7 @@ const statusLabels = {
   txStatusSecured: "保護済み",
   txStatusQueued: "待機中",
   txStatusPending: "保留中",
-  txStatusReversed: "取り消し済み",
+  txStatusReversed: "差し戻し済み",
   txStatusFailed: "失敗",
   txStatusBroadcast: "ブロードキャスト済み",
   txStatusExpired: "期限切れ",

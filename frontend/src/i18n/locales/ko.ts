@@ -8,7 +8,7 @@ const statusLabels = {
   txStatusSecured: "보호됨",
   txStatusQueued: "대기열",
   txStatusPending: "대기 중",
-  txStatusReversed: "취소 환원됨",
+  txStatusReversed: "환원됨",
   txStatusFailed: "실패",
   txStatusBroadcast: "전파됨",
   txStatusExpired: "만료됨",
