@@ -96,7 +96,7 @@ export function RecentApprovalsPanel({ walletId, enabled = true }: { walletId: s
       </CardHeader>
       <CardContent className="grid gap-2">
         {error !== null ? (
-          <p role="alert" className="text-sm text-destructive">
+          <p role="alert" dir="auto" className="text-sm text-destructive">
             {error}
           </p>
         ) : entries.length === 0 ? (
