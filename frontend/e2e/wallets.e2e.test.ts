@@ -123,7 +123,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     await driver().executeScript("document.documentElement.classList.replace('light', 'dark');");
     const question = await screens.remove(PASSWORD);
     expect(question).toBe(
-      "Remove “Phrase Wallet” from this Windows profile? Server history remains. Continue only after verifying the recovery backup.",
+      "Remove “Phrase Wallet” from this computer? Server history remains. Continue only after verifying the recovery backup.",
     );
     await visible(driver(), byTestId("setup-menu"), 30_000);
     expect(await listed()).toEqual([]);

@@ -111,7 +111,7 @@ export const setupTextEn = {
   removePasswordPlaceholder: "Password required to remove locally",
   removeLocalWallet: "Remove local wallet",
   removeWalletConfirmation:
-    "Remove “{{name}}” from this Windows profile? Server history remains. Continue only after verifying the recovery backup.",
+    "Remove “{{name}}” from this computer? Server history remains. Continue only after verifying the recovery backup.",
   verifyBeforeRemoval: "Verify the recovery backup before local removal is permitted.",
 } as const satisfies Record<string, string>;
 

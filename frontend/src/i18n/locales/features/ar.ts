@@ -108,7 +108,7 @@ export const features = {
     lockVault: "قفل الخزنة",
     removePasswordPlaceholder: "كلمة المرور مطلوبة للإزالة المحلية",
     removeLocalWallet: "إزالة المحفظة المحلية",
-    removeWalletConfirmation: "هل تريد إزالة «{{name}}» من ملف تعريف Windows هذا؟ يبقى السجل على الخادم. لا تتابع إلا بعد التحقق من النسخة الاحتياطية للاسترداد.",
+    removeWalletConfirmation: "هل تريد إزالة «{{name}}» من هذا الحاسوب؟ يبقى السجل على الخادم. لا تتابع إلا بعد التحقق من النسخة الاحتياطية للاسترداد.",
     verifyBeforeRemoval: "تحقق من النسخة الاحتياطية للاسترداد قبل السماح بالإزالة المحلية.",
   },
   authenticator: {

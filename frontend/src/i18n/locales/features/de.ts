@@ -108,7 +108,7 @@ export const features = {
     lockVault: "Tresor sperren",
     removePasswordPlaceholder: "Passwort zum lokalen Entfernen erforderlich",
     removeLocalWallet: "Lokale Wallet entfernen",
-    removeWalletConfirmation: "„{{name}}“ aus diesem Windows-Profil entfernen? Der Verlauf auf dem Server bleibt erhalten. Fahren Sie erst fort, nachdem Sie das Wiederherstellungs-Backup überprüft haben.",
+    removeWalletConfirmation: "„{{name}}“ von diesem Computer entfernen? Der Verlauf auf dem Server bleibt erhalten. Fahren Sie erst fort, nachdem Sie das Wiederherstellungs-Backup überprüft haben.",
     verifyBeforeRemoval: "Überprüfen Sie das Wiederherstellungs-Backup, bevor das lokale Entfernen erlaubt wird.",
   },
   authenticator: {

@@ -108,7 +108,7 @@ export const features = {
     lockVault: "قفل کردن گاوصندوق",
     removePasswordPlaceholder: "برای حذف محلی گذرواژه لازم است",
     removeLocalWallet: "حذف کیف پول محلی",
-    removeWalletConfirmation: "«{{name}}» از این نمایهٔ Windows حذف شود؟ تاریخچهٔ کارساز باقی می‌ماند. فقط پس از تأیید نسخهٔ پشتیبان بازیابی ادامه دهید.",
+    removeWalletConfirmation: "«{{name}}» از این رایانه حذف شود؟ تاریخچهٔ کارساز باقی می‌ماند. فقط پس از تأیید نسخهٔ پشتیبان بازیابی ادامه دهید.",
     verifyBeforeRemoval: "پیش از مجاز شدن حذف محلی، نسخهٔ پشتیبان بازیابی را تأیید کنید.",
   },
   authenticator: {

@@ -108,7 +108,7 @@ export const features = {
     lockVault: "Verrouiller le coffre",
     removePasswordPlaceholder: "Mot de passe requis pour la suppression locale",
     removeLocalWallet: "Supprimer le portefeuille local",
-    removeWalletConfirmation: "Supprimer « {{name}} » de ce profil Windows ? L’historique sur le serveur est conservé. Ne continuez qu’après avoir vérifié la sauvegarde de récupération.",
+    removeWalletConfirmation: "Supprimer « {{name}} » de cet ordinateur ? L’historique sur le serveur est conservé. Ne continuez qu’après avoir vérifié la sauvegarde de récupération.",
     verifyBeforeRemoval: "Vérifiez la sauvegarde de récupération avant que la suppression locale soit autorisée.",
   },
   authenticator: {

@@ -108,7 +108,7 @@ export const features = {
     lockVault: "वॉल्ट लॉक करें",
     removePasswordPlaceholder: "स्थानीय रूप से हटाने के लिए पासवर्ड आवश्यक",
     removeLocalWallet: "स्थानीय वॉलेट हटाएँ",
-    removeWalletConfirmation: "इस Windows प्रोफ़ाइल से “{{name}}” हटाएँ? सर्वर पर इतिहास बना रहेगा। रिकवरी बैकअप सत्यापित करने के बाद ही आगे बढ़ें।",
+    removeWalletConfirmation: "इस कंप्यूटर से “{{name}}” हटाएँ? सर्वर पर इतिहास बना रहेगा। रिकवरी बैकअप सत्यापित करने के बाद ही आगे बढ़ें।",
     verifyBeforeRemoval: "स्थानीय रूप से हटाने की अनुमति से पहले रिकवरी बैकअप सत्यापित करें।",
   },
   authenticator: {

@@ -108,7 +108,7 @@ export const features = {
     lockVault: "Kunci Brankas",
     removePasswordPlaceholder: "Kata sandi diperlukan untuk menghapus secara lokal",
     removeLocalWallet: "Hapus dompet lokal",
-    removeWalletConfirmation: "Hapus “{{name}}” dari profil Windows ini? Riwayat server tetap ada. Lanjutkan hanya setelah memverifikasi cadangan pemulihan.",
+    removeWalletConfirmation: "Hapus “{{name}}” dari komputer ini? Riwayat server tetap ada. Lanjutkan hanya setelah memverifikasi cadangan pemulihan.",
     verifyBeforeRemoval: "Verifikasi cadangan pemulihan sebelum penghapusan lokal diizinkan.",
   },
   authenticator: {

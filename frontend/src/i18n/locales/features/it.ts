@@ -108,7 +108,7 @@ export const features = {
     lockVault: "Blocca cassaforte",
     removePasswordPlaceholder: "Password richiesta per la rimozione locale",
     removeLocalWallet: "Rimuovi wallet locale",
-    removeWalletConfirmation: "Rimuovere «{{name}}» da questo profilo Windows? La cronologia sul server rimane. Continua solo dopo aver verificato il backup di recupero.",
+    removeWalletConfirmation: "Rimuovere «{{name}}» da questo computer? La cronologia sul server rimane. Continua solo dopo aver verificato il backup di recupero.",
     verifyBeforeRemoval: "Verifica il backup di recupero prima che sia consentita la rimozione locale.",
   },
   authenticator: {

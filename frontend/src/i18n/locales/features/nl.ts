@@ -108,7 +108,7 @@ export const features = {
     lockVault: "Kluis vergrendelen",
     removePasswordPlaceholder: "Wachtwoord vereist om lokaal te verwijderen",
     removeLocalWallet: "Lokale wallet verwijderen",
-    removeWalletConfirmation: "“{{name}}” uit dit Windows-profiel verwijderen? De geschiedenis op de server blijft bewaard. Ga pas verder nadat je de herstelback-up hebt geverifieerd.",
+    removeWalletConfirmation: "“{{name}}” van deze computer verwijderen? De geschiedenis op de server blijft bewaard. Ga pas verder nadat je de herstelback-up hebt geverifieerd.",
     verifyBeforeRemoval: "Verifieer de herstelback-up voordat lokaal verwijderen wordt toegestaan.",
   },
   authenticator: {

@@ -108,7 +108,7 @@ export const features = {
     lockVault: "Bloquear cofre",
     removePasswordPlaceholder: "Senha necessária para remover localmente",
     removeLocalWallet: "Remover carteira local",
-    removeWalletConfirmation: "Remover “{{name}}” deste perfil do Windows? O histórico no servidor permanece. Continue somente depois de verificar o backup de recuperação.",
+    removeWalletConfirmation: "Remover “{{name}}” deste computador? O histórico no servidor permanece. Continue somente depois de verificar o backup de recuperação.",
     verifyBeforeRemoval: "Verifique o backup de recuperação antes que a remoção local seja permitida.",
   },
   authenticator: {

@@ -39,7 +39,7 @@ export const features = {
     useBackupCode: "Использовать резервный код",
     authenticatorEnrollment: "Подключение аутентификатора",
     saveBackupCodes: "Сохраните эти резервные коды (они показываются только один раз):",
-    backupCodesSaved: "Я надёжно сохранил эти коды.",
+    backupCodesSaved: "Эти коды сохранены в надёжном месте.",
     continueToWallet: "Перейти к кошельку",
     verify: "Проверить",
     authenticatorEnrollmentUnavailable: "Подключение аутентификатора недоступно",
@@ -108,7 +108,7 @@ export const features = {
     lockVault: "Заблокировать хранилище",
     removePasswordPlaceholder: "Для локального удаления нужен пароль",
     removeLocalWallet: "Удалить локальный кошелёк",
-    removeWalletConfirmation: "Удалить «{{name}}» из этого профиля Windows? История на сервере сохранится. Продолжайте только после проверки резервной копии для восстановления.",
+    removeWalletConfirmation: "Удалить «{{name}}» с этого компьютера? История на сервере сохранится. Продолжайте только после проверки резервной копии для восстановления.",
     verifyBeforeRemoval: "Проверьте резервную копию для восстановления, прежде чем локальное удаление станет доступно.",
   },
   authenticator: {

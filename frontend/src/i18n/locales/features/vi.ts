@@ -108,7 +108,7 @@ export const features = {
     lockVault: "Khóa kho",
     removePasswordPlaceholder: "Cần mật khẩu để xóa cục bộ",
     removeLocalWallet: "Xóa ví cục bộ",
-    removeWalletConfirmation: "Xóa “{{name}}” khỏi hồ sơ Windows này? Lịch sử trên máy chủ vẫn được giữ. Chỉ tiếp tục sau khi đã xác minh bản sao lưu khôi phục.",
+    removeWalletConfirmation: "Xóa “{{name}}” khỏi máy tính này? Lịch sử trên máy chủ vẫn được giữ. Chỉ tiếp tục sau khi đã xác minh bản sao lưu khôi phục.",
     verifyBeforeRemoval: "Hãy xác minh bản sao lưu khôi phục trước khi được phép xóa cục bộ.",
   },
   authenticator: {
