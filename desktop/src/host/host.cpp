@@ -243,18 +243,58 @@ Responder responder_for(GMainContext* main_context, WebKitScriptMessageReply* re
 
 #if VELMORANT_TEST_AUTOMATION_BUILD
 // Test builds: the start-up benchmark passes a pipe in VELMORANT_STARTUP_PROBE_FD and reads
-// "ready" once the page's first script has sent its first message.
+// "ready" once the page's first script has sent its first message, then "interactive <ms>" with
+// the wall-clock time (milliseconds since the epoch) of the page's first-interactive mark.
+constexpr const char* startup_probe_handler = "velmorantstartupprobe";
+
+// Observes the page's performance marks and posts the first-interactive one's time.
+constexpr const char* startup_probe_script = R"JS((() => {
+  const name = "velmorant:first-interactive";
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.velmorantstartupprobe;
+  if (!handler || typeof PerformanceObserver !== "function") return;
+  const observer = new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      if (entry.name !== name) continue;
+      observer.disconnect();
+      handler.postMessage(String(performance.timeOrigin + entry.startTime));
+      return;
+    }
+  });
+  observer.observe({ type: "mark", buffered: true });
+})();)JS";
+
+int startup_probe_fd() {
+  static const int fd = [] {
+    const char* fd_text = std::getenv("VELMORANT_STARTUP_PROBE_FD");
+    int value = fd_text == nullptr ? -1 : std::atoi(fd_text);
+    return value > 2 ? value : -1;
+  }();
+  return fd;
+}
+
 void report_first_page_message() {
   static bool reported = false;
-  if (reported) return;
+  if (reported || startup_probe_fd() < 0) return;
   reported = true;
-  const char* fd_text = std::getenv("VELMORANT_STARTUP_PROBE_FD");
-  if (fd_text == nullptr) return;
-  int fd = std::atoi(fd_text);
-  if (fd > 2) {
-    [[maybe_unused]] ssize_t n = ::write(fd, "ready\n", 6);
-    ::close(fd);
-  }
+  [[maybe_unused]] ssize_t n = ::write(startup_probe_fd(), "ready\n", 6);
+}
+
+void on_startup_probe_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  static bool reported = false;
+  auto* impl = static_cast<Host::Impl*>(data);
+  JSCValue* message = webkit_javascript_result_get_js_value(result);
+  if (reported || impl->destroyed || !impl->on_app_origin() || !jsc_value_is_string(message)) return;
+  char* text = jsc_value_to_string(message);
+  char* end = nullptr;
+  double ms = std::strtod(text, &end);
+  bool number = end != text && *end == '\0' && ms > 0;
+  g_free(text);
+  if (!number) return;
+  reported = true;
+  char line[64];
+  int length = std::snprintf(line, sizeof line, "interactive %.3f\n", ms);
+  [[maybe_unused]] ssize_t n = ::write(startup_probe_fd(), line, static_cast<std::size_t>(length));
+  ::close(startup_probe_fd());
 }
 #endif
 
@@ -569,6 +609,17 @@ std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
   g_signal_connect(self->content, ("script-message-with-reply-received::" + handler).c_str(),
                    G_CALLBACK(on_script_message), self);
   webkit_user_content_manager_register_script_message_handler_with_reply(self->content, handler.c_str(), nullptr);
+#if VELMORANT_TEST_AUTOMATION_BUILD
+  if (startup_probe_fd() >= 0) {
+    WebKitUserScript* probe = webkit_user_script_new(startup_probe_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(self->content, probe);
+    webkit_user_script_unref(probe);
+    g_signal_connect(self->content, (std::string("script-message-received::") + startup_probe_handler).c_str(),
+                     G_CALLBACK(on_startup_probe_message), self);
+    webkit_user_content_manager_register_script_message_handler(self->content, startup_probe_handler);
+  }
+#endif
 
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
