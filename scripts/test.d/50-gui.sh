@@ -10,5 +10,3 @@ VELMORANT_BINARY="$PWD/build/release/desktop/velmorant_desktop" \
 VELMORANT_SCREENSHOT="$PWD/build/release/artifacts/webdriver-main-window.png" \
   xvfb-run -a -s "-screen 0 1920x1080x24" node desktop/tests/webdriver/smoke.mjs
 echo "window screenshot: build/release/artifacts/webdriver-main-window.png"
-# Start-up figures beside the bare-window floor (printed, not judged: no timed tests).
-RUNS=3 bash bench/coldstart.sh build/release
