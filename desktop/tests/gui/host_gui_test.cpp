@@ -249,7 +249,7 @@ TEST_F(HostGui, OversizedMessagesAreRefused) {
   )");
   EXPECT_EQ(answer, "[[\"ok\"," + std::to_string(16 << 20) +
                         R"(],["err","invoke message too large"],["err","invoke message too large"],"ok",)"
-                        R"(["err","invoke message too large"],"refused",["ok","{\"a\":1}"]])");
+                        R"(["err","invoke message too large"],"refused",["ok",{"a":1}]])");
 }
 
 TEST_F(HostGui, EventsReachTheListeningPage) {
