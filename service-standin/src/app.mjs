@@ -117,6 +117,18 @@ function readBody(req) {
 }
 
 /**
+ * True when the Host header names this service: 127.0.0.1, localhost or [::1] with the port the
+ * request arrived on.
+ * @param {string | undefined} host
+ * @param {number | undefined} port
+ */
+export function isOwnHost(host, port) {
+  if (host === undefined || port === undefined) return false;
+  const name = host.toLowerCase();
+  return name === `127.0.0.1:${port}` || name === `localhost:${port}` || name === `[::1]:${port}`;
+}
+
+/**
  * @param {import("node:http").ServerResponse} res
  */
 function allowAppOrigin(res) {
@@ -164,6 +176,12 @@ export function createStandin({ keys, control = false, demoFunds = false, log = 
   async function handle(req, res) {
     const url = new URL(req.url ?? "/", "http://127.0.0.1");
     const method = req.method ?? "GET";
+    // Only requests addressed to this loopback service by its own name: a page of another site
+    // that rebinds its host name to 127.0.0.1 sends its own name and is refused.
+    if (!isOwnHost(req.headers.host, req.socket.localPort)) {
+      log(`refused host ${JSON.stringify(req.headers.host ?? null)} for ${method} ${url.pathname}`);
+      return sendJson(res, 421, { code: "MISDIRECTED_REQUEST", error: "this service answers only its loopback address" });
+    }
     const origin = req.headers.origin;
     if (origin !== undefined) {
       if (origin !== APP_ORIGIN) {

@@ -24,6 +24,7 @@
 #include "ipc/core_state.hpp"
 #include "update/install.hpp"
 #include "update/updater.hpp"
+#include "vault/store_files.hpp"
 
 namespace velmorant::desktop {
 
@@ -158,6 +159,10 @@ int run(const host::AssetTable& assets, int argc, char** argv) {
       return 1;
     }
     instance.emplace(std::move(*lock));
+    // Wallet data is private to the user: folders and files written before the stores created
+    // them private lose their group and other permissions (contents untouched). Done under the
+    // lock, so no other copy is writing there.
+    store_files::tighten_private_tree(*data_dir);
   }
   // (Without a data directory the setup hook fails below with the reason.)
 

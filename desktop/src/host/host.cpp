@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "build_settings.hpp"
 #include "common/bytes.hpp"
@@ -217,6 +218,23 @@ std::string js_string_property(JSCValue* object, const char* name, bool* ok) {
   return out;
 }
 
+// The length of a string property in UTF-16 code units, read without copying the string;
+// nullopt when the property is not a string. A UTF-8 copy has at least as many bytes.
+std::optional<std::size_t> js_string_units(JSCValue* object, const char* name) {
+  JSCValue* value = jsc_value_object_get_property(object, name);
+  std::optional<std::size_t> units;
+  if (value != nullptr && jsc_value_is_string(value)) {
+    JSCValue* length = jsc_value_object_get_property(value, "length");
+    if (length != nullptr && jsc_value_is_number(length)) {
+      const double n = jsc_value_to_double(length);
+      if (n >= 0 && n <= 9007199254740992.0) units = static_cast<std::size_t>(n);
+    }
+    if (length != nullptr) g_object_unref(length);
+  }
+  if (value != nullptr) g_object_unref(value);
+  return units;
+}
+
 struct PendingReply {
   WebKitScriptMessageReply* reply;
   JSCContext* js;
@@ -302,6 +320,8 @@ void on_startup_probe_message(WebKitUserContentManager*, WebKitJavascriptResult*
 // token, which child frames (same-origin, sandboxed or data: ones alike) never see.
 bool from_top_frame_script(const Host::Impl& impl, JSCValue* message) {
   if (impl.channel_token.empty() || !jsc_value_is_object(message)) return false;
+  // The token is ASCII: one of another length is refused before it is copied.
+  if (js_string_units(message, "token") != impl.channel_token.size()) return false;
   bool ok = false;
   std::string token = js_string_property(message, "token", &ok);
   return ok && constant_time_equal(as_bytes(token), as_bytes(impl.channel_token));
@@ -317,16 +337,30 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitS
 #if VELMORANT_TEST_AUTOMATION_BUILD
   report_first_page_message();
 #endif
-  bool name_ok = false, args_ok = false;
-  std::string name, args;
-  if (jsc_value_is_object(message)) {
-    name = js_string_property(message, "cmd", &name_ok);
-    args = js_string_property(message, "args", &args_ok);
-  }
   Responder responder = responder_for(impl->shared->main_context, reply, jsc_value_get_context(message));
+  // The size is checked from the lengths alone, before anything is copied: a huge message is
+  // answered at once and the commands behind it are not held up.
+  const auto name_units = js_string_units(message, "cmd");
+  const auto args_units = js_string_units(message, "args");
+  if (!name_units || !args_units) {
+    responder.reject(std::string(invalid_message_text));
+    return TRUE;
+  }
+  if (*name_units > kMaxInvokeMessageBytes || *args_units > kMaxInvokeMessageBytes - *name_units) {
+    responder.reject(std::string(message_too_large_text));
+    return TRUE;
+  }
+  bool name_ok = false, args_ok = false;
+  std::string name = js_string_property(message, "cmd", &name_ok);
+  std::string args = js_string_property(message, "args", &args_ok);
   if (!name_ok || !args_ok) {
     wipe_string(args);
     responder.reject(std::string(invalid_message_text));
+    return TRUE;
+  }
+  if (name.size() + args.size() > kMaxInvokeMessageBytes) {  // the UTF-8 form may be longer
+    wipe_string(args);
+    responder.reject(std::string(message_too_large_text));
     return TRUE;
   }
   Invocation inv{std::move(name), Secret::take(args), impl->shared->config.window.label, std::move(responder)};

@@ -85,6 +85,7 @@ export const setupTextEn = {
   delete: "Delete",
   recoveryPackageUploaded: "Package uploaded. Save the Recovery Key separately; it cannot be recovered.",
   recoveryPackageFailed: "Recovery package failed",
+  backupExportFailed: "Backup export failed",
   recoveryCiphertextFetched: "Ciphertext fetched. Enter the locally saved Recovery Key to decrypt.",
   recoveryPackageFetchFailed: "Package fetch failed",
   recoveryPackageDeleteFailed: "Package deletion failed",

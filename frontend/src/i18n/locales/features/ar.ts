@@ -85,6 +85,7 @@ export const features = {
     delete: "حذف",
     recoveryPackageUploaded: "تم رفع الحزمة. احفظ مفتاح الاسترداد بشكل منفصل؛ لا يمكن استرداده.",
     recoveryPackageFailed: "فشلت حزمة الاسترداد",
+    backupExportFailed: "فشل تصدير النسخة الاحتياطية",
     recoveryCiphertextFetched: "تم جلب النص المشفّر. أدخل مفتاح الاسترداد المحفوظ محليًا لفك التشفير.",
     recoveryPackageFetchFailed: "فشل جلب الحزمة",
     recoveryPackageDeleteFailed: "فشل حذف الحزمة",

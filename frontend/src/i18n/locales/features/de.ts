@@ -85,6 +85,7 @@ export const features = {
     delete: "Löschen",
     recoveryPackageUploaded: "Paket hochgeladen. Bewahren Sie den Wiederherstellungsschlüssel getrennt auf; er kann nicht wiederhergestellt werden.",
     recoveryPackageFailed: "Wiederherstellungspaket fehlgeschlagen",
+    backupExportFailed: "Export der Sicherung fehlgeschlagen",
     recoveryCiphertextFetched: "Chiffretext abgerufen. Geben Sie zum Entschlüsseln den lokal gespeicherten Wiederherstellungsschlüssel ein.",
     recoveryPackageFetchFailed: "Abrufen des Pakets fehlgeschlagen",
     recoveryPackageDeleteFailed: "Löschen des Pakets fehlgeschlagen",

@@ -85,6 +85,7 @@ export const features = {
     delete: "Eliminar",
     recoveryPackageUploaded: "Paquete subido. Guarda la clave de recuperación por separado; no se puede recuperar.",
     recoveryPackageFailed: "Error en el paquete de recuperación",
+    backupExportFailed: "Error al exportar la copia de seguridad",
     recoveryCiphertextFetched: "Texto cifrado obtenido. Ingresa la clave de recuperación guardada localmente para descifrarlo.",
     recoveryPackageFetchFailed: "No se pudo obtener el paquete",
     recoveryPackageDeleteFailed: "No se pudo eliminar el paquete",

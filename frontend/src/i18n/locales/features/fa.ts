@@ -85,6 +85,7 @@ export const features = {
     delete: "حذف",
     recoveryPackageUploaded: "بسته بارگذاری شد. کلید بازیابی را جداگانه نگه دارید؛ قابل بازیابی نیست.",
     recoveryPackageFailed: "بستهٔ بازیابی ناموفق بود",
+    backupExportFailed: "برون‌بری پشتیبان ناموفق بود",
     recoveryCiphertextFetched: "متن رمزشده دریافت شد. برای رمزگشایی، کلید بازیابی ذخیره‌شدهٔ محلی را وارد کنید.",
     recoveryPackageFetchFailed: "دریافت بسته ناموفق بود",
     recoveryPackageDeleteFailed: "حذف بسته ناموفق بود",

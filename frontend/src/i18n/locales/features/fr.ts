@@ -85,6 +85,7 @@ export const features = {
     delete: "Supprimer",
     recoveryPackageUploaded: "Paquet téléversé. Conservez la clé de récupération séparément ; elle ne peut pas être récupérée.",
     recoveryPackageFailed: "Échec du paquet de récupération",
+    backupExportFailed: "Échec de l’exportation de la sauvegarde",
     recoveryCiphertextFetched: "Texte chiffré récupéré. Saisissez la clé de récupération enregistrée localement pour le déchiffrer.",
     recoveryPackageFetchFailed: "Échec de la récupération du paquet",
     recoveryPackageDeleteFailed: "Échec de la suppression du paquet",

@@ -85,6 +85,7 @@ export const features = {
     delete: "हटाएँ",
     recoveryPackageUploaded: "पैकेज अपलोड हो गया। रिकवरी कुंजी अलग से सहेजें; इसे पुनर्प्राप्त नहीं किया जा सकता।",
     recoveryPackageFailed: "रिकवरी पैकेज विफल",
+    backupExportFailed: "बैकअप निर्यात विफल",
     recoveryCiphertextFetched: "सिफ़रटेक्स्ट प्राप्त हुआ। डिक्रिप्ट करने के लिए स्थानीय रूप से सहेजी गई रिकवरी कुंजी दर्ज करें।",
     recoveryPackageFetchFailed: "पैकेज प्राप्त करना विफल",
     recoveryPackageDeleteFailed: "पैकेज हटाना विफल",

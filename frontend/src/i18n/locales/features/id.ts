@@ -85,6 +85,7 @@ export const features = {
     delete: "Hapus",
     recoveryPackageUploaded: "Paket diunggah. Simpan Kunci Pemulihan secara terpisah; kunci ini tidak dapat dipulihkan.",
     recoveryPackageFailed: "Paket pemulihan gagal",
+    backupExportFailed: "Ekspor cadangan gagal",
     recoveryCiphertextFetched: "Ciphertext diambil. Masukkan Kunci Pemulihan yang disimpan secara lokal untuk mendekripsi.",
     recoveryPackageFetchFailed: "Gagal mengambil paket",
     recoveryPackageDeleteFailed: "Gagal menghapus paket",

@@ -85,6 +85,7 @@ export const features = {
     delete: "Elimina",
     recoveryPackageUploaded: "Pacchetto caricato. Conserva la chiave di recupero separatamente; non può essere recuperata.",
     recoveryPackageFailed: "Pacchetto di recupero non riuscito",
+    backupExportFailed: "Esportazione del backup non riuscita",
     recoveryCiphertextFetched: "Testo cifrato scaricato. Inserisci la chiave di recupero salvata localmente per decifrarlo.",
     recoveryPackageFetchFailed: "Scaricamento del pacchetto non riuscito",
     recoveryPackageDeleteFailed: "Eliminazione del pacchetto non riuscita",

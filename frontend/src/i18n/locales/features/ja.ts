@@ -85,6 +85,7 @@ export const features = {
     delete: "削除",
     recoveryPackageUploaded: "パッケージをアップロードしました。リカバリーキーは別に保管してください。再発行はできません。",
     recoveryPackageFailed: "リカバリーパッケージの処理に失敗しました",
+    backupExportFailed: "バックアップのエクスポートに失敗しました",
     recoveryCiphertextFetched: "暗号文を取得しました。復号するには、ローカルに保存したリカバリーキーを入力してください。",
     recoveryPackageFetchFailed: "パッケージを取得できませんでした",
     recoveryPackageDeleteFailed: "パッケージを削除できませんでした",

@@ -85,6 +85,7 @@ export const features = {
     delete: "삭제",
     recoveryPackageUploaded: "패키지를 업로드했습니다. 복구 키는 따로 보관하세요. 복구 키는 다시 찾을 수 없습니다.",
     recoveryPackageFailed: "복구 패키지 실패",
+    backupExportFailed: "백업 내보내기 실패",
     recoveryCiphertextFetched: "암호문을 가져왔습니다. 복호화하려면 로컬에 저장한 복구 키를 입력하세요.",
     recoveryPackageFetchFailed: "패키지를 가져오지 못했습니다",
     recoveryPackageDeleteFailed: "패키지를 삭제하지 못했습니다",

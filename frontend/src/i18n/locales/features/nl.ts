@@ -85,6 +85,7 @@ export const features = {
     delete: "Verwijderen",
     recoveryPackageUploaded: "Pakket geüpload. Bewaar de herstelsleutel apart; hij kan niet worden hersteld.",
     recoveryPackageFailed: "Herstelpakket mislukt",
+    backupExportFailed: "Exporteren van back-up mislukt",
     recoveryCiphertextFetched: "Versleutelde tekst opgehaald. Voer de lokaal bewaarde herstelsleutel in om te ontsleutelen.",
     recoveryPackageFetchFailed: "Pakket ophalen mislukt",
     recoveryPackageDeleteFailed: "Pakket verwijderen mislukt",

@@ -85,6 +85,7 @@ export const features = {
     delete: "Usuń",
     recoveryPackageUploaded: "Pakiet przesłany. Zachowaj klucz odzyskiwania osobno; nie można go odzyskać.",
     recoveryPackageFailed: "Błąd pakietu odzyskiwania",
+    backupExportFailed: "Błąd eksportu kopii zapasowej",
     recoveryCiphertextFetched: "Pobrano szyfrogram. Wpisz lokalnie zapisany klucz odzyskiwania, aby go odszyfrować.",
     recoveryPackageFetchFailed: "Nie udało się pobrać pakietu",
     recoveryPackageDeleteFailed: "Nie udało się usunąć pakietu",

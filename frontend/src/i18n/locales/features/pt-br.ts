@@ -85,6 +85,7 @@ export const features = {
     delete: "Excluir",
     recoveryPackageUploaded: "Pacote enviado. Guarde a chave de recuperação separadamente; ela não pode ser recuperada.",
     recoveryPackageFailed: "Falha no pacote de recuperação",
+    backupExportFailed: "Falha ao exportar o backup",
     recoveryCiphertextFetched: "Texto cifrado obtido. Digite a chave de recuperação salva localmente para descriptografar.",
     recoveryPackageFetchFailed: "Falha ao obter o pacote",
     recoveryPackageDeleteFailed: "Falha ao excluir o pacote",

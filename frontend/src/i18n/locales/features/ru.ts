@@ -85,6 +85,7 @@ export const features = {
     delete: "Удалить",
     recoveryPackageUploaded: "Пакет загружен. Сохраните ключ восстановления отдельно: восстановить его невозможно.",
     recoveryPackageFailed: "Ошибка пакета восстановления",
+    backupExportFailed: "Ошибка экспорта резервной копии",
     recoveryCiphertextFetched: "Шифротекст получен. Введите локально сохранённый ключ восстановления для расшифровки.",
     recoveryPackageFetchFailed: "Не удалось получить пакет",
     recoveryPackageDeleteFailed: "Не удалось удалить пакет",

@@ -85,6 +85,7 @@ export const features = {
     delete: "Sil",
     recoveryPackageUploaded: "Paket yüklendi. Kurtarma Anahtarını ayrı olarak saklayın; kurtarılamaz.",
     recoveryPackageFailed: "Kurtarma paketi başarısız",
+    backupExportFailed: "Yedek dışa aktarılamadı",
     recoveryCiphertextFetched: "Şifreli metin alındı. Şifreyi çözmek için yerel olarak kaydedilen Kurtarma Anahtarını girin.",
     recoveryPackageFetchFailed: "Paket alınamadı",
     recoveryPackageDeleteFailed: "Paket silinemedi",

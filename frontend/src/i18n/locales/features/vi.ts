@@ -85,6 +85,7 @@ export const features = {
     delete: "Xóa",
     recoveryPackageUploaded: "Đã tải gói lên. Hãy lưu Khóa khôi phục riêng; không thể khôi phục khóa này.",
     recoveryPackageFailed: "Gói khôi phục thất bại",
+    backupExportFailed: "Xuất bản sao lưu thất bại",
     recoveryCiphertextFetched: "Đã lấy bản mã. Nhập Khóa khôi phục đã lưu cục bộ để giải mã.",
     recoveryPackageFetchFailed: "Không lấy được gói",
     recoveryPackageDeleteFailed: "Không xóa được gói",

@@ -85,6 +85,7 @@ export const features = {
     delete: "删除",
     recoveryPackageUploaded: "恢复包已上传。请另行保存恢复密钥；它无法找回。",
     recoveryPackageFailed: "恢复包操作失败",
+    backupExportFailed: "备份导出失败",
     recoveryCiphertextFetched: "已获取密文。请输入本地保存的恢复密钥进行解密。",
     recoveryPackageFetchFailed: "获取恢复包失败",
     recoveryPackageDeleteFailed: "删除恢复包失败",
