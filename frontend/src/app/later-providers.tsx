@@ -1,16 +1,11 @@
 // The providers the application stack mounts around its gates: the update provider, and the
-// terms gate, which passes its content through until the agreement set is complete.
-
-import type { ReactNode } from "react";
-import { agreementResources, isAgreementSetComplete } from "../features/terms/agreement-resources";
-import { TermsGate as AgreementGate } from "../features/terms/terms-gate";
+// terms gate, which lets its content through only once the current agreement was accepted.
 
 export { UpdateProvider } from "../features/updates/update-provider";
 
-/** The gate guards the window once the agreement comes in all its languages, each approved. */
-const AGREEMENT_SET_COMPLETE = isAgreementSetComplete(agreementResources);
-
-/** Asks for the terms to be accepted before anything else. */
-export function TermsGate({ children }: { children: ReactNode }) {
-  return AGREEMENT_SET_COMPLETE ? <AgreementGate>{children}</AgreementGate> : children;
-}
+/**
+ * Asks for the terms to be accepted before anything else. It is mounted whatever state the built-in
+ * agreement set is in: a set that is incomplete, unverifiable or not fully approved keeps the window
+ * on the gate's blocked screen, never on the wallet.
+ */
+export { TermsGate } from "../features/terms/terms-gate";
