@@ -19,6 +19,7 @@ import { TermsGate, UpdateProvider } from "./later-providers";
 import { RecoverySendPage } from "../features/send/recovery-send-page";
 import { WalletSetupPage } from "./wallet-setup-page";
 import { parseRoutePattern, replaceStartDocumentPath } from "./routes";
+import { LockWatcher } from "./session-watcher";
 import { WalletPhaseGate } from "./wallet-phase-gate";
 
 /** The page's one query client. */
@@ -43,6 +44,7 @@ export function App() {
         <PreferencesProvider>
           <TooltipProvider>
             <Router base="" parser={parseRoutePattern}>
+              <LockWatcher />
               <UpdateProvider>
                 <IdleLockOverlay>
                   <TermsGate>
