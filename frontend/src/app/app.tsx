@@ -17,6 +17,7 @@ import { AppRoutes } from "./app-routes";
 import { DashboardKeyContext } from "./dashboard-key";
 import { TermsGate, UpdateProvider } from "./later-providers";
 import { RecoverySendPage } from "../features/send/recovery-send-page";
+import { UpdateNotice } from "../features/updates/update-notice";
 import { WalletSetupPage } from "./wallet-setup-page";
 import { parseRoutePattern, replaceStartDocumentPath } from "./routes";
 import { LockWatcher } from "./session-watcher";
@@ -46,6 +47,7 @@ export function App() {
             <Router base="" parser={parseRoutePattern}>
               <LockWatcher />
               <UpdateProvider>
+                <UpdateNotice />
                 <IdleLockOverlay>
                   <TermsGate>
                     <AccessGate existingWalletOptions={<WalletSetupPage />} recoveryOptions={<RecoverySendPage />}>
