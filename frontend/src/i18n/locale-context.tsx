@@ -38,6 +38,15 @@ export function localeFailureText(locale: Locale): string {
   return `Incomplete settings translations: ${locale}`;
 }
 
+/** Told when a locale's texts cannot be loaded; the boot installs one that stops the page. */
+export type LocaleFailureHandler = (locale: Locale, error: unknown) => void;
+let localeFailureHandler: LocaleFailureHandler | null = null;
+
+/** Installs (or, with null, removes) what happens when a locale's texts cannot be loaded. */
+export function setLocaleFailureHandler(handler: LocaleFailureHandler | null): void {
+  localeFailureHandler = handler;
+}
+
 const OUTSIDE_PROVIDER: LocaleContextValue = {
   locale: DEFAULT_LOCALE,
   setLocale: () => {},
@@ -86,7 +95,12 @@ export function LocaleState({ identity, preferredLanguage, children }: LocaleSta
       () => current && setActive(requested),
       (error: unknown) => {
         if (!current) return;
-        // The locale on screen stays; asking for the failed one again tries its chunk again.
+        // In the running application the page stops here (the boot's failure screen); without
+        // that handler the locale on screen stays and asking again tries the chunk again.
+        if (localeFailureHandler !== null) {
+          localeFailureHandler(requested, error);
+          return;
+        }
         console.error(`Velmorant could not load the texts of ${requested}`, error);
         toast({ variant: "destructive", title: localeFailureText(requested) });
         setRequested(activeRef.current);
