@@ -356,6 +356,17 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     if (session.walletId !== walletId || !session.mfaComplete || !isNormalAccessCurrent()) throw new Error(PAYMENT_GUARD_TEXT);
   }, [walletId, isNormalAccessCurrent]);
 
+  /** A contact fills the recipient only while payments are still allowed for this wallet. */
+  const onContactPick = async (address: string) => {
+    try {
+      await guard();
+    } catch (error) {
+      toast({ variant: "destructive", title: error instanceof Error && error.message !== "" ? error.message : PAYMENT_GUARD_TEXT });
+      return;
+    }
+    onRecipientChange(address);
+  };
+
   const previewDeps = (): PreviewDeps => ({
     locale,
     walletId: walletId ?? "",
@@ -651,7 +662,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
               network: configuredNetwork ?? null,
               recipient: values.recipient,
               disabled: busy,
-              onPick: (address) => onRecipientChange(address),
+              onPick: (address) => void onContactPick(address),
             }) ?? null
           }
           onTypeChange={onTypeChange}

@@ -49,7 +49,7 @@ describe("payments in progress across a wallet change", () => {
     act(() => screen.getByRole("button", { expanded: false }).click());
     await waitFor(() => expect(rows()).toHaveLength(1));
     answerA!();
-    await waitFor(() => expect(service.fetch.mock.settledResults.every((r) => r.type !== "incomplete")).toBe(true));
+    await waitFor(() => expect(service.fetch.mock.settledResults).toHaveLength(service.fetch.mock.calls.length));
     for (let flush = 0; flush < 5; flush += 1) await act(async () => {});
     expect(rows()).toHaveLength(1);
     expect(rows()[0]).toContain(ID_B);
