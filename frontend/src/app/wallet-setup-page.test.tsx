@@ -2,10 +2,13 @@
 // @vitest-environment-options {"url": "http://velmorant.localhost/index.html"}
 // The setup page inside the restricted screen's options: while the access gate checks an opened
 // wallet, the wallet list takes no second press.
-import { render, screen, waitFor } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { accessText } from "../api/access";
 import { ExistingWalletAccessContext } from "../features/access/access-context";
+import { LOCALE_STORAGE_KEY } from "../i18n/locales";
+import { setupText } from "../i18n/setup-text";
 import { TestProviders } from "../testing/test-providers";
 import { WalletSetupPage } from "./wallet-setup-page";
 
@@ -49,5 +52,47 @@ describe("the wallet list under the access gate's check", () => {
     expect(enter.disabled).toBe(busy);
     await userEvent.click(enter);
     await waitFor(() => expect(openExistingWallet).toHaveBeenCalledTimes(busy ? 0 : 1));
+  });
+
+  it.each([
+    ["en-US", "Access could not be confirmed. Please try again."],
+    ["de", accessText("de", "authBody")],
+  ])("says in %s that access was not confirmed when the check refuses", async (locale, shown) => {
+    localStorage.setItem(LOCALE_STORAGE_KEY, locale);
+    let unlocked = false;
+    window.__VELMORANT_HOST__ = {
+      invoke: vi.fn(async (command: string) => {
+        if (command === "list_local_wallets") return WALLETS;
+        if (command === "get_public_wallet_info") {
+          if (!unlocked) throw "wallet is locked";
+          return WALLETS[0];
+        }
+        if (command === "unlock_wallet") {
+          unlocked = true;
+          return WALLETS[0];
+        }
+        return null;
+      }),
+      listen: vi.fn(async () => () => {}),
+    } as never;
+    try {
+      const openExistingWallet = vi.fn(async () => "denied" as const);
+      render(
+        <TestProviders>
+          <ExistingWalletAccessContext.Provider value={{ existingOnly: true, openExistingWallet, busy: false }}>
+            <WalletSetupPage />
+          </ExistingWalletAccessContext.Provider>
+        </TestProviders>,
+      );
+      await waitFor(() => expect(document.documentElement.lang).toBe(locale));
+      await userEvent.click(await screen.findByRole("button", { name: new RegExp(setupText(locale, "openExistingWallet"), "i") }));
+      const [first] = await screen.findAllByTestId("wallet-card");
+      await userEvent.click(within(first!).getByRole("button", { expanded: false }));
+      await userEvent.type(document.querySelector<HTMLInputElement>(`#unlock-${WALLETS[0]!.wallet_id}`)!, "Correct-Horse-1{Enter}");
+      await waitFor(() => expect(openExistingWallet).toHaveBeenCalledTimes(1));
+      expect((await screen.findByRole("alert")).textContent).toContain(shown);
+    } finally {
+      localStorage.clear();
+    }
   });
 });
