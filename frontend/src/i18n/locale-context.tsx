@@ -1,5 +1,6 @@
-// The active locale: chosen from the stored locale and the service session's preference, applied
-// to the document (language and direction), and offered to the page with the text lookups.
+// The active locale: chosen from the stored locale and, when the caller passes one, the service
+// session's preference; applied to the document (language and direction) and offered to the page
+// with the text lookups.
 
 import { Direction } from "radix-ui";
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
@@ -14,7 +15,6 @@ import {
 import { toast } from "../lib/toast-store";
 import { generalText, settingsText } from "./lookups";
 import { loadedTables, loadLocaleTables } from "./registry";
-import { useSessionLocalePreference } from "./session-preference";
 import type { GeneralKey, SettingsKey, TextParameters } from "./tables";
 
 export interface LocaleContextValue {
@@ -64,7 +64,7 @@ export interface LocaleStateProps {
   children?: ReactNode;
 }
 
-/** The locale state over an explicit session; `LocaleProvider` feeds it the page's session. */
+/** The locale state over an explicit session; the application feeds it the page's session. */
 export function LocaleState({ identity, preferredLanguage, children }: LocaleStateProps) {
   const storedRef = useRef<Locale | null>(null);
   if (storedRef.current === null) storedRef.current = readStoredLocale();
@@ -141,11 +141,10 @@ export function LocaleState({ identity, preferredLanguage, children }: LocaleSta
   );
 }
 
-/** Provides the active locale to the page, following the service session's preference. */
+/** Provides the device's locale without a service session (the application adds the session's). */
 export function LocaleProvider({ children }: { children?: ReactNode }) {
-  const { identity, language } = useSessionLocalePreference();
   return (
-    <LocaleState identity={identity} preferredLanguage={language}>
+    <LocaleState identity={null} preferredLanguage={undefined}>
       {children}
     </LocaleState>
   );
