@@ -88,4 +88,23 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send monit
     expect((await history()).map((entry) => entry.operationId)).toContain(id);
     expect(await visible(session.driver, byTestId("payment-status-screen"))).toBeUndefined();
   });
+
+  it("shows a payment that left the send page unfinished in the payments-in-progress panel on the activity page", async () => {
+    const { id } = await control("seed-route", { walletId, state: "RESERVE_WITHDRAWAL_BROADCAST" });
+    await reopenSend();
+    await shown("pending-route-card", "the pending route card");
+    // Leaving the send page moves the shown route to the payment history.
+    await navigateInPage(session.driver, "/activity");
+    await waitUntil(async () => (await history()).some((entry) => entry.operationId === id) || undefined, "the route in the payment history");
+    const panel = await waitVisible(session.driver, byTestId("payments-in-progress"), "the payments-in-progress panel", 60_000);
+    const toggle = await panel.findElement({ css: "button[aria-expanded]" });
+    await toggle.click();
+    await waitUntil(async () => (await panel.getText()).includes(String(id)) || undefined, "the route's row in the panel", 60_000);
+    const rows = await panel.findElements(byTestId("payment-in-progress-row"));
+    const texts = await Promise.all(rows.map((row) => row.getText()));
+    const row = texts.find((text) => text.includes(String(id)));
+    expect(row).toContain("Original payment");
+    expect(row).toContain("View payment");
+    await saveScreenshot(session.driver, "send-monitors-payments-in-progress");
+  });
 });

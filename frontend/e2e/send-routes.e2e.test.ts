@@ -44,7 +44,11 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send route
     await compose(REGTEST, amount);
     await openVaultDialog("balanceRoute", {
       beforePreview: () => fundsCheck("ready"),
-      onPreview: async () => expect((await visible(session.driver, byTestId("route-split"))) !== undefined).toBe(splitShown),
+      onPreview: async () => {
+        expect((await visible(session.driver, byTestId("route-split"))) !== undefined).toBe(splitShown);
+        // a new payment's preview goes back to its form, not to an original payment
+        expect(await (await shown("preview-back")).getText()).toBe("Back");
+      },
     });
   }
 
@@ -159,6 +163,12 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send route
 
     await waitVisible(session.driver, byScreen("send-preview"), "the original route's preview", 30_000);
     expect(await (await shown("preview-recipient")).getText()).toContain(REGTEST);
+    // The labels come from the original route itself: a mixed route pays out on Bitcoin, with the
+    // split of its funds, and Back leads to the original payment.
+    expect(await (await shown("preview-network")).getText()).toContain("Bitcoin → Bitcoin");
+    expect(await (await shown("route-split")).getText()).toMatch(/^Uses [0-9]+ sats from Velmorant Private and [0-9]+ sats from confirmed Mainnet/);
+    expect(await (await shown("preview-back")).getText()).toBe("Back to original payment");
+    await saveScreenshot(session.driver, "send-route-resumed-preview");
     await clickEnabled("authorise-sign");
     await authorizeInDialog();
     await cardRoute("Bitcoin transfer submitted");

@@ -160,4 +160,17 @@ describe("boot script start", () => {
     expect(invoke).not.toHaveBeenCalled();
     delete (window as { __VELMORANT_HOST__?: unknown }).__VELMORANT_HOST__;
   });
+
+  it("a language whose texts fail to load later stops the page with the failure screen", async () => {
+    const { chunks, createRoot } = fakeChunks();
+    let handler: ((locale: string, error: unknown) => void) | null = null;
+    const withHandler = { ...chunks, setLocaleFailureHandler: (next: typeof handler) => (handler = next) };
+    const log = vi.fn();
+    await boot({ loadChunks: async () => withHandler, log });
+    expect(rootText()).not.toContain(BOOT_FAILED_TEXT);
+    handler!("ko", new Error("chunk unavailable"));
+    expect(rootText()).toContain(BOOT_FAILED_TEXT);
+    expect(createRoot.mock.results[0]!.value.unmount).toHaveBeenCalled();
+    expect(log).toHaveBeenCalledWith("Velmorant could not load the texts of ko", expect.any(Error));
+  });
 });

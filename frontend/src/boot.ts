@@ -21,11 +21,13 @@ export interface BootChunks {
   setAuthTokenGetter: (getter: () => Promise<string>, options: AuthTokenGetterOptions) => void;
   getDesktopSession: () => Promise<{ accessToken: string }>;
   getGeneratedApiOrigin: () => string;
+  /** Where a locale whose texts fail to load later stops the page. */
+  setLocaleFailureHandler?: (handler: ((locale: string, error: unknown) => void) | null) => void;
 }
 
 /** Loads the chunks in parallel; a chunk that fails to load rejects. */
 export async function loadBootChunks(): Promise<BootChunks> {
-  const [react, reactDomClient, app, shell, intro, api, session, runtime] = await Promise.all([
+  const [react, reactDomClient, app, shell, intro, api, session, runtime, locale] = await Promise.all([
     import("react"),
     import("react-dom/client"),
     import("./app/app"),
@@ -34,6 +36,14 @@ export async function loadBootChunks(): Promise<BootChunks> {
     import("./api/custom-fetch"),
     import("./session/desktop-session"),
     import("./api/api-runtime"),
+    // The stored language's texts are ready before the first render (no English first), and a
+    // language that cannot load stops the start like any other chunk.
+    Promise.all([import("./i18n/locale-context"), import("./i18n/locales"), import("./i18n/registry")]).then(
+      async ([context, locales, registry]) => {
+        await registry.loadLocaleTables(locales.readStoredLocale());
+        return context;
+      },
+    ),
   ]);
   return {
     createElement: react.createElement,
@@ -45,6 +55,7 @@ export async function loadBootChunks(): Promise<BootChunks> {
     setAuthTokenGetter: api.setAuthTokenGetter,
     getDesktopSession: session.getDesktopSession,
     getGeneratedApiOrigin: runtime.getGeneratedApiOrigin,
+    setLocaleFailureHandler: locale.setLocaleFailureHandler as BootChunks["setLocaleFailureHandler"],
   };
 }
 
@@ -94,6 +105,11 @@ export async function boot(overrides: Partial<BootEnvironment> = {}): Promise<vo
     const { createElement: h, ErrorBoundary, StartupIntro, App } = chunks;
     const root = chunks.createRoot(rootElement, {
       onCaughtError: (error) => env.log("Velmorant render failure", error),
+    });
+    chunks.setLocaleFailureHandler?.((locale, error) => {
+      env.log(`Velmorant could not load the texts of ${locale}`, error);
+      root.unmount();
+      showBootScreen(doc, "failed", env.reload);
     });
     root.render(h(ErrorBoundary, null, h(StartupIntro, null, h(App))));
   } catch (error) {

@@ -121,6 +121,18 @@ describe("apiRequest", () => {
     expect(accessPresentationKey(error)).toBe("serviceBody");
   });
 
+  it.each<[string, unknown]>([
+    ["an object", { message: "nested" }],
+    ["a list", ["a", "b"]],
+    ["an empty text", ""],
+    ["blank text", "   "],
+  ])("an error member that is %s reads as the endpoint and the status", async (_case, member) => {
+    const service = installFakeService();
+    service.on("GET /api/activity", { status: 400, body: { error: member } });
+    const error = await failure(apiRequest("/activity"));
+    expect(error.message).toBe(`Velmorant API rejected ${ORIGIN}/api/activity with HTTP 400.`);
+  });
+
   it.each([
     [400, { code: "INVALID_BITCOIN_DESTINATION", error: "bad" }, "REQUEST_REJECTED",
       "Bitcoin address is not valid for the selected network. Check the address and try again."],

@@ -90,7 +90,9 @@ function rejectionText(endpoint: string, status: number, payload: unknown): stri
   if (typeof record.code === "string" && Object.hasOwn(apiErrorTextByCode, record.code)) {
     return apiErrorTextByCode[record.code]!;
   }
-  if (record.error !== undefined && record.error !== null) return String(record.error);
+  // only a text is shown: an object or list in `error` would read "[object Object]"
+  if (typeof record.error === "string" && record.error.trim() !== "") return record.error;
+  if (typeof record.error === "number" || typeof record.error === "boolean") return String(record.error);
   return `Velmorant API rejected ${endpoint} with HTTP ${status}.`;
 }
 

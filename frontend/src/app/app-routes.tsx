@@ -6,7 +6,6 @@ import { Route, Switch, useLocation } from "wouter";
 import { ErrorBoundary } from "../error-boundary";
 import { DashboardPage } from "../features/dashboard/dashboard-page";
 import { ReceivePage } from "../features/receive/receive-page";
-import { UpdateNotice } from "../features/updates/update-notice";
 import { UpdatesPage } from "../features/updates/updates-page";
 import { useDashboardKey } from "./dashboard-key";
 import { AppLayout } from "./layout";
@@ -53,7 +52,6 @@ function LayoutRoutes({ path }: { path: string }) {
   usePreloadedRoutes();
   return (
     <AppLayout>
-      <UpdateNotice />
       <ErrorBoundary resetKey={path}>
         <Switch>
           <Route path={LAYOUT_PATHS.dashboard} component={Dashboard} />

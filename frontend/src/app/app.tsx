@@ -10,15 +10,17 @@ import { AccessGate } from "../features/access/access-gate";
 import { IdleLockOverlay } from "../features/access/idle-lock-overlay";
 import { Toaster } from "../features/notifications/toaster";
 import { PreferencesProvider } from "../features/preferences/preferences-provider";
-import { LocaleProvider } from "../i18n";
 import { subscribeDesktopSession } from "../session/desktop-session";
 import { TooltipProvider } from "../ui/tooltip";
 import { AppRoutes } from "./app-routes";
 import { DashboardKeyContext } from "./dashboard-key";
 import { TermsGate, UpdateProvider } from "./later-providers";
 import { RecoverySendPage } from "../features/send/recovery-send-page";
+import { UpdateNotice } from "../features/updates/update-notice";
 import { WalletSetupPage } from "./wallet-setup-page";
 import { parseRoutePattern, replaceStartDocumentPath } from "./routes";
+import { SessionLocaleProvider } from "./session-locale";
+import { LockWatcher } from "./session-watcher";
 import { WalletPhaseGate } from "./wallet-phase-gate";
 
 /** The page's one query client. */
@@ -39,11 +41,13 @@ export function App() {
 
   return (
     <QueryClientProvider client={queryClient}>
-      <LocaleProvider>
+      <SessionLocaleProvider>
         <PreferencesProvider>
           <TooltipProvider>
             <Router base="" parser={parseRoutePattern}>
+              <LockWatcher />
               <UpdateProvider>
+                <UpdateNotice />
                 <IdleLockOverlay>
                   <TermsGate>
                     <AccessGate existingWalletOptions={<WalletSetupPage />} recoveryOptions={<RecoverySendPage />}>
@@ -60,7 +64,7 @@ export function App() {
             <Toaster />
           </TooltipProvider>
         </PreferencesProvider>
-      </LocaleProvider>
+      </SessionLocaleProvider>
     </QueryClientProvider>
   );
 }

@@ -9,6 +9,7 @@ import { desktopAuthenticatorServices } from "../features/authenticator/desktop-
 import { ContactsTab } from "../features/contacts/contacts-tab";
 import { contactsText } from "../features/contacts/contacts-text";
 import { DisplayNameField } from "../features/profile-name/display-name-field";
+import { profileNameText } from "../features/profile-name/profile-name-texts";
 import { SettingsPage } from "../features/settings/settings-page";
 import { useLocale } from "../i18n";
 import { NO_SESSION } from "../api/session-query-key";
@@ -29,7 +30,7 @@ export function SettingsScreen() {
       displayNameField={(props) => <DisplayNameField {...props} />}
       contactsTab={(current) => <ContactsTab identity={current} />}
       contactsLabel={contactsText(locale).title}
-      authenticatorPanel={<AuthenticatorManagementPanel services={services} />}
+      authenticatorPanel={<AuthenticatorManagementPanel services={services} confirmLabel={profileNameText(locale).save} />}
     />
   );
 }

@@ -1,8 +1,9 @@
 // @vitest-environment jsdom
-import { cleanup, render, screen } from "@testing-library/react";
+import { cleanup, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { Router } from "wouter";
 import { memoryLocation } from "wouter/memory-location";
+import { LOCALE_STORAGE_KEY } from "../i18n/locales";
 import { TestProviders } from "../testing/test-providers";
 
 const flags = vi.hoisted(() => ({ dot: false, version: "2.4.1" as string | null | undefined }));
@@ -49,5 +50,18 @@ describe("sidebar", () => {
     flags.dot = false;
     renderAt("/");
     expect(screen.queryByTestId("update-dot")).toBeNull();
+  });
+
+  it.each([
+    ["de", "Systemkern v2.4.1 Verschlüsselte Verbindung"],
+    ["ar", "نواة النظام v2.4.1 اتصال مشفّر"],
+  ])("writes the footer in the active locale %s", async (locale, footer) => {
+    localStorage.setItem(LOCALE_STORAGE_KEY, locale);
+    try {
+      renderAt("/");
+      await waitFor(() => expect(screen.getByTestId("sidebar-footer").textContent).toBe(footer));
+    } finally {
+      localStorage.clear();
+    }
   });
 });

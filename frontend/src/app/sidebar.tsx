@@ -62,8 +62,8 @@ export function Sidebar() {
         })}
       </nav>
       <div data-testid="sidebar-footer" className="mt-auto px-6 py-5 font-mono text-xs text-muted-foreground" dir="ltr">
-        <p>{`System Core v${version ?? ""} `}</p>
-        <p>Encrypted Connection</p>
+        <p>{`${t("systemCore")} v${version ?? ""} `}</p>
+        <p>{t("encryptedConnection")}</p>
       </div>
     </aside>
   );

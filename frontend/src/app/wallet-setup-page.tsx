@@ -13,7 +13,7 @@ import { getDesktopSession, resetDesktopSession } from "../session/desktop-sessi
 export function WalletSetupPage() {
   const [path, navigate] = useLocation();
   const { canCreateWallet } = useAccess();
-  const { existingOnly, openExistingWallet } = useExistingWalletAccess();
+  const { existingOnly, openExistingWallet, busy } = useExistingWalletAccess();
   const go = useCallback((target: string) => navigate(target), [navigate]);
   const services = useMemo(() => desktopAuthenticatorServices(go), [go]);
   const environment = useMemo<SetupEnvironment>(
@@ -37,6 +37,7 @@ export function WalletSetupPage() {
       renderAuthenticator={renderAuthenticator}
       existingOnly={existingOnly}
       onEnterExistingWallet={existingOnly ? openExistingWallet : undefined}
+      existingLoginBusy={existingOnly && busy}
     />
   );
 }

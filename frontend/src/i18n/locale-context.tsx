@@ -1,5 +1,6 @@
-// The active locale: chosen from the stored locale and the service session's preference, applied
-// to the document (language and direction), and offered to the page with the text lookups.
+// The active locale: chosen from the stored locale and, when the caller passes one, the service
+// session's preference; applied to the document (language and direction) and offered to the page
+// with the text lookups.
 
 import { Direction } from "radix-ui";
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
@@ -14,7 +15,6 @@ import {
 import { toast } from "../lib/toast-store";
 import { generalText, settingsText } from "./lookups";
 import { loadedTables, loadLocaleTables } from "./registry";
-import { useSessionLocalePreference } from "./session-preference";
 import type { GeneralKey, SettingsKey, TextParameters } from "./tables";
 
 export interface LocaleContextValue {
@@ -38,6 +38,15 @@ export function localeFailureText(locale: Locale): string {
   return `Incomplete settings translations: ${locale}`;
 }
 
+/** Told when a locale's texts cannot be loaded; the boot installs one that stops the page. */
+export type LocaleFailureHandler = (locale: Locale, error: unknown) => void;
+let localeFailureHandler: LocaleFailureHandler | null = null;
+
+/** Installs (or, with null, removes) what happens when a locale's texts cannot be loaded. */
+export function setLocaleFailureHandler(handler: LocaleFailureHandler | null): void {
+  localeFailureHandler = handler;
+}
+
 const OUTSIDE_PROVIDER: LocaleContextValue = {
   locale: DEFAULT_LOCALE,
   setLocale: () => {},
@@ -55,7 +64,7 @@ export interface LocaleStateProps {
   children?: ReactNode;
 }
 
-/** The locale state over an explicit session; `LocaleProvider` feeds it the page's session. */
+/** The locale state over an explicit session; the application feeds it the page's session. */
 export function LocaleState({ identity, preferredLanguage, children }: LocaleStateProps) {
   const storedRef = useRef<Locale | null>(null);
   if (storedRef.current === null) storedRef.current = readStoredLocale();
@@ -86,7 +95,12 @@ export function LocaleState({ identity, preferredLanguage, children }: LocaleSta
       () => current && setActive(requested),
       (error: unknown) => {
         if (!current) return;
-        // The locale on screen stays; asking for the failed one again tries its chunk again.
+        // In the running application the page stops here (the boot's failure screen); without
+        // that handler the locale on screen stays and asking again tries the chunk again.
+        if (localeFailureHandler !== null) {
+          localeFailureHandler(requested, error);
+          return;
+        }
         console.error(`Velmorant could not load the texts of ${requested}`, error);
         toast({ variant: "destructive", title: localeFailureText(requested) });
         setRequested(activeRef.current);
@@ -127,11 +141,10 @@ export function LocaleState({ identity, preferredLanguage, children }: LocaleSta
   );
 }
 
-/** Provides the active locale to the page, following the service session's preference. */
+/** Provides the device's locale without a service session (the application adds the session's). */
 export function LocaleProvider({ children }: { children?: ReactNode }) {
-  const { identity, language } = useSessionLocalePreference();
   return (
-    <LocaleState identity={identity} preferredLanguage={language}>
+    <LocaleState identity={null} preferredLanguage={undefined}>
       {children}
     </LocaleState>
   );

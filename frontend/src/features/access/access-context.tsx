@@ -17,11 +17,14 @@ export interface ExistingWalletAccessValue {
   /** True only inside the restricted screen's options panel (the setup page then hides creation). */
   existingOnly: boolean;
   openExistingWallet: () => Promise<ExistingWalletAnswer>;
+  /** The gate's check of an opened wallet is running: the list takes no second press meanwhile. */
+  busy: boolean;
 }
 
 export const ExistingWalletAccessContext = createContext<ExistingWalletAccessValue>({
   existingOnly: false,
   openExistingWallet: async () => "denied",
+  busy: false,
 });
 
 export function useExistingWalletAccess(): ExistingWalletAccessValue {

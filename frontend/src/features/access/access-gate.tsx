@@ -344,7 +344,7 @@ function NativeAccessGate({ children, existingWalletOptions, recoveryOptions }: 
       ),
     [record, permission, checking, held],
   );
-  const existingWalletValue = useMemo(() => ({ existingOnly: true, openExistingWallet }), [openExistingWallet]);
+  const existingWalletValue = useMemo(() => ({ existingOnly: true, openExistingWallet, busy }), [openExistingWallet, busy]);
 
   const restricted = (shownRecord: RegionAccess) => (
     <RestrictedScreen

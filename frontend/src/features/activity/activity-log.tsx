@@ -23,6 +23,7 @@ import { useKeptActivityView } from "./kept-view";
 import { ROWS_PER_PAGE, pageCount, serverSlice, shownRange, type RowsPerPage } from "./paging";
 import { useDebounced } from "./use-debounced";
 import { useIndicativeFiat } from "./use-indicative-fiat";
+import { useLocalDay } from "./use-local-day";
 import { useWatchOnly } from "./use-watch-only";
 
 export const SEARCH_DEBOUNCE_MS = 300;
@@ -64,9 +65,14 @@ export function ActivityLog({ identity }: { identity: string | null }) {
 
   const queryFilter = useQueryFilter(filter, identity);
   const slice = serverSlice(rows, page);
+  // the preset bounds are read at the current time again when the local day changes
+  const day = useLocalDay();
   const params = useMemo(
-    () => ({ sort, page: slice.page, pageSize: slice.pageSize, ...filterParams(queryFilter, new Date()) }),
-    [sort, slice.page, slice.pageSize, queryFilter],
+    () => {
+      void day;
+      return { sort, page: slice.page, pageSize: slice.pageSize, ...filterParams(queryFilter, new Date()) };
+    },
+    [sort, slice.page, slice.pageSize, queryFilter, day],
   );
   const query = useQuery(activityLogQueryOptions(params, identity));
   const last = useRef<ActivityPage | undefined>(undefined);
@@ -91,8 +97,10 @@ export function ActivityLog({ identity }: { identity: string | null }) {
   const canClear = chips.length > 0 || filter.search !== "";
 
   const shown = query.data?.items.slice(slice.start, slice.start + rows) ?? [];
+  // without a session nothing is read: the log has no data rather than a load that never ends
+  const loading = identity !== null && query.isPending;
   const counter =
-    query.data === undefined && query.isPending
+    query.data === undefined && loading
       ? activityLabel(locale, "loading")
       : total === 0
         ? activityLabel(locale, "noResults")
@@ -107,7 +115,7 @@ export function ActivityLog({ identity }: { identity: string | null }) {
         <p className="max-w-prose text-sm text-muted-foreground">{txText(locale, "txWatchOnlyHistory")}</p>
       </div>
     );
-  } else if (query.isPending) {
+  } else if (loading) {
     body = (
       <div className="flex items-center justify-center gap-2 p-10 text-sm text-muted-foreground">
         <Spinner label={txText(locale, "txSyncingLedger")} />

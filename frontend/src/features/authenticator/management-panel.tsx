@@ -23,12 +23,19 @@ import { useAuthenticatorText } from "./use-authenticator-text";
 export const SESSION_UNAVAILABLE = "Session unavailable";
 export const SESSION_CHANGED = "Session changed";
 export const BACKUP_CODES_NOT_RETURNED = "Backup codes not returned.";
-/** The profile-name texts' save label, which confirms the code dialog. */
+/** The profile-name texts' save label, which confirms the code dialog; the page passes its translation. */
 export const AUTHORIZE_AND_SAVE = "Authorize & save";
 const CODE_PLACEHOLDER = "000000";
 
 
-export function AuthenticatorManagementPanel({ services }: { services: AuthenticatorServices }) {
+export function AuthenticatorManagementPanel({
+  services,
+  confirmLabel = AUTHORIZE_AND_SAVE,
+}: {
+  services: AuthenticatorServices;
+  /** The code dialog's confirm button in the active locale (the profile-name table's save text). */
+  confirmLabel?: string;
+}) {
   const text = useAuthenticatorText();
   const [status, setStatus] = useState<TotpStatus | null>(null);
   const [loading, setLoading] = useState(true);
@@ -83,7 +90,7 @@ export function AuthenticatorManagementPanel({ services }: { services: Authentic
           title: text.m("confirmNewCode"),
           warning: path === "/auth/totp/backup/regenerate" ? text.m("regenerateWarning") : undefined,
           cancelLabel: text.g("cancel"),
-          confirmLabel: AUTHORIZE_AND_SAVE,
+          confirmLabel,
           totpLabel: text.s("useAuthenticatorCode"),
           backupLabel: text.s("useBackupCode"),
           backupAllowed: path !== "/auth/totp/rotate",
@@ -128,7 +135,7 @@ export function AuthenticatorManagementPanel({ services }: { services: Authentic
         if (mounted.current) setBusy(false);
       }
     },
-    [backupCodes.length, services, readStatus, text, unavailable],
+    [backupCodes.length, services, readStatus, text, unavailable, confirmLabel],
   );
 
   const confirmNewKey = useCallback(async () => {

@@ -1,7 +1,9 @@
 // @vitest-environment jsdom
-import { cleanup, render, screen, within } from "@testing-library/react";
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { act, cleanup, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeService, type FakeService } from "../../testing/fake-service";
+import { LocaleProvider } from "../../i18n";
 import { TestProviders } from "../../testing/test-providers";
 
 const identity = vi.hoisted(() => ({ current: "wallet-1" as string | null }));
@@ -105,6 +107,23 @@ describe("overview", () => {
     render(<TestProviders><DashboardPage /></TestProviders>);
     expect(await screen.findByRole("button", { name: "Reconnect" })).toBeTruthy();
     expect(await screen.findByText("No recent activity")).toBeTruthy();
+    expect(screen.queryAllByTestId("balance-card")).toHaveLength(0);
+  });
+
+  it("hides the balances of an earlier answer when a refresh of the summary fails", async () => {
+    service.on("GET /api/activity", { body: { items: [], total: 0, page: 1 } });
+    const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+    render(
+      <QueryClientProvider client={client}>
+        <LocaleProvider>
+          <DashboardPage />
+        </LocaleProvider>
+      </QueryClientProvider>,
+    );
+    expect(await screen.findAllByTestId("balance-card")).toHaveLength(3);
+    service.on("GET /api/wallet/summary", { status: 503, body: { error: "down" } });
+    await act(() => client.refetchQueries());
+    expect(await screen.findByRole("button", { name: "Reconnect" })).toBeTruthy();
     expect(screen.queryAllByTestId("balance-card")).toHaveLength(0);
   });
 });

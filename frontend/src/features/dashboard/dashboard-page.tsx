@@ -129,7 +129,8 @@ function DashboardBody({ identity }: { identity: string }) {
       </header>
 
       {summary.isError ? <ConnectionNotice /> : null}
-      {summary.data !== undefined ? (
+      {/* a failed refresh hides the balances it could not confirm: no stale figures under the notice */}
+      {summary.data !== undefined && !summary.isError ? (
         <div className="grid grid-cols-1 gap-4 md:grid-cols-3">
           {cardRows(summary.data, tx).map((row) => (
             <BalanceCard

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 // @vitest-environment-options {"url": "http://velmorant.localhost/index.html"}
-import { render, screen, waitFor } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeService, type FakeService } from "../../testing/fake-service";
@@ -16,7 +16,7 @@ vi.mock("../../session/desktop-session", () => ({
   subscribeDesktopSession: () => () => {},
 }));
 
-const { ProfileNameDialog } = await import("./profile-name-dialog");
+const { PROFILE_NAME_ATTEMPT_MS, ProfileNameDialog } = await import("./profile-name-dialog");
 
 let service: FakeService;
 
@@ -121,5 +121,62 @@ describe("the profile-name dialog", () => {
     expect(await screen.findByText("The password you entered is incorrect. Please try again.")).toBeTruthy();
     expect((screen.getByLabelText("Vault Password") as HTMLInputElement).value).toBe("");
     expect(onClose).not.toHaveBeenCalled();
+  });
+});
+
+describe("the profile-name dialog when its 15-second timer fires", () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  const FAILED = "Name change not authorized or saved. Check your credentials and try again.";
+  it.each<[string, { name: string; synchronized: boolean } | null]>([
+    ["nowhere", { name: "New Name", synchronized: true }],
+    ["challenge", null],
+    ["prove", null],
+    ["authorize", null],
+    ["apply", { name: "New Name", synchronized: false }],
+    ["synchronize", { name: "New Name", synchronized: false }],
+  ])("during %s reports the outcome", async (stage, outcome) => {
+    // The attempt's timer is held here and fired by hand at the chosen stage.
+    let attemptTimer: (() => void) | null = null;
+    const realSetTimeout = globalThis.setTimeout;
+    vi.spyOn(globalThis, "setTimeout").mockImplementation(((callback: () => void, ms?: number, ...rest: unknown[]) => {
+      if (ms !== PROFILE_NAME_ATTEMPT_MS) return realSetTimeout(callback, ms, ...rest);
+      attemptTimer = callback;
+      return 0;
+    }) as typeof setTimeout);
+    const fire = (at: string) => {
+      if (at === stage) attemptTimer?.();
+    };
+    const post = vi.fn(async (path: string, _token: string, _body: Record<string, unknown>, signal: AbortSignal) => {
+      const at = path.slice(path.lastIndexOf("/") + 1);
+      fire(at);
+      if (signal.aborted) throw new DOMException("aborted", "AbortError");
+      if (at === "challenge") return { mfaRequired: false, proof: "P", challengeSignature: "S", challengeId: "C" };
+      if (at === "authorize") return { payload: "G", signature: "GS" };
+      return { synchronized: true, revision: "1" };
+    });
+    const services: ProfileNameServices = {
+      ...fakeServices(post),
+      prove: vi.fn(async () => {
+        fire("prove");
+        return { nativeNonce: "ab".repeat(32), signature: "SIG" };
+      }),
+      apply: vi.fn(async (name: string) => {
+        fire("apply");
+        return name;
+      }),
+    };
+    const { onClose, user } = open(services);
+    await toStepTwo(user, "New Name");
+    fireEvent.click(screen.getByRole("button", { name: "Authorize & save" }));
+    if (outcome === null) {
+      expect((await screen.findByRole("alert")).textContent).toContain(FAILED);
+      expect(onClose).not.toHaveBeenCalled();
+      expect((screen.getByLabelText("Display Name") as HTMLInputElement).value).toBe("New Name");
+      expect((screen.getByLabelText("Vault Password") as HTMLInputElement).value).toBe("");
+      expect(services.apply).not.toHaveBeenCalled();
+    } else {
+      await waitFor(() => expect(onClose).toHaveBeenCalledWith(outcome));
+    }
   });
 });

@@ -135,7 +135,9 @@ export function ProfileNameDialog({ walletId, currentName, label, onClose, servi
         services,
       );
       stored = true;
-      if (shownRef.current && !timedOut) {
+      // A stored name is reported even when the timer fired meanwhile: the attempt then went no
+      // further than the device, and the result says it was not synchronised.
+      if (shownRef.current) {
         shownRef.current = false;
         onClose(result);
       }

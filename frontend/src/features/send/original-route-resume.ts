@@ -5,6 +5,7 @@
 
 import type { DesktopSession } from "../../session/desktop-session";
 import { isSatsText, satsToBtcText } from "./amounts";
+import type { ReviewedRoute } from "./authorization-context";
 import type { AuthorizationContext, BindingAnswer, RouteRecord } from "./authorization/payment-context";
 import { ORIGINAL_ROUTE_TEXT, rebuildOriginalBinding, routeIdentity } from "./original-route-binding";
 import { BINDING_CHANGED_TEXT, compareAnsweredBinding, sameFlatObject } from "./route-binding-compare";
@@ -100,6 +101,13 @@ export function previewFromOriginalRoute(record: RouteRecord, binding: Readonly<
     feeRateGbpMinorPerBtc: "0",
     feePolicyVersion: binding.policyVersion,
   };
+}
+
+/** The staged original as the preview reads a reviewed route: its direction and split come from the record. */
+export function reviewedRouteOfOriginal(staged: Pick<StagedResume, "record" | "binding">): ReviewedRoute {
+  const { record } = staged;
+  const fundingFeeMaxSats = isSatsText(record.fundingFeeMaxSats) ? record.fundingFeeMaxSats : "0";
+  return { quote: { ...record, fundingFeeMaxSats }, binding: staged.binding };
 }
 
 /** "Review and resume original payment": the staged route, the form's values and the preview. */

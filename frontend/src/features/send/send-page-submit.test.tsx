@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeService, type FakeService } from "../../testing/fake-service";
 import { TestProviders } from "../../testing/test-providers";
@@ -27,6 +27,7 @@ vi.mock("../../session/desktop-session", async (importOriginal) => ({
 }));
 
 const { SendPage } = await import("./send-page");
+const { FEE_POLICY_REFRESH_MS } = await import("./fee-policy-age");
 
 const PRIVATE = "velmo1pqqgjyv6y24n80zye42aueh0wluqpzg3ne426f4";
 const PASSWORD = "correct horse battery staple";
@@ -221,5 +222,35 @@ describe("a payment sent from the send page", () => {
     expect(localStorage.getItem(PENDING_KEY)).toBe(JSON.stringify({ walletId: "w-1", kind: "private", operationId: intent.paymentIntentId }));
     expect(service.calls.filter((call) => call.path.endsWith("/cancel"))).toEqual([]);
     expect(service.callsTo("POST /api/transfers")).toHaveLength(1);
+  });
+});
+
+describe("a new fee policy version under a private preview", () => {
+  afterEach(() => vi.useRealTimers());
+
+  it.each([
+    ["3", true],
+    ["4", false],
+  ])("policy version %s received again: preview kept %s", async (version, kept) => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval"] });
+    renderPage();
+    await waitFor(() => expect(screen.getByTestId("fee-summary").textContent).toContain("Economy"));
+    fireEvent.change(field("recipient"), { target: { value: PRIVATE } });
+    fireEvent.change(field("amount"), { target: { value: "0.001" } });
+    await waitFor(() => expect(screen.getByTestId("funds-check").dataset.state).toBe("ready"));
+    fireEvent.click(screen.getByTestId("submit-preview"));
+    await screen.findByTestId("authorise-sign");
+    const reads = service.callsTo("GET /api/fee-policy").length;
+    service.on("GET /api/fee-policy", { body: { version, internalFeeEnabled: true, tiers: TIERS, serviceFeeCapGbpMinor: "1000" } });
+    await act(() => vi.advanceTimersByTimeAsync(FEE_POLICY_REFRESH_MS));
+    await waitFor(() => expect(service.callsTo("GET /api/fee-policy").length).toBeGreaterThan(reads));
+    if (kept) {
+      for (let flush = 0; flush < 5; flush += 1) await act(async () => {});
+      expect(screen.queryByTestId("authorise-sign")).not.toBeNull();
+    } else {
+      await waitFor(() => expect(screen.queryByTestId("authorise-sign")).toBeNull());
+      expect(field("recipient").value).toBe(PRIVATE);
+      expect(service.callsTo("POST /api/bitcoin/send-authorization")).toEqual([]);
+    }
   });
 });

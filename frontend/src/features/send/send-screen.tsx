@@ -48,7 +48,7 @@ import type { SubmissionOutcome } from "./authorization/submit-payment";
 import { TransferPreviewScreen } from "./transfer-preview-screen";
 import { useFeePolicy } from "./use-fee-policy";
 import { useFundsCheck } from "./use-funds-check";
-import { resumeContext, REVIEW_AGAIN } from "./original-route-resume";
+import { resumeContext, reviewedRouteOfOriginal, REVIEW_AGAIN } from "./original-route-resume";
 import { stagedRouteContext, useOriginalRouteResume } from "./use-original-route-resume";
 
 export const PAYMENT_GUARD_TEXT = "Wallet access changed. Review the payment again.";
@@ -259,6 +259,20 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     void staging.discardEverything();
   }, [feePolicy, balanceQuery.data, values.transferType, tierId, staging]);
 
+  // a new fee policy version: a preview priced under the previous one (of any kind) is discarded
+  // with everything staged for it, and the form shows the new fees; a resumed original keeps the
+  // policy it was bound to, and a payment already handed to its submission is its own
+  const policyVersionSeen = useRef<string | undefined>(undefined);
+  const { resumeMode } = payment;
+  useEffect(() => {
+    if (feePolicy === undefined) return;
+    const version = String(feePolicy.policy.version);
+    const previous = policyVersionSeen.current;
+    policyVersionSeen.current = version;
+    if (previous === undefined || previous === version || handedOver.current || resumeMode) return;
+    inputsChanged();
+  }, [feePolicy, inputsChanged, resumeMode]);
+
   // leaving the screen discards what it staged (a submitted payment's parts are only forgotten)
   useEffect(
     () => () => {
@@ -341,6 +355,17 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     const session = await getDesktopSession();
     if (session.walletId !== walletId || !session.mfaComplete || !isNormalAccessCurrent()) throw new Error(PAYMENT_GUARD_TEXT);
   }, [walletId, isNormalAccessCurrent]);
+
+  /** A contact fills the recipient only while payments are still allowed for this wallet. */
+  const onContactPick = async (address: string) => {
+    try {
+      await guard();
+    } catch (error) {
+      toast({ variant: "destructive", title: error instanceof Error && error.message !== "" ? error.message : PAYMENT_GUARD_TEXT });
+      return;
+    }
+    onRecipientChange(address);
+  };
 
   const previewDeps = (): PreviewDeps => ({
     locale,
@@ -598,7 +623,10 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
           networkLabel={networkLabel ?? ""}
           network={configuredNetwork ?? ""}
           preparedApproval={outcome.kind === "bitcoinClient" ? staging.preparedApproval : undefined}
-          reviewedRoute={outcome.kind === "route" ? staging.reviewedRoute : undefined}
+          reviewedRoute={
+            outcome.kind !== "route" ? undefined : resuming && originalRoute.staged !== null ? reviewedRouteOfOriginal(originalRoute.staged) : staging.reviewedRoute
+          }
+          resumingOriginal={resuming}
           busy={busy}
           authorizing={authorizing}
           onBack={() => void onBack()}
@@ -634,7 +662,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
               network: configuredNetwork ?? null,
               recipient: values.recipient,
               disabled: busy,
-              onPick: (address) => onRecipientChange(address),
+              onPick: (address) => void onContactPick(address),
             }) ?? null
           }
           onTypeChange={onTypeChange}

@@ -3,7 +3,7 @@
 
 import { TriangleAlert } from "lucide-react";
 import type { ReactNode } from "react";
-import { txText, useLocale } from "../../i18n";
+import { txText, useLocale, useSettingsText } from "../../i18n";
 import { Button } from "../../ui/button";
 import { Card, CardContent } from "../../ui/card";
 import { Spinner } from "../../ui/spinner";
@@ -23,6 +23,8 @@ export interface TransferPreviewScreenProps {
   network: string;
   preparedApproval: PreparedApproval | undefined;
   reviewedRoute: ReviewedRoute | undefined;
+  /** The preview is of an original payment resumed from its pending screen. */
+  resumingOriginal?: boolean;
   busy: boolean;
   authorizing: boolean;
   onBack: () => void;
@@ -52,6 +54,7 @@ function Figure({ sats, exact, negative = false }: { sats: string; exact: boolea
 
 export function TransferPreviewScreen(props: TransferPreviewScreenProps) {
   const { locale } = useLocale();
+  const { t } = useSettingsText();
   const tx = (key: Parameters<typeof txText>[1], parameters?: Record<string, string | number>) => txText(locale, key, parameters);
   const { preview, kind } = props;
   const client = kind === "bitcoinClient" && props.preparedApproval !== undefined;
@@ -152,7 +155,7 @@ export function TransferPreviewScreen(props: TransferPreviewScreenProps) {
           </dl>
           <div className="flex flex-col gap-2 sm:flex-row sm:justify-end">
             <Button tone="outline" data-testid="preview-back" disabled={props.busy || props.authorizing} onClick={props.onBack}>
-              {tx("txBackToEdit")}
+              {props.resumingOriginal === true ? tx("txBackToEdit") : t("back")}
             </Button>
             <Button data-testid="authorise-sign" disabled={props.busy || props.authorizing} onClick={props.onAuthorize}>
               {props.authorizing && <Spinner label={tx("txAuthoriseSign")} className="size-4" />}

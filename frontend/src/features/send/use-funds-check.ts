@@ -1,6 +1,6 @@
 // The live funds and fees check: cleared, waiting, left to the preview, or a route quote asked
-// 450 ms after the last change and verified. It reruns every 30 s in compose mode and on retry;
-// a result for inputs that have since changed is dropped.
+// 450 ms after the last change and verified. It reruns every 30 s in compose mode (showing
+// "checking" meanwhile) and at once on retry; a result for inputs that have since changed is dropped.
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { ApiRuntimeError } from "../../api/api-runtime";
@@ -36,6 +36,7 @@ export function useFundsCheck(options: FundsCheckOptions) {
   const [check, setCheck] = useState<FundsCheck | undefined>(undefined);
   const [retries, setRetries] = useState(0);
   const [ticks, setTicks] = useState(0);
+  const retryPending = useRef(false);
   const plan = fundsCheckPlan(options);
   const latest = useRef(options);
   latest.current = options;
@@ -54,12 +55,12 @@ export function useFundsCheck(options: FundsCheckOptions) {
       setCheck({ fingerprint, state: "client-check" });
       return;
     }
-    setCheck((previous) =>
-      // a rerun of the same inputs (the tick) keeps the last answer on screen until the new one arrives
-      previous !== undefined && previous.fingerprint === fingerprint && (previous.state === "ready" || previous.state === "blocked")
-        ? previous
-        : { fingerprint, state: "checking" },
-    );
+    // every run, the 30 s rerun included, shows "checking" until its answer: a passed line stays
+    // only while it is current
+    setCheck({ fingerprint, state: "checking" });
+    // a retry asks at once; every other change waits for the inputs to settle
+    const delay = retryPending.current ? 0 : FUNDS_CHECK_DEBOUNCE_MS;
+    retryPending.current = false;
     let cancelled = false;
     const controller = new AbortController();
     const timer = window.setTimeout(async () => {
@@ -90,7 +91,7 @@ export function useFundsCheck(options: FundsCheckOptions) {
         };
       }
       if (!cancelled && latest.current.fingerprint === fingerprint) setCheck(next);
-    }, FUNDS_CHECK_DEBOUNCE_MS);
+    }, delay);
     return () => {
       cancelled = true;
       window.clearTimeout(timer);
@@ -106,6 +107,7 @@ export function useFundsCheck(options: FundsCheckOptions) {
   }, [composing]);
 
   const retry = useCallback(() => {
+    retryPending.current = true;
     setCheck((previous) => (previous === undefined ? previous : { fingerprint: previous.fingerprint, state: "checking" }));
     setRetries((n) => n + 1);
   }, []);

@@ -17,6 +17,7 @@ import { RestoreCard } from "./restore/restore-card";
 import { markFirstInteractive } from "../../lib/first-interactive";
 import { SetupCard } from "./setup-card";
 import { AUTHENTICATOR_SETUP_PATH, chooseSetupMode, isAuthenticatorSetupPath, type SetupMode } from "./setup-mode";
+import { accessText } from "../../api/access";
 import { useSetupTexts } from "./use-setup-texts";
 import { WalletList } from "./wallet-list/wallet-list";
 
@@ -28,6 +29,7 @@ export const BACK_TO_MENU = " BACK TO MENU";
 export const LOGO_ALT = "Velmorant";
 export const PERMISSION_CHECK_REQUIRED = "Server wallet permission must be checked before continuing.";
 export const ACCESS_REQUIRED = "Authenticator verification is required before wallet access.";
+/** The access text "authBody" in English; the page shows it in the active locale. */
 export const ACCESS_NOT_CONFIRMED = "Access could not be confirmed. Please try again.";
 export const OR_DIVIDER = "OR";
 export const IMPORT_WATCH_ONLY_LINK = "Import Watch-Only Wallet";
@@ -129,8 +131,8 @@ export function SetupPage({
       navigate(AUTHENTICATOR_SETUP_PATH);
       throw new Error(ACCESS_REQUIRED);
     }
-    if (result !== "checked") throw new Error(ACCESS_NOT_CONFIRMED);
-  }, [existingOnly, onEnterExistingWallet, navigate]);
+    if (result !== "checked") throw new Error(accessText(text.locale, "authBody"));
+  }, [existingOnly, onEnterExistingWallet, navigate, text.locale]);
 
   /** The list's count: has wallets follows it, and an emptied list returns to the menu. */
   const walletCountChanged = useCallback((count: number) => {

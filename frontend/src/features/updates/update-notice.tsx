@@ -1,5 +1,6 @@
 // The floating notice of an offered update: a link to the updates page, kept off the screens
-// where it would get in the way (the updates page itself, sending and wallet setup).
+// where it would get in the way (the updates page itself, sending and wallet setup). It is mounted
+// with the update provider, above every gate, so it shows on any screen the window is on.
 
 import { ArrowRight, BellRing } from "lucide-react";
 import { Link, useLocation } from "wouter";
@@ -9,9 +10,13 @@ import { updateTextsFor } from "./update-texts";
 
 export const UPDATES_PATH = "/updates";
 const HIDDEN_UNDER = ["/send", "/wallet-setup"];
+/** The updates route as the router matches it: any case, one trailing slash. */
+const UPDATES_ROUTE = /^\/updates\/?$/i;
 
+/** Compared as the router compares routes, so "/Send" hides it as "/send" does. */
 export function noticeHiddenOn(path: string): boolean {
-  return path === UPDATES_PATH || HIDDEN_UNDER.some((prefix) => path.startsWith(prefix));
+  const lower = path.toLowerCase();
+  return UPDATES_ROUTE.test(path) || HIDDEN_UNDER.some((prefix) => lower.startsWith(prefix));
 }
 
 export function UpdateNotice() {

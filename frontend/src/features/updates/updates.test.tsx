@@ -89,7 +89,7 @@ describe("updates", () => {
     expect(screen.getByTestId("available-version").textContent).toBe("1.0.73");
   });
 
-  it.each(["/updates", "/send", "/send/review", "/wallet-setup", "/wallet-setup/authenticator"])("hides the notice on %s", async (path) => {
+  it.each(["/updates", "/updates/", "/UPDATES", "/send", "/Send", "/send/review", "/wallet-setup", "/Wallet-Setup", "/wallet-setup/authenticator"])("hides the notice on %s", async (path) => {
     answers = [{ version: "1.0.74", notes: "" }];
     installHost();
     renderAt(path);

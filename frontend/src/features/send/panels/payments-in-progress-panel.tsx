@@ -30,20 +30,27 @@ export function PaymentsInProgressPanel() {
   const [open, setOpen] = useState(false);
   const [page, setPage] = useState(0);
   const closed = useRef(new Set<string>());
-  const running = useRef(false);
+  // One run at a time per wallet: a run still in flight for the previous wallet neither blocks the
+  // new wallet's first run nor sets its rows when it ends.
+  const running = useRef<string | null>(null);
+  const shownWallet = useRef(walletId);
+  shownWallet.current = walletId;
 
   const run = useCallback(async () => {
-    if (walletId === null || running.current) return;
-    running.current = true;
+    if (walletId === null || running.current === walletId) return;
+    running.current = walletId;
+    const current = () => shownWallet.current === walletId;
     try {
       const history = readHistory(walletId);
       const found = await checkPayments(walletId, history, closed.current, (path) => readForWallet(walletId, path, ACTIVE_WALLET_CHANGED));
+      if (!current()) return;
       setRows(found);
       setError(null);
     } catch (reason) {
+      if (!current()) return;
       setError(reason instanceof Error && reason.message !== "" ? reason.message : "Payment status unavailable.");
     } finally {
-      running.current = false;
+      if (running.current === walletId) running.current = null;
     }
   }, [walletId]);
 

@@ -71,6 +71,7 @@ export function RecentApprovalsPanel({ walletId, enabled = true }: { walletId: s
     return Number.isNaN(ms) ? "—" : new Intl.DateTimeFormat(locale, { dateStyle: "medium", timeStyle: "short" }).format(ms);
   };
   const sats = (value: unknown) => (typeof value === "string" && /^[0-9]+$/.test(value) ? `${number(Number(value))} sats` : "—");
+  const text = (value: unknown) => (typeof value === "string" && value !== "" ? value : "—");
   const badge = (entry: ApprovalEntry) => {
     if (entry.state === "REJECTED") return txText(locale, "txApprovalStateRejected");
     const key = `txStatus${entry.status.charAt(0).toUpperCase()}${entry.status.slice(1)}`;
@@ -102,21 +103,23 @@ export function RecentApprovalsPanel({ walletId, enabled = true }: { walletId: s
         ) : entries.length === 0 ? (
           <p className="text-sm text-muted-foreground">{texts.empty}</p>
         ) : null}
-        {shown.map((entry) => {
+        {shown.map((entry, index) => {
           const open = openId === entry.approvalId;
           const txid = typeof entry.txid === "string" ? entry.txid : null;
           return (
-            <div key={entry.approvalId} className="rounded-md border">
+            <div key={`${current * PAGE_SIZE + index}:${entry.approvalId}`} className="rounded-md border">
               <button type="button" className="flex w-full items-center gap-3 p-3 text-start text-sm" aria-expanded={open} onClick={() => setOpenId(open ? null : entry.approvalId)}>
                 <span className="grid flex-1 gap-0.5">
                   <span>{when(entry.createdAt)}</span>
-                  <span className="text-muted-foreground">{String(entry.network ?? "")}</span>
+                  <span className="text-muted-foreground">{typeof entry.network === "string" ? entry.network : ""}</span>
                 </span>
                 <span className="grid text-end">
                   <span className="font-medium tabular-nums">{sats(entry.recipientAmountSats)}</span>
                   <span className="text-xs text-muted-foreground">{texts.recipientAmount}</span>
                 </span>
-                <Badge tone={TONES[entry.status] ?? "danger"}>{badge(entry)}</Badge>
+                <Badge tone={Object.hasOwn(TONES, entry.status) ? TONES[entry.status] : "danger"} className="max-w-40 truncate">
+                  <span className="truncate">{badge(entry)}</span>
+                </Badge>
                 <span className="inline-flex items-center gap-1 text-xs">
                   {open ? <MinusIcon aria-hidden="true" className="size-3" /> : <PlusIcon aria-hidden="true" className="size-3" />}
                   {open ? texts.hideDetails : texts.details}
@@ -126,14 +129,14 @@ export function RecentApprovalsPanel({ walletId, enabled = true }: { walletId: s
                 <div className="grid gap-2 border-t p-3">
                   <DetailList
                     rows={[
-                      { label: texts.approvalId, value: <bdi dir="ltr" className="font-mono text-xs">{entry.approvalId}</bdi> },
-                      { label: texts.recipient, value: <bdi dir="ltr" className="font-mono text-xs">{String(entry.recipient ?? "—")}</bdi> },
+                      { label: texts.approvalId, value: <bdi dir="ltr" className="font-mono text-xs break-all">{entry.approvalId}</bdi> },
+                      { label: texts.recipient, value: <bdi dir="ltr" className="font-mono text-xs break-all">{text(entry.recipient)}</bdi> },
                       { label: texts.recipientAmount, value: sats(entry.recipientAmountSats) },
                       { label: texts.totalDebit, value: sats(entry.totalDebitSats) },
                       { label: texts.serviceFee, value: sats(entry.serviceFeeSats) },
                       { label: texts.networkFee, value: sats(entry.minerFeeSats) },
                       { label: texts.change, value: sats(entry.changeSats) },
-                      { label: texts.network, value: String(entry.network ?? "—") },
+                      { label: texts.network, value: text(entry.network) },
                       {
                         label: texts.transactionId,
                         value:
@@ -141,7 +144,7 @@ export function RecentApprovalsPanel({ walletId, enabled = true }: { walletId: s
                             "—"
                           ) : (
                             <span className="inline-flex items-center gap-2">
-                              <bdi dir="ltr" className="font-mono text-xs">{txid}</bdi>
+                              <bdi dir="ltr" className="font-mono text-xs break-all">{txid}</bdi>
                               <Button tone="ghost" size="sm" onClick={() => copy(txid)}>
                                 {copied ?? texts.copyTransactionId}
                               </Button>

@@ -17,6 +17,11 @@ export function statusOfState(state: string): string {
   return "pending";
 }
 
+/** The entry with a text `status`: a missing, empty or non-text one falls back to its state's. */
+function withStatus(entry: ApprovalEntry): ApprovalEntry {
+  return typeof entry.status === "string" && entry.status !== "" ? entry : { ...entry, status: statusOfState(entry.state) };
+}
+
 export async function readRecentApprovals(
   list: () => Promise<unknown>,
   detail: (approvalId: string) => Promise<Record<string, unknown>>,
@@ -27,7 +32,7 @@ export async function readRecentApprovals(
     (entry): entry is ApprovalEntry => entry !== null && typeof entry === "object" && typeof entry.approvalId === "string" && typeof entry.state === "string",
   );
   return Promise.all(
-    entries.map(async (entry) => {
+    entries.map(withStatus).map(async (entry) => {
       if (!LIVE_STATES.includes(entry.state)) return entry;
       try {
         const fresh = await detail(entry.approvalId);

@@ -71,8 +71,23 @@ describe("presentation policy", () => {
     ["completed", { completed: true }, PRESENTATION_POLICY],
     ["showOnSend", { showOnSend: false }, PRESENTATION_POLICY],
     ["externalSendDeadline", { externalSendDeadline: null }, PRESENTATION_POLICY],
+    ["externalSendDeadline a millisecond off", { externalSendDeadline: new Date(CREATED + 10_800_001).toISOString() }, PRESENTATION_POLICY],
+    ["externalSendDeadline without an offset", { externalSendDeadline: new Date(CREATED + 10_800_000).toISOString().slice(0, -1) }, PRESENTATION_POLICY],
+    ["externalSendDeadline as a number", { externalSendDeadline: CREATED + 10_800_000 }, PRESENTATION_POLICY],
+    ["externalSendDeadline as prose", { externalSendDeadline: new Date(CREATED + 10_800_000).toUTCString() }, PRESENTATION_POLICY],
     ["reason", { reason: "EXTERNAL_THREE_HOURS" }, PRESENTATION_POLICY],
   ])("refuses a record whose %s disagrees", (_name, change, text) => {
     expect(() => mayLeaveSend(client, record(30 * MIN, "BROADCAST", change))).toThrow(text);
+  });
+
+  it.each([
+    ["with milliseconds", (ms: number) => new Date(ms).toISOString()],
+    ["without milliseconds", (ms: number) => new Date(ms).toISOString().replace(".000Z", "Z")],
+    ["as +00:00", (ms: number) => new Date(ms).toISOString().replace("Z", "+00:00")],
+    ["in another offset", (ms: number) => new Date(ms + 2 * 60 * MIN).toISOString().replace(".000Z", ".000+02:00")],
+    ["with microseconds", (ms: number) => new Date(ms).toISOString().replace(".000Z", ".000000Z")],
+  ])("accepts the deadline written %s", (_name, spell) => {
+    const spelled = record(181 * MIN, "BROADCAST", { externalSendDeadline: spell(CREATED + 10_800_000) });
+    expect(mayLeaveSend(client, spelled)).toBe(true);
   });
 });

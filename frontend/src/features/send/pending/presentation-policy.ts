@@ -22,6 +22,15 @@ function time(value: unknown): number {
   return typeof value === "string" ? Date.parse(value) : Number.NaN;
 }
 
+/** An ISO 8601 instant with its offset: "Z" or "+hh:mm", with or without fractions of a second. */
+const INSTANT = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d{1,9})?(Z|[+-]\d{2}:\d{2})$/;
+
+/** The deadline the record states is the given instant, however the service spelled it. */
+function sameInstant(value: unknown, expected: number | null): boolean {
+  if (expected === null) return value === null;
+  return typeof value === "string" && INSTANT.test(value) && Date.parse(value) === expected;
+}
+
 /** True when the payment may leave the Send screen; throws when the record does not add up. */
 export function mayLeaveSend(identity: PaymentIdentity, record: Presentation): boolean {
   const r = record;
@@ -51,14 +60,14 @@ export function mayLeaveSend(identity: PaymentIdentity, record: Presentation): b
   const external = EXTERNAL_DIRECTIONS.includes(direction as string);
   const completed = r.state === (identity.kind === "bitcoinClient" ? "CONFIRMED" : "COMPLETED");
   const aged = external && serverNow - createdAt >= EXTERNAL_SEND_WINDOW_MS;
-  const deadline = external ? new Date(createdAt + EXTERNAL_SEND_WINDOW_MS).toISOString() : null;
+  const deadline = external ? createdAt + EXTERNAL_SEND_WINDOW_MS : null;
   const reason = completed ? "VERIFIED_COMPLETION" : aged ? "EXTERNAL_THREE_HOURS" : "PENDING";
   const showOnSend = !completed && !aged;
   if (
     r.external !== external ||
     r.completed !== completed ||
     r.showOnSend !== showOnSend ||
-    r.externalSendDeadline !== deadline ||
+    !sameInstant(r.externalSendDeadline, deadline) ||
     r.reason !== reason
   ) {
     throw new Error(PRESENTATION_POLICY);

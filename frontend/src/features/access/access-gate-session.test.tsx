@@ -1,0 +1,72 @@
+// @vitest-environment jsdom
+// @vitest-environment-options {"url": "http://velmorant.localhost/index.html"}
+// The access gate with a service session: a token the service rejects withdraws normal access and
+// shows the gate's "Access could not be confirmed" screen instead of the wallet.
+import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { Router } from "wouter";
+import { memoryLocation } from "wouter/memory-location";
+import { installFakeService, type FakeService } from "../../testing/fake-service";
+
+const W = "0b8f5c1e-4c1a-4b7e-9f0e-6d2a1c3b4e5f";
+const SESSION = { accessToken: "token-1", walletId: W, deviceId: "d-1", mfaComplete: true, local: {} };
+const sessions = vi.hoisted(() => ({ listeners: [] as Array<(s: unknown) => void> }));
+vi.mock("../../session/desktop-session", async (importOriginal) => ({
+  ...(await importOriginal<object>()),
+  subscribeDesktopSession: (listener: (s: unknown) => void) => {
+    sessions.listeners.push(listener);
+    return () => sessions.listeners.splice(sessions.listeners.indexOf(listener), 1);
+  },
+  verifyCurrentWalletAccess: async () => true,
+}));
+
+const { AccessGate } = await import("./access-gate");
+const { useAccess } = await import("./access-context");
+const { apiRequest } = await import("../../api/api-runtime");
+
+const REGION = "GET /api/region/access";
+const granted = { normalAccess: true, canCreateWallet: true, recoveryAvailable: true, code: null };
+
+function Content() {
+  const access = useAccess();
+  return <p data-testid="content">{`normal=${access.normalAccess} current=${access.isNormalAccessCurrent()}`}</p>;
+}
+
+let service: FakeService;
+beforeEach(() => {
+  sessions.listeners = [];
+  window.__VELMORANT_HOST__ = { invoke: vi.fn(async () => null), listen: vi.fn(async () => () => {}) };
+  service = installFakeService();
+  service.on(REGION, { body: granted });
+});
+afterEach(() => {
+  cleanup();
+  delete window.__VELMORANT_HOST__;
+  vi.unstubAllGlobals();
+});
+
+describe("access gate with a session", () => {
+  it("a rejected token withdraws access and shows that access could not be confirmed", async () => {
+    const location = memoryLocation({ path: "/", record: true });
+    render(
+      <Router hook={location.hook}>
+        <AccessGate existingWalletOptions={<p>existing wallets</p>} recoveryOptions={<p>recovery send</p>}>
+          <Content />
+        </AccessGate>
+      </Router>,
+    );
+    await screen.findByTestId("content");
+    act(() => sessions.listeners.forEach((listener) => listener(SESSION)));
+    await waitFor(() => expect(screen.getByTestId("content").textContent).toBe("normal=true current=true"));
+    expect(service.callsTo(REGION).at(-1)!.headers.get("authorization")).toBe("Bearer token-1");
+
+    service.on("GET /api/activity", { status: 401, body: { code: "SESSION_INVALID", error: "session is expired, revoked, or unavailable" } });
+    await act(async () => {
+      await apiRequest("/activity", { headers: { authorization: "Bearer token-1" } }).catch(() => {});
+    });
+    await waitFor(() =>
+      expect(screen.getAllByRole("alert").map((alert) => alert.textContent).join(" ")).toContain("Access could not be confirmed. Please try again."),
+    );
+    expect(screen.queryByTestId("content")).toBeNull();
+  });
+});
