@@ -105,7 +105,7 @@ export default defineConfig({
     // default leaves one core idle, which on two cores halves the speed). Files that change the
     // process's time zone run in a process of their own: threads share one.
     pool: "threads",
-    poolMatchGlobs: [["src/features/activity/activity-query.test.ts", "forks"]],
+    poolMatchGlobs: [["**/src/features/activity/activity-query.test.ts", "forks"]],
     maxWorkers: Math.max(1, Number(process.env.JOBS) || availableParallelism()),
     minWorkers: 1,
     // Time limits only for a hang: waits end on their condition, and a loaded two-core runner can
