@@ -44,7 +44,8 @@ function historyOf(wallet) {
  * @param {ActivityEvent[]} events
  */
 export function recordEvents(wallet, events) {
-  eventsOf(wallet).push(...events.map((event) => ({ ...event })));
+  const history = historyOf(wallet);
+  for (const event of events) history.add({ ...event });
 }
 
 /** @param {unknown} value */
