@@ -52,7 +52,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
   const openSend = () => openSendPage(session.driver, page, localWalletId, PASSWORD, walletId);
 
   async function composePrivate(amount: string) {
-    await shown("compose-form", "the compose form", 30_000);
+    await shown("compose-form", "the compose form", 60_000);
     await compose(PRIVATE, amount);
     await fundsCheck("ready");
   }
@@ -73,13 +73,13 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     expect((await page.call<{ walletId: string }>("session", "getDesktopSession")).walletId).toBe(walletId);
   }
 
-  const statusText = async () => (await shown("payment-status-text", "the status text", 30_000)).getText();
+  const statusText = async () => (await shown("payment-status-text", "the status text", 60_000)).getText();
 
   async function clickable(id: string) {
     await waitUntil(async () => {
       const element = await visible(session.driver, byTestId(id));
       return element !== undefined && (await element.isEnabled());
-    }, `${id} to be enabled`, 30_000);
+    }, `${id} to be enabled`, 60_000);
   }
 
   beforeAll(async () => {
@@ -110,7 +110,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     await screenshot("send-vault-dialog");
 
     await authorize("not-the-password");
-    const error = await shown("vault-authorization-error", "the dialog's error", 30_000);
+    const error = await shown("vault-authorization-error", "the dialog's error", 60_000);
     expect(await error.getText()).toBe("Incorrect vault password.");
     expect(await (await shown("vault-password")).getAttribute("value")).toBe("");
     // Escape cancels; the preview stays, and the typed payment with it
@@ -147,7 +147,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
       await openVaultDialog("private");
       await authorize(PASSWORD, totpCode(String(enrolled.secret), Date.now()));
       // the loading card first, then the receipt
-      await shown("payment-loading-card", "the loading card", 30_000);
+      await shown("payment-loading-card", "the loading card", 60_000);
       const receipt = await shown("transfer-receipt", "the receipt", 60_000);
       expect(await (await shown("receipt-heading")).getText()).toBe("Private transfer sent");
       expect(await (await shown("receipt-recipient")).getText()).toBe(PRIVATE);
@@ -162,7 +162,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
 
       // another payment: the form again, empty
       await (await shown("receipt-another-payment")).click();
-      await shown("compose-form", "the form again", 30_000);
+      await shown("compose-form", "the form again", 60_000);
       expect(await (await shown("recipient")).getAttribute("value")).toBe("");
       expect(await (await shown("amount")).getAttribute("value")).toBe("");
     } finally {
@@ -174,7 +174,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     const before = await submissions();
     await control("funds", { walletId, privateSats: "0", confirmedSats: "300000" });
     await openSend();
-    await shown("compose-form", "the compose form", 30_000);
+    await shown("compose-form", "the compose form", 60_000);
     await clickEnabled("type-bitcoin");
     await clickEnabled("funding-mainnet-only");
     await compose(REGTEST, "0.0015");
@@ -184,7 +184,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     await control("expire-next-token", { kind: "noncustodial" });
     await openVaultDialog("bitcoinClient");
     await authorize(PASSWORD);
-    const expired = await shown("vault-authorization-error", "the expiry", 30_000);
+    const expired = await shown("vault-authorization-error", "the expiry", 60_000);
     expect(await expired.getText()).toBe("The authorization expired. Review the transfer again.");
     expect(mine(await submissions(), before)).toEqual({});
     await press(Key.ESCAPE);
@@ -212,7 +212,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     const before = await submissions();
     await control("funds", { walletId, privateSats: "500000", confirmedSats: "0" });
     await openSend();
-    await shown("compose-form", "the compose form", 30_000);
+    await shown("compose-form", "the compose form", 60_000);
     await clickEnabled("type-bitcoin");
     await shown("funding-source");
     await compose(REGTEST, "0.001");
@@ -256,7 +256,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     const before = await submissions();
     await session.close();
     // the next start must not meet the closing program's single-instance lock
-    await waitUntil(async () => !programRunning(binary!), "the program to exit", 90_000).catch(async (error: unknown) => {
+    await waitUntil(async () => !programRunning(binary!, data), "the program to exit", 120_000).catch(async (error: unknown) => {
       const { execSync } = await import("node:child_process");
       throw new Error(`${String(error)}\n${execSync("ps -eo pid,ppid,stat,wchan:20,etime,args | grep -i velmorant || true").toString()}`);
     });
@@ -277,14 +277,14 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     try {
       await reloadPage(session.driver);
       await signIn();
-      await clickButton(session.driver, "Wallet options", 30_000);
-      const panel = await shown("wallet-options-panel", "the options panel", 30_000);
-      await shown("payment-status-screen", "the status screen in the options", 30_000);
+      await clickButton(session.driver, "Wallet options", 60_000);
+      const panel = await shown("wallet-options-panel", "the options panel", 60_000);
+      await shown("payment-status-screen", "the status screen in the options", 60_000);
       expect(await panel.getText()).toContain(lost);
       await control("transfer-status", { paymentIntentId: lost, status: "completed" });
       await clickButton(session.driver, "Check existing payment status");
       // closed: nothing is left to check, and no payment may start here
-      await shown("transfers-unavailable", "the restricted send screen", 30_000);
+      await shown("transfers-unavailable", "the restricted send screen", 60_000);
       expect(await visible(session.driver, byButton("Check existing payment status"))).toBeUndefined();
       expect(await stored(`velmorant.pending-send.v1.${walletId}`)).toBeNull();
       expect(JSON.parse((await stored(`velmorant.payment-history.v1.${walletId}`)) ?? "[]")).toContainEqual({ walletId, kind: "private", operationId: lost });

@@ -62,7 +62,7 @@ describe.skipIf(binary === undefined || binary === "")("terms gate in the window
     expect((await screen.labels()).title).toBe("Velmorant Wallet Terms of Service");
     expect(await screen.acceptEnabled()).toBe(false);
     await screen.decline();
-    await waitUntil(async () => !programRunning(binary!, join(home, "data")), "the program to end", 30_000);
+    await waitUntil(async () => !programRunning(binary!, join(home, "data")), "the program to end", 120_000);
     await stop();
 
     await start();

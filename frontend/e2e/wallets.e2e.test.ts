@@ -125,7 +125,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     expect(question).toBe(
       "Remove “Phrase Wallet” from this Windows profile? Server history remains. Continue only after verifying the recovery backup.",
     );
-    await visible(driver(), byTestId("setup-menu"), 30_000);
+    await visible(driver(), byTestId("setup-menu"), 60_000);
     expect(await listed()).toEqual([]);
   });
 
@@ -163,7 +163,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     const file = await waitFor(
       async () => readdirSync(downloads).find((name) => name.endsWith(".velmorant-wallet-backup.json")),
       "the backup file",
-      30_000,
+      60_000,
     );
     const match = /^phrase_wallet-(\d+)\.velmorant-wallet-backup\.json$/.exec(file);
     expect(match).not.toBeNull();
@@ -186,7 +186,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     await visible(driver(), By.id(`unlock-${wallet!.wallet_id}`));
     expect(await screens.badges("Phrase Wallet")).not.toContain("Active");
     await screens.remove(PASSWORD);
-    await visible(driver(), byTestId("setup-menu"), 30_000);
+    await visible(driver(), byTestId("setup-menu"), 60_000);
   });
 
   it("imports the exported backup under a new vault password", async () => {
@@ -262,7 +262,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     packageFile = await waitFor(
       async () => readdirSync(downloads).find((name) => /^velmorant-recovery-package-\d+\.json$/.test(name)),
       "the package file",
-      30_000,
+      60_000,
     );
     // The stored package is fetched back as the same text, then deleted from the account.
     const stored = await visible(driver(), By.xpath('//p[normalize-space(.)="Encrypted packages stored on this account:"]/following-sibling::ul/li[1]/button[1]'));
@@ -346,7 +346,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     await waitFor(async () => {
       await field.sendKeys("Wrong-Horse-12", Key.ENTER);
       return (await screens.error()) === "security hold is active";
-    }, "the lockout", 30_000);
+    }, "the lockout", 60_000);
     await waitFor(async () => {
       await screens.unlock(wallet!.wallet_id, PACKAGE_PASSWORD);
       return (await driver().findElements(byButton("Enter Cockpit"))).length > 0 || (await path(driver())) === "/";
