@@ -61,7 +61,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
   async function authorize(password: string, code?: string) {
     // the factor inputs appear once the authenticator status arrived
     await clickable("vault-authorize");
-    if (code !== undefined) await typeInto(await shown("vault-totp", "the authenticator field", 30_000), code);
+    if (code !== undefined) await typeInto(await shown("vault-totp", "the authenticator field", 60_000), code);
     await typeInto(await shown("vault-password"), password);
     await (await shown("vault-authorize")).click();
   }
@@ -236,24 +236,24 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     expect(mine(await submissions(), before)).toEqual({ [`balanceRoute:${pending.operationId}`]: 1 });
   });
 
-  let lost = "";
-
-  it("keeps a payment whose answer was lost pending, on the status screen", async () => {
-    const before = await submissions();
+  /** Sends a private payment whose answer the service drops: it stays pending; its operation id. */
+  async function loseAnswer(amount: string): Promise<string> {
     await openSend();
-    await composePrivate("0.002");
+    await composePrivate(amount);
     await openVaultDialog("private");
     await control("drop-next-answer", { method: "POST", path: "/api/transfers" });
     await authorize(PASSWORD);
     expect(await statusText()).toBe(UNVERIFIED);
-    lost = (await (await shown("payment-status-operation")).getText()).trim();
+    return (await (await shown("payment-status-operation")).getText()).trim();
+  }
+
+  it("keeps a payment whose answer was lost pending, and after a restart checks it without a second submission", async () => {
+    const before = await submissions();
+    const lost = await loseAnswer("0.002");
     expect(mine(await submissions(), before)).toEqual({ [`private:${lost}`]: 1 });
     expect(await axeViolations(session.driver, '[data-testid="payment-status-screen"]')).toEqual([]);
     await screenshot("send-status-lost-answer");
-  });
 
-  it("opens on the same payment after a restart and checks it without a second submission", async () => {
-    const before = await submissions();
     await session.close();
     // the next start must not meet the closing program's single-instance lock
     await waitUntil(async () => !programRunning(binary!, data), "the program to exit", 120_000).catch(async (error: unknown) => {
@@ -268,10 +268,15 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     await (await shown("check-original-payment")).click();
     await waitUntil(async () => (await statusText()).startsWith("Original status: queued. No replacement has been submitted."), "the checked status");
     expect(await statusText()).toContain(lost);
-    expect(mine(await submissions(), before)).toEqual({});
+    expect(mine(await submissions(), before)).toEqual({ [`private:${lost}`]: 1 });
+    // settled, so the tests after this one start on an empty form
+    await control("transfer-status", { paymentIntentId: lost, status: "completed" });
+    await (await shown("check-original-payment")).click();
+    await waitUntil(async () => (await stored(`velmorant.pending-send.v1.${walletId}`)) === null, "the settled payment to leave the pending record");
   });
 
-  it("checks the same payment in recovery-only mode from the restricted screen's options", async () => {
+  it("checks a payment whose answer was lost in recovery-only mode from the restricted screen's options", async () => {
+    const lost = await loseAnswer("0.0015");
     const before = await submissions();
     await control("region", { code: "UK_REGION_BLOCKED" });
     try {

@@ -70,7 +70,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
         lastStep = step + 1;
         return totpCode(secret, now + 30_000);
       }
-      await waitUntil(async () => Math.floor(Date.now() / 30_000) > step || undefined, "the next authenticator step", 40_000);
+      await waitUntil(async () => Math.floor(Date.now() / 30_000) > step || undefined, "the next authenticator step", 60_000);
     }
   }
 

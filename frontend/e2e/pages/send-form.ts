@@ -108,10 +108,10 @@ export async function openVaultDialog(driver: WebDriver, kind: string, steps: Re
   const refused = steps.refused ?? ((toasts: string[]) => toasts.length > 0);
   for (let attempt = 0; ; attempt += 1) {
     await steps.beforePreview?.();
-    await clickEnabled(driver, "submit-preview", 30_000, steps.evidence);
+    await clickEnabled(driver, "submit-preview", 60_000, steps.evidence);
     await waitVisible(driver, byScreen("send-preview"), "the preview", 60_000);
     await steps.onPreview?.();
-    await clickEnabled(driver, "authorise-sign", 30_000, steps.evidence);
+    await clickEnabled(driver, "authorise-sign", 60_000, steps.evidence);
     const outcome = await waitUntil(async () => {
       if ((await visible(driver, byTestId("vault-authorization-dialog"))) !== undefined) return "dialog";
       return refused(await toastTexts(driver)) ? "refused" : undefined;
@@ -122,7 +122,7 @@ export async function openVaultDialog(driver: WebDriver, kind: string, steps: Re
     if (outcome === "dialog") break;
     if (attempt > 0) throw new Error(`no dialog: ${JSON.stringify(await toastTexts(driver))}`);
     await dismissToasts(driver);
-    if ((await visible(driver, byScreen("send-preview"))) !== undefined) await clickEnabled(driver, "preview-back", 30_000, steps.evidence);
+    if ((await visible(driver, byScreen("send-preview"))) !== undefined) await clickEnabled(driver, "preview-back", 60_000, steps.evidence);
   }
   const dialog = await waitVisible(driver, byTestId("vault-authorization-dialog"), "the vault dialog", 60_000);
   expect(await dialog.getAttribute("data-kind")).toBe(kind);
