@@ -107,7 +107,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("layout, ov
     expect(await script<number>("return document.querySelectorAll('[data-testid=balance-card]').length;")).toBe(3);
     await control("activity", { walletId, id: "layout-e2e-1", type: "received", direction: "incoming", status: "completed",
       amountSats: "2500", title: "Regtest deposit", description: "From the layout test" });
-    // refreshed every 5 s; the margin covers the request itself
+    // the overview refreshes on its own, no reload (its period is checked on a test clock in the unit tests)
     const row = await waitUntil(() => text("[data-testid=activity-row]"), "the new event on the overview", 60_000);
     expect(row).toContain("Regtest deposit");
     expect(row).toContain("Completed");
