@@ -417,8 +417,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     await toMenu();
     await chooseCard("Open Existing Wallet");
     await screens.listShown();
-    await screens.expand("Phrase Wallet");
-    await screens.manage();
+    await manage("Phrase Wallet");
     await click(driver(), byButton("Lock Vault"));
     const [wallet] = await listed();
     const field = await visible(driver(), By.id(`unlock-${wallet!.wallet_id}`));
