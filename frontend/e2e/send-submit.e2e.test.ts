@@ -238,6 +238,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
 
   /** Sends a private payment whose answer the service drops: it stays pending; its operation id. */
   async function loseAnswer(amount: string): Promise<string> {
+    await control("funds", { walletId, privateSats: "500000", confirmedSats: "0" });
     await openSend();
     await composePrivate(amount);
     await openVaultDialog("private");
@@ -300,6 +301,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
   });
 
   it("writes the receipt right to left in ar, in the light theme", async () => {
+    await control("funds", { walletId, privateSats: "500000", confirmedSats: "0" });
     await control("preferences", { walletId, language: "ar", theme: "light" });
     try {
       await reloadPage(session.driver);

@@ -7,7 +7,7 @@ import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By } from "selenium-webdriver";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeEach, describe, expect, it } from "vitest";
 import { seriousViolations } from "./axe";
 import { openSession, programRunning, type DriverSession } from "./driver";
 import { termsScreen, termsState } from "./pages/terms-screen";
@@ -38,7 +38,9 @@ describe.skipIf(binary === undefined || binary === "")("terms gate in the window
 
   const storedAcceptance = () => driver().executeScript<string | null>("return localStorage.getItem(arguments[0]);", ACCEPTANCE_KEY);
 
-  beforeAll(async () => {
+  /** Every test starts on a fresh profile of its own, the terms not yet accepted. */
+  beforeEach(async () => {
+    await stop();
     home = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "terms-"));
     // Animations off: the page prefers reduced motion and skips the start intro.
     mkdirSync(join(home, "config", "gtk-3.0"), { recursive: true });
@@ -92,7 +94,7 @@ describe.skipIf(binary === undefined || binary === "")("terms gate in the window
     await saveScreenshot(driver(), "terms-zh-CN");
   });
 
-  it("choosing French after reaching the end disables Accept until the French text is read", async () => {
+  it("choosing French after reaching the end disables Accept until the French text is read; accepted, a restart goes straight on", async () => {
     const screen = termsScreen(driver());
     await screen.choose("en-US");
     await screen.readToEnd();
@@ -108,10 +110,9 @@ describe.skipIf(binary === undefined || binary === "")("terms gate in the window
     expect(stored).toMatchObject({ version: "1.0", language: "fr", action: "ACCEPT" });
     expect(stored.contentSha256).toMatch(/^[0-9a-f]{64}$/);
     await waitVisible(driver(), byScreen("wallet-setup"), "the setup page");
-  });
 
-  it("a restart after accepting goes straight on without the terms", async () => {
     await stop();
+    await waitUntil(async () => !programRunning(binary!, join(home, "data")), "the program to end", 120_000);
     await start();
     expect(await termsState(driver())).toBe("absent");
     await waitVisible(driver(), byScreen("wallet-setup"), "the setup page");
