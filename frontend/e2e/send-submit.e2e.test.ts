@@ -16,6 +16,8 @@ import { byButton, byScreen, byTestId, clickButton, navigateInPage, reloadPage, 
 import { control, standinReachable, totpCode } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
+// A test that starts its program twice: two program starts and an exit, each with its own hang limit.
+const RESTART_TEST_MS = 600_000;
 const reachable = await standinReachable();
 const PASSWORD = "Submit-Horse-Battery-9";
 const PRIVATE = "velmo1pqqgjyv6y24n80zye42aueh0wluqpzg3ne426f4";
@@ -274,7 +276,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     await control("transfer-status", { paymentIntentId: lost, status: "completed" });
     await (await shown("check-original-payment")).click();
     await waitUntil(async () => (await stored(`velmorant.pending-send.v1.${walletId}`)) === null, "the settled payment to leave the pending record");
-  });
+  }, RESTART_TEST_MS);
 
   it("checks a payment whose answer was lost in recovery-only mode from the restricted screen's options", async () => {
     const lost = await loseAnswer("0.0015");

@@ -14,6 +14,8 @@ import { termsScreen, termsState } from "./pages/terms-screen";
 import { byScreen, saveScreenshot, waitUntil, waitVisible } from "./pages/window";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
+// A test that starts its program twice: two program starts and an exit, each with its own hang limit.
+const RESTART_TEST_MS = 600_000;
 const ACCEPTANCE_KEY = "velmorant:licence:explicit-consent:v2";
 
 describe.skipIf(binary === undefined || binary === "")("terms gate in the window", () => {
@@ -117,5 +119,5 @@ describe.skipIf(binary === undefined || binary === "")("terms gate in the window
     expect(await termsState(driver())).toBe("absent");
     await waitVisible(driver(), byScreen("wallet-setup"), "the setup page");
     expect(await driver().findElements(By.css('[data-testid="terms-gate"]'))).toEqual([]);
-  });
+  }, RESTART_TEST_MS);
 });
