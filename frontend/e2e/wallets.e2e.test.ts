@@ -131,13 +131,22 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     await screens.manage();
   }
 
+  const exportField = (placeholder: string) => By.css(`form[aria-labelledby^="export-"] input[placeholder="${placeholder}"]`);
+  const exportAlert = By.css('form[aria-labelledby^="export-"] [role="alert"]');
+
+  /** Fills the export form of the managed wallet with this vault password and asks for the file. */
+  async function exportWith(vaultPassword: string): Promise<void> {
+    await fill(driver(), exportField("New backup encryption password"), BACKUP_PASSWORD);
+    await fill(driver(), exportField("Confirm backup password"), BACKUP_PASSWORD);
+    await fill(driver(), exportField("Vault Password"), vaultPassword);
+    await click(driver(), byButton("Download Encrypted Backup"));
+  }
+
   /** Exports the open wallet's backup from its management; the file on disk, whole. */
   async function exportBackup(): Promise<{ file: string; before: number; backup: Record<string, unknown> }> {
     await manage("Phrase Wallet");
-    await fill(driver(), By.css('input[placeholder="New backup encryption password"]'), BACKUP_PASSWORD);
-    await fill(driver(), By.css('input[placeholder="Confirm backup password"]'), BACKUP_PASSWORD);
     const before = Date.now();
-    await click(driver(), byButton("Download Encrypted Backup"));
+    await exportWith(PASSWORD);
     const file = await waitFor(
       async () => readdirSync(downloads).find((name) => name.endsWith(".velmorant-wallet-backup.json")),
       "the backup file",
@@ -235,7 +244,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     await driver().executeScript("document.documentElement.classList.replace('light', 'dark');");
     const question = await screens.remove(PASSWORD);
     expect(question).toBe(
-      "Remove “Phrase Wallet” from this Windows profile? Server history remains. Continue only after verifying the recovery backup.",
+      "Remove “Phrase Wallet” from this computer? Server history remains. Continue only after verifying the recovery backup.",
     );
     await visible(driver(), byTestId("setup-menu"), 60_000);
     expect(await listed()).toEqual([]);
@@ -268,16 +277,56 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     expect(await serviceRecords()).toEqual(records.map((r) => expect.objectContaining({ walletId: r.walletId })));
   });
 
-  it("exports the open wallet's backup to a file named after the wallet", async () => {
+  it("exports the open wallet's backup to a file named after the wallet, only with the vault password", async () => {
     await freshStart();
     await restored();
-    const { file, before, backup } = await exportBackup();
+    await manage("Phrase Wallet");
+    // Without the vault password the export cannot be asked for.
+    await fill(driver(), exportField("New backup encryption password"), BACKUP_PASSWORD);
+    await fill(driver(), exportField("Confirm backup password"), BACKUP_PASSWORD);
+    expect(await (await visible(driver(), byButton("Download Encrypted Backup"))).isEnabled()).toBe(false);
+    // A wrong one is refused (and counted like a wrong unlock); every field is emptied.
+    await exportWith("Not-The-Vault-Password-1");
+    expect(await (await visible(driver(), exportAlert, 60_000)).getText()).toBe("vault authentication failed");
+    for (const placeholder of ["New backup encryption password", "Confirm backup password", "Vault Password"]) {
+      expect(await (await visible(driver(), exportField(placeholder))).getAttribute("value")).toBe("");
+    }
+    expect(readdirSync(downloads).filter((name) => name.endsWith(".velmorant-wallet-backup.json"))).toEqual([]);
+    // The right one, once the short lockout of the wrong one has run out.
+    const before = Date.now();
+    await waitFor(async () => {
+      await exportWith(PASSWORD);
+      return waitFor(
+        async () => {
+          if (readdirSync(downloads).some((name) => name.endsWith(".velmorant-wallet-backup.json"))) return "exported";
+          const shown = await driver().findElements(exportAlert);
+          const message = shown.length > 0 ? await shown[0]!.getText() : "";
+          if (message === "security hold is active") return "held";
+          expect(["", "vault authentication failed"]).toContain(message);
+          return undefined;
+        },
+        "the export's answer",
+        60_000,
+      ).then((answer) => answer === "exported");
+    }, "an export after the lockout", 120_000);
+    const file = await waitFor(
+      async () => readdirSync(downloads).find((name) => name.endsWith(".velmorant-wallet-backup.json")),
+      "the backup file",
+      60_000,
+    );
+    const backup = await waitFor(async () => {
+      try {
+        return JSON.parse(readFileSync(join(downloads, file), "utf8")) as Record<string, unknown>;
+      } catch {
+        return undefined; // still being written
+      }
+    }, "the whole backup on disk");
     const match = /^phrase_wallet-(\d+)\.velmorant-wallet-backup\.json$/.exec(file);
     expect(match).not.toBeNull();
     expect(Number(match![1])).toBeGreaterThanOrEqual(before);
     expect(Object.keys(backup)).toHaveLength(6);
     expect(JSON.stringify(backup)).not.toContain("abandon");
-    expect(await (await visible(driver(), By.css('input[placeholder="New backup encryption password"]'))).getAttribute("value")).toBe("");
+    expect(await (await visible(driver(), exportField("New backup encryption password"))).getAttribute("value")).toBe("");
   });
 
   it("Lock Vault locks the wallet; removing it then returns to the menu", async () => {
