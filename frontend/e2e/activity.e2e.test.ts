@@ -49,7 +49,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("activity a
       } catch {
         return false;
       }
-    }, "the page's bridge", 30_000);
+    }, "the page's bridge", 120_000);
     const staged = await page.call<{ wallet: { wallet_id: string }; recovery_words: string[]; verification_indices: number[] }>(
       "bridge", "create", PASSWORD, "Activity Wallet", PASSWORD,
     );

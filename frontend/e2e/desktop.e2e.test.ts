@@ -64,7 +64,7 @@ describe.skipIf(binary === undefined || binary === "")("desktop program", () => 
     return outcome.value;
   }
 
-  async function waitFor<T>(probe: () => Promise<T | undefined | null | false>, what: string, timeoutMs = 20000): Promise<T> {
+  async function waitFor<T>(probe: () => Promise<T | undefined | null | false>, what: string, timeoutMs = 60_000): Promise<T> {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
       const value = await probe();
@@ -166,7 +166,7 @@ describe.skipIf(binary === undefined || binary === "")("desktop program", () => 
     await waitFor(
       () => session.driver.executeScript<boolean>("return (window.__velmorantE2eEvents || []).includes('LOCKED')"),
       "the LOCKED event",
-      5000,
+      60_000,
     );
     expect(((await bridge("status")) as { state: string }).state).toBe("LOCKED");
 

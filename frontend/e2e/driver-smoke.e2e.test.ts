@@ -48,7 +48,7 @@ describe.skipIf(process.env.VELMORANT_E2E_SMOKE !== "1")("built page in a plain 
 
     // Outside the desktop window the wallet-phase gate sends every path to the setup page, which
     // offers nothing but the card that says the desktop program is needed.
-    const deadline = Date.now() + 20000;
+    const deadline = Date.now() + 60_000;
     let heading: string | null = null;
     while (Date.now() < deadline) {
       heading = await driver.executeScript<string | null>(

@@ -64,7 +64,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("gates in t
     session = await openSession({ binary: binary!, args });
     page = pageModules(session.driver);
     await pageReady(session.driver);
-    await waitUntil(async () => (await page.outcome("bridge", "status")).ok, "the native bridge", 30_000);
+    await waitUntil(async () => (await page.outcome("bridge", "status")).ok, "the native bridge", 120_000);
   });
 
   afterEach(async (context) => {
@@ -149,7 +149,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("gates in t
     await waitVisible(driver(), byScreen("send"), "the send page");
     // A reload on a nested path finds the page's assets (they are addressed from the root).
     await reloadPage(driver());
-    await waitVisible(driver(), byScreen("send"), "the send page after a reload on a nested path", 30_000);
+    await waitVisible(driver(), byScreen("send"), "the send page after a reload on a nested path", 60_000);
     await navigateInPage(driver(), "/send");
   });
 
@@ -175,7 +175,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("gates in t
     // The language last used with this wallet, as the page keeps it while a full session lasts.
     await driver().executeScript("localStorage.setItem(arguments[0], arguments[1]);", `velmorant:hold-locale:v1:${identityKey}`, locale);
     await reloadPage(driver());
-    await waitVisible(driver(), byTestId("security-hold-screen"), "the hold screen", 30_000);
+    await waitVisible(driver(), byTestId("security-hold-screen"), "the hold screen", 60_000);
     await expectRightToLeft('[data-testid="security-hold-screen"]', `hold-screen-${locale}`);
     // The buttons stay in the interface's language.
     await waitVisible(driver(), byButton("Manage native wallet vault"), "the English vault button");

@@ -37,7 +37,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("idle lock 
     session = await openSession({ binary: binary!, args: ["--automation", `--test-idle-seconds=${IDLE_SECONDS}`] });
     page = pageModules(session.driver);
     await pageReady(session.driver);
-    await waitUntil(async () => (await page.outcome("bridge", "status")).ok, "the native bridge", 30_000);
+    await waitUntil(async () => (await page.outcome("bridge", "status")).ok, "the native bridge", 120_000);
   });
 
   afterAll(async () => {

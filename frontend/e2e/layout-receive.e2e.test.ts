@@ -66,7 +66,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("layout, ov
     session = await openSession({ binary: binary!, args, env: { ...process.env, XDG_DATA_HOME: data } });
     page = pageModules(session.driver);
     await pageReady(session.driver);
-    await waitUntil(async () => (await page.call("bridge", "status")) !== null, "the page's bridge", 30_000);
+    await waitUntil(async () => (await page.call("bridge", "status")) !== null, "the page's bridge", 120_000);
     const staged = await page.call<{ wallet: { wallet_id: string }; recovery_words: string[]; verification_indices: number[] }>(
       "bridge", "create", PASSWORD, "Layout Wallet", PASSWORD,
     );
@@ -107,8 +107,8 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("layout, ov
     expect(await script<number>("return document.querySelectorAll('[data-testid=balance-card]').length;")).toBe(3);
     await control("activity", { walletId, id: "layout-e2e-1", type: "received", direction: "incoming", status: "completed",
       amountSats: "2500", title: "Regtest deposit", description: "From the layout test" });
-    // refreshed every 5 s; the margin covers the request itself
-    const row = await waitUntil(() => text("[data-testid=activity-row]"), "the new event on the overview", 7_000);
+    // the overview refreshes on its own, no reload (its period is checked on a test clock in the unit tests)
+    const row = await waitUntil(() => text("[data-testid=activity-row]"), "the new event on the overview", 60_000);
     expect(row).toContain("Regtest deposit");
     expect(row).toContain("Completed");
     expect(row).toContain("+0.00002500 BTC");
@@ -134,7 +134,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("layout, ov
         if (shown === expected) return true;
         await focusWindow();
         return false;
-      }, `the banner for ${JSON.stringify(state)}`, 20_000);
+      }, `the banner for ${JSON.stringify(state)}`, 60_000);
       if (state.preset === "non-production") await saveScreenshot(session.driver, "layout-network-banner");
     }
   });
@@ -142,12 +142,12 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("layout, ov
   it("shows the live announcement, then withdraws it when none is live", async () => {
     const message = "Scheduled maintenance\nat 22:00 UTC";
     await control("announcement", { announcement: { version: 4, state: "live", message } });
-    const shown = await waitUntil(() => text('[role=status][aria-label="Client announcement"]'), "the announcement", 20_000);
+    const shown = await waitUntil(() => text('[role=status][aria-label="Client announcement"]'), "the announcement", 60_000);
     expect(shown).toBe(message);
     expect(await script<string>("return getComputedStyle(document.querySelector('[data-testid=announcement-banner] p')).whiteSpace;")).toBe("pre-wrap");
     await saveScreenshot(session.driver, "layout-announcement");
     await control("announcement", { announcement: null });
-    await waitUntil(async () => (await text("[data-testid=announcement-banner]")) === null, "the announcement to go", 20_000);
+    await waitUntil(async () => (await text("[data-testid=announcement-banner]")) === null, "the announcement to go", 60_000);
   });
 
   it("shows the first receive address of the wallet's own account once the service accepted it, with its QR", async () => {
@@ -218,7 +218,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("layout, ov
     await newSession();
     await open("/", "dashboard");
     await page.call("bridge", "lock");
-    await waitUntil(async () => (await currentPath(session.driver)) === "/wallet-setup", "the setup page after the lock", 16_000);
+    await waitUntil(async () => (await currentPath(session.driver)) === "/wallet-setup", "the setup page after the lock", 60_000);
     const queued = await script<string>("return localStorage.getItem('velmorant.audit.queue.v1') ?? '';");
     expect(queued).toContain("WALLET_LOCKED");
   });

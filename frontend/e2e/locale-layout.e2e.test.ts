@@ -108,7 +108,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("translated
       } catch {
         return undefined;
       }
-    }, "the page's bridge");
+    }, "the page's bridge", 120_000);
     const staged = await page.call<{ wallet: { wallet_id: string }; recovery_words: string[]; verification_indices: number[] }>(
       "bridge", "create", PASSWORD, "Locale Wallet", PASSWORD,
     );

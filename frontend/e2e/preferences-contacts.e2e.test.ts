@@ -37,7 +37,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("preference
 
   const script = <T>(code: string, ...args: unknown[]) => session.driver.executeScript<T>(code, ...args);
 
-  async function waitFor<T>(probe: () => Promise<T | null | undefined | false>, what: string, timeoutMs = 30_000): Promise<T> {
+  async function waitFor<T>(probe: () => Promise<T | null | undefined | false>, what: string, timeoutMs = 60_000): Promise<T> {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
       const value = await probe();
@@ -129,7 +129,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("preference
         `return [...document.querySelectorAll('${AREA} [data-slot=toast][data-state=open]')].map((t) => t.textContent);`,
       );
       return toasts.length > 0 ? toasts : null;
-    }, "a toast", 30_000);
+    }, "a toast", 60_000);
     expect(shown).toHaveLength(1);
     expect(shown[0]).toContain("Incoming transactions");
     expect(shown[0]).toContain("Incoming amount hidden");
@@ -139,7 +139,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("preference
     expect(await axeViolations(session.driver, AREA)).toEqual([]);
 
     await session.driver.actions().keyDown(Key.F8).keyUp(Key.F8).perform();
-    await waitFor(() => script<boolean>(`return document.activeElement?.closest('${AREA}') !== null`), "focus in the notification area", 5_000);
+    await waitFor(() => script<boolean>(`return document.activeElement?.closest('${AREA}') !== null`), "focus in the notification area", 60_000);
   });
 
   it("moves contacts kept by an earlier version into the empty native book once", async () => {

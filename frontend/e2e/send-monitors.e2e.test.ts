@@ -23,7 +23,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send monit
   let walletId = "";
 
   const script = <T>(code: string, ...args: unknown[]) => session.driver.executeScript<T>(code, ...args);
-  const shown = (id: string, what = id) => waitVisible(session.driver, byTestId(id), what, 30_000);
+  const shown = (id: string, what = id) => waitVisible(session.driver, byTestId(id), what, 60_000);
   const pendingRecord = () => script<string | null>("return localStorage.getItem(arguments[0]);", `velmorant.pending-send.v1.${walletId}`);
   const history = async () => JSON.parse((await script<string | null>("return localStorage.getItem(arguments[0]);", `velmorant.payment-history.v1.${walletId}`)) ?? "[]") as Array<{ operationId: string }>;
 

@@ -34,7 +34,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
   /** A fresh service session and the send page, so the balances set by control are read anew. */
   async function openSend() {
     await openSendPage(session.driver, page, localWalletId, PASSWORD, walletId);
-    await waitVisible(session.driver, byTestId("compose-form"), "the compose form", 30_000);
+    await waitVisible(session.driver, byTestId("compose-form"), "the compose form", 60_000);
   }
 
   beforeAll(async () => {
@@ -59,7 +59,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
     expect(await axeViolations(session.driver, '[data-screen="send"]')).toEqual([]);
 
     await clickEnabled("submit-preview");
-    await waitVisible(session.driver, byScreen("send-preview"), "the preview", 30_000);
+    await waitVisible(session.driver, byScreen("send-preview"), "the preview", 60_000);
     expect(await (await shown("preview-recipient")).getText()).toContain(PRIVATE);
     expect(await (await shown("preview-total")).getText()).toContain("0.00101 BTC");
     expect(await (await shown("preview-network")).getText()).toContain("Velmorant Private → Velmorant Private");
@@ -67,7 +67,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
     expect(await axeViolations(session.driver, '[data-screen="send-preview"]')).toEqual([]);
 
     await clickEnabled("authorise-sign");
-    const dialog = await shown("vault-authorization-dialog", "the authorization dialog", 30_000);
+    const dialog = await shown("vault-authorization-dialog", "the authorization dialog", 60_000);
     expect(await dialog.getAttribute("data-kind")).toBe("private");
     await session.driver.actions().keyDown(Key.ESCAPE).keyUp(Key.ESCAPE).perform();
     await waitUntil(async () => (await visible(session.driver, byTestId("vault-authorization-dialog"))) === undefined, "the dialog to close");
@@ -75,7 +75,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
     // The service answers a binding whose total differs from the preview: refused, no dialog.
     await control("alter-binding", { field: "totalDebitSats", value: "999999" });
     await clickEnabled("authorise-sign");
-    await waitUntil(async () => (await toastTexts()).some((text) => text.includes(NO_LONGER_MATCHES)), "the refusal toast", 30_000);
+    await waitUntil(async () => (await toastTexts()).some((text) => text.includes(NO_LONGER_MATCHES)), "the refusal toast", 60_000);
     expect(await visible(session.driver, byTestId("vault-authorization-dialog"))).toBeUndefined();
     await clickEnabled("preview-back");
     await shown("compose-form");
@@ -107,7 +107,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
     await compose(REGTEST, "0.0015");
     await fundsCheck("client-check");
     await clickEnabled("submit-preview");
-    await waitVisible(session.driver, byScreen("send-preview"), "the client-signed preview", 30_000);
+    await waitVisible(session.driver, byScreen("send-preview"), "the client-signed preview", 60_000);
     expect(await (await shown("preview-recipient-amount")).getText()).toContain("150,000 sats");
     expect(await (await shown("preview-network")).getText()).toContain("(test network)");
     // 200,000 and 100,000 sats of coins: the larger pays 150,000 and a fee of 282 (one input, two outputs at 2 sat/vB).
@@ -115,7 +115,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
     expect(await (await shown("preview-change")).getText()).toContain("0.00049718 BTC");
     await screenshot("send-preview-client");
     await clickEnabled("authorise-sign");
-    const dialog = await shown("vault-authorization-dialog", "the authorization dialog", 30_000);
+    const dialog = await shown("vault-authorization-dialog", "the authorization dialog", 60_000);
     expect(await dialog.getAttribute("data-kind")).toBe("bitcoinClient");
     await session.driver.actions().keyDown(Key.ESCAPE).keyUp(Key.ESCAPE).perform();
     await clickEnabled("preview-back");
@@ -125,7 +125,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
     await typeInto(await shown("amount"), "0.01");
     await fundsCheck("client-check");
     await clickEnabled("submit-preview");
-    const notice = await shown("funds-notice", "the funds notice", 30_000);
+    const notice = await shown("funds-notice", "the funds notice", 60_000);
     await waitUntil(async () => (await notice.getText()).includes("0.00300000 BTC"), "the spendable funds");
     const text = await notice.getText();
     expect(text).toContain("Insufficient available funds");

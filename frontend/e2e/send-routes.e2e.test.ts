@@ -32,7 +32,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send route
   /** A fresh service session and the send page, so balances set by control are read anew. */
   async function openSend() {
     await openSendPage(session.driver, page, localWalletId, PASSWORD);
-    await shown("compose-form", "the compose form", 30_000);
+    await shown("compose-form", "the compose form", 60_000);
   }
 
   /**
@@ -55,7 +55,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send route
   /** The vault dialog: the password typed and confirmed, the dialog gone. */
   async function authorizeInDialog() {
     // the authorize button is enabled once the authenticator status arrived
-    await waitUntil(async () => (await visible(session.driver, byTestId("vault-authorize")))?.isEnabled(), "the dialog to be ready", 30_000);
+    await waitUntil(async () => (await visible(session.driver, byTestId("vault-authorize")))?.isEnabled(), "the dialog to be ready", 60_000);
     await (await shown("vault-password", "the vault password field")).sendKeys(PASSWORD);
     await clickEnabled("vault-authorize");
     await waitUntil(async () => (await visible(session.driver, byTestId("vault-authorization-dialog"))) === undefined, "the dialog to close", 60_000);
@@ -90,12 +90,12 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send route
       } catch {
         return undefined; // the card went away under the click: look again
       }
-    }, "the card's refresh or the receipt", 30_000);
-    const receipt = await shown("broadcast-receipt", "the broadcast receipt", 30_000);
+    }, "the card's refresh or the receipt", 60_000);
+    const receipt = await shown("broadcast-receipt", "the broadcast receipt", 60_000);
     expect(await receipt.getText()).toContain("Transfer successful");
     expect(await receipt.getText()).toContain(id);
     await clickEnabled("broadcast-receipt-done");
-    await shown("compose-form", "a fresh form", 30_000);
+    await shown("compose-form", "a fresh form", 60_000);
   }
 
   beforeAll(async () => {
@@ -107,7 +107,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send route
     await waitUntil(async () => {
       const field = await visible(session.driver, byTestId("bitcoin-address-card-field"));
       return field !== undefined && /^bcrt1q/.test(String(await field.getAttribute("value")));
-    }, "the client-owned receive address", 30_000);
+    }, "the client-owned receive address", 60_000);
   });
 
   afterAll(async () => {
@@ -161,7 +161,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send route
     expect(order.at(-1)).toBe("route-card-review");
     await session.driver.actions().keyDown(Key.ENTER).keyUp(Key.ENTER).perform();
 
-    await waitVisible(session.driver, byScreen("send-preview"), "the original route's preview", 30_000);
+    await waitVisible(session.driver, byScreen("send-preview"), "the original route's preview", 60_000);
     expect(await (await shown("preview-recipient")).getText()).toContain(REGTEST);
     // The labels come from the original route itself: a mixed route pays out on Bitcoin, with the
     // split of its funds, and Back leads to the original payment.

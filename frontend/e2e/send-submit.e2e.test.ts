@@ -16,6 +16,8 @@ import { byButton, byScreen, byTestId, clickButton, navigateInPage, reloadPage, 
 import { control, standinReachable, totpCode } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
+// A test that starts its program twice: two program starts and an exit, each with its own hang limit.
+const RESTART_TEST_MS = 600_000;
 const reachable = await standinReachable();
 const PASSWORD = "Submit-Horse-Battery-9";
 const PRIVATE = "velmo1pqqgjyv6y24n80zye42aueh0wluqpzg3ne426f4";
@@ -52,7 +54,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
   const openSend = () => openSendPage(session.driver, page, localWalletId, PASSWORD, walletId);
 
   async function composePrivate(amount: string) {
-    await shown("compose-form", "the compose form", 30_000);
+    await shown("compose-form", "the compose form", 60_000);
     await compose(PRIVATE, amount);
     await fundsCheck("ready");
   }
@@ -61,7 +63,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
   async function authorize(password: string, code?: string) {
     // the factor inputs appear once the authenticator status arrived
     await clickable("vault-authorize");
-    if (code !== undefined) await typeInto(await shown("vault-totp", "the authenticator field", 30_000), code);
+    if (code !== undefined) await typeInto(await shown("vault-totp", "the authenticator field", 60_000), code);
     await typeInto(await shown("vault-password"), password);
     await (await shown("vault-authorize")).click();
   }
@@ -73,13 +75,13 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     expect((await page.call<{ walletId: string }>("session", "getDesktopSession")).walletId).toBe(walletId);
   }
 
-  const statusText = async () => (await shown("payment-status-text", "the status text", 30_000)).getText();
+  const statusText = async () => (await shown("payment-status-text", "the status text", 60_000)).getText();
 
   async function clickable(id: string) {
     await waitUntil(async () => {
       const element = await visible(session.driver, byTestId(id));
       return element !== undefined && (await element.isEnabled());
-    }, `${id} to be enabled`, 30_000);
+    }, `${id} to be enabled`, 60_000);
   }
 
   beforeAll(async () => {
@@ -110,7 +112,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     await screenshot("send-vault-dialog");
 
     await authorize("not-the-password");
-    const error = await shown("vault-authorization-error", "the dialog's error", 30_000);
+    const error = await shown("vault-authorization-error", "the dialog's error", 60_000);
     expect(await error.getText()).toBe("Incorrect vault password.");
     expect(await (await shown("vault-password")).getAttribute("value")).toBe("");
     // Escape cancels; the preview stays, and the typed payment with it
@@ -147,7 +149,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
       await openVaultDialog("private");
       await authorize(PASSWORD, totpCode(String(enrolled.secret), Date.now()));
       // the loading card first, then the receipt
-      await shown("payment-loading-card", "the loading card", 30_000);
+      await shown("payment-loading-card", "the loading card", 60_000);
       const receipt = await shown("transfer-receipt", "the receipt", 60_000);
       expect(await (await shown("receipt-heading")).getText()).toBe("Private transfer sent");
       expect(await (await shown("receipt-recipient")).getText()).toBe(PRIVATE);
@@ -162,7 +164,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
 
       // another payment: the form again, empty
       await (await shown("receipt-another-payment")).click();
-      await shown("compose-form", "the form again", 30_000);
+      await shown("compose-form", "the form again", 60_000);
       expect(await (await shown("recipient")).getAttribute("value")).toBe("");
       expect(await (await shown("amount")).getAttribute("value")).toBe("");
     } finally {
@@ -174,7 +176,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     const before = await submissions();
     await control("funds", { walletId, privateSats: "0", confirmedSats: "300000" });
     await openSend();
-    await shown("compose-form", "the compose form", 30_000);
+    await shown("compose-form", "the compose form", 60_000);
     await clickEnabled("type-bitcoin");
     await clickEnabled("funding-mainnet-only");
     await compose(REGTEST, "0.0015");
@@ -184,7 +186,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     await control("expire-next-token", { kind: "noncustodial" });
     await openVaultDialog("bitcoinClient");
     await authorize(PASSWORD);
-    const expired = await shown("vault-authorization-error", "the expiry", 30_000);
+    const expired = await shown("vault-authorization-error", "the expiry", 60_000);
     expect(await expired.getText()).toBe("The authorization expired. Review the transfer again.");
     expect(mine(await submissions(), before)).toEqual({});
     await press(Key.ESCAPE);
@@ -212,7 +214,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     const before = await submissions();
     await control("funds", { walletId, privateSats: "500000", confirmedSats: "0" });
     await openSend();
-    await shown("compose-form", "the compose form", 30_000);
+    await shown("compose-form", "the compose form", 60_000);
     await clickEnabled("type-bitcoin");
     await shown("funding-source");
     await compose(REGTEST, "0.001");
@@ -236,24 +238,25 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     expect(mine(await submissions(), before)).toEqual({ [`balanceRoute:${pending.operationId}`]: 1 });
   });
 
-  let lost = "";
-
-  it("keeps a payment whose answer was lost pending, on the status screen", async () => {
-    const before = await submissions();
+  /** Sends a private payment whose answer the service drops: it stays pending; its operation id. */
+  async function loseAnswer(amount: string): Promise<string> {
+    await control("funds", { walletId, privateSats: "500000", confirmedSats: "0" });
     await openSend();
-    await composePrivate("0.002");
+    await composePrivate(amount);
     await openVaultDialog("private");
     await control("drop-next-answer", { method: "POST", path: "/api/transfers" });
     await authorize(PASSWORD);
     expect(await statusText()).toBe(UNVERIFIED);
-    lost = (await (await shown("payment-status-operation")).getText()).trim();
+    return (await (await shown("payment-status-operation")).getText()).trim();
+  }
+
+  it("keeps a payment whose answer was lost pending, and after a restart checks it without a second submission", async () => {
+    const before = await submissions();
+    const lost = await loseAnswer("0.002");
     expect(mine(await submissions(), before)).toEqual({ [`private:${lost}`]: 1 });
     expect(await axeViolations(session.driver, '[data-testid="payment-status-screen"]')).toEqual([]);
     await screenshot("send-status-lost-answer");
-  });
 
-  it("opens on the same payment after a restart and checks it without a second submission", async () => {
-    const before = await submissions();
     await session.close();
     // the next start must not meet the closing program's single-instance lock
     await waitUntil(async () => !programRunning(binary!, data), "the program to exit", 120_000).catch(async (error: unknown) => {
@@ -268,23 +271,28 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     await (await shown("check-original-payment")).click();
     await waitUntil(async () => (await statusText()).startsWith("Original status: queued. No replacement has been submitted."), "the checked status");
     expect(await statusText()).toContain(lost);
-    expect(mine(await submissions(), before)).toEqual({});
-  });
+    expect(mine(await submissions(), before)).toEqual({ [`private:${lost}`]: 1 });
+    // settled, so the tests after this one start on an empty form
+    await control("transfer-status", { paymentIntentId: lost, status: "completed" });
+    await (await shown("check-original-payment")).click();
+    await waitUntil(async () => (await stored(`velmorant.pending-send.v1.${walletId}`)) === null, "the settled payment to leave the pending record");
+  }, RESTART_TEST_MS);
 
-  it("checks the same payment in recovery-only mode from the restricted screen's options", async () => {
+  it("checks a payment whose answer was lost in recovery-only mode from the restricted screen's options", async () => {
+    const lost = await loseAnswer("0.0015");
     const before = await submissions();
     await control("region", { code: "UK_REGION_BLOCKED" });
     try {
       await reloadPage(session.driver);
       await signIn();
-      await clickButton(session.driver, "Wallet options", 30_000);
-      const panel = await shown("wallet-options-panel", "the options panel", 30_000);
-      await shown("payment-status-screen", "the status screen in the options", 30_000);
+      await clickButton(session.driver, "Wallet options", 60_000);
+      const panel = await shown("wallet-options-panel", "the options panel", 60_000);
+      await shown("payment-status-screen", "the status screen in the options", 60_000);
       expect(await panel.getText()).toContain(lost);
       await control("transfer-status", { paymentIntentId: lost, status: "completed" });
       await clickButton(session.driver, "Check existing payment status");
       // closed: nothing is left to check, and no payment may start here
-      await shown("transfers-unavailable", "the restricted send screen", 30_000);
+      await shown("transfers-unavailable", "the restricted send screen", 60_000);
       expect(await visible(session.driver, byButton("Check existing payment status"))).toBeUndefined();
       expect(await stored(`velmorant.pending-send.v1.${walletId}`)).toBeNull();
       expect(JSON.parse((await stored(`velmorant.payment-history.v1.${walletId}`)) ?? "[]")).toContainEqual({ walletId, kind: "private", operationId: lost });
@@ -295,6 +303,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
   });
 
   it("writes the receipt right to left in ar, in the light theme", async () => {
+    await control("funds", { walletId, privateSats: "500000", confirmedSats: "0" });
     await control("preferences", { walletId, language: "ar", theme: "light" });
     try {
       await reloadPage(session.driver);

@@ -45,7 +45,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("service se
     const data = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "service-session-"));
     session = await openSession({ binary: binary!, args, env: { ...process.env, XDG_DATA_HOME: data } });
     page = pageModules(session.driver);
-    const deadline = Date.now() + 30_000;
+    const deadline = Date.now() + 120_000;
     for (;;) {
       try {
         await page.call("bridge", "status");

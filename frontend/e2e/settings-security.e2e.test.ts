@@ -70,7 +70,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
         lastStep = step + 1;
         return totpCode(secret, now + 30_000);
       }
-      await waitUntil(async () => Math.floor(Date.now() / 30_000) > step || undefined, "the next authenticator step", 40_000);
+      await waitUntil(async () => Math.floor(Date.now() / 30_000) > step || undefined, "the next authenticator step", 60_000);
     }
   }
 
@@ -230,7 +230,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     await typeInto("auto-lock-never-password", PASSWORD);
     await (await find(By.css(codeField))).sendKeys(code);
     await (await find(xpathButton("Authorize"))).click();
-    await waitUntil(async () => (await session.driver.findElements(By.css(dialog))).length === 0 || undefined, "the dialog to close", 30_000);
+    await waitUntil(async () => (await session.driver.findElements(By.css(dialog))).length === 0 || undefined, "the dialog to close", 60_000);
     expect((await status()).auto_lock_policy).toBe("never");
     await waitUntil(async () => (await (await find(byId("settings-panel-security-first"))).getAttribute("value")) === "never" || undefined, "the select to show never");
 
@@ -247,9 +247,9 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     await (await find(By.xpath(`//button[@aria-pressed][normalize-space(.)="Use a backup code"]`))).click();
     await (await find(By.css(codeField))).sendKeys(backupCodes.shift()!);
     await (await find(xpathButton("Authorize"))).click();
-    await waitUntil(async () => (await session.driver.findElements(By.css(dialog))).length === 0 || undefined, "the dialog to end", 30_000);
+    await waitUntil(async () => (await session.driver.findElements(By.css(dialog))).length === 0 || undefined, "the dialog to end", 60_000);
     await find(By.xpath(`//*[@role="alert"][normalize-space(.)="Auto-lock setting not saved"]`));
-    await waitUntil(async () => (await status()).auto_lock_policy === "never" || undefined, "the stored never applied", 30_000);
+    await waitUntil(async () => (await status()).auto_lock_policy === "never" || undefined, "the stored never applied", 60_000);
 
     await choose(await find(byId("settings-panel-security-first")), "30m");
     await waitUntil(async () => (await status()).auto_lock_policy === "30m" || undefined, "the native 30m policy");
@@ -269,7 +269,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     await (await find(By.css(`${dialog} input[autocomplete=one-time-code]`))).sendKeys(backupCodes.shift()!);
     await noViolations(dialog);
     await (await find(xpathButton("Authorize & save"))).click();
-    await waitUntil(async () => (await session.driver.findElements(By.css(dialog))).length === 0 || undefined, "the dialog to close", 30_000);
+    await waitUntil(async () => (await session.driver.findElements(By.css(dialog))).length === 0 || undefined, "the dialog to close", 60_000);
     const field = await find(byId("settings-panel-profile-first"));
     await waitUntil(async () => (await field.getAttribute("value")) === PROFILE_NAME || undefined, "the stored name");
     await find(By.xpath(`//*[@role="status"][normalize-space(.)="Display name updated."]`));

@@ -129,7 +129,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet set
     );
     await control("totp", { walletId: serviceWalletId, available: false });
     await goTo(driver(), "/wallet-setup/authenticator");
-    await visible(driver(), byText("Status: NOT ENABLED"), 30_000);
+    await visible(driver(), byText("Status: NOT ENABLED"), 60_000);
     // The status shows before the service's answer on availability has arrived: wait for that answer.
     const unavailable = "Optional additional security for Bitcoin sending. Authenticator protection is currently unavailable in this test environment.";
     await waitFor(async () => {
@@ -185,7 +185,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet set
       "the focused backup-code field",
     );
     await driver().switchTo().activeElement().sendKeys(backupCodes[0]!.toLowerCase(), Key.ENTER);
-    await visible(driver(), byText("Authenticator verified successfully"), 30_000);
+    await visible(driver(), byText("Authenticator verified successfully"), 60_000);
     await click(driver(), byButton("Continue to wallet"));
     await waitFor(async () => (await path(driver())) === "/", "the route /");
   });

@@ -7,13 +7,15 @@ import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By } from "selenium-webdriver";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeEach, describe, expect, it } from "vitest";
 import { seriousViolations } from "./axe";
 import { openSession, programRunning, type DriverSession } from "./driver";
 import { termsScreen, termsState } from "./pages/terms-screen";
 import { byScreen, saveScreenshot, waitUntil, waitVisible } from "./pages/window";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
+// A test that starts its program twice: two program starts and an exit, each with its own hang limit.
+const RESTART_TEST_MS = 600_000;
 const ACCEPTANCE_KEY = "velmorant:licence:explicit-consent:v2";
 
 describe.skipIf(binary === undefined || binary === "")("terms gate in the window", () => {
@@ -38,7 +40,9 @@ describe.skipIf(binary === undefined || binary === "")("terms gate in the window
 
   const storedAcceptance = () => driver().executeScript<string | null>("return localStorage.getItem(arguments[0]);", ACCEPTANCE_KEY);
 
-  beforeAll(async () => {
+  /** Every test starts on a fresh profile of its own, the terms not yet accepted. */
+  beforeEach(async () => {
+    await stop();
     home = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "terms-"));
     // Animations off: the page prefers reduced motion and skips the start intro.
     mkdirSync(join(home, "config", "gtk-3.0"), { recursive: true });
@@ -92,7 +96,7 @@ describe.skipIf(binary === undefined || binary === "")("terms gate in the window
     await saveScreenshot(driver(), "terms-zh-CN");
   });
 
-  it("choosing French after reaching the end disables Accept until the French text is read", async () => {
+  it("choosing French after reaching the end disables Accept until the French text is read; accepted, a restart goes straight on", async () => {
     const screen = termsScreen(driver());
     await screen.choose("en-US");
     await screen.readToEnd();
@@ -108,13 +112,12 @@ describe.skipIf(binary === undefined || binary === "")("terms gate in the window
     expect(stored).toMatchObject({ version: "1.1", language: "fr", action: "ACCEPT" });
     expect(stored.contentSha256).toMatch(/^[0-9a-f]{64}$/);
     await waitVisible(driver(), byScreen("wallet-setup"), "the setup page");
-  });
 
-  it("a restart after accepting goes straight on without the terms", async () => {
     await stop();
+    await waitUntil(async () => !programRunning(binary!, join(home, "data")), "the program to end", 120_000);
     await start();
     expect(await termsState(driver())).toBe("absent");
     await waitVisible(driver(), byScreen("wallet-setup"), "the setup page");
     expect(await driver().findElements(By.css('[data-testid="terms-gate"]'))).toEqual([]);
-  });
+  }, RESTART_TEST_MS);
 });

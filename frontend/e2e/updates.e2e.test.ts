@@ -41,7 +41,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("updates in
       env: { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CONFIG_HOME: join(home, "config") },
     });
     page = pageModules(session.driver);
-    await waitUntil(async () => (await page.outcome("bridge", "status")).ok, "the native bridge", 30_000);
+    await waitUntil(async () => (await page.outcome("bridge", "status")).ok, "the native bridge", 120_000);
     // A wallet with its service session, so the application's layout shows.
     const staged = await page.call<{ wallet: { wallet_id: string }; recovery_words: string[]; verification_indices: number[] }>(
       "bridge", "create", PASSWORD, "Updates Wallet", PASSWORD,

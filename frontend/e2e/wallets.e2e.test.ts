@@ -4,12 +4,15 @@
 // disk, lock), the backup imported again, a watch-only import, a recovery package uploaded and
 // then restored in a fresh profile from the downloaded file and the key the page showed once, the
 // unlock lockout, a completion the service refuses, and the list right to left in Arabic.
+// Every test starts on a profile of its own with the service's state reset and builds what it
+// needs (a restored wallet, an exported backup, an uploaded package) itself, so one failure fails
+// one test.
 
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, afterEach, describe, expect, it } from "vitest";
 import { seriousViolations } from "./axe";
 import { openSession, type DriverSession } from "./driver";
 import { walletScreens } from "./pages/wallet-screens";
@@ -36,18 +39,26 @@ interface Listed {
 
 describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet screens in the window", () => {
   const root = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "wallets-"));
-  const downloads = join(root, "downloads");
-  let session: DriverSession;
+  let session: DriverSession | undefined;
   let screens: ReturnType<typeof walletScreens>;
-  let recoveryKey = "";
-  let packageFile = "";
+  let downloads = "";
+  let profiles = 0;
 
-  const driver = () => session.driver;
+  const driver = () => session!.driver;
   const accessible = async () => expect(await seriousViolations(driver())).toEqual([]);
 
-  /** A window on its own profile (vault, keyring entries are per data directory). */
-  async function openProfile(name: string): Promise<void> {
-    const home = join(root, name);
+  async function closeWindow(): Promise<void> {
+    const open = session;
+    session = undefined;
+    await open?.close();
+  }
+
+  /** A window on a new profile of its own (vault, keyring entries and downloads are per data directory). */
+  async function openProfile(): Promise<void> {
+    await closeWindow();
+    const home = join(root, `profile-${++profiles}`);
+    downloads = join(home, "downloads");
+    mkdirSync(downloads, { recursive: true });
     mkdirSync(join(home, "config", "gtk-3.0"), { recursive: true });
     writeFileSync(join(home, "config", "gtk-3.0", "settings.ini"), "[Settings]\ngtk-enable-animations=0\n");
     const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
@@ -65,10 +76,33 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     await visible(driver(), byTestId("setup-menu"), 60_000);
   }
 
+  /** A new profile on a service that knows no wallet yet. */
+  async function freshStart(): Promise<void> {
+    await control("reset", {});
+    await openProfile();
+  }
+
+  const invoke = <T>(command: string) =>
+    driver().executeAsyncScript<T>(
+      "const [command, done] = [arguments[0], arguments[arguments.length - 1]]; window.__VELMORANT_HOST__.invoke(command, {}).then(done, (e) => done({ error: String(e) }));",
+      command,
+    );
+
   const listed = () =>
     driver().executeAsyncScript<Listed[]>(
       "const done = arguments[arguments.length - 1]; window.__VELMORANT_HOST__.invoke('list_local_wallets', {}).then(done, () => done([]));",
     );
+
+  /**
+   * The service's records of the open wallet, found by its identity key (a program elsewhere on
+   * this service, signing in again after the reset, registers its own wallet beside ours).
+   */
+  async function serviceRecords(): Promise<Array<{ walletId: string }>> {
+    const info = await invoke<{ wallet_identity_public_key?: string }>("get_public_wallet_info");
+    expect(info.wallet_identity_public_key).toBeTruthy();
+    const all = (await control("state")).wallets as Array<{ walletId: string; identityKey: string }>;
+    return all.filter((w) => w.identityKey === info.wallet_identity_public_key);
+  }
 
   async function openList(): Promise<void> {
     await goTo(driver(), "/wallet-setup");
@@ -77,37 +111,124 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
 
   async function toMenu(): Promise<void> {
     await click(driver(), By.css(".qor-setup-back"));
-    await visible(driver(), byTestId("setup-menu"));
+    await visible(driver(), byTestId("setup-menu"), 60_000);
   }
 
   const chooseCard = (title: string) => click(driver(), byButton(title));
   const waitForPath = (expected: string) => waitFor(async () => (await path(driver())) === expected, `the route ${expected}`, 60_000);
 
-  beforeAll(async () => {
-    await control("reset", {});
-    mkdirSync(downloads, { recursive: true });
-    await openProfile("first");
-  });
+  /** The phrase restored the way a user restores it; the wallet is open on the overview. */
+  async function restored(name = "Phrase Wallet"): Promise<void> {
+    await chooseCard("Restore Wallet");
+    await screens.restore(PHRASE, name, PASSWORD);
+    await waitForPath("/");
+  }
+
+  /** Opens the management of the listed wallet. */
+  async function manage(name: string): Promise<void> {
+    await openList();
+    await screens.expand(name);
+    await screens.manage();
+  }
+
+  const exportField = (placeholder: string) => By.css(`form[aria-labelledby^="export-"] input[placeholder="${placeholder}"]`);
+  const exportAlert = By.css('form[aria-labelledby^="export-"] [role="alert"]');
+
+  /** Fills the export form of the managed wallet with this vault password and asks for the file. */
+  async function exportWith(vaultPassword: string): Promise<void> {
+    await fill(driver(), exportField("New backup encryption password"), BACKUP_PASSWORD);
+    await fill(driver(), exportField("Confirm backup password"), BACKUP_PASSWORD);
+    await fill(driver(), exportField("Vault Password"), vaultPassword);
+    await click(driver(), byButton("Download Encrypted Backup"));
+  }
+
+  /** Exports the open wallet's backup from its management; the file on disk, whole. */
+  async function exportBackup(): Promise<{ file: string; before: number; backup: Record<string, unknown> }> {
+    await manage("Phrase Wallet");
+    const before = Date.now();
+    await exportWith(PASSWORD);
+    const file = await waitFor(
+      async () => readdirSync(downloads).find((name) => name.endsWith(".velmorant-wallet-backup.json")),
+      "the backup file",
+      60_000,
+    );
+    const backup = await waitFor(async () => {
+      try {
+        return JSON.parse(readFileSync(join(downloads, file), "utf8")) as Record<string, unknown>;
+      } catch {
+        return undefined; // still being written
+      }
+    }, "the whole backup on disk");
+    return { file, before, backup };
+  }
+
+  /**
+   * Uploads a recovery package of the open wallet from the restore card and downloads it; the
+   * key the page shows once and the file. With `inspect`, the dialog and the notice are checked
+   * on the way.
+   */
+  async function uploadPackage(inspect = false): Promise<{ key: string; file: string }> {
+    await openList();
+    await toMenu();
+    await chooseCard("Restore Wallet");
+    await visible(driver(), byHeading("Encrypted Recovery Package"));
+    await click(driver(), byButton("Create & Upload"));
+    await visible(driver(), By.css('[role="dialog"]'));
+    if (inspect) await accessible();
+    await screens.answerDialog(PASSWORD);
+    expect(await screens.status()).toBe("Package uploaded. Save the Recovery Key separately; it cannot be recovered.");
+    const shown = await visible(driver(), byTestId("recovery-key"));
+    const key = await shown.getText();
+    if (inspect) {
+      expect(await (await visible(driver(), byTestId("recovery-key-notice"))).getText()).toContain(
+        "Recovery Key — shown only now. Write it down and keep it apart from the package.",
+      );
+      await driver().executeScript("arguments[0].scrollIntoView({ block: 'center' });", shown);
+      await accessible();
+      await saveScreenshot(driver(), "recovery-package-uploaded");
+    }
+    expect(key).toMatch(/^[A-Za-z0-9+/]{43}=$/);
+    await click(driver(), byButton("Download Package"));
+    const file = await waitFor(
+      async () => readdirSync(downloads).find((name) => /^velmorant-recovery-package-\d+\.json$/.test(name)),
+      "the package file",
+      60_000,
+    );
+    return { key, file };
+  }
+
+  /** The downloaded file's text once it is written. */
+  const fileText = (file: string) =>
+    waitFor(async () => {
+      const text = readFileSync(join(downloads, file), "utf8");
+      return text === "" ? undefined : text;
+    }, "the file's text");
 
   afterEach(async (context) => {
-    if (context.task.result?.state === "fail") await saveScreenshot(driver(), `wallets-failed-${context.task.name.replace(/\W+/g, "-")}`).catch(() => {});
+    if (context.task.result?.state === "fail" && session !== undefined) {
+      await saveScreenshot(driver(), `wallets-failed-${context.task.name.replace(/\W+/g, "-")}`).catch(() => {});
+    }
   });
 
   afterAll(async () => {
     await control("restore-completion", { fail: false }).catch(() => {});
-    await session?.close();
+    await closeWindow();
   });
 
-  it("restores a phrase: unknown to the service, it is approved and the session opens", async () => {
+  it("restores a phrase: unknown to the service, it is approved once and the session opens", async () => {
+    await freshStart();
     await chooseCard("Restore Wallet");
     await visible(driver(), byHeading("Restore Wallet"));
     await accessible();
     await screens.restore(PHRASE, "Phrase Wallet", PASSWORD);
     await waitForPath("/");
     expect((await listed()).map((w) => w.wallet_name)).toEqual(["Phrase Wallet"]);
+    expect(await serviceRecords()).toHaveLength(1);
   });
 
   it("the list removes a wallet after the browser's confirmation", async () => {
+    await freshStart();
+    await restored();
     await openList();
     expect(await screens.range()).toBe("1–1 / 1 Local Wallets");
     expect(await screens.badges("Phrase Wallet")).toContain("Active");
@@ -125,14 +246,19 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     expect(question).toBe(
       "Remove “Phrase Wallet” from this computer? Server history remains. Continue only after verifying the recovery backup.",
     );
-    await visible(driver(), byTestId("setup-menu"), 30_000);
+    await visible(driver(), byTestId("setup-menu"), 60_000);
     expect(await listed()).toEqual([]);
   });
 
   it("a second restore is asked for the authenticator: a wrong code, then the right one", async () => {
-    const wallets = (await control("state")).wallets as Array<{ walletId: string }>;
-    expect(wallets).toHaveLength(1);
-    const enrolled = await control("totp", { walletId: wallets[0]!.walletId, enrolled: true });
+    await freshStart();
+    await restored();
+    const records = await serviceRecords();
+    expect(records).toHaveLength(1);
+    await manage("Phrase Wallet");
+    await screens.remove(PASSWORD);
+    await visible(driver(), byTestId("setup-menu"), 60_000);
+    const enrolled = await control("totp", { walletId: records[0]!.walletId, enrolled: true });
     const secret = enrolled.secret as string;
     await chooseCard("Restore Wallet");
     await screens.restore(PHRASE, "Phrase Wallet", PASSWORD);
@@ -148,31 +274,22 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     await screens.enterFactor(right);
     await waitForPath("/");
     expect((await listed()).map((w) => w.wallet_name)).toEqual(["Phrase Wallet"]);
-    // Later sign-ins of this wallet go without the factor again.
-    await control("totp", { walletId: wallets[0]!.walletId, enrolled: false });
+    expect(await serviceRecords()).toEqual(records.map((r) => expect.objectContaining({ walletId: r.walletId })));
   });
 
   it("exports the open wallet's backup to a file named after the wallet, only with the vault password", async () => {
-    await openList();
-    await screens.expand("Phrase Wallet");
-    await screens.manage();
-    const field = (placeholder: string) => By.css(`form[aria-labelledby^="export-"] input[placeholder="${placeholder}"]`);
-    const alert = By.css('form[aria-labelledby^="export-"] [role="alert"]');
-    const exportWith = async (vaultPassword: string) => {
-      await fill(driver(), field("New backup encryption password"), BACKUP_PASSWORD);
-      await fill(driver(), field("Confirm backup password"), BACKUP_PASSWORD);
-      await fill(driver(), field("Vault Password"), vaultPassword);
-      await click(driver(), byButton("Download Encrypted Backup"));
-    };
+    await freshStart();
+    await restored();
+    await manage("Phrase Wallet");
     // Without the vault password the export cannot be asked for.
-    await fill(driver(), field("New backup encryption password"), BACKUP_PASSWORD);
-    await fill(driver(), field("Confirm backup password"), BACKUP_PASSWORD);
+    await fill(driver(), exportField("New backup encryption password"), BACKUP_PASSWORD);
+    await fill(driver(), exportField("Confirm backup password"), BACKUP_PASSWORD);
     expect(await (await visible(driver(), byButton("Download Encrypted Backup"))).isEnabled()).toBe(false);
     // A wrong one is refused (and counted like a wrong unlock); every field is emptied.
     await exportWith("Not-The-Vault-Password-1");
-    expect(await (await visible(driver(), alert, 60_000)).getText()).toBe("vault authentication failed");
+    expect(await (await visible(driver(), exportAlert, 60_000)).getText()).toBe("vault authentication failed");
     for (const placeholder of ["New backup encryption password", "Confirm backup password", "Vault Password"]) {
-      expect(await (await visible(driver(), field(placeholder))).getAttribute("value")).toBe("");
+      expect(await (await visible(driver(), exportField(placeholder))).getAttribute("value")).toBe("");
     }
     expect(readdirSync(downloads).filter((name) => name.endsWith(".velmorant-wallet-backup.json"))).toEqual([]);
     // The right one, once the short lockout of the wrong one has run out.
@@ -182,7 +299,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
       return waitFor(
         async () => {
           if (readdirSync(downloads).some((name) => name.endsWith(".velmorant-wallet-backup.json"))) return "exported";
-          const shown = await driver().findElements(alert);
+          const shown = await driver().findElements(exportAlert);
           const message = shown.length > 0 ? await shown[0]!.getText() : "";
           if (message === "security hold is active") return "held";
           expect(["", "vault authentication failed"]).toContain(message);
@@ -191,15 +308,12 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
         "the export's answer",
         60_000,
       ).then((answer) => answer === "exported");
-    }, "an export after the lockout", 60_000);
+    }, "an export after the lockout", 120_000);
     const file = await waitFor(
       async () => readdirSync(downloads).find((name) => name.endsWith(".velmorant-wallet-backup.json")),
       "the backup file",
-      30_000,
+      60_000,
     );
-    const match = /^phrase_wallet-(\d+)\.velmorant-wallet-backup\.json$/.exec(file);
-    expect(match).not.toBeNull();
-    expect(Number(match![1])).toBeGreaterThanOrEqual(before);
     const backup = await waitFor(async () => {
       try {
         return JSON.parse(readFileSync(join(downloads, file), "utf8")) as Record<string, unknown>;
@@ -207,23 +321,34 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
         return undefined; // still being written
       }
     }, "the whole backup on disk");
+    const match = /^phrase_wallet-(\d+)\.velmorant-wallet-backup\.json$/.exec(file);
+    expect(match).not.toBeNull();
+    expect(Number(match![1])).toBeGreaterThanOrEqual(before);
     expect(Object.keys(backup)).toHaveLength(6);
     expect(JSON.stringify(backup)).not.toContain("abandon");
-    expect(await (await visible(driver(), By.css('input[placeholder="New backup encryption password"]'))).getAttribute("value")).toBe("");
+    expect(await (await visible(driver(), exportField("New backup encryption password"))).getAttribute("value")).toBe("");
   });
 
   it("Lock Vault locks the wallet; removing it then returns to the menu", async () => {
+    await freshStart();
+    await restored();
+    await manage("Phrase Wallet");
     await click(driver(), byButton("Lock Vault"));
     const [wallet] = await listed();
     await visible(driver(), By.id(`unlock-${wallet!.wallet_id}`));
     expect(await screens.badges("Phrase Wallet")).not.toContain("Active");
     await screens.remove(PASSWORD);
-    await visible(driver(), byTestId("setup-menu"), 30_000);
+    await visible(driver(), byTestId("setup-menu"), 60_000);
+    expect(await listed()).toEqual([]);
   });
 
   it("imports the exported backup under a new vault password", async () => {
+    await freshStart();
+    await restored();
+    const { file } = await exportBackup();
+    await screens.remove(PASSWORD);
+    await visible(driver(), byTestId("setup-menu"), 60_000);
     await chooseCard("Import Backup");
-    const file = readdirSync(downloads).find((name) => name.endsWith(".velmorant-wallet-backup.json"))!;
     await screens.chooseFile(By.xpath('//section[.//h2[normalize-space(.)="Import Backup"]]'), file, readFileSync(join(downloads, file), "utf8"));
     await visible(driver(), byButton(file));
     await accessible();
@@ -236,7 +361,9 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     expect((await listed()).map((w) => w.wallet_name)).toEqual(["Imported Phrase"]);
   });
 
-  it("imports a watch-only signet address; it opens with Open Monitoring", async () => {
+  it("imports a watch-only signet address beside a full wallet; it opens with Open Monitoring", async () => {
+    await freshStart();
+    await restored();
     await openList();
     await toMenu();
     await chooseCard("Import Backup");
@@ -254,7 +381,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
       return all.length === 2 ? all : undefined;
     }, "the watch-only wallet");
     expect(wallets.map((w) => [w.wallet_name, w.wallet_kind])).toEqual([
-      ["Imported Phrase", "full"],
+      ["Phrase Wallet", "full"],
       ["Watch Only", "watch_only"],
     ]);
     await openList();
@@ -264,38 +391,12 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
   });
 
   it("uploads a recovery package: the key is shown once and the package is offered as a file", async () => {
-    await click(driver(), byButton("Close"));
-    const imported = (await listed()).find((w) => w.wallet_name === "Imported Phrase")!;
-    await screens.expand("Imported Phrase");
-    await screens.unlock(imported.wallet_id, IMPORT_PASSWORD);
-    await waitForPath("/");
-    await openList();
-    await toMenu();
-    await chooseCard("Restore Wallet");
-    await visible(driver(), byHeading("Encrypted Recovery Package"));
-    await click(driver(), byButton("Create & Upload"));
-    await visible(driver(), By.css('[role="dialog"]'));
-    await accessible();
-    await screens.answerDialog(IMPORT_PASSWORD);
-    expect(await screens.status()).toBe("Package uploaded. Save the Recovery Key separately; it cannot be recovered.");
-    expect(await (await visible(driver(), byTestId("recovery-key-notice"))).getText()).toContain(
-      "Recovery Key — shown only now. Write it down and keep it apart from the package.",
-    );
-    const shown = await visible(driver(), byTestId("recovery-key"));
-    recoveryKey = await shown.getText();
-    await driver().executeScript("arguments[0].scrollIntoView({ block: 'center' });", shown);
-    await accessible();
-    await saveScreenshot(driver(), "recovery-package-uploaded");
-    expect(recoveryKey).toMatch(/^[A-Za-z0-9+/]{43}=$/);
+    await freshStart();
+    await restored();
+    const { file } = await uploadPackage(true);
     await visible(driver(), By.xpath('//p[normalize-space(.)="Encrypted packages stored on this account:"]'));
     const queued = await driver().executeScript<string>("return localStorage.getItem('velmorant.audit.queue.v1') ?? '';");
     expect(queued).toContain("RECOVERY_PACKAGE_UPLOADED");
-    await click(driver(), byButton("Download Package"));
-    packageFile = await waitFor(
-      async () => readdirSync(downloads).find((name) => /^velmorant-recovery-package-\d+\.json$/.test(name)),
-      "the package file",
-      30_000,
-    );
     // The stored package is fetched back as the same text, then deleted from the account.
     const stored = await visible(driver(), By.xpath('//p[normalize-space(.)="Encrypted packages stored on this account:"]/following-sibling::ul/li[1]/button[1]'));
     await driver().executeScript("document.getElementById('recovery-package-text').value = '';");
@@ -305,11 +406,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
       "the fetched package",
     );
     const fetched = await (await visible(driver(), By.id("recovery-package-text"))).getAttribute("value");
-    const saved = await waitFor(async () => {
-      const text = readFileSync(join(downloads, packageFile), "utf8");
-      return text === "" ? undefined : text;
-    }, "the package file's text");
-    expect(fetched).toBe(saved);
+    expect(fetched).toBe(await fileText(file));
     await click(driver(), byButton("Delete"));
     await waitFor(async () => (await driver().findElements(byButton("Delete"))).length === 0, "the deleted package to leave the list");
     // Leaving the card drops the key: it is not shown again.
@@ -320,12 +417,17 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
   });
 
   it("a completion the service refuses leaves the restored wallet stored, locked, and says so", async () => {
+    await freshStart();
     await control("restore-completion", { fail: true });
-    await screens.restore(SECOND_PHRASE, "Second Wallet", PASSWORD);
-    expect(await screens.cardAlert()).toBe(
-      "Wallet saved after authorisation, but server completion failed. Do not attempt another restoration until its status is checked.",
-    );
-    await control("restore-completion", { fail: false });
+    try {
+      await chooseCard("Restore Wallet");
+      await screens.restore(SECOND_PHRASE, "Second Wallet", PASSWORD);
+      expect(await screens.cardAlert()).toBe(
+        "Wallet saved after authorisation, but server completion failed. Do not attempt another restoration until its status is checked.",
+      );
+    } finally {
+      await control("restore-completion", { fail: false });
+    }
     expect((await listed()).map((w) => w.wallet_name)).toContain("Second Wallet");
     const open = await driver().executeAsyncScript<string>(
       "const done = arguments[arguments.length - 1]; window.__VELMORANT_HOST__.invoke('security_status', {}).then((s) => done(JSON.stringify(s)), (e) => done(String(e)));",
@@ -334,16 +436,15 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
   });
 
   it("in a fresh profile the package file and the key restore the wallet", async () => {
-    await session.close();
-    await openProfile("second");
+    await freshStart();
+    await restored();
+    const { key, file } = await uploadPackage();
+    const text = await fileText(file);
+    await openProfile();
     await chooseCard("Restore Wallet");
     await visible(driver(), byHeading("Encrypted Recovery Package"));
-    await screens.chooseFile(
-      By.xpath('//section[.//h2[normalize-space(.)="Encrypted Recovery Package"]]'),
-      packageFile,
-      readFileSync(join(downloads, packageFile), "utf8"),
-    );
-    await fill(driver(), By.id("recovery-key"), recoveryKey);
+    await screens.chooseFile(By.xpath('//section[.//h2[normalize-space(.)="Encrypted Recovery Package"]]'), file, text);
+    await fill(driver(), By.id("recovery-key"), key);
     await click(driver(), byButton("Decrypt & Restore Locally"));
     await visible(driver(), By.css('[role="dialog"]'));
     const confirm = await driver().findElement(By.xpath('//*[@role="dialog"]//button[normalize-space(.)="Confirm"]'));
@@ -359,11 +460,13 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
   });
 
   it("wrong unlock passwords lead to the lockout; the right one opens the wallet after it", async () => {
+    await freshStart();
+    await restored();
+    await openList();
     await toMenu();
     await chooseCard("Open Existing Wallet");
     await screens.listShown();
-    await screens.expand("Recovered Wallet");
-    await screens.manage();
+    await manage("Phrase Wallet");
     await click(driver(), byButton("Lock Vault"));
     const [wallet] = await listed();
     const field = await visible(driver(), By.id(`unlock-${wallet!.wallet_id}`));
@@ -378,14 +481,16 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     await waitFor(async () => {
       await field.sendKeys("Wrong-Horse-12", Key.ENTER);
       return (await screens.error()) === "security hold is active";
-    }, "the lockout", 30_000);
+    }, "the lockout", 60_000);
     await waitFor(async () => {
-      await screens.unlock(wallet!.wallet_id, PACKAGE_PASSWORD);
+      await screens.unlock(wallet!.wallet_id, PASSWORD);
       return (await driver().findElements(byButton("Enter Cockpit"))).length > 0 || (await path(driver())) === "/";
     }, "the unlock after the lockout", 120_000);
   });
 
   it("the list is written right to left in Arabic, reachable by keyboard and accessible", async () => {
+    await freshStart();
+    await restored();
     await goTo(driver(), "/wallet-setup");
     await driver().executeScript("localStorage.setItem('velmorant-locale', 'ar'); location.reload();");
     const header = await visible(driver(), byTestId("wallet-range"), 60_000);
@@ -394,7 +499,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     expect(layout.rightGap).toBeLessThan(2);
     await saveScreenshot(driver(), "wallet-list-ar");
     await accessible();
-    await (await screens.card("Recovered Wallet")).findElement(By.css("button")).sendKeys(Key.ENTER);
+    await (await screens.card("Phrase Wallet")).findElement(By.css("button")).sendKeys(Key.ENTER);
     await visible(driver(), By.css('[data-testid="wallet-card"] button[aria-expanded="true"]'));
     await driver().executeScript("localStorage.removeItem('velmorant-locale');");
   });

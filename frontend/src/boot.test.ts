@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createElement, type ReactNode } from "react";
 import { BOOT_WATCHDOG_MS, boot, startBootScript, type BootChunks } from "./boot";
 import { BOOT_FAILED_TEXT, BOOT_INITIALIZING_TEXT } from "./boot-screen";
+import { waitUntil } from "./testing/wait";
 
 function Tag({ name, children }: { name: string; children?: ReactNode }) {
   return createElement("section", { "data-part": name }, children);
@@ -142,7 +143,7 @@ describe("boot script start", () => {
     expect(run).toHaveBeenCalledTimes(1);
     expect(document.documentElement.style.getPropertyValue("zoom")).toBe("");
     expect(document.documentElement.style.getPropertyValue("--qor-interface-zoom")).toBe("");
-    await vi.waitFor(() => expect(invoke).toHaveBeenCalledWith("set_interface_scale", { percent: 110 }));
+    await waitUntil(() => expect(invoke).toHaveBeenCalledWith("set_interface_scale", { percent: 110 }));
 
     delete (window as { __VELMORANT_DESKTOP__?: unknown }).__VELMORANT_DESKTOP__;
     delete (window as { __VELMORANT_HOST__?: unknown }).__VELMORANT_HOST__;

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeDesktop } from "./testing/fake-desktop";
+import { waitUntil } from "./testing/wait";
 
 type Scale = typeof import("./interface-scale");
 
@@ -127,14 +128,14 @@ describe("setInterfaceScale", () => {
 
     const a = scale.setInterfaceScale(90);
     const b = scale.setInterfaceScale(120);
-    await vi.waitFor(() => expect(fake.invoke).toHaveBeenCalledTimes(1));
+    await waitUntil(() => expect(fake.invoke).toHaveBeenCalledTimes(1));
     await Promise.resolve();
     expect(fake.invoke).toHaveBeenCalledTimes(1);
     expect(fake.invoke).toHaveBeenLastCalledWith("set_interface_scale", { percent: 90 });
 
     first.resolve(null);
     await expect(a).resolves.toEqual({ value: 90, saved: true, applied: true });
-    await vi.waitFor(() => expect(fake.invoke).toHaveBeenCalledTimes(2));
+    await waitUntil(() => expect(fake.invoke).toHaveBeenCalledTimes(2));
     expect(fake.invoke).toHaveBeenLastCalledWith("set_interface_scale", { percent: 120 });
 
     second.resolve(null);

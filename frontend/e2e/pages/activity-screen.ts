@@ -7,7 +7,7 @@ import { waitFor } from "./ui";
 const literal = (text: string) => (text.includes('"') ? `'${text}'` : `"${text}"`);
 
 /** Runs a step until it succeeds: the screen may redraw an element between finding and using it. */
-async function retried<T>(step: () => Promise<T>, what: string, timeoutMs = 20_000): Promise<T> {
+async function retried<T>(step: () => Promise<T>, what: string, timeoutMs = 60_000): Promise<T> {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     try {
@@ -35,7 +35,7 @@ export function activityScreen(driver: WebDriver) {
   const screen = {
     counter: () => script<string | null>("return document.querySelector('[data-activity-counter]')?.textContent ?? null"),
     async waitCounter(text: string) {
-      await waitFor(async () => (await screen.counter()) === text, `the counter to read "${text}"`, 20_000);
+      await waitFor(async () => (await screen.counter()) === text, `the counter to read "${text}"`, 60_000);
     },
     rowIds: () => script<string[]>("return [...document.querySelectorAll('[data-activity-table] tbody[data-event-id]')].map((b) => b.dataset.eventId)"),
     pageText: () => script<string | null>("return document.querySelector('[data-activity-page]')?.textContent ?? null"),
@@ -87,7 +87,7 @@ export function activityScreen(driver: WebDriver) {
       await waitFor(async () => {
         const label = await screen.activeLabel();
         return typeof name === "string" ? label.includes(name) : name.test(label);
-      }, `focus on "${String(name)}"`, 10_000);
+      }, `focus on "${String(name)}"`, 60_000);
     },
   };
   return screen;

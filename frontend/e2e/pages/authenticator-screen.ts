@@ -9,7 +9,7 @@ const codeField = By.css('input[autocomplete="one-time-code"]');
 
 export const authenticatorScreen = (driver: WebDriver) => ({
   async prompt(): Promise<void> {
-    await visible(driver, byHeading("Authenticator"), 30_000);
+    await visible(driver, byHeading("Authenticator"), 60_000);
     await visible(driver, byButton("Set up Authenticator"));
   },
 
@@ -31,7 +31,7 @@ export const authenticatorScreen = (driver: WebDriver) => ({
   },
 
   async backupCodes(): Promise<string[]> {
-    await visible(driver, byTestId("backup-codes"), 30_000);
+    await visible(driver, byTestId("backup-codes"), 60_000);
     const items = await driver.findElements(By.css('[data-testid="backup-codes"] li'));
     return Promise.all(items.map((item) => item.getText()));
   },
@@ -49,7 +49,7 @@ export const authenticatorScreen = (driver: WebDriver) => ({
   },
 
   async verificationForm(): Promise<void> {
-    await visible(driver, byHeading("Authenticator Verification"), 30_000);
+    await visible(driver, byHeading("Authenticator Verification"), 60_000);
   },
 
   async useBackupCode(): Promise<void> {

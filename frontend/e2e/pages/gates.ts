@@ -12,9 +12,9 @@ export const restrictedScreen = (driver: WebDriver) => ({
 });
 
 export const holdScreen = (driver: WebDriver) => ({
-  shows: (title = "Wallet temporarily restricted") => waitVisible(driver, byHeading(title), "the hold screen", 30_000),
+  shows: (title = "Wallet temporarily restricted") => waitVisible(driver, byHeading(title), "the hold screen", 60_000),
   retry: () => clickButton(driver, "Try again"),
-  gone: () => waitUntil(async () => (await visible(driver, byTestId("security-hold-screen"))) === undefined, "the hold screen to close", 30_000),
+  gone: () => waitUntil(async () => (await visible(driver, byTestId("security-hold-screen"))) === undefined, "the hold screen to close", 60_000),
 });
 
 export const failureCard = (driver: WebDriver) => ({
@@ -22,6 +22,6 @@ export const failureCard = (driver: WebDriver) => ({
 });
 
 export const idleDialog = (driver: WebDriver) => ({
-  shows: () => waitVisible(driver, byTestId("idle-lock-dialog"), "the idle-lock dialog", 30_000),
+  shows: () => waitVisible(driver, byTestId("idle-lock-dialog"), "the idle-lock dialog", 60_000),
   confirmWithEnter: () => driver.actions().sendKeys(Key.ENTER).perform(),
 });

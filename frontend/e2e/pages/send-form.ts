@@ -30,7 +30,7 @@ export async function typeInto(driver: WebDriver, element: WebElement, text: str
  * Clicks the element with this test id once it is shown and enabled. With an evidence prefix, a
  * screenshot "<prefix>-no-<id>" is kept when it never was.
  */
-export async function clickEnabled(driver: WebDriver, id: string, timeoutMs = 30_000, evidence?: string): Promise<void> {
+export async function clickEnabled(driver: WebDriver, id: string, timeoutMs = 60_000, evidence?: string): Promise<void> {
   const clicked = waitUntil(async () => {
     const button = await visible(driver, byTestId(id));
     if (button === undefined || !(await button.isEnabled())) return undefined;
@@ -84,7 +84,7 @@ export async function fundsCheck(driver: WebDriver, state: string, evidence?: st
   const line = waitUntil(async () => {
     const element = await visible(driver, byTestId("funds-check"));
     return element !== undefined && (await element.getAttribute("data-state")) === state ? element : undefined;
-  }, `the funds check to be ${state}`, 30_000);
+  }, `the funds check to be ${state}`, 60_000);
   return withEvidence(driver, evidence === undefined ? undefined : `${evidence}-funds-not-${state}`, line);
 }
 
@@ -108,23 +108,23 @@ export async function openVaultDialog(driver: WebDriver, kind: string, steps: Re
   const refused = steps.refused ?? ((toasts: string[]) => toasts.length > 0);
   for (let attempt = 0; ; attempt += 1) {
     await steps.beforePreview?.();
-    await clickEnabled(driver, "submit-preview", 30_000, steps.evidence);
-    await waitVisible(driver, byScreen("send-preview"), "the preview", 30_000);
+    await clickEnabled(driver, "submit-preview", 60_000, steps.evidence);
+    await waitVisible(driver, byScreen("send-preview"), "the preview", 60_000);
     await steps.onPreview?.();
-    await clickEnabled(driver, "authorise-sign", 30_000, steps.evidence);
+    await clickEnabled(driver, "authorise-sign", 60_000, steps.evidence);
     const outcome = await waitUntil(async () => {
       if ((await visible(driver, byTestId("vault-authorization-dialog"))) !== undefined) return "dialog";
       return refused(await toastTexts(driver)) ? "refused" : undefined;
-    }, "the vault dialog", 30_000).catch(async (error: unknown) => {
+    }, "the vault dialog", 60_000).catch(async (error: unknown) => {
       if (steps.evidence !== undefined) await saveScreenshot(driver, `${steps.evidence}-no-dialog`);
       throw new Error(`${String(error)}; toasts: ${JSON.stringify(await toastTexts(driver))}`);
     });
     if (outcome === "dialog") break;
     if (attempt > 0) throw new Error(`no dialog: ${JSON.stringify(await toastTexts(driver))}`);
     await dismissToasts(driver);
-    if ((await visible(driver, byScreen("send-preview"))) !== undefined) await clickEnabled(driver, "preview-back", 30_000, steps.evidence);
+    if ((await visible(driver, byScreen("send-preview"))) !== undefined) await clickEnabled(driver, "preview-back", 60_000, steps.evidence);
   }
-  const dialog = await waitVisible(driver, byTestId("vault-authorization-dialog"), "the vault dialog", 30_000);
+  const dialog = await waitVisible(driver, byTestId("vault-authorization-dialog"), "the vault dialog", 60_000);
   expect(await dialog.getAttribute("data-kind")).toBe(kind);
   return dialog;
 }

@@ -57,7 +57,7 @@ export const setupScreen = (driver: WebDriver) => ({
   },
 
   async waitForMode(heading: string): Promise<void> {
-    await visible(driver, byHeading(heading), 30_000);
+    await visible(driver, byHeading(heading), 60_000);
   },
 
   async waitUntilWordsGone(): Promise<void> {

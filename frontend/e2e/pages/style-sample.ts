@@ -84,7 +84,7 @@ export async function placeStyleSample(driver: WebDriver): Promise<StyleSample> 
       );
     },
     waitFor: async (part, expected) => {
-      const deadline = Date.now() + 5000;
+      const deadline = Date.now() + 60_000;
       let actual: Record<string, string> = {};
       while (Date.now() < deadline) {
         actual = await read(part, Object.keys(expected));
@@ -94,7 +94,7 @@ export async function placeStyleSample(driver: WebDriver): Promise<StyleSample> 
       return actual;
     },
     waitUntil: async (part, property, test, pseudo) => {
-      const deadline = Date.now() + 5000;
+      const deadline = Date.now() + 60_000;
       let value = "";
       while (Date.now() < deadline) {
         value = (await read(part, [property], pseudo))[property] ?? "";

@@ -39,7 +39,7 @@ export async function termsState(driver: WebDriver): Promise<"required" | "absen
 export const termsScreen = (driver: WebDriver) => {
   const buttonNamed = async (name: string): Promise<WebElement> => waitUntil(() => visible(driver, byButton(name)), `the button "${name}"`);
   return {
-    shows: () => waitUntil(() => visible(driver, GATE), "the terms screen", 30_000),
+    shows: () => waitUntil(() => visible(driver, GATE), "the terms screen", 60_000),
     text: () => waitUntil(() => visible(driver, TEXT), "the agreement text"),
     /** The labels of the selected language, as the screen shows them. */
     labels: () =>

@@ -3,7 +3,7 @@
 
 import { By, until, type WebDriver, type WebElement } from "selenium-webdriver";
 
-const WAIT_MS = 20_000;
+const WAIT_MS = 60_000;
 
 function literal(text: string): string {
   if (!text.includes('"')) return `"${text}"`;

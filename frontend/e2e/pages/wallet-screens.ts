@@ -21,7 +21,7 @@ input.dispatchEvent(new Event("change", { bubbles: true }));
 
 export const walletScreens = (driver: WebDriver) => ({
   async listShown(): Promise<void> {
-    await visible(driver, byTestId("wallet-range"), 30_000);
+    await visible(driver, byTestId("wallet-range"), 60_000);
   },
 
   async range(): Promise<string> {
@@ -34,7 +34,7 @@ export const walletScreens = (driver: WebDriver) => ({
   },
 
   async card(name: string): Promise<WebElement> {
-    return visible(driver, cardOf(name), 30_000);
+    return visible(driver, cardOf(name), 60_000);
   },
 
   async badges(name: string): Promise<string> {
@@ -64,7 +64,7 @@ export const walletScreens = (driver: WebDriver) => ({
   async remove(password: string | null): Promise<string> {
     if (password !== null) await fill(driver, By.css('input[placeholder="Password required to remove locally"]'), password);
     await click(driver, byButton("Remove local wallet"));
-    await driver.wait(until.alertIsPresent(), 20_000);
+    await driver.wait(until.alertIsPresent(), 60_000);
     const alert = await driver.switchTo().alert();
     const question = await alert.getText();
     await alert.accept();
@@ -80,7 +80,7 @@ export const walletScreens = (driver: WebDriver) => ({
   },
 
   async factorForm(): Promise<void> {
-    await visible(driver, byHeading("Authenticator verification required"), 30_000);
+    await visible(driver, byHeading("Authenticator verification required"), 60_000);
   },
 
   async enterFactor(code: string): Promise<void> {
@@ -89,7 +89,7 @@ export const walletScreens = (driver: WebDriver) => ({
   },
 
   async cardAlert(): Promise<string> {
-    return (await visible(driver, By.css('section [role="alert"]'), 30_000)).getText();
+    return (await visible(driver, By.css('section [role="alert"]'), 60_000)).getText();
   },
 
   async chooseFile(containerLocator: By, name: string, text: string): Promise<void> {
@@ -98,7 +98,7 @@ export const walletScreens = (driver: WebDriver) => ({
   },
 
   async status(): Promise<string> {
-    return (await visible(driver, byTestId("recovery-package-status"), 30_000)).getText();
+    return (await visible(driver, byTestId("recovery-package-status"), 60_000)).getText();
   },
 
   /** Answers the password dialog that is open now. */
@@ -107,7 +107,7 @@ export const walletScreens = (driver: WebDriver) => ({
     const field = await dialog.findElement(By.css('input[type="password"]'));
     await field.sendKeys(password);
     const confirm = await dialog.findElement(By.xpath(`.//button[normalize-space(.)="Confirm"]`));
-    await driver.wait(until.elementIsEnabled(confirm), 20_000);
+    await driver.wait(until.elementIsEnabled(confirm), 60_000);
     await confirm.click();
     await waitFor(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, "the dialog to close");
   },

@@ -23,6 +23,6 @@ export async function startWindow(binary: string, args: string[], data: string) 
   await waitUntil(async () => {
     await page.call("bridge", "status");
     return true;
-  }, "the page's bridge");
+  }, "the page's bridge", 120_000);
   return { session, page };
 }

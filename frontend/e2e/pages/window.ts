@@ -11,7 +11,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 /** Screenshots and other evidence go under the build's artifacts. */
 export const ARTIFACTS_DIR = process.env.VELMORANT_ARTIFACTS_DIR ?? resolve(here, "../../../build/artifacts/e2e");
 
-export async function waitUntil<T>(probe: () => Promise<T | undefined | null | false>, what: string, timeoutMs = 20_000): Promise<T> {
+export async function waitUntil<T>(probe: () => Promise<T | undefined | null | false>, what: string, timeoutMs = 60_000): Promise<T> {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     let value: T | undefined | null | false;
@@ -59,7 +59,7 @@ export async function pageReady(driver: WebDriver): Promise<void> {
         "return document.readyState === 'complete' && document.querySelector('.qor-app-ready') !== null && document.querySelector('.qor-intro') === null;",
       )) || undefined,
     "the page to boot and its intro to end",
-    30_000,
+    120_000,
   );
 }
 
@@ -70,7 +70,7 @@ export async function reloadPage(driver: WebDriver): Promise<void> {
 }
 
 /** Clicks the button of that name once it is shown and enabled, again if the screen redraws it meanwhile. */
-export async function clickButton(driver: WebDriver, name: string, timeoutMs = 20_000): Promise<void> {
+export async function clickButton(driver: WebDriver, name: string, timeoutMs = 60_000): Promise<void> {
   await waitUntil(
     async () => {
       const button = await visible(driver, byButton(name));

@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { LocaleState } from "../i18n";
 import { installFakeService } from "../testing/fake-service";
 import { AnnouncementBanner } from "./announcement-banner";
+import { waitUntil } from "../testing/wait";
 
 afterEach(() => {
   cleanup();
@@ -24,12 +25,12 @@ describe("announcement banner", () => {
     );
     const { rerender } = render(tree("ar"));
     const region = await screen.findByRole("status", { name: "Client announcement" });
-    await vi.waitFor(() => expect(region.textContent).toBe("Notice for ar"));
+    await waitUntil(() => expect(region.textContent).toBe("Notice for ar"));
     expect(region.getAttribute("dir")).toBe("rtl");
     expect(service.callsTo("GET /api/wallet/announcement").every((call) => !call.headers.has("authorization"))).toBe(true);
 
     rerender(tree("de"));
-    await vi.waitFor(() => expect(screen.getByRole("status", { name: "Client announcement" }).textContent).toBe("Notice for de"));
+    await waitUntil(() => expect(screen.getByRole("status", { name: "Client announcement" }).textContent).toBe("Notice for de"));
     expect(screen.getByRole("status").getAttribute("dir")).toBe("ltr");
     await act(async () => {});
   });

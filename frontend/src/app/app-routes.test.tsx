@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 // @vitest-environment-options {"url": "http://velmorant.localhost/index.html"}
-import { act, cleanup, render, screen } from "@testing-library/react";
+import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { Route, Router, Switch, useLocation } from "wouter";
 import { memoryLocation } from "wouter/memory-location";
@@ -28,8 +28,12 @@ describe("routes", () => {
   // The screens that load with their first visit, loaded once up front (a cold load of their
   // modules can take long on a busy runner).
   beforeAll(async () => {
-    await import("../features/activity");
-  }, 60_000);
+    await Promise.all([
+      import("./send-route"),
+      import("../features/activity"),
+      import("../features/send/panels/payments-in-progress-panel"),
+    ]);
+  }, 120_000);
 
   it.each([
     ["/", "dashboard"],
@@ -41,7 +45,7 @@ describe("routes", () => {
   ])("%s shows %s inside the layout", async (path, screenName) => {
     renderAt(path);
     // Some screens load with their first visit.
-    await vi.waitFor(() => expect(document.querySelector(`[data-screen="${screenName}"]`)).not.toBeNull(), { timeout: 10_000 });
+    await waitFor(() => expect(document.querySelector(`[data-screen="${screenName}"]`)).not.toBeNull());
     expect(screen.getByRole("navigation")).toBeTruthy();
   });
 

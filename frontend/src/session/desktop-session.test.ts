@@ -2,6 +2,7 @@ import { createHash } from "node:crypto";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeDesktop, type FakeDesktop } from "../testing/fake-desktop";
 import { installFakeService, type FakeService } from "../testing/fake-service";
+import { waitUntil } from "../testing/wait";
 
 const ORIGIN = "https://api.example.test";
 const WALLET_ID = "0f8fad5b-d9cb-469f-a165-70867728950e";
@@ -103,7 +104,7 @@ describe("sign-in", () => {
       return { body: { accessToken: "tok-late", expiresInSeconds: 900, mfaComplete: true } };
     });
     const pending = session.getDesktopSession();
-    await vi.waitFor(() => expect(service.callsTo("POST /api/auth/authenticate")).toHaveLength(1));
+    await waitUntil(() => expect(service.callsTo("POST /api/auth/authenticate")).toHaveLength(1));
     session.resetDesktopSession();
     session.resetDesktopSession();
     release();

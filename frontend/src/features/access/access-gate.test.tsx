@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 // @vitest-environment-options {"url": "http://velmorant.localhost/index.html"}
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { Router } from "wouter";
 import { memoryLocation } from "wouter/memory-location";
@@ -48,7 +48,7 @@ describe("access gate without a session", () => {
   it("shows the content for normal access, which is not current without a session", async () => {
     service.on(REGION, { body: granted });
     renderGate();
-    expect((await screen.findByTestId("content")).textContent).toBe("normal=true create=true current=false");
+    await waitFor(() => expect(screen.getByTestId("content").textContent).toBe("normal=true create=true current=false"));
     expect(service.callsTo(REGION)[0]!.headers.get("authorization")).toBeNull();
   });
 
@@ -61,7 +61,7 @@ describe("access gate without a session", () => {
   ])("%s shows the restricted screen", async (_name, body, title, text) => {
     service.on(REGION, { body });
     renderGate();
-    expect((await screen.findByRole("heading", { level: 1 })).textContent).toBe(title);
+    await waitFor(() => expect(screen.getByRole("heading", { level: 1 }).textContent).toBe(title));
     expect(screen.getByRole("alert").textContent).toContain(text);
     expect(screen.queryByTestId("content")).toBeNull();
   });
@@ -69,7 +69,7 @@ describe("access gate without a session", () => {
   it("shows the service texts when the service fails", async () => {
     service.on(REGION, { status: 503, body: { error: "down" } });
     renderGate();
-    expect((await screen.findByRole("heading", { level: 1 })).textContent).toBe("Service temporarily unavailable");
+    await waitFor(() => expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("Service temporarily unavailable"));
   });
 
   it("retries on request and opens the wallet options", async () => {
@@ -82,7 +82,7 @@ describe("access gate without a session", () => {
 
     service.on(REGION, { body: granted });
     fireEvent.click(screen.getByRole("button", { name: "Try again" }));
-    expect((await screen.findByTestId("content")).textContent).toContain("normal=true");
+    await waitFor(() => expect(screen.getByTestId("content").textContent).toContain("normal=true"));
     expect(service.callsTo(REGION)).toHaveLength(2);
   });
 });

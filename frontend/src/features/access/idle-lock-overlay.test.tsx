@@ -6,6 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { Router } from "wouter";
 import { memoryLocation } from "wouter/memory-location";
 import { IdleLockOverlay } from "./idle-lock-overlay";
+import { waitUntil } from "../../testing/wait";
 
 let securityListener: ((event: { payload: unknown }) => void) | undefined;
 let invoke: ReturnType<typeof vi.fn>;
@@ -52,7 +53,7 @@ afterEach(() => {
 });
 
 async function nativeEvent(payload: string) {
-  await vi.waitFor(() => expect(securityListener).toBeDefined());
+  await waitUntil(() => expect(securityListener).toBeDefined());
   act(() => securityListener!({ payload }));
 }
 
@@ -86,7 +87,7 @@ describe("idle-lock overlay", () => {
 
   it("sends no heartbeat for synthetic input", async () => {
     renderOverlay();
-    await vi.waitFor(() => expect(securityListener).toBeDefined());
+    await waitUntil(() => expect(securityListener).toBeDefined());
     for (const type of ["pointerdown", "pointermove", "keydown", "wheel"]) fireEvent(window, new Event(type));
     expect(invoke).not.toHaveBeenCalledWith("activity_heartbeat", expect.anything());
   });

@@ -8,6 +8,7 @@ import { ContactPicker } from "./contact-picker";
 import { createContactBookHarness } from "./testing/contact-book-harness";
 import { SERVER_WALLET_ID } from "./testing/fake-native-book";
 import { ContactBookProvider } from "./use-contact-book";
+import { waitUntil } from "../../testing/wait";
 
 const PRIVATE = "velmo1pqqgjyv6y24n80zye42aueh0wluqpzg3ne426f4";
 const SIGNET = "tb1qw508d6qejxtdg4y5r3zarvary0c5xw7kxpjzsx";
@@ -55,7 +56,7 @@ describe("contact picker", () => {
   it("offers only Bitcoin contacts on the configured network and fills the recipient with the pick", async () => {
     const { user } = renderPicker("bitcoin", "signet");
     const search = await screen.findByRole("searchbox", { name: "Search contacts…" });
-    await vi.waitFor(() => expect(search).toHaveProperty("disabled", false));
+    await waitUntil(() => expect(search).toHaveProperty("disabled", false));
     await user.click(search);
     const list = await screen.findByRole("listbox", { name: "Contacts" });
     expect(within(list).getAllByRole("option").map((o) => o.textContent)).toStrictEqual([`Bob${SIGNET}`]);
@@ -75,7 +76,7 @@ describe("contact picker", () => {
   it("never submits the send form on Enter", async () => {
     const { user, onSubmit } = renderPicker("private", null);
     const search = await screen.findByRole("searchbox", { name: "Search contacts…" });
-    await vi.waitFor(() => expect(search).toHaveProperty("disabled", false));
+    await waitUntil(() => expect(search).toHaveProperty("disabled", false));
     await user.type(search, "ali{Enter}");
     expect(onSubmit).not.toHaveBeenCalled();
   });
@@ -83,7 +84,7 @@ describe("contact picker", () => {
   it("saves a typed recipient under the searched name", async () => {
     const { user, native } = renderPicker("bitcoin", "regtest");
     const search = await screen.findByRole("searchbox", { name: "Search contacts…" });
-    await vi.waitFor(() => expect(search).toHaveProperty("disabled", false));
+    await waitUntil(() => expect(search).toHaveProperty("disabled", false));
     const other = "bcrt1p0xlxvlhemja6c4dqv22uapctqupfhlxm9h8z3k2e72q4k9hcz7vqc8gma6";
     await user.click(screen.getByLabelText("Recipient"));
     await user.paste(other.toUpperCase());

@@ -1,12 +1,13 @@
 // @vitest-environment jsdom
 // @vitest-environment-options {"url": "http://velmorant.localhost/index.html"}
-import { render, screen, within } from "@testing-library/react";
+import { render, screen, within, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { ContactsTab } from "./contacts-tab";
 import { createContactBookHarness, type ContactBookHarness } from "./testing/contact-book-harness";
 import { SERVER_WALLET_ID } from "./testing/fake-native-book";
 import { ContactBookProvider } from "./use-contact-book";
+import { waitUntil } from "../../testing/wait";
 
 const PRIVATE = "velmo1pqqgjyv6y24n80zye42aueh0wluqpzg3ne426f4";
 const PRIVATE_2 = "velmo1pllhdmn9m42vcsamx24zrxgs3qrl7ahwv4yt4wl";
@@ -28,7 +29,7 @@ function renderTab(identity: string | null = SERVER_WALLET_ID): ContactBookHarne
 
 async function openEditor(user: ReturnType<typeof userEvent.setup>) {
   const add = await screen.findByRole("button", { name: "Add contact" });
-  await vi.waitFor(() => expect(add).toHaveProperty("disabled", false));
+  await waitUntil(() => expect(add).toHaveProperty("disabled", false));
   await user.click(add);
 }
 
@@ -65,7 +66,7 @@ describe("contacts tab", () => {
     await addContact(user, "Alice", PRIVATE);
     await screen.findByText("Contact saved");
     await addContact(user, "ALICE", PRIVATE_2);
-    expect((await screen.findByRole("alert")).textContent).toBe("A contact with this name already exists.");
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("A contact with this name already exists."));
     expect(screen.getByRole("form", { name: "Add contact" })).toBeTruthy();
   });
 
@@ -85,8 +86,8 @@ describe("contacts tab", () => {
     await screen.findByText("No contacts yet");
     native.put([{ id: "11111111-1111-4111-8111-111111111111", name: "Zed", privateAddress: PRIVATE_2, bitcoinAddress: "", network: "mainnet" }]);
     await addContact(user, "Alice", PRIVATE);
-    expect((await screen.findByRole("alert")).textContent).toBe(
-      "Contact changed or already has a different address. Refresh or edit it in Settings.",
+    await waitFor(() =>
+      expect(screen.getByRole("alert").textContent).toBe("Contact changed or already has a different address. Refresh or edit it in Settings."),
     );
     await user.click(screen.getByRole("button", { name: "Refresh" }));
     expect(await screen.findByText("Zed")).toBeTruthy();
@@ -111,7 +112,7 @@ describe("contacts tab", () => {
     await user.click(within(bob).getByRole("button", { name: "Delete" }));
     const question = within(bob).getByRole("group", { name: "Delete this contact?" });
     await user.click(within(question).getByRole("button", { name: "Delete" }));
-    await vi.waitFor(() => expect(screen.queryByText("Bob")).toBeNull());
+    await waitUntil(() => expect(screen.queryByText("Bob")).toBeNull());
     expect(native.stored()!.contacts).toHaveLength(1);
   });
 });

@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeService, type FakeService } from "../../testing/fake-service";
 import { LocaleProvider } from "../../i18n";
 import { TestProviders } from "../../testing/test-providers";
+import { waitUntil } from "../../testing/wait";
 
 const identity = vi.hoisted(() => ({ current: "wallet-1" as string | null }));
 vi.mock("../../session/use-wallet-session-identity", () => ({ useWalletSessionIdentity: () => identity.current }));
@@ -125,5 +126,49 @@ describe("overview", () => {
     await act(() => client.refetchQueries());
     expect(await screen.findByRole("button", { name: "Reconnect" })).toBeTruthy();
     expect(screen.queryAllByTestId("balance-card")).toHaveLength(0);
+  });
+});
+
+describe("overview refresh", () => {
+  let service: FakeService;
+  beforeEach(() => {
+    identity.current = "wallet-1";
+    service = installFakeService();
+    service.on("GET /api/wallet/summary", { body: SUMMARY });
+    service.on("GET /api/market/btc-rates", { body: { rates: [{ currency: "USD", rateMinorPerBtc: "6500000" }] } });
+    service.on("GET /api/wallet/preferences", { body: {} });
+    service.on("GET /api/activity", { body: { items: [], total: 0, page: 1 } });
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] });
+  });
+  afterEach(() => {
+    cleanup();
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+  });
+
+  it("asks for the activity again after its refresh period and shows a new event without a reload", async () => {
+    const { DASHBOARD_REFETCH_MS } = await import("./dashboard-page");
+    render(<TestProviders><DashboardPage /></TestProviders>);
+    await waitUntil(async () => {
+      await vi.advanceTimersByTimeAsync(0);
+      expect(screen.getByText("No recent activity")).toBeTruthy();
+    });
+    // the refresh that follows the first list, found to the millisecond, starts the period measured here
+    const first = service.callsTo("GET /api/activity").length;
+    for (let waited = 0; waited < DASHBOARD_REFETCH_MS && service.callsTo("GET /api/activity").length === first; waited += 1) {
+      await vi.advanceTimersByTimeAsync(1);
+    }
+    const asked = service.callsTo("GET /api/activity").length;
+    expect(asked).toBe(first + 1);
+    service.on("GET /api/activity", { body: { items: [event(7)], total: 1, page: 1 } });
+    await vi.advanceTimersByTimeAsync(DASHBOARD_REFETCH_MS - 1);
+    expect(service.callsTo("GET /api/activity")).toHaveLength(asked);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(service.callsTo("GET /api/activity")).toHaveLength(asked + 1);
+    await waitUntil(async () => {
+      await vi.advanceTimersByTimeAsync(0);
+      expect(screen.getAllByTestId("activity-row").map((row) => row.dataset.eventId)).toEqual(["e-7"]);
+    });
+    expect(DASHBOARD_REFETCH_MS).toBe(5_000);
   });
 });

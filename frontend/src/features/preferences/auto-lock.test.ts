@@ -1,7 +1,8 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { installFakeDesktop } from "../../testing/fake-desktop";
 import { applyAutoLockPreference } from "./auto-lock";
 import { registerNeverPolicy } from "./never-policy";
+import { waitUntil } from "../../testing/wait";
 
 let unregister: () => void = () => {};
 afterEach(() => unregister());
@@ -24,7 +25,7 @@ describe("applyAutoLockPreference", () => {
   it.each(["15m", "30m", "1h"])("cancels a pending never, then sets %s natively", async (policy) => {
     const { order } = arrange();
     applyAutoLockPreference("w1", policy);
-    await vi.waitFor(() => expect(order).toStrictEqual(["cancel", `set_auto_lock_policy:${policy}`]));
+    await waitUntil(() => expect(order).toStrictEqual(["cancel", `set_auto_lock_policy:${policy}`]));
   });
 
   it("hands never to the signed-policy synchronisation", () => {
@@ -50,6 +51,6 @@ describe("applyAutoLockPreference", () => {
     const { host } = arrange();
     host.invoke.mockRejectedValueOnce("security core unavailable");
     applyAutoLockPreference("w1", "1h");
-    await vi.waitFor(() => expect(host.invoke).toHaveBeenCalledTimes(1));
+    await waitUntil(() => expect(host.invoke).toHaveBeenCalledTimes(1));
   });
 });

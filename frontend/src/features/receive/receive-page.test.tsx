@@ -49,7 +49,7 @@ describe("receive page outside the desktop window", () => {
     const service = installFakeService();
     service.on("GET /api/bitcoin/status", { status: 503, body: { code: "DOWN", error: "bitcoin status unavailable" } });
     render(<TestProviders><ReceivePage /></TestProviders>);
-    expect((await screen.findByTestId("receive-error")).textContent).not.toBe("");
+    await waitFor(() => expect(screen.getByTestId("receive-error").textContent).not.toBe(""));
     expect((screen.getByTestId("receive-generate") as HTMLButtonElement).disabled).toBe(true);
   });
 });

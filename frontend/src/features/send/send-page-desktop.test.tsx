@@ -97,7 +97,7 @@ describe("the send page in the desktop window", () => {
   it("offers no form without normal access: the restricted screen, with nothing pending", async () => {
     service.on("POST /api/balance-routing/preview", { body: QUOTE });
     renderPage(false);
-    expect((await screen.findByTestId("transfers-unavailable")).textContent).toContain("Transfers unavailable");
+    await waitFor(() => expect(screen.getByTestId("transfers-unavailable").textContent).toContain("Transfers unavailable"));
     expect(screen.queryByTestId("compose-form")).toBeNull();
     expect(service.callsTo("POST /api/balance-routing/preview")).toEqual([]);
   });
@@ -109,8 +109,8 @@ describe("the send page in the desktop window", () => {
     });
     renderPage();
     compose();
-    const notice = await screen.findByTestId("funds-notice", {}, { timeout: 3000 });
-    expect(notice.textContent).toContain("Requested amount0.00100000 BTC");
+    await waitFor(() => expect(screen.getByTestId("funds-notice").textContent).toContain("Requested amount0.00100000 BTC"));
+    const notice = screen.getByTestId("funds-notice");
     expect(notice.textContent).toContain("Spendable funds at last checkExact amount not verified");
     fireEvent.keyDown(notice, { key: "Escape" });
     await waitFor(() => expect(screen.queryByTestId("funds-notice")).toBeNull());
@@ -122,7 +122,7 @@ describe("the send page in the desktop window", () => {
   it("offers no tier and no preview when the policy enables none", async () => {
     service.on("GET /api/fee-policy", { body: { version: "3", tiers: TIERS.map((tier) => ({ ...tier, enabled: false })) } });
     renderPage();
-    expect((await screen.findByTestId("no-fee-tier")).textContent).toBe("No fee tier is available right now.");
+    await waitFor(() => expect(screen.getByTestId("no-fee-tier").textContent).toBe("No fee tier is available right now."));
     expect(submit().disabled).toBe(true);
   });
 });

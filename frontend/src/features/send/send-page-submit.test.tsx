@@ -132,7 +132,7 @@ describe("a payment sent from the send page", () => {
     expect(dialog.dataset.kind).toBe("private");
     await confirm(PASSWORD);
     await screen.findByTestId("payment-loading-card");
-    const receipt = await screen.findByTestId("transfer-receipt", {}, { timeout: 6000 });
+    const receipt = await screen.findByTestId("transfer-receipt");
 
     const [transfer] = service.callsTo("POST /api/transfers");
     const intent = (transfer!.body as { intent: { paymentIntentId: string } }).intent;
@@ -161,7 +161,7 @@ describe("a payment sent from the send page", () => {
     native.authorizeSend.mockRejectedValueOnce(new Error("vault authentication failed"));
     await openDialog();
     await confirm("wrong");
-    expect((await screen.findByTestId("vault-authorization-error")).textContent).toBe("Incorrect vault password.");
+    await waitFor(() => expect(screen.getByTestId("vault-authorization-error").textContent).toBe("Incorrect vault password."));
     expect(field("vault-password").value).toBe("");
 
     // a lock closes the dialog and drops the staged authorization at the service
@@ -214,9 +214,10 @@ describe("a payment sent from the send page", () => {
     await waitFor(() => expect(service.callsTo("POST /api/transfers")).toHaveLength(1));
     securityHandlers.forEach((handler) => handler("locked"));
     answer();
-    const text = await screen.findByTestId("payment-status-text", {}, { timeout: 6000 });
-    expect(text.textContent).toBe(
-      "Unable to verify the original payment. It may already have been accepted. Select Check original payment before retrying; do not create another payment.",
+    await waitFor(() =>
+      expect(screen.getByTestId("payment-status-text").textContent).toBe(
+        "Unable to verify the original payment. It may already have been accepted. Select Check original payment before retrying; do not create another payment.",
+      ),
     );
     const intent = (service.callsTo("POST /api/transfers")[0]!.body as { intent: { paymentIntentId: string } }).intent;
     expect(localStorage.getItem(PENDING_KEY)).toBe(JSON.stringify({ walletId: "w-1", kind: "private", operationId: intent.paymentIntentId }));

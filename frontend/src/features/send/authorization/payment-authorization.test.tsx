@@ -80,7 +80,7 @@ describe("a signed client payment whose submission stopped before its pending re
     const onSubmitted = vi.fn();
     renderLockedAtSubmission(onSubmitted);
     await confirm();
-    await waitFor(() => expect(screen.getByTestId("receipt").textContent).not.toBe(""), { timeout: 6000 });
+    await waitFor(() => expect(screen.getByTestId("receipt").textContent).not.toBe(""));
     expect(JSON.parse(screen.getByTestId("receipt").textContent!)).toEqual({
       direction: "MAINNET_TO_MAINNET", amountSats: "150000", recipient: "bcrt1qrecipient", serviceFeeSats: "0", networkFeeSats: "282",
       totalDebitSats: "150282", feePercent: 0, status: "BROADCAST", reference: "ap-1", txid: TXID,

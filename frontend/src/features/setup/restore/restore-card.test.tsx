@@ -101,13 +101,13 @@ describe("restore card", () => {
     expect(verify.disabled).toBe(true);
     await userEvent.click(screen.getByRole("button", { name: "Use Authenticator instead" }));
     await userEvent.type(screen.getByLabelText("Authenticator code"), " 123456 {Enter}");
-    expect((await screen.findByRole("alert")).textContent).toBe(FACTOR_REJECTED);
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe(FACTOR_REJECTED));
     expect(bodies[1]).toEqual({ request: "REQUEST", proof: "PROOF", totpCode: "123456" });
     expect((screen.getByLabelText("Authenticator code") as HTMLInputElement).value).toBe("");
     expect(calls("cancel_wallet_restore")).toHaveLength(0);
     await userEvent.type(screen.getByLabelText("Authenticator code"), "654321{Enter}");
     // The commit succeeded; the completion (the stand-in fetch refuses it) failed.
-    expect((await screen.findByRole("alert")).textContent).toBe(COMPLETION_FAILED);
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe(COMPLETION_FAILED));
     expect(calls("commit_wallet_restore")[0]![1]).toEqual({ attemptId: preparation.attemptId, payloadBase64: "UA==", signatureBase64: "Uw==" });
     expect(props.onCommitted).toHaveBeenCalledTimes(1);
     expect(props.onRestored).not.toHaveBeenCalled();
@@ -125,7 +125,7 @@ describe("restore card", () => {
     answers = [answer];
     const props = show();
     await submitMainForm();
-    expect((await screen.findByRole("alert")).textContent).toBe(shown);
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe(shown));
     expect(calls("cancel_wallet_restore")[0]![1]).toEqual({ attemptId: preparation.attemptId });
     expect(calls("commit_wallet_restore")).toHaveLength(0);
     expect(props.onFinalizingChange).not.toHaveBeenCalled();

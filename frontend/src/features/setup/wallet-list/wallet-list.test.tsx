@@ -73,7 +73,7 @@ describe("wallet list", () => {
   it("pages seven wallets: 1–6 / 7, then 7–7 / 7 with the position 07", async () => {
     wallets = Array.from({ length: 7 }, (_, i) => walletRecord(i));
     const { onWalletCountChanged } = show();
-    expect((await screen.findByTestId("wallet-range")).textContent).toBe("1–6 / 7 Local Wallets");
+    await waitFor(() => expect(screen.getByTestId("wallet-range").textContent).toBe("1–6 / 7 Local Wallets"));
     expect(onWalletCountChanged).toHaveBeenCalledWith(7);
     expect(screen.getByText("1 / 2")).toBeTruthy();
     expect(screen.getAllByTestId("wallet-card")).toHaveLength(6);
@@ -101,7 +101,7 @@ describe("wallet list", () => {
     await userEvent.clear(field);
     await userEvent.type(field, "Wrong-Horse-12");
     await userEvent.click(unlock);
-    expect((await screen.findByRole("alert")).textContent).toBe("vault authentication failed");
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("vault authentication failed"));
     expect(field.value).toBe("");
     expect(resetSession).not.toHaveBeenCalled();
     await userEvent.type(field, `${PASSWORD}{Enter}`);
@@ -117,7 +117,7 @@ describe("wallet list", () => {
     show({ onUnlocked: vi.fn(async () => Promise.reject(new Error("Access could not be confirmed. Please try again."))) });
     await userEvent.click(await screen.findByRole("button", { name: "Open Wallet" }));
     await userEvent.type(screen.getByLabelText("Vault Password"), `${PASSWORD}{Enter}`);
-    expect((await screen.findByRole("alert")).textContent).toBe("Access could not be confirmed. Please try again.");
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("Access could not be confirmed. Please try again."));
     expect(open).not.toBeNull();
   });
 
@@ -155,7 +155,7 @@ describe("wallet list", () => {
     const field = screen.getByLabelText("Password required to remove locally") as HTMLInputElement;
     await userEvent.type(field, "Wrong-Horse-12");
     await userEvent.click(screen.getByRole("button", { name: "Remove local wallet" }));
-    expect((await screen.findByRole("alert")).textContent).toBe("vault authentication failed");
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("vault authentication failed"));
     expect(field.value).toBe("");
   });
 
