@@ -6,7 +6,9 @@ export default defineConfig({
     include: ["e2e/**/*.e2e.test.ts"],
     environment: "node",
     fileParallelism: false,
-    testTimeout: 120000,
-    hookTimeout: 120000,
+    // Limits for a hang only: a test waits on events, and one that starts a program (120 s at most
+    // each time) and waits for its screens (60 s each) can need several minutes on a loaded machine.
+    testTimeout: 600_000,
+    hookTimeout: 600_000,
   },
 });
