@@ -9,6 +9,8 @@ PACKAGES=(
   build-essential g++ cmake ninja-build pkg-config git python3 clang libclang-rt-14-dev
   # libFuzzer builds: clang 19 reads libstdc++ 12's <expected> (clang 14 cannot)
   clang-19 libclang-rt-19-dev
+  # the sanitizers' symbolizer (names frames in reports; suppressions match on names)
+  llvm
   # libraries of the security component
   libsecp256k1-dev libsodium-dev libssl-dev nlohmann-json3-dev libicu-dev libutf8proc-dev
   # tests and benchmarks

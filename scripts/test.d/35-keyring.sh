@@ -14,6 +14,9 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export VELMORANT_REQUIRE_KEYRING=1
 # The sanitizer build of step 30.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# Reports name their frames (the suppressions match library and function names).
+ASAN_SYMBOLIZER_PATH="$(command -v llvm-symbolizer-19 || command -v llvm-symbolizer-14 || command -v llvm-symbolizer)"
+export ASAN_SYMBOLIZER_PATH
 export LSAN_OPTIONS="suppressions=$PWD/desktop/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The daemon takes its bus name a moment after it returns: wait for it (10 s at most).

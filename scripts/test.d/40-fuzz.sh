@@ -25,7 +25,7 @@ status=0
 report() {
   local name="$1" code="$2"
   echo "fuzzed $name for ${seconds}s$( ((code)) && echo ": FAILED with status $code")"
-  if ((code)); then cat "$logs/$name.log"; status=1; else tail -n 3 "$logs/$name.log"; fi
+  if ((code)); then cat "$logs/$name.log"; status=1; else grep -E "^Done [0-9]+ runs" "$logs/$name.log" || tail -n 3 "$logs/$name.log"; fi
 }
 reap() {
   local pid code

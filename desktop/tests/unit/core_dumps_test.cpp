@@ -8,6 +8,16 @@
 
 #include "app/core_dumps.hpp"
 
+// Under AddressSanitizer (GCC's macro, or clang's feature test) the program stays dumpable, so the
+// sanitizer can report.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORANT_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORANT_TEST_SANITIZED 1
+#endif
+#endif
+
 namespace velmorant::desktop {
 namespace {
 
@@ -19,7 +29,7 @@ TEST(CoreDumps, TurnedOffForTheProcess) {
     rlimit limit{};
     int code = 0;
     if (::getrlimit(RLIMIT_CORE, &limit) != 0 || limit.rlim_cur != 0 || limit.rlim_max != 0) code |= 1;
-#if !defined(__SANITIZE_ADDRESS__)
+#ifndef VELMORANT_TEST_SANITIZED
     if (::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) != 0) code |= 2;
 #endif
     ::_exit(code);
