@@ -173,9 +173,11 @@ describe("a payment sent from the send page", () => {
     // the same screen: authorising again carries the same payment identity
     fireEvent.click(screen.getByTestId("authorise-sign"));
     await screen.findByTestId("vault-authorization-dialog");
+    // the first review, the same intent staged again after the refused password, and this one
     const intents = service.callsTo("POST /api/bitcoin/send-authorization/preview").map((call) => (call.body as { intent: { paymentIntentId: string } }).intent);
-    expect(intents).toHaveLength(2);
-    expect(intents[1]!.paymentIntentId).toBe(intents[0]!.paymentIntentId);
+    expect(intents).toHaveLength(3);
+    expect(intents[1]).toEqual(intents[0]);
+    expect(intents[2]!.paymentIntentId).toBe(intents[0]!.paymentIntentId);
     fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
     await waitFor(() => expect(screen.queryByTestId("vault-authorization-dialog")).toBeNull());
 
@@ -184,6 +186,40 @@ describe("a payment sent from the send page", () => {
     expect(field("recipient").value).toBe(PRIVATE);
     expect(field("amount").value).toBe("0.001");
   });
+  it.each([
+    ["a wrong password", "vault authentication failed", "Incorrect vault password."],
+    ["a wrong authenticator code", "authenticator factor rejected", "Invalid authenticator code."],
+  ])("after %s, the right one in the same dialog sends the same payment once", async (_case, failure, shown) => {
+    let challenge = 0;
+    service.on("POST /api/bitcoin/send-authorization/preview", () => ({ body: { challengeId: `ch-${++challenge}`, binding: { ...BINDING, expiresAt: `t-${challenge}` }, bindingHash: "h" } }));
+    service.on("POST /api/bitcoin/send-authorization/ch-2/cancel", { body: {} });
+    if (failure === "vault authentication failed") native.authorizeSend.mockRejectedValueOnce(failure);
+    else {
+      let refused = false;
+      service.on("POST /api/bitcoin/send-authorization", () => {
+        if (refused) return { body: { authorizationId: "auth-1", authorization: "token-of-auth-1" } };
+        refused = true;
+        return { status: 403, body: { error: failure } };
+      });
+    }
+    renderPage();
+    await openDialog();
+    await confirm("typo");
+    expect((await screen.findByTestId("vault-authorization-error")).textContent).toBe(shown);
+    // the refused try's challenge is cancelled and a new one staged for the same intent
+    await waitFor(() => expect(service.callsTo("POST /api/bitcoin/send-authorization/preview")).toHaveLength(2));
+    const [first, second] = service.callsTo("POST /api/bitcoin/send-authorization/preview").map((call) => call.body);
+    expect(second).toEqual(first);
+    await waitFor(() => expect(service.callsTo("POST /api/bitcoin/send-authorization/ch-1/cancel").length).toBeGreaterThan(0));
+
+    await confirm(PASSWORD);
+    await screen.findByTestId("transfer-receipt");
+    const authorizations = service.callsTo("POST /api/bitcoin/send-authorization");
+    expect(authorizations.at(-1)!.body).toMatchObject({ kind: "PRIVATE", challengeId: "ch-2" });
+    expect(service.callsTo("POST /api/transfers")).toHaveLength(1);
+    expect(service.callsTo("POST /api/bitcoin/send-authorization/ch-2/cancel")).toEqual([]);
+  });
+
   it("stops a signing that a lock overtook: nothing is submitted and the staged authorization is cancelled", async () => {
     let capability: (value: string) => void = () => {};
     native.authorizeSend.mockImplementationOnce(() => new Promise<string>((resolve) => (capability = resolve)));

@@ -25,6 +25,7 @@ import { amountLine, rateFor } from "./amount-line";
 import { currencyMinorDigits, fiatMinorToSats, fiatMinorToText, formatFiat, satsToFiatMinor } from "../../lib/fiat-value";
 import type { AuthorizationHandoff } from "./authorization-context";
 import { AuthorizationStep } from "./authorization-step";
+import { sameBindingButExpiry } from "./authorization/same-binding";
 import { runAuthorization } from "./authorize-flow";
 import { clientSigningAvailable, externalSendingPossible, networkNaming } from "./bitcoin-capability";
 import { ComposeForm } from "./compose-form";
@@ -245,19 +246,23 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     setOutcome(undefined);
   }, [walletId, configuredNetwork, bump, staging]);
 
-  // for "bitcoin", each fee policy receipt and each balance change drops what was staged, unless
-  // a prepared approval exists for the same type, tier and policy version
-  const lastDiscardBasis = useRef<string | undefined>(undefined);
+  // for "bitcoin", a fee policy of another version drops what was staged, and so does a change of
+  // the on-chain balance unless a prepared approval exists; a refresh that answers the same version
+  // (every 30 s) keeps a prepared approval and a reviewed route alike, even while the dialog is open
+  const discardBasis = JSON.stringify([values.transferType, tierId, feePolicy?.policy.version]);
+  const onChainSats = balanceQuery.data?.availableSats;
+  const lastDiscardBasis = useRef<{ basis: string; balance: string | undefined } | undefined>(undefined);
   useEffect(() => {
     if (values.transferType !== "bitcoin") return;
-    const basis = JSON.stringify([values.transferType, tierId, feePolicy?.policy.version]);
-    const keep = staging.preparedApproval !== undefined && lastDiscardBasis.current === basis;
-    lastDiscardBasis.current = basis;
-    if (keep) return;
+    const previous = lastDiscardBasis.current;
+    lastDiscardBasis.current = { basis: discardBasis, balance: onChainSats };
+    if (previous === undefined) return;
+    const basisChanged = previous.basis !== discardBasis;
+    if (!basisChanged && (previous.balance === onChainSats || staging.preparedApproval !== undefined)) return;
     if (staging.preparedApproval === undefined && staging.reviewedRoute === undefined && staging.bindingAnswer === undefined) return;
     // the preview stays on screen; authorising it then asks for a fresh review
     void staging.discardEverything();
-  }, [feePolicy, balanceQuery.data, values.transferType, tierId, staging]);
+  }, [discardBasis, onChainSats, values.transferType, staging]);
 
   // leaving the screen discards what it staged (a submitted payment's parts are only forgotten)
   useEffect(
@@ -533,6 +538,36 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     }
   };
 
+  // another try in the open dialog: the same reviewed payment staged again (a new challenge for the
+  // same binding; a private transfer keeps its intent), and nothing else
+  const handoffRef = useRef(handoff);
+  handoffRef.current = handoff;
+  const restageAuthorization = async (): Promise<void> => {
+    const current = handoffRef.current;
+    if (current === undefined || outcome === undefined) throw new Error(txText(locale, "txAuthorisationExpired"));
+    const next = resuming
+      ? await resumedHandoff(outcome.preview)
+      : await runAuthorization({
+          locale,
+          inDesktop,
+          preview: outcome.preview,
+          form: { transferType: values.transferType, recipient: form.getValues("recipient"), amount: form.getValues("amount") },
+          status,
+          staging,
+          paymentIds: reviewed.ids,
+          guard,
+          now: () => Date.now(),
+          ...(current.context.kind === "private" ? { intent: current.context.intent } : {}),
+        });
+    const same = sameBindingButExpiry(current.bindingAnswer.binding, next.bindingAnswer.binding);
+    if (handoffRef.current !== current || !same) {
+      // the dialog closed meanwhile, or the service answered another payment: nothing is kept
+      await staging.discardStagedAuthorization();
+      throw new Error(txText(locale, "txApprovalNoLongerMatches"));
+    }
+    setHandoff(next);
+  };
+
   // ---- the authorization dialog and the submission ----
   const closeAuthorization = () => setHandoff(undefined);
   // while a signed payment is being submitted, what it staged is its own: neither a discard nor a
@@ -662,6 +697,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
         onSubmitting={onSubmitting}
         onSubmitted={onSubmitted}
         onSubmissionFailed={onSubmissionFailed}
+        onRestage={restageAuthorization}
       />
     </>
   );
