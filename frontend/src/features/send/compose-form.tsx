@@ -45,6 +45,10 @@ export interface ComposeFormProps {
   onTypeChange: (type: TransferType) => void;
   onFundingChange: (source: ExternalFundingSource) => void;
   onRecipientChange: (value: string) => void;
+  /** The recipient field was left: its message, if any, is shown. */
+  onRecipientBlur?: () => void;
+  /** The amount field was left: its message, if any, is shown. */
+  onAmountBlur?: () => void;
   onAmountChange: (value: string) => void;
   onCurrencyChange: (currency: string) => void;
   onFiatChange: (value: string) => void;
@@ -126,6 +130,17 @@ function FundsCheckLine(props: Pick<ComposeFormProps, "check" | "fingerprint" | 
       </Button>
     </div>
   );
+}
+
+/** Far above any address; a longer paste is cut at once. */
+export const RECIPIENT_MAX_LENGTH = 256;
+/** Far above the longest amount (21000000.00000000). */
+export const AMOUNT_MAX_LENGTH = 32;
+
+/** What the BTC amount field takes: digits with at most one point (a comma becomes the point); else undefined. */
+export function amountTyping(value: string): string | undefined {
+  const typed = value.replace(/\s/g, "").replace(",", ".");
+  return typed.length <= AMOUNT_MAX_LENGTH && /^[0-9]*\.?[0-9]*$/.test(typed) ? typed : undefined;
 }
 
 export function ComposeForm(props: ComposeFormProps) {
@@ -225,7 +240,9 @@ export function ComposeForm(props: ComposeFormProps) {
                 disabled={props.busy}
                 aria-invalid={errors.recipient !== undefined}
                 aria-describedby={errors.recipient !== undefined ? ids.recipientError : undefined}
-                onChange={(event) => props.onRecipientChange(event.target.value)}
+                maxLength={RECIPIENT_MAX_LENGTH}
+                onChange={(event) => props.onRecipientChange(event.target.value.slice(0, RECIPIENT_MAX_LENGTH))}
+                onBlur={props.onRecipientBlur}
               />
               {errors.recipient !== undefined && (
                 <p id={ids.recipientError} role="alert" data-testid="recipient-error" className="text-sm text-destructive">
@@ -247,16 +264,23 @@ export function ComposeForm(props: ComposeFormProps) {
                   <Input
                     id={ids.amount}
                     data-testid="amount"
-                    type="number"
-                    step="0.00000001"
-                    min="0"
+                    type="text"
                     dir="ltr"
                     inputMode="decimal"
+                    autoComplete="off"
+                    spellCheck={false}
+                    placeholder="0.00000000"
+                    maxLength={AMOUNT_MAX_LENGTH}
                     value={values.amount}
                     disabled={props.busy}
                     aria-invalid={errors.amount !== undefined}
                     aria-describedby={errors.amount !== undefined ? ids.amountError : undefined}
-                    onChange={(event) => props.onAmountChange(event.target.value)}
+                    onChange={(event) => {
+                      // the field holds only what can be read as a BTC amount: digits and one point
+                      const typed = amountTyping(event.target.value);
+                      if (typed !== undefined) props.onAmountChange(typed);
+                    }}
+                    onBlur={props.onAmountBlur}
                   />
                 ) : (
                   <Input
@@ -358,14 +382,17 @@ export function ComposeForm(props: ComposeFormProps) {
               </fieldset>
             )}
 
-            <FundsCheckLine check={props.check} fingerprint={props.fingerprint} onRetry={props.onRetry} onOpenNotice={props.onOpenNotice} />
+            {/* the check and the primary button stay in view while the form scrolls */}
+            <div className="sticky bottom-0 z-10 -mx-2 flex flex-col gap-3 bg-card px-2 pt-2 pb-1" data-testid="compose-actions">
+              <FundsCheckLine check={props.check} fingerprint={props.fingerprint} onRetry={props.onRetry} onOpenNotice={props.onOpenNotice} />
 
-            <Button type="submit" data-testid="submit-preview" disabled={!props.submitEnabled || noTier}>
-              {props.previewRunning && <Spinner label={tx("txPreviewTransfer")} className="size-4" />}
-              {props.check?.state === "client-check" && props.check.fingerprint === props.fingerprint
-                ? sendText(locale, "fundsCheckSubmit")
-                : tx("txPreviewTransfer")}
-            </Button>
+              <Button type="submit" data-testid="submit-preview" disabled={!props.submitEnabled || noTier}>
+                {props.previewRunning && <Spinner label={tx("txPreviewTransfer")} className="size-4" />}
+                {props.check?.state === "client-check" && props.check.fingerprint === props.fingerprint
+                  ? sendText(locale, "fundsCheckSubmit")
+                  : tx("txPreviewTransfer")}
+              </Button>
+            </div>
           </form>
         </CardContent>
       </Card>

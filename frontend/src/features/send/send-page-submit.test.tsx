@@ -220,6 +220,34 @@ describe("a payment sent from the send page", () => {
     expect(service.callsTo("POST /api/bitcoin/send-authorization/ch-2/cancel")).toEqual([]);
   });
 
+  it("says at the field what is wrong once it is left, and keeps the amount to what it can read", async () => {
+    renderPage();
+    await waitFor(() => expect(screen.getByTestId("fee-summary").textContent).toContain("Economy"));
+    // a Private address with a broken checksum, and text that is no address at all
+    for (const typed of [`${PRIVATE.slice(0, -1)}q`, "not-an-address"]) {
+      fireEvent.change(field("recipient"), { target: { value: typed } });
+      expect(screen.queryByTestId("recipient-error")).toBeNull();
+      fireEvent.blur(field("recipient"));
+      expect((await screen.findByTestId("recipient-error")).textContent).toBe("Internal Velmorant address is not valid. Check the address and try again.");
+    }
+    fireEvent.change(field("recipient"), { target: { value: PRIVATE } });
+    fireEvent.blur(field("recipient"));
+    await waitFor(() => expect(screen.queryByTestId("recipient-error")).toBeNull());
+
+    fireEvent.change(field("amount"), { target: { value: "abc" } });
+    expect(field("amount").value).toBe("");
+    fireEvent.change(field("amount"), { target: { value: "0,001" } });
+    expect(field("amount").value).toBe("0.001");
+    fireEvent.change(field("amount"), { target: { value: "0.001abc" } });
+    expect(field("amount").value).toBe("0.001");
+    fireEvent.change(field("amount"), { target: { value: "0.000000001" } });
+    fireEvent.blur(field("amount"));
+    expect((await screen.findByTestId("amount-error")).textContent).toBe("Enter an amount greater than zero.");
+    // a huge paste is cut to the field's bound at once
+    fireEvent.change(field("recipient"), { target: { value: "x".repeat(2_000_000) } });
+    expect(field("recipient").value).toHaveLength(256);
+  });
+
   it("stops a signing that a lock overtook: nothing is submitted and the staged authorization is cancelled", async () => {
     let capability: (value: string) => void = () => {};
     native.authorizeSend.mockImplementationOnce(() => new Promise<string>((resolve) => (capability = resolve)));

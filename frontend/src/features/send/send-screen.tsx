@@ -41,7 +41,16 @@ import { convertGbpMinor } from "./fiat-conversion";
 import { localeSeparators, parseFiatText } from "./fiat-parse";
 import { ReviewedPayment } from "./payment-ids";
 import { RecentApprovalsPanel } from "./panels/recent-approvals-panel";
-import { RecipientFieldError, RevisionMovedError, runMaximum, runPreview, type PreviewDeps, type PreviewOutcome } from "./preview-flow";
+import {
+  INVALID_BITCOIN_RECIPIENT,
+  INVALID_PRIVATE_RECIPIENT,
+  RecipientFieldError,
+  RevisionMovedError,
+  runMaximum,
+  runPreview,
+  type PreviewDeps,
+  type PreviewOutcome,
+} from "./preview-flow";
 import { SendStaging } from "./send-staging";
 import { fetchBitcoinStatus } from "./send-service";
 import { useSendPayment } from "./pending/send-payment-context";
@@ -68,6 +77,8 @@ export interface SendScreenProps {
   isNormalAccessCurrent: () => boolean;
   contactPicker: ContactPickerSlot | undefined;
 }
+
+const BITCOIN_NETWORKS = ["mainnet", "signet", "regtest"] as const;
 
 function recipientValid(type: TransferType, recipient: string, network: string | undefined): boolean {
   const trimmed = recipient.trim();
@@ -192,6 +203,21 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
   const onRecipientChange = (value: string) => {
     setField("recipient", value);
     inputsChanged();
+  };
+  // a field that was left says what is wrong with it (the address itself as the preview would)
+  const onRecipientBlur = () => {
+    const value = form.getValues("recipient");
+    if (value.trim() === "") return;
+    void form.trigger("recipient").then((valid) => {
+      if (!valid || form.getValues("recipient") !== value) return;
+      const type = form.getValues("transferType");
+      const network = configuredNetwork !== undefined && isBitcoinNetwork(configuredNetwork) ? configuredNetwork : undefined;
+      const known = type === "private" || network !== undefined ? recipientValid(type, value, network) : BITCOIN_NETWORKS.some((n) => recipientValid(type, value, n));
+      if (!known) form.setError("recipient", { message: type === "private" ? INVALID_PRIVATE_RECIPIENT : INVALID_BITCOIN_RECIPIENT });
+    });
+  };
+  const onAmountBlur = () => {
+    if (form.getValues("amount") !== "") void form.trigger("amount");
   };
   const onAmountChange = (value: string) => {
     setField("amount", value);
@@ -676,6 +702,8 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
           onFundingChange={onFundingChange}
           onRecipientChange={onRecipientChange}
           onAmountChange={onAmountChange}
+          onRecipientBlur={onRecipientBlur}
+          onAmountBlur={onAmountBlur}
           onCurrencyChange={onCurrencyChange}
           onFiatChange={onFiatChange}
           onTierChange={onTierChange}
