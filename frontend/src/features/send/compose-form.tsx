@@ -17,6 +17,7 @@ import { ENTRY_FIAT_CURRENCIES } from "./fiat-conversion";
 import type { FundsCheck } from "./use-funds-check";
 import { sendText } from "./send-texts";
 import { satsFigure } from "./amounts";
+import { nameChain } from "./external-network";
 
 export interface ComposeFormProps {
   values: { transferType: TransferType; amount: string; recipient: string };
@@ -45,6 +46,8 @@ export interface ComposeFormProps {
   onTypeChange: (type: TransferType) => void;
   onFundingChange: (source: ExternalFundingSource) => void;
   onRecipientChange: (value: string) => void;
+  /** The chain external payments go to (its name replaces "Mainnet" on a test network). */
+  chain?: string;
   /** The recipient field was left: its message, if any, is shown. */
   onRecipientBlur?: () => void;
   /** The amount field was left: its message, if any, is shown. */
@@ -209,8 +212,8 @@ export function ComposeForm(props: ComposeFormProps) {
                     disabled={props.busy}
                     onSelect={() => props.onFundingChange("private-first")}
                     icon={<Shield aria-hidden="true" className="size-5" />}
-                    title={sendText(locale, "fundingPrivateFirst")}
-                    description={sendText(locale, "fundingPrivateFirstDescription")}
+                    title={nameChain(sendText(locale, "fundingPrivateFirst"), props.chain)}
+                    description={nameChain(sendText(locale, "fundingPrivateFirstDescription"), props.chain)}
                   />
                   <TypeCard
                     testId="funding-mainnet-only"
@@ -218,8 +221,8 @@ export function ComposeForm(props: ComposeFormProps) {
                     disabled={props.busy}
                     onSelect={() => props.onFundingChange("mainnet-only")}
                     icon={<Bitcoin aria-hidden="true" className="size-5" />}
-                    title={sendText(locale, "fundingMainnetOnly")}
-                    description={sendText(locale, "fundingMainnetOnlyDescription")}
+                    title={nameChain(sendText(locale, "fundingMainnetOnly"), props.chain)}
+                    description={nameChain(sendText(locale, "fundingMainnetOnlyDescription"), props.chain)}
                   />
                 </div>
               </fieldset>

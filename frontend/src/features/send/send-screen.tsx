@@ -703,6 +703,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
           onRecipientChange={onRecipientChange}
           onAmountChange={onAmountChange}
           onRecipientBlur={onRecipientBlur}
+          chain={status?.chain}
           onAmountBlur={onAmountBlur}
           onCurrencyChange={onCurrencyChange}
           onFiatChange={onFiatChange}

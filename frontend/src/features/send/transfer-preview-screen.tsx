@@ -14,6 +14,7 @@ import type { PreviewKind } from "./preview-flow";
 import { routeSplitText } from "./route-split-text";
 import type { TransferPreview } from "./transfer-preview";
 import { BUILT_IN_TIERS } from "./fee-tiers";
+import { nameChain } from "./external-network";
 
 const BUILT_IN_TIER_IDS: ReadonlySet<string> = new Set(BUILT_IN_TIERS.map((tier) => String(tier.id)));
 
@@ -64,6 +65,7 @@ export function TransferPreviewScreen(props: TransferPreviewScreenProps) {
     props.reviewedRoute === undefined
       ? undefined
       : routeSplitText(props.reviewedRoute.quote as unknown as Parameters<typeof routeSplitText>[0]);
+  const splitShown = split === undefined ? undefined : nameChain(split, props.network);
   const isPrivate = preview.transferType === "private";
   const recipientPositive = isSatsText(preview.amountSats) && BigInt(preview.amountSats) > 0n;
   const recipient = client ? approvalRecipient(payload!).address : recipientPositive ? props.recipient : "...";
@@ -106,9 +108,9 @@ export function TransferPreviewScreen(props: TransferPreviewScreenProps) {
           <h1 id="send-preview-title" className="text-xl font-semibold">
             {tx("txTransferDetails")}
           </h1>
-          {split !== undefined && (
+          {splitShown !== undefined && (
             <p data-testid="route-split" className="rounded-md bg-muted p-3 text-sm">
-              {split}
+              {splitShown}
             </p>
           )}
           <dl data-testid="preview-details">
