@@ -125,6 +125,18 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     expect(await stored(`velmorant.pending-send.v1.${walletId}`)).toBeNull();
   });
 
+  it("closes the dialog on a lock and submits nothing", async () => {
+    const before = await submissions();
+    await fundsCheck("ready");
+    await openVaultDialog("private");
+    await clickable("vault-authorize");
+    await typeInto(await shown("vault-password"), PASSWORD);
+    await page.call("bridge", "lock");
+    await gone("vault-authorization-dialog", "the dialog to close on the lock");
+    expect(mine(await submissions(), before)).toEqual({});
+    expect(await stored(`velmorant.pending-send.v1.${walletId}`)).toBeNull();
+  });
+
   /**
    * Tries the right password in the open dialog until it is taken: a try within the lockout after
    * the wrong one is refused with the lockout's text and the seconds left, and the dialog stays.
@@ -177,18 +189,6 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     } finally {
       if (enrolled !== undefined) await control("totp", { walletId, enrolled: false });
     }
-  });
-
-  it("closes the dialog on a lock and submits nothing", async () => {
-    const before = await submissions();
-    await fundsCheck("ready");
-    await openVaultDialog("private");
-    await clickable("vault-authorize");
-    await typeInto(await shown("vault-password"), PASSWORD);
-    await page.call("bridge", "lock");
-    await gone("vault-authorization-dialog", "the dialog to close on the lock");
-    expect(mine(await submissions(), before)).toEqual({});
-    expect(await stored(`velmorant.pending-send.v1.${walletId}`)).toBeNull();
   });
 
   it("sends a private transfer with the vault password and an authenticator code, once, to its receipt", async () => {
