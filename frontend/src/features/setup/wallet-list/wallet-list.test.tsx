@@ -117,6 +117,8 @@ describe("wallet list", () => {
   });
 
   it("an unlock refused during the lockout says so in the user's language, with the seconds left", async () => {
+    // the page's clock stands still: the wait it counted from the wrong password is still running
+    vi.spyOn(Date, "now").mockReturnValue(1_000_000);
     wallets = [walletRecord(0)];
     show();
     await userEvent.click(await screen.findByRole("button", { name: "Open Wallet" }));
