@@ -109,7 +109,14 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
     await clickEnabled("submit-preview");
     await waitVisible(session.driver, byScreen("send-preview"), "the client-signed preview", 30_000);
     expect(await (await shown("preview-recipient-amount")).getText()).toContain("150,000 sats");
-    expect(await (await shown("preview-network")).getText()).toContain("(test network)");
+    // the test network named once, and the approval's expiry written in one time format
+    expect(await (await shown("preview-network")).getText()).toBe("Local test network (Regtest)");
+    expect(await (await shown("preview-service-fee")).getText()).not.toContain("-");
+    const details = await (await shown("preview-details")).getText();
+    const expiryTime = /Approval expires (.+)$/m.exec(details)?.[1];
+    const expiryRow = /Approval expiry\s*\n(.+)$/m.exec(details)?.[1];
+    expect(expiryTime).toBeDefined();
+    expect(expiryRow?.endsWith(expiryTime!)).toBe(true);
     // 200,000 and 100,000 sats of coins: the larger pays 150,000 and a fee of 282 (one input, two outputs at 2 sat/vB).
     expect(await (await shown("preview-miner-fee")).getText()).toContain("282 sats");
     expect(await (await shown("preview-change")).getText()).toContain("0.00049718 BTC");
