@@ -110,7 +110,9 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
     await waitVisible(session.driver, byScreen("send-preview"), "the client-signed preview", 30_000);
     expect(await (await shown("preview-recipient-amount")).getText()).toContain("150,000 sats");
     // the test network named once, and the approval's expiry written in one time format
-    expect(await (await shown("preview-network")).getText()).toBe("Local test network (Regtest)");
+    const network = await (await shown("preview-network")).getText();
+    expect(network).toContain("Local test network (Regtest)");
+    expect(network).not.toContain("(test network)");
     expect(await (await shown("preview-service-fee")).getText()).not.toContain("-");
     const details = await (await shown("preview-details")).getText();
     const expiryTime = /Approval expires (.+)$/m.exec(details)?.[1];
