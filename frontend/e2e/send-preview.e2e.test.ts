@@ -114,11 +114,12 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
     expect(network).toContain("Local test network (Regtest)");
     expect(network).not.toContain("(test network)");
     expect(await (await shown("preview-service-fee")).getText()).not.toContain("-");
-    const details = await (await shown("preview-details")).getText();
-    const expiryTime = /Approval expires (.+)$/m.exec(details)?.[1];
-    const expiryRow = /Approval expiry\s*\n(.+)$/m.exec(details)?.[1];
-    expect(expiryTime).toBeDefined();
-    expect(expiryRow?.endsWith(expiryTime!)).toBe(true);
+    // the approval's expiry in one time format: the settlement row's time is the expiry row's
+    const times = await script<string[]>(`
+      return [...document.querySelectorAll('[data-testid=preview-details] dd')].map((dd) => dd.textContent ?? '');`);
+    const settlement = times.find((text) => text.startsWith("Approval expires "));
+    expect(settlement).toBeDefined();
+    expect(times.some((text) => text !== settlement && text.endsWith(settlement!.slice("Approval expires ".length)))).toBe(true);
     // 200,000 and 100,000 sats of coins: the larger pays 150,000 and a fee of 282 (one input, two outputs at 2 sat/vB).
     expect(await (await shown("preview-miner-fee")).getText()).toContain("282 sats");
     expect(await (await shown("preview-change")).getText()).toContain("0.00049718 BTC");
