@@ -385,8 +385,7 @@ export function ComposeForm(props: ComposeFormProps) {
               </fieldset>
             )}
 
-            {/* the check and the primary button stay in view while the form scrolls */}
-            <div className="sticky bottom-0 z-10 -mx-2 flex flex-col gap-3 bg-card px-2 pt-2 pb-1" data-testid="compose-actions">
+            <div className="flex flex-col gap-3" data-testid="compose-actions">
               <FundsCheckLine check={props.check} fingerprint={props.fingerprint} onRetry={props.onRetry} onOpenNotice={props.onOpenNotice} />
 
               <Button type="submit" data-testid="submit-preview" disabled={!props.submitEnabled || noTier}>
