@@ -5,11 +5,12 @@ Measures, for the program (a test build) and for the bare GTK + WebKit baseline 
 loads the same embedded page, the time from exec to the page's first script sending its first
 message (each start in a fresh home, so WebKit's caches and storage are empty), and the
 proportional set size (PSS) of each process tree once started. With --first-screen it also
-measures, in the same run, the time from the program's start to its first interactive screen
-(the setup menu of a fresh profile with its first card focusable): the program is started by
-WebKitWebDriver in a fresh home whose GTK settings switch animations off (so the page prefers
-reduced motion and the start intro does not hide the cost), and the page's own performance mark
-gives the moment. Needs a display (see coldstart.sh, which provides Xvfb).
+measures, in the same run, the time from the program's exec to its first interactive screen
+(the first screen of a fresh profile the user can act on), with the program started directly,
+as a user starts it: a fresh home whose GTK settings switch animations off (so the page prefers
+reduced motion and the start intro does not hide the cost), and the test build's start-up probe
+reporting the wall-clock time of the page's first-interactive mark. Needs a display (see
+coldstart.sh, which provides Xvfb) and, for the first screen, the stand-in service.
 """
 import argparse
 import json
@@ -21,9 +22,6 @@ import statistics
 import subprocess
 import tempfile
 import time
-import urllib.request
-
-FIRST_INTERACTIVE_MARK = "velmorant:first-interactive"
 
 def descendants(pid):
     out, todo = [], [pid]
@@ -65,114 +63,82 @@ def stop_group(proc):
         proc.wait()
 
 
-def start_once(program, timeout):
-    home = tempfile.mkdtemp(prefix="velmorant-coldstart-")
+def read_line(fd, deadline):
+    """One line from the probe pipe, or None when the time runs out or the pipe closes first."""
+    data = b""
+    while not data.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        if left <= 0:
+            return None
+        ready, _, _ = select.select([fd], [], [], left)
+        if not ready:
+            return None
+        chunk = os.read(fd, 1)
+        if chunk == b"":
+            return None
+        data += chunk
+    return data.decode().strip()
+
+
+def fresh_home(prefix, quiet_animations=False):
+    home = tempfile.mkdtemp(prefix=prefix)
     run = os.path.join(home, "run")
     os.mkdir(run, 0o700)
-    read_fd, write_fd = os.pipe()
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
-               XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_RUNTIME_DIR=run,
-               VELMORANT_STARTUP_PROBE_FD=str(write_fd))
+               XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_RUNTIME_DIR=run)
+    if quiet_animations:
+        gtk = os.path.join(home, "config", "gtk-3.0")
+        os.makedirs(gtk)
+        with open(os.path.join(gtk, "settings.ini"), "w") as f:
+            f.write("[Settings]\ngtk-enable-animations=0\n")
+    return home, env
+
+
+def launch(program, env):
+    """Starts the program directly with the probe pipe; answers the process, the pipe and the exec time."""
+    read_fd, write_fd = os.pipe()
+    env = dict(env, VELMORANT_STARTUP_PROBE_FD=str(write_fd))
+    began_epoch = time.time()
     began = time.perf_counter()
     proc = subprocess.Popen([program], env=env, pass_fds=(write_fd,), start_new_session=True,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
+    return proc, read_fd, began, began_epoch
+
+
+def start_once(program, timeout):
+    home, env = fresh_home("velmorant-coldstart-")
+    proc, read_fd, began, _ = launch(program, env)
     try:
-        ready, _, _ = select.select([read_fd], [], [], timeout)
-        if not ready or os.read(read_fd, 16) != b"ready\n":
+        if read_line(read_fd, time.monotonic() + timeout) != "ready":
             raise RuntimeError(f"{program} did not report its first page script within {timeout}s")
         elapsed_ms = (time.perf_counter() - began) * 1000.0
         time.sleep(1.0)  # let the page settle before reading memory
         pids = descendants(proc.pid)
         return elapsed_ms, pss_kib(pids), len(pids)
     finally:
-        os.close(read_fd)
         stop_group(proc)
+        os.close(read_fd)
         shutil.rmtree(home, ignore_errors=True)
 
 
-def clock_ticks_epoch(pid):
-    """The process's start time, in seconds since the epoch (clock-tick resolution)."""
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    start_ticks = int(fields[19])
-    with open("/proc/stat") as f:
-        boot = next(int(line.split()[1]) for line in f if line.startswith("btime "))
-    return boot + start_ticks / os.sysconf("SC_CLK_TCK")
-
-
-def webdriver(url, method, path, body=None, timeout=30):
-    data = None if body is None else json.dumps(body).encode()
-    request = urllib.request.Request(url + path, data=data, method=method,
-                                     headers={"content-type": "application/json"})
-    with urllib.request.urlopen(request, timeout=timeout) as reply:
-        return json.loads(reply.read() or b"null")
-
-
-def free_port():
-    import socket
-    with socket.socket() as sock:
-        sock.bind(("127.0.0.1", 0))
-        return sock.getsockname()[1]
-
-
-def first_screen_once(program, driver_command, timeout):
-    """Milliseconds from the program's start to its first interactive screen."""
-    home = tempfile.mkdtemp(prefix="velmorant-firstscreen-")
-    run = os.path.join(home, "run")
-    os.mkdir(run, 0o700)
-    gtk = os.path.join(home, "config", "gtk-3.0")
-    os.makedirs(gtk)
-    with open(os.path.join(gtk, "settings.ini"), "w") as f:
-        f.write("[Settings]\ngtk-enable-animations=0\n")
-    env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
-               XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_CONFIG_HOME=os.path.join(home, "config"),
-               XDG_RUNTIME_DIR=run)
-    port = free_port()
-    url = f"http://127.0.0.1:{port}"
-    driver = subprocess.Popen([driver_command, f"--port={port}"], env=env, start_new_session=True,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    session = None
+def first_screen_once(program, timeout):
+    """Milliseconds from the program's exec to its first interactive screen, and to its first page script."""
+    home, env = fresh_home("velmorant-firstscreen-", quiet_animations=True)
+    proc, read_fd, began, began_epoch = launch(program, env)
     try:
         deadline = time.monotonic() + timeout
-        while True:
-            try:
-                webdriver(url, "GET", "/status", timeout=1)
-                break
-            except OSError:
-                if time.monotonic() > deadline:
-                    raise RuntimeError("WebKitWebDriver did not start")
-                time.sleep(0.05)
-        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": program, "args": ["--automation"]}}}}
-        session = webdriver(url, "POST", "/session", caps, timeout)["value"]["sessionId"]
-        target = os.path.realpath(program)
-        started = None
-        for pid in descendants(driver.pid):
-            try:
-                if os.path.realpath(f"/proc/{pid}/exe") == target:
-                    started = clock_ticks_epoch(pid)
-                    break
-            except OSError:
-                pass
-        if started is None:
-            raise RuntimeError("the program's process was not found")
-        script = ("const m = performance.getEntriesByName(arguments[0])[0];"
-                  "return m === undefined ? null : performance.timeOrigin + m.startTime;")
-        while True:
-            reply = webdriver(url, "POST", f"/session/{session}/execute/sync",
-                              {"script": script, "args": [FIRST_INTERACTIVE_MARK]})
-            if reply["value"] is not None:
-                return reply["value"] - started * 1000.0
-            if time.monotonic() > deadline:
-                raise RuntimeError(f"{program} showed no interactive screen within {timeout}s")
-            time.sleep(0.05)
+        if read_line(read_fd, deadline) != "ready":
+            raise RuntimeError(f"{program} did not report its first page script within {timeout}s")
+        script_ms = (time.perf_counter() - began) * 1000.0
+        line = read_line(read_fd, deadline)
+        if line is None or not line.startswith("interactive "):
+            raise RuntimeError(f"{program} showed no interactive screen within {timeout}s")
+        return float(line.split()[1]) - began_epoch * 1000.0, script_ms
     finally:
-        if session is not None:
-            try:
-                webdriver(url, "DELETE", f"/session/{session}", timeout=10)
-            except OSError:
-                pass
-        stop_group(driver)
+        stop_group(proc)
+        os.close(read_fd)
         shutil.rmtree(home, ignore_errors=True)
 
 
@@ -184,7 +150,6 @@ def main():
     parser.add_argument("--timeout", type=float, default=30.0)
     parser.add_argument("--first-screen", action="store_true",
                         help="also time the first interactive screen (needs the stand-in service running)")
-    parser.add_argument("--webdriver", default="WebKitWebDriver")
     args = parser.parse_args()
 
     start_once(args.baseline, args.timeout)  # warm the file cache for both
@@ -198,7 +163,7 @@ def main():
             times[name].append(ms)
             memory[name].append((pss, count))
         if args.first_screen:
-            first_screen.append(first_screen_once(args.program, args.webdriver, args.timeout))
+            first_screen.append(first_screen_once(args.program, args.timeout))
 
     program_ms = statistics.median(times["program"])
     baseline_ms = statistics.median(times["baseline"])
@@ -208,10 +173,12 @@ def main():
     print(f"  baseline (floor)   {baseline_ms:8.1f} ms")
     print(f"  ratio              {ratio:8.2f}   (target at most 1.25)")
     if first_screen:
-        screen_ms = statistics.median(first_screen)
-        print(f"start to the first interactive screen (setup menu, first card focusable; median of {args.runs}):")
-        print(f"  velmorant_desktop  {screen_ms:8.1f} ms")
-        print(f"  ratio to the bare-page boot {screen_ms / program_ms:5.2f}   (target at most 1.5; printed, not enforced)")
+        screen_ms = statistics.median(ms for ms, _ in first_screen)
+        script_ms = statistics.median(ms for _, ms in first_screen)
+        print(f"exec to the first interactive screen, direct launch (median of {args.runs}):")
+        print(f"  velmorant_desktop  {screen_ms:8.1f} ms   (its first page script at {script_ms:.1f} ms)")
+        print(f"  bare page (floor)  {baseline_ms:8.1f} ms")
+        print(f"  ratio              {screen_ms / baseline_ms:8.2f}   (target at most 1.5; printed, not enforced)")
     p_pss, p_n = memory["program"][-1]
     b_pss, b_n = memory["baseline"][-1]
     print("resident memory after start (PSS of the process tree):")

@@ -4,8 +4,9 @@
 # compiled only there):
 #   bash bench/coldstart.sh [build-dir]     (default build/release, as CI's step 10 makes it)
 # With the stand-in service's keys in build/standin-keys.json (VELMORANT_STANDIN_KEYS) it also
-# times the first interactive screen: the stand-in answers the access gate's region check on the
-# build's loopback port (VELMORANT_STANDIN_PORT, default 8787; one already listening there is used).
+# times the first interactive screen of a direct launch, beside the bare page: the stand-in
+# answers the access gate's region check on the build's loopback port (VELMORANT_STANDIN_PORT,
+# default 8787; one already listening there is used).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/release}"
@@ -28,7 +29,7 @@ trap cleanup EXIT
 keys="${VELMORANT_STANDIN_KEYS:-build/standin-keys.json}"
 port="${VELMORANT_STANDIN_PORT:-8787}"
 health="http://127.0.0.1:$port/api/healthz"
-if [ -f "$keys" ] && command -v WebKitWebDriver >/dev/null; then
+if [ -f "$keys" ]; then
   if ! curl -fsS "$health" >/dev/null 2>&1; then
     [ -d service-standin/node_modules ] || (cd service-standin && npm ci --no-audit --no-fund --loglevel=error)
     node service-standin/server.mjs --keys "$keys" --port "$port" >/dev/null 2>&1 &

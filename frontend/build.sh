@@ -19,8 +19,11 @@ if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modu
   npm ci --no-audit --no-fund
 fi
 if [ -n "$out" ]; then
+  # The desktop build's steps of `npm run build`, quietly: the table check without its review
+  # list of texts identical to English (`npm run check-tables` shows it), then Vite's warnings only.
   mkdir -p "$out"
-  npm run --silent build -- --logLevel warn --outDir "$(cd "$out" && pwd)" --emptyOutDir
+  node scripts/check-locale-tables.mjs --quiet
+  node_modules/.bin/vite build --logLevel warn --outDir "$(cd "$out" && pwd)" --emptyOutDir
 else
   npm run build
 fi

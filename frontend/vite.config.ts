@@ -1,5 +1,6 @@
 /// <reference types="vitest/config" />
 import { mkdirSync, writeFileSync } from "node:fs";
+import { availableParallelism } from "node:os";
 import { resolve } from "node:path";
 import tailwindcss from "@tailwindcss/vite";
 import { fileURLToPath } from "node:url";
@@ -60,7 +61,17 @@ export default defineConfig({
     assetsDir: "assets",
     target: "es2022",
     sourcemap: false,
+    // Sizes are held by the gzipped budgets of `npm run size`, per chunk role; Vite's own
+    // 500 kB note on the application chunk would only repeat that on every build.
+    chunkSizeWarningLimit: 1024,
     rollupOptions: {
+      // Dependencies' own notes to the bundler ("use client" directives, annotations in comments
+      // it cannot place) are theirs to mend and change nothing in the page; ours still show.
+      onwarn(warning, warn) {
+        const fromDependency = warning.id?.includes("/node_modules/") ?? false;
+        if (fromDependency && (warning.code === "MODULE_LEVEL_DIRECTIVE" || warning.code === "INVALID_ANNOTATION")) return;
+        warn(warning);
+      },
       // The contact book's operations are built as a module of their own with their exports
       // kept: the screens that show contacts load it, and so do the end-to-end tests.
       input: {
@@ -90,8 +101,17 @@ export default defineConfig({
     include: ["src/**/*.test.ts", "src/**/*.test.tsx", "scripts/**/*.test.ts"],
     environment: "node",
     setupFiles: ["src/testing/setup.ts"],
-    // Rendering tests drive real primitives; a loaded two-core runner needs more than the default 5 s.
-    testTimeout: 20000,
+    // Worker threads start faster than forked processes; one worker per core the run may use (the
+    // default leaves one core idle, which on two cores halves the speed). Files that change the
+    // process's time zone run in a process of their own: threads share one.
+    pool: "threads",
+    poolMatchGlobs: [["src/features/activity/activity-query.test.ts", "forks"]],
+    maxWorkers: Math.max(1, Number(process.env.JOBS) || availableParallelism()),
+    minWorkers: 1,
+    // Time limits only for a hang: waits end on their condition, and a loaded two-core runner can
+    // be many times slower than an idle one.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
     restoreMocks: true,
     unstubGlobals: true,
   },

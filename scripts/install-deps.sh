@@ -16,7 +16,7 @@ PACKAGES=(
   # key protection (Secret Service) and its test daemon
   libsecret-1-dev gnome-keyring dbus dbus-x11 libglib2.0-bin
   # desktop shell
-  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli webkit2gtk-driver xvfb xauth
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli webkit2gtk-driver xvfb xauth x11-utils
   # updater
   libcurl4-openssl-dev libarchive-dev minisign openssl ca-certificates
   # word list source and front end

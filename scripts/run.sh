@@ -3,10 +3,13 @@
 # A second run with nothing changed builds nothing (the build tree build/app is kept).
 #
 # By default this is a demo: the page talks to a local stand-in service (service-standin/, on
-# 127.0.0.1:8787, regtest), which this script starts and stops with the window. The stand-in is
-# test and demo infrastructure, not a real wallet service. To build against a real service, set
-# VELMORANT_API_ORIGIN=https://… and its three public keys (VELMORANT_SEND_AUTHORIZATION_KEY,
-# VELMORANT_RESTORE_GRANT_KEY, VELMORANT_PROFILE_POLICY_KEY, 64 hex each); no stand-in starts then.
+# 127.0.0.1:8787, regtest), which this script starts and stops with the window and which gives
+# each new wallet demo funds. The stand-in is test and demo infrastructure, not a real wallet
+# service. The demo build keeps its wallets in a data folder of its own (velmorant-demo beside
+# where an installed copy keeps its own) and labels its keyring items as the demo's. To build
+# against a real service, set VELMORANT_API_ORIGIN=https://… and its three public keys
+# (VELMORANT_SEND_AUTHORIZATION_KEY, VELMORANT_RESTORE_GRANT_KEY, VELMORANT_PROFILE_POLICY_KEY,
+# 64 hex each); no stand-in starts then. JOBS sets the build's parallelism (default: every core).
 #
 # On a desktop session the window uses that session's display and keyring. On a machine with no
 # display (no DISPLAY or WAYLAND_DISPLAY) it starts a virtual display (Xvfb) and a private D-Bus
@@ -19,12 +22,20 @@ bash scripts/install-deps.sh
 readonly DEMO_ORIGIN="http://127.0.0.1:8787"
 readonly DEMO_NOTICE="Demo mode: a local stand-in service on regtest, not a real wallet service."
 api_origin="${VELMORANT_API_ORIGIN:-$DEMO_ORIGIN}"
+jobs="${JOBS:-$(nproc)}"
+[[ "$jobs" =~ ^[1-9][0-9]{0,3}$ ]] || { echo "JOBS must be a number of parallel build jobs, not \"$jobs\"." >&2; exit 2; }
 cmake_args=(-DCMAKE_BUILD_TYPE=Release -DVELMORANT_BUILD_TESTS=OFF -DVELMORANT_BUILD_BENCH=OFF)
 demo=0
 mkdir -p build/app
 if [ "$api_origin" = "$DEMO_ORIGIN" ]; then
   demo=1
-  (cd service-standin && npm ci --no-audit --no-fund --silent)
+  cmake_args+=(-DVELMORANT_DEMO=ON)
+  # Installed once, and again only when its lock file changed (a second start needs no network).
+  if [ ! -f service-standin/node_modules/.package-lock.json ] ||
+     [ service-standin/package-lock.json -nt service-standin/node_modules/.package-lock.json ]; then
+    echo "Installing the stand-in's packages…"
+    (cd service-standin && npm ci --no-audit --no-fund --silent)
+  fi
   # The demo's keys: generated once into the build tree (mode 0600), never committed.
   while IFS= read -r setting; do cmake_args+=("-D$setting"); done < <(node service-standin/keys.mjs build/app/standin-keys.json)
 elif [[ "$api_origin" =~ ^https://[A-Za-z0-9.-]+(:[0-9]+)?$ ]]; then
@@ -43,13 +54,29 @@ fi
 cmake_args+=("-DVELMORANT_API_ORIGIN=$api_origin")
 # Configured once (and again only when these settings change); after that the build alone
 # decides what is out of date (CMake re-runs itself when a CMakeLists.txt changed), so a second
-# run with nothing changed builds nothing.
+# run with nothing changed builds nothing. CMake's own messages go to build/app/configure.log
+# (shown when configuring fails).
 if [ ! -f build/app/build.ninja ] || [ "$(cat build/app/.run-configure 2>/dev/null)" != "${cmake_args[*]}" ]; then
-  cmake -S . -B build/app -G Ninja "${cmake_args[@]}"
+  echo "Configuring the build in build/app (its messages: build/app/configure.log)…"
+  if ! cmake -S . -B build/app -G Ninja "${cmake_args[@]}" >build/app/configure.log 2>&1; then
+    cat build/app/configure.log >&2
+    exit 1
+  fi
   printf '%s' "${cmake_args[*]}" > build/app/.run-configure
 fi
-cmake --build build/app -j "$(nproc)"
+if [ -f build/app/desktop/velmorant_desktop ]; then
+  echo "Building what changed…"
+else
+  echo "Building Velmorant and its front end (the first build takes several minutes)…"
+fi
+cmake --build build/app -j "$jobs"
 program="$PWD/build/app/desktop/velmorant_desktop"
+
+# Where the program keeps its data: its folder under $XDG_DATA_HOME (when absolute) or
+# ~/.local/share; the demo's folder is velmorant-demo.
+data_home="$HOME/.local/share"
+[[ "${XDG_DATA_HOME:-}" = /* ]] && data_home="$XDG_DATA_HOME"
+if [ "$demo" = 1 ]; then data_dir="$data_home/velmorant-demo"; else data_dir="$data_home/systems.quorvast.velmorant"; fi
 
 standin_pid=""
 stop_standin() {
@@ -63,8 +90,13 @@ trap stop_standin EXIT
 
 if [ "$demo" = 1 ]; then
   echo "$DEMO_NOTICE"
+  echo "Each new wallet gets demo funds: 0.05 regtest BTC in its Private balance and 0.02 on its first receive address."
+  echo "The demo's wallets, contacts and page storage: $data_dir (keyring items: \"Velmorant Demo protected key\")."
+  # What the stand-in says on standard output (its start, each wallet's demo funds) shows here
+  # and goes to its log with the rest.
   standin_log="build/app/standin.log"
-  node service-standin/server.mjs --keys build/app/standin-keys.json >"$standin_log" 2>&1 &
+  : >"$standin_log"
+  node service-standin/server.mjs --keys build/app/standin-keys.json --demo 2>>"$standin_log" > >(tee -a "$standin_log") &
   standin_pid=$!
   # Ready once this stand-in says it listens; a busy port ends the demo with the stand-in's reason.
   for _ in $(seq 1 100); do
@@ -77,7 +109,7 @@ if [ "$demo" = 1 ]; then
     standin_pid=""
     exit 1
   fi
-  echo "$(head -n 1 "$standin_log") (its log: $standin_log)"
+  echo "(the stand-in's log: $standin_log)"
 fi
 
 status=0
@@ -86,16 +118,24 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exit "$status"
 fi
 
-# Headless: the keyring's own password protects its file under ~/.local/share/keyrings. It is
+# Headless: a private keyring, whose own password protects its file: under the demo's folder
+# (<data folder>/keyrings) for the demo, else under ~/.local/share/keyrings. The password is
 # handed to gnome-keyring-daemon on a pipe (fd 3) and is in no process's environment: the
 # variable is unset before any helper starts, and only the keyring daemon gets the pipe.
+if [ "$demo" = 1 ]; then
+  keyring_data_home="$data_dir"
+  keyring_what="this demo's private keyring"
+else
+  keyring_data_home="$data_home"
+  keyring_what="the private keyring of this headless session"
+fi
 if [ -z "${VELMORANT_KEYRING_PASSWORD+x}" ]; then
   if [ -t 0 ]; then
-    read -r -s -p "Password for the private keyring of this headless session: " VELMORANT_KEYRING_PASSWORD
+    read -r -s -p "A password for $keyring_what (any text; the same one each run): " VELMORANT_KEYRING_PASSWORD
     echo
   else
     VELMORANT_KEYRING_PASSWORD=""
-    echo "note: VELMORANT_KEYRING_PASSWORD is not set; the private keyring is stored without a password of its own."
+    echo "note: VELMORANT_KEYRING_PASSWORD is not set; $keyring_what is stored without a password of its own."
   fi
 fi
 exec 3< <(printf '%s' "$VELMORANT_KEYRING_PASSWORD")
@@ -131,7 +171,8 @@ unset WAYLAND_DISPLAY
   dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 2>>"$log" 3<&-)
 export DBUS_SESSION_BUS_ADDRESS
 pids+=("$dbus_pid")
-gnome-keyring-daemon --unlock --components=secrets <&3 >>"$log" 2>&1
+mkdir -p -m 700 "$keyring_data_home"
+XDG_DATA_HOME="$keyring_data_home" gnome-keyring-daemon --unlock --components=secrets <&3 >>"$log" 2>&1
 exec 3<&-
 # The daemon takes its bus name a moment after it returns: wait for it (10 s at most). It
 # outlives the bus, so its process is asked for and stopped at the end too.

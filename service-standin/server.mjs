@@ -1,8 +1,9 @@
 #!/usr/bin/env node
 // @ts-check
 // The stand-in wallet service: test and demo infrastructure, never the real wallet service.
-//   node service-standin/server.mjs --keys <key file> [--port 8787] [--control]
-// Listens on 127.0.0.1 only; in memory; stops on SIGINT or SIGTERM.
+//   node service-standin/server.mjs --keys <key file> [--port 8787] [--control] [--demo]
+// Listens on 127.0.0.1 only; in memory; stops on SIGINT or SIGTERM. With --demo, each new wallet
+// gets the demo's regtest funds, said on standard output.
 
 import { createServer } from "node:http";
 import { parseArgs } from "node:util";
@@ -17,6 +18,7 @@ const { values } = parseArgs({
     keys: { type: "string" },
     port: { type: "string", default: String(DEFAULT_PORT) },
     control: { type: "boolean", default: false },
+    demo: { type: "boolean", default: false },
   },
   strict: true,
 });
@@ -34,7 +36,9 @@ if (values.keys === undefined || values.keys === "") {
 const standin = createStandin({
   keys: ensureKeys(values.keys),
   control: values.control,
+  demoFunds: values.demo,
   log: (line) => console.error(`stand-in service: ${line}`),
+  announce: (line) => console.log(line),
 });
 const server = createServer(standin.listener);
 
@@ -51,7 +55,8 @@ server.on("error", (error) => {
 server.listen(port, HOST, () => {
   console.log(
     `Stand-in wallet service (test and demo only, not the real wallet service) on http://${HOST}:${port}` +
-      (values.control ? " with control endpoints" : ""),
+      (values.control ? " with control endpoints" : "") +
+      (values.demo ? "; demo funds for each new wallet" : ""),
   );
 });
 

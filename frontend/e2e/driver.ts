@@ -13,6 +13,11 @@ const { Executor, HttpClient } = require("selenium-webdriver/http") as typeof im
 
 export interface DriverSession {
   driver: WebDriver;
+  /** The program's process id (with a binary): the driver's child that runs it. */
+  pid?: number;
+  /** The driver's own process id. */
+  driverPid?: number;
+  /** Ends the WebDriver session, the driver and the program it started; waits until both have exited. */
   close: () => Promise<void>;
 }
 
@@ -57,28 +62,99 @@ async function waitForDriver(url: string, child: ChildProcess, timeoutMs: number
   throw new Error("WebKitWebDriver did not start");
 }
 
-/**
- * True while a process runs the given program (its first argument is that path); with a data
- * directory, only a process started with that XDG_DATA_HOME counts.
- */
-export function programRunning(binary: string, dataHome?: string): boolean {
-  for (const entry of readdirSync("/proc")) {
-    if (!/^[0-9]+$/.test(entry)) continue;
-    try {
-      if (readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0")[0] !== binary) continue;
-      if (dataHome === undefined) return true;
-      if (readFileSync(`/proc/${entry}/environ`, "utf8").split("\0").includes(`XDG_DATA_HOME=${dataHome}`)) return true;
-    } catch {
-      // the process ended meanwhile
-    }
+const PROGRAM_EXIT_MS = 120_000;
+// How long a program whose session ended may take to exit by itself before it is ended.
+const PROGRAM_GRACE_MS = 30_000;
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function readProc(pid: number | string, file: string): string | undefined {
+  try {
+    return readFileSync(`/proc/${pid}/${file}`, "utf8");
+  } catch {
+    return undefined; // the process ended meanwhile
   }
-  return false;
 }
 
-/** Waits until the program has exited, so the next session does not meet its single-instance lock. */
-export async function waitForExit(binary: string, timeoutMs: number): Promise<void> {
+/** Process ids running the given program (its first argument is that path) started with that XDG_DATA_HOME. */
+export function programPids(binary: string, dataHome: string): number[] {
+  const pids: number[] = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^[0-9]+$/.test(entry) || !alive(Number(entry))) continue;
+    if (readProc(entry, "cmdline")?.split("\0")[0] !== binary) continue;
+    if (readProc(entry, "environ")?.split("\0").includes(`XDG_DATA_HOME=${dataHome}`)) pids.push(Number(entry));
+  }
+  return pids;
+}
+
+/** True while a process runs the given program on that data directory (XDG_DATA_HOME). */
+export function programRunning(binary: string, dataHome: string): boolean {
+  return programPids(binary, dataHome).length > 0;
+}
+
+/** Waits until no process runs the program on that data directory, so the next start does not meet its single-instance lock. */
+export async function waitForExit(binary: string, dataHome: string, timeoutMs = PROGRAM_EXIT_MS): Promise<void> {
   const deadline = Date.now() + timeoutMs;
-  while (programRunning(binary) && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 100));
+  while (programRunning(binary, dataHome)) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${binary} on ${dataHome} to exit`);
+    await sleep(100);
+  }
+}
+
+/** True while the process exists and is not a zombie. */
+function alive(pid: number): boolean {
+  const stat = readProc(pid, "stat");
+  if (stat === undefined) return false;
+  return stat.slice(stat.lastIndexOf(")") + 2, stat.lastIndexOf(")") + 3) !== "Z";
+}
+
+async function exited(pid: number, timeoutMs: number): Promise<boolean> {
+  const deadline = Date.now() + timeoutMs;
+  while (alive(pid)) {
+    if (Date.now() > deadline) return false;
+    await sleep(100);
+  }
+  return true;
+}
+
+function signal(pid: number, name: NodeJS.Signals): void {
+  try {
+    process.kill(pid, name);
+  } catch {
+    // already gone
+  }
+}
+
+/** Ends a process: waits for it to exit by itself, then SIGTERM, then SIGKILL, each after a grace period. */
+async function endProcess(pid: number, graceMs: number, what: string): Promise<void> {
+  if (await exited(pid, graceMs)) return;
+  if (graceMs > 0) console.warn(`${what} (pid ${pid}) did not exit within ${graceMs} ms: ending it`);
+  signal(pid, "SIGTERM");
+  if (await exited(pid, 15_000)) return;
+  signal(pid, "SIGKILL");
+  if (!(await exited(pid, 15_000))) throw new Error(`process ${pid} did not end after SIGKILL`);
+}
+
+/** The program the driver started: its child running the binary (it appears once the session is open). */
+async function findProgram(driverPid: number, binary: string, timeoutMs: number): Promise<number | undefined> {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    for (const entry of readdirSync("/proc")) {
+      if (!/^[0-9]+$/.test(entry)) continue;
+      const stat = readProc(entry, "stat");
+      if (stat === undefined) continue;
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (parent === driverPid && readProc(entry, "cmdline")?.split("\0")[0] === binary) return Number(entry);
+    }
+    if (Date.now() > deadline) return undefined;
+    await sleep(100);
+  }
+}
+
+function withTimeout<T>(promise: Promise<T>, ms: number): Promise<T> {
+  return Promise.race([
+    promise,
+    new Promise<T>((_, reject) => setTimeout(() => reject(new Error(`no answer in ${ms} ms`)), ms).unref()),
+  ]);
 }
 
 export async function openSession(options: SessionOptions = {}): Promise<DriverSession> {
@@ -88,24 +164,46 @@ export async function openSession(options: SessionOptions = {}): Promise<DriverS
     stdio: ["ignore", "inherit", "inherit"],
   });
   const url = `http://127.0.0.1:${port}`;
+  const driverPid = child.pid;
+  let program: number | undefined;
+  let closed = false;
+  // Ends the driver, then the program it started (which ends by itself once its automation session
+  // is gone), each with a grace period before SIGTERM and SIGKILL.
+  const end = async () => {
+    if (closed) return;
+    closed = true;
+    if (driverPid !== undefined) await endProcess(driverPid, child.exitCode !== null ? 0 : 10_000, "WebKitWebDriver").catch(() => {});
+    const dataHome = (options.env ?? process.env).XDG_DATA_HOME;
+    const programs = program !== undefined ? [program] : options.binary !== undefined && dataHome !== undefined ? programPids(options.binary, dataHome) : [];
+    for (const pid of programs) await endProcess(pid, PROGRAM_GRACE_MS, options.binary ?? "the program");
+  };
   try {
-    await waitForDriver(url, child, 15000);
+    await waitForDriver(url, child, 60_000);
     const capabilities = new Capabilities();
     if (options.binary !== undefined) {
       capabilities.set("webkitgtk:browserOptions", { binary: options.binary, args: options.args ?? [] });
     }
     const driver = await WebDriver.createSession(new Executor(new HttpClient(url)), capabilities);
-    const session = {
+    if (options.binary !== undefined && driverPid !== undefined) {
+      program = await findProgram(driverPid, options.binary, 10_000);
+      const dataHome = (options.env ?? process.env).XDG_DATA_HOME;
+      if (program === undefined && dataHome !== undefined) program = programPids(options.binary, dataHome)[0];
+      if (program === undefined) throw new Error(`the driver started no ${options.binary}`);
+    }
+    const session: DriverSession = {
       driver,
+      pid: program,
+      driverPid,
       close: async () => {
+        if (closed) return;
         try {
-          await driver.quit();
+          // Deleting the session closes the window; a driver that does not answer is ended below.
+          await withTimeout(driver.quit(), 60_000);
         } catch {
           // the program may already have closed its window
-        } finally {
-          child.kill("SIGTERM");
-          if (options.binary !== undefined) await waitForExit(options.binary, 15000);
         }
+        child.kill("SIGTERM");
+        await end();
       },
     };
     if (options.binary !== undefined && options.acceptTerms !== false) {
@@ -119,6 +217,7 @@ export async function openSession(options: SessionOptions = {}): Promise<DriverS
     return session;
   } catch (error) {
     child.kill("SIGTERM");
+    await end();
     throw error;
   }
 }

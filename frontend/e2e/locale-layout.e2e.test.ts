@@ -35,6 +35,8 @@ const SCREENS = [
 describe.skipIf(binary === undefined || binary === "" || !reachable)("translated screens in the window", () => {
   let session: DriverSession;
   let page: ReturnType<typeof pageModules>;
+  /** The wallet the screens are shown with, created by the second test. */
+  let walletId = "";
 
   const script = <T>(code: string, ...args: unknown[]) => session.driver.executeScript<T>(code, ...args);
 
@@ -112,7 +114,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("translated
     );
     await page.call("bridge", "verifyRecoveryWords", staged.wallet.wallet_id, staged.verification_indices,
       staged.verification_indices.map((i) => staged.recovery_words[i - 1]));
-    const walletId = staged.wallet.wallet_id;
+    walletId = staged.wallet.wallet_id;
     await page.call("session", "getDesktopSession");
 
     const found: Record<string, string[]> = {};
@@ -130,5 +132,28 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("translated
       }
     }
     expect(found).toEqual({});
+  });
+
+  it("an English service announcement in the Arabic overview reads left to right, its full stop at its end", async () => {
+    await useLocale("ar");
+    // A reload starts a new page: unlock and sign in again.
+    await page.call("bridge", "lock").catch(() => undefined);
+    await page.call("bridge", "unlock", walletId, PASSWORD);
+    await page.call("session", "getDesktopSession");
+    await open("/");
+    const message = "Scheduled maintenance tonight. Payments may be delayed.";
+    await control("announcement", { announcement: { version: 7, state: "live", message } });
+    try {
+      await waitUntil(
+        async () => (await script<string | null>("return document.querySelector('[data-testid=announcement-banner] p')?.textContent ?? null;")) === message || undefined,
+        "the announcement",
+        60_000,
+      );
+      expect(await script<string>("return document.documentElement.dir;")).toBe("rtl");
+      expect(await script<string>("return getComputedStyle(document.querySelector('[data-testid=announcement-banner] p')).direction;")).toBe("ltr");
+      await saveScreenshot(session.driver, "locale-ar-english-announcement");
+    } finally {
+      await control("announcement", { announcement: null });
+    }
   });
 });

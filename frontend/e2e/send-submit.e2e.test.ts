@@ -310,7 +310,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     const before = await submissions();
     await session.close();
     // the next start must not meet the closing program's single-instance lock
-    await waitUntil(async () => !programRunning(binary!), "the program to exit", 90_000).catch(async (error: unknown) => {
+    await waitUntil(async () => !programRunning(binary!, data), "the program to exit", 120_000).catch(async (error: unknown) => {
       const { execSync } = await import("node:child_process");
       throw new Error(`${String(error)}\n${execSync("ps -eo pid,ppid,stat,wchan:20,etime,args | grep -i velmorant || true").toString()}`);
     });

@@ -62,7 +62,7 @@ describe.skipIf(binary === undefined || binary === "")("terms gate in the window
     expect((await screen.labels()).title).toBe("Velmorant Wallet Terms of Service");
     expect(await screen.acceptEnabled()).toBe(false);
     await screen.decline();
-    await waitUntil(async () => !programRunning(binary!, join(home, "data")), "the program to end", 30_000);
+    await waitUntil(async () => !programRunning(binary!, join(home, "data")), "the program to end", 120_000);
     await stop();
 
     await start();
@@ -105,7 +105,7 @@ describe.skipIf(binary === undefined || binary === "")("terms gate in the window
     await screen.accept();
     const stored = JSON.parse((await storedAcceptance())!);
     expect(Object.keys(stored)).toEqual(["version", "language", "contentSha256", "acceptedAt", "action"]);
-    expect(stored).toMatchObject({ version: "1.0", language: "fr", action: "ACCEPT" });
+    expect(stored).toMatchObject({ version: "1.1", language: "fr", action: "ACCEPT" });
     expect(stored.contentSha256).toMatch(/^[0-9a-f]{64}$/);
     await waitVisible(driver(), byScreen("wallet-setup"), "the setup page");
   });

@@ -123,7 +123,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     await driver().executeScript("document.documentElement.classList.replace('light', 'dark');");
     const question = await screens.remove(PASSWORD);
     expect(question).toBe(
-      "Remove “Phrase Wallet” from this Windows profile? Server history remains. Continue only after verifying the recovery backup.",
+      "Remove “Phrase Wallet” from this computer? Server history remains. Continue only after verifying the recovery backup.",
     );
     await visible(driver(), byTestId("setup-menu"), 30_000);
     expect(await listed()).toEqual([]);
@@ -152,14 +152,46 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     await control("totp", { walletId: wallets[0]!.walletId, enrolled: false });
   });
 
-  it("exports the open wallet's backup to a file named after the wallet", async () => {
+  it("exports the open wallet's backup to a file named after the wallet, only with the vault password", async () => {
     await openList();
     await screens.expand("Phrase Wallet");
     await screens.manage();
-    await fill(driver(), By.css('input[placeholder="New backup encryption password"]'), BACKUP_PASSWORD);
-    await fill(driver(), By.css('input[placeholder="Confirm backup password"]'), BACKUP_PASSWORD);
+    const field = (placeholder: string) => By.css(`form[aria-labelledby^="export-"] input[placeholder="${placeholder}"]`);
+    const alert = By.css('form[aria-labelledby^="export-"] [role="alert"]');
+    const exportWith = async (vaultPassword: string) => {
+      await fill(driver(), field("New backup encryption password"), BACKUP_PASSWORD);
+      await fill(driver(), field("Confirm backup password"), BACKUP_PASSWORD);
+      await fill(driver(), field("Vault Password"), vaultPassword);
+      await click(driver(), byButton("Download Encrypted Backup"));
+    };
+    // Without the vault password the export cannot be asked for.
+    await fill(driver(), field("New backup encryption password"), BACKUP_PASSWORD);
+    await fill(driver(), field("Confirm backup password"), BACKUP_PASSWORD);
+    expect(await (await visible(driver(), byButton("Download Encrypted Backup"))).isEnabled()).toBe(false);
+    // A wrong one is refused (and counted like a wrong unlock); every field is emptied.
+    await exportWith("Not-The-Vault-Password-1");
+    expect(await (await visible(driver(), alert, 60_000)).getText()).toBe("vault authentication failed");
+    for (const placeholder of ["New backup encryption password", "Confirm backup password", "Vault Password"]) {
+      expect(await (await visible(driver(), field(placeholder))).getAttribute("value")).toBe("");
+    }
+    expect(readdirSync(downloads).filter((name) => name.endsWith(".velmorant-wallet-backup.json"))).toEqual([]);
+    // The right one, once the short lockout of the wrong one has run out.
     const before = Date.now();
-    await click(driver(), byButton("Download Encrypted Backup"));
+    await waitFor(async () => {
+      await exportWith(PASSWORD);
+      return waitFor(
+        async () => {
+          if (readdirSync(downloads).some((name) => name.endsWith(".velmorant-wallet-backup.json"))) return "exported";
+          const shown = await driver().findElements(alert);
+          const message = shown.length > 0 ? await shown[0]!.getText() : "";
+          if (message === "security hold is active") return "held";
+          expect(["", "vault authentication failed"]).toContain(message);
+          return undefined;
+        },
+        "the export's answer",
+        60_000,
+      ).then((answer) => answer === "exported");
+    }, "an export after the lockout", 60_000);
     const file = await waitFor(
       async () => readdirSync(downloads).find((name) => name.endsWith(".velmorant-wallet-backup.json")),
       "the backup file",

@@ -3,7 +3,9 @@
 // key sets (a general table may hold fewer, "fa" and "zh-CN" settings hold `save` too), every
 // positional feature list has one text per name, no text is empty and every text carries the
 // placeholders ({name}, {{name}}) of its English text. Prints every problem and fails when there is
-// one. Texts identical to English are listed for review (they may be right: names, codes, "OK").
+// one. Each locale's counted phrases hold exactly the plural categories of its language, and no
+// text of a locale holds a word its glossary forbids. Texts identical to English are listed for
+// review (they may be right: names, codes, "OK").
 //
 //   node scripts/check-locale-tables.mjs [catalog module] [--list] [--quiet]
 //
@@ -23,6 +25,8 @@ const options = { root: frontend, configFile: false, logLevel: "error" };
 const { module: integrity } = await runnerImport(resolve(frontend, "src/i18n/integrity.ts"), options);
 const { module: tables } = await runnerImport(resolve(frontend, "src/i18n/tables.ts"), options);
 const { module: catalogModule } = await runnerImport(catalogPath, options);
+const { module: glossary } = await runnerImport(resolve(frontend, "src/i18n/glossary.ts"), options);
+const { module: catalogHelpers } = await runnerImport(resolve(frontend, "scripts/locale-catalog.ts"), options);
 const catalog = await catalogModule.localeCatalog();
 
 if (list) {
@@ -37,6 +41,10 @@ const problems = [
   ...(catalog.missing ?? []),
   ...catalog.locales.flatMap(([locale, localeTables]) => integrity.localeTableProblems(locale, localeTables)),
   ...catalog.features.flatMap((feature) => integrity.featureTableProblems(feature)),
+  ...Object.entries(catalog.glossaries ?? {}).flatMap(([locale, terms]) => [
+    ...glossary.glossaryConflicts(locale, terms),
+    ...glossary.glossaryProblems(locale, terms, catalogHelpers.localeTexts(catalog, locale)),
+  ]),
 ];
 
 const identical = [

@@ -2,6 +2,9 @@
 // tables. A feature with a translated table adds it to `featureTables`; a table whose
 // translations travel in the locale chunks goes in `chunkedFeatureTables`.
 
+import { ACCESS_TEXTS } from "../src/api/access-texts";
+import { holdTexts } from "../src/features/access/hold-texts";
+import { idleLockTexts } from "../src/features/access/idle-lock-texts";
 import { activityExtraTable, activityFilterTable, analyticsTable } from "../src/features/activity/activity-texts";
 import { contactsTextTables } from "../src/features/contacts/contacts-text";
 import { approvalsPanelTable, progressPanelTable } from "../src/features/send/panels/panel-texts";
@@ -12,6 +15,7 @@ import { autoLockDialogTable, interfaceScaleTable } from "../src/features/settin
 import { profileNameTable } from "../src/features/profile-name/profile-name-texts";
 import { updateStatusTable, updateTable } from "../src/features/updates/update-texts";
 import { activityLabelTable } from "../src/i18n/activity-labels";
+import type { Glossary, LocatedText } from "../src/i18n/glossary";
 import type { FeatureTextTable } from "../src/i18n/integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
 import { englishTables, type LocaleTables } from "../src/i18n/tables";
@@ -27,6 +31,10 @@ export interface LocaleCatalog {
   features: FeatureTextTable[];
   /** Problems found while gathering the tables. */
   missing?: string[];
+  /** Tables checked against the glossaries only (their own checks live with their features). */
+  reviewed?: Array<{ label: string; locales: Readonly<Record<string, unknown>> }>;
+  /** Each locale's glossary (src/i18n/locales/glossary/<code>.ts). */
+  glossaries?: Partial<Record<Locale, Glossary>>;
 }
 
 export const featureTables: FeatureTextTable[] = [
@@ -61,6 +69,41 @@ const localeModules = import.meta.glob<{ tables: LocaleTables; features?: Locale
   eager: true,
 });
 
+const glossaryModules = import.meta.glob<{ glossary: Glossary }>("../src/i18n/locales/glossary/*.ts", { eager: true });
+
+/** The glossary of each locale that has one. */
+export function localeGlossaries(): Partial<Record<Locale, Glossary>> {
+  const glossaries: Partial<Record<Locale, Glossary>> = {};
+  for (const locale of SUPPORTED_LOCALES) {
+    const module = glossaryModules[`../src/i18n/locales/glossary/${locale.toLowerCase()}.ts`];
+    if (module !== undefined) glossaries[locale] = module.glossary;
+  }
+  return glossaries;
+}
+
+/** Every text the catalog holds for one locale: its shared tables (plural forms included) and its entry of each feature table. */
+export function localeTexts(catalog: LocaleCatalog, locale: Locale): LocatedText[] {
+  const texts: LocatedText[] = [];
+  const shared = catalog.locales.find(([code]) => code === locale)?.[1];
+  const walk = (where: string, value: unknown) => {
+    if (typeof value === "string") texts.push([where, value]);
+    else if (value !== null && typeof value === "object") {
+      for (const [key, inner] of Object.entries(value)) walk(`${where} ${key}`, inner);
+    }
+  };
+  if (shared !== undefined) for (const [table, entries] of Object.entries(shared)) walk(table, entries);
+  for (const feature of catalog.features) {
+    const entries = feature.locales[locale];
+    if (entries === undefined) continue;
+    if (feature.kind === "positional") (entries as readonly string[]).forEach((text, index) => walk(`${feature.label} ${feature.names[index]}`, text));
+    else walk(feature.label, entries);
+  }
+  for (const table of catalog.reviewed ?? []) {
+    if (Object.hasOwn(table.locales, locale)) walk(table.label, table.locales[locale]);
+  }
+  return texts;
+}
+
 export async function localeCatalog(): Promise<LocaleCatalog> {
   const locales: Array<[Locale, LocaleTables]> = [[DEFAULT_LOCALE, englishTables]];
   const missing: string[] = [];
@@ -84,5 +127,10 @@ export async function localeCatalog(): Promise<LocaleCatalog> {
       else chunked[index]!.locales[locale] = texts;
     });
   }
-  return { locales, features: [...featureTables, ...chunked], missing };
+  const reviewed = [
+    { label: "access", locales: ACCESS_TEXTS },
+    { label: "security hold", locales: holdTexts },
+    { label: "idle lock", locales: idleLockTexts },
+  ];
+  return { locales, features: [...featureTables, ...chunked], missing, reviewed, glossaries: localeGlossaries() };
 }

@@ -35,7 +35,7 @@ describe("agreement records", () => {
   it("holds the 14 languages in their order, all approved, each with labels of its own", () => {
     expect(missing).toEqual([]);
     expect(resources.status).toBe("OWNER_APPROVED");
-    expect(resources.version).toBe("1.0");
+    expect(resources.version).toBe("1.1");
     expect(resources.languages.map((r: { id: string; name: string; file: string }) => [r.id, r.name, r.file])).toEqual(LANGUAGES);
     for (const record of resources.languages.slice(1)) {
       expect(record.title).toContain("VELMORANT");
@@ -56,7 +56,7 @@ describe("agreement records", () => {
       expect(record.labelsSha256).toBe(sha256Hex(readFileSync(join(TERMS_SOURCE_DIR, `${record.id}.labels.json`))));
       expect(record.nsisSha256).toBe("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
       expect(record.sha256).toMatch(/^[0-9a-f]{64}$/);
-      expect(record.termsVersion).toBe("1.0");
+      expect(record.termsVersion).toBe("1.1");
       expect(record.reviewStatus).toBe("OWNER_APPROVED");
       expect(record.text).toContain(record.ageClause);
     }

@@ -85,7 +85,7 @@ const members: Row[] = [
   ["remove", ["wallet", "pw"], "remove_local_wallet", { walletId: "wallet", password: "pw" }],
   ["importWatchOnlyWallet", ["tb1q", "address", "signet", "Watch"], "import_watch_only_wallet",
     { source: "tb1q", sourceFormat: "address", network: "signet", walletName: "Watch" }],
-  ["exportPortableBackup", ["bpw", "bpw2"], "export_portable_backup", { backupPassword: "bpw", passwordConfirmation: "bpw2" }],
+  ["exportPortableBackup", ["bpw", "bpw2", "vpw"], "export_portable_backup", { backupPassword: "bpw", passwordConfirmation: "bpw2", vaultPassword: "vpw" }],
   ["importPortableBackup", ["{}", "bpw", "lpw", "name", "lpw2"], "import_portable_backup",
     { backup: "{}", backupPassword: "bpw", localPassword: "lpw", walletName: "name", passwordConfirmation: "lpw2" }],
   ["exportRecoveryPackage", ["vpw"], "export_recovery_package", { vaultPassword: "vpw" }],

@@ -202,8 +202,8 @@ export const nativeWallet = Object.freeze({
     walletName: string,
   ): Promise<PublicWalletInfo> => invokeNative("import_watch_only_wallet", { source, sourceFormat, network, walletName }),
 
-  exportPortableBackup: (backupPassword: string, passwordConfirmation: string): Promise<string> =>
-    invokeNative("export_portable_backup", { backupPassword, passwordConfirmation }),
+  exportPortableBackup: (backupPassword: string, passwordConfirmation: string, vaultPassword: string): Promise<string> =>
+    invokeNative("export_portable_backup", { backupPassword, passwordConfirmation, vaultPassword }),
 
   importPortableBackup: (
     backup: string,

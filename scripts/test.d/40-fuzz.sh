@@ -6,18 +6,43 @@ cd "$VELMORANT_ROOT"
 shopt -s nullglob
 targets=(security/fuzz/*_fuzz.cpp)
 if ((${#targets[@]} == 0)); then echo "no fuzz targets yet"; exit 0; fi
-CC=clang-19 CXX=clang++-19 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELMORANT_FUZZ=ON -DVELMORANT_BUILD_TESTS=OFF -DVELMORANT_BUILD_BENCH=OFF -DVELMORANT_BUILD_DESKTOP=OFF
-cmake --build build/fuzz -j "$JOBS"
+# The targets come from the sanitizer build of step 30 (clang, ASan + UBSan, coverage everywhere).
 seconds="${FUZZ_SECONDS:-15}"
 json_targets=" approval_fuzz contact_book_fuzz display_name_fuzz intent_json_fuzz send_authorization_fuzz vault_file_fuzz "
+# Each target fuzzes for the same time as ever; up to JOBS of them at once.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+fuzz() {
+  local name="$1" work
+  local options=()
+  if [[ "$json_targets" == *" $name "* ]]; then options+=(-max_len=300000); fi
+  work=$(mktemp -d -p "$logs")
+  cp -r "security/fuzz/corpus/$name/." "$work/" 2>/dev/null || true
+  "build/sanitize/security/$name" -max_total_time="$seconds" -print_final_stats=0 "${options[@]}" "$work" >"$logs/$name.log" 2>&1
+}
+declare -A running=()
+status=0
+report() {
+  local name="$1" code="$2"
+  echo "fuzzed $name for ${seconds}s$( ((code)) && echo ": FAILED with status $code")"
+  if ((code)); then cat "$logs/$name.log"; status=1; else tail -n 3 "$logs/$name.log"; fi
+}
+reap() {
+  local pid code
+  for pid in "${!running[@]}"; do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      code=0
+      wait "$pid" || code=$?
+      report "${running[$pid]}" "$code"
+      unset "running[$pid]"
+    fi
+  done
+}
 for src in "${targets[@]}"; do
   name=$(basename "$src" .cpp)
-  options=()
-  if [[ "$json_targets" == *" $name "* ]]; then options+=(-max_len=300000); fi
-  work=$(mktemp -d)
-  cp -r "security/fuzz/corpus/$name/." "$work/" 2>/dev/null || true
-  echo "fuzzing $name for ${seconds}s"
-  "build/fuzz/security/$name" -max_total_time="$seconds" -print_final_stats=0 "${options[@]}" "$work" 2>&1 | tail -n 3
-  rm -rf "$work"
+  while ((${#running[@]} >= JOBS)); do sleep 0.2; reap; done
+  fuzz "$name" &
+  running[$!]="$name"
 done
+while ((${#running[@]})); do sleep 0.2; reap; done
+exit "$status"

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # The front end's end-to-end tests against the real program: the release build of step 10 is a
 # test build (automation compiled in) that embeds the front end built in step 05. The page boots
-# in the window and drives the real security core through the commands: status, wallet
-# creation, the lock event, unlock and a refused unlock; and, against the stand-in wallet service
-# that run.sh starts with its control switches (and stops), the service session: sign-in with the
-# wallet's signatures, the authenticator, a security hold and a restore under a service grant.
+# in the window and drives the real security core through the commands, against the stand-in
+# wallet service (started afresh for every test file, with its control switches). With 4 or more
+# cores the files run in parallel lanes, each in a network namespace of its own (see
+# frontend/e2e/run.sh); the step fails if a program it started is still running at its end.
 set -euo pipefail
 cd "$VELMORANT_ROOT"
-cmake --build build/release -j "$JOBS" --target velmorant_desktop
 VELMORANT_DESKTOP_BINARY=build/release/desktop/velmorant_desktop bash frontend/e2e/run.sh

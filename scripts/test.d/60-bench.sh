@@ -12,3 +12,7 @@ done
 echo "--- hostile_json_bench, freed memory kept"
 GLIBC_TUNABLES=glibc.malloc.mmap_threshold=1073741824:glibc.malloc.trim_threshold=1073741824 \
   build/release/bench/hostile_json_bench --benchmark_color=false --benchmark_filter=WorstRefusal 2>&1 | grep WorstRefusal
+# The window's figures against the stand-in (analytics at 0 / 12,000 / 50,000 events, first visits,
+# search) and the first interactive screen of a direct launch beside the bare page.
+echo "--- window"
+VELMORANT_BENCH_RUNS=2 bash bench/window.sh build/release

@@ -3,10 +3,11 @@
 // endpoints that add an event, change an event's status or add a bulk history, so tests and the
 // demo can make the notifications, the activity log and the analytics appear.
 
+import { ActivityHistory } from "./activity-history.mjs";
 import { checkBody, isoTime, oneOf, refuse, text, uuid } from "./checks.mjs";
 
 const PAGE_SIZES = ["25", "50", "100"];
-const SORTS = ["newest", "oldest", "highest", "lowest"];
+const SORTS = /** @type {const} */ (["newest", "oldest", "highest", "lowest"]);
 export const EVENT_TYPES = ["received", "sent", "converted", "security", "update"];
 export const EVENT_STATUSES = [
   "queued", "pending", "processing", "completed", "confirmed", "broadcast", "failed", "rejected", "cancelled", "reversed", "secured",
@@ -21,41 +22,33 @@ const MAX_SEARCH_LENGTH = 200;
 const SATS_FILTER = /^(0|[1-9][0-9]{0,15})$/;
 const DAY_MS = 86_400_000;
 
-/**
- * @typedef {{ id: string, type: string, direction?: string, status: string, amountSats?: string,
- *   createdAt: string, title: string, description: string, transactionType?: string, asset?: string,
- *   address?: string, authoritativeStatus?: string }} ActivityEvent
- */
+/** @typedef {import("./activity-history.mjs").ActivityEvent} ActivityEvent */
 
-/** Events by wallet record; a wallet dropped by a reset takes its events with it. */
-/** @type {WeakMap<object, ActivityEvent[]>} */
-const eventsByWallet = new WeakMap();
+/** History by wallet record; a wallet dropped by a reset takes its history with it. */
+/** @type {WeakMap<object, ActivityHistory>} */
+const historyByWallet = new WeakMap();
 
 /** @param {object} wallet */
-function eventsOf(wallet) {
-  let events = eventsByWallet.get(wallet);
-  if (events === undefined) {
-    events = [];
-    eventsByWallet.set(wallet, events);
+function historyOf(wallet) {
+  let history = historyByWallet.get(wallet);
+  if (history === undefined) {
+    history = new ActivityHistory();
+    historyByWallet.set(wallet, history);
   }
-  return events;
+  return history;
+}
+
+/**
+ * Adds events to a wallet's list as the service itself records them (the demo's deposits).
+ * @param {object} wallet
+ * @param {ActivityEvent[]} events
+ */
+export function recordEvents(wallet, events) {
+  eventsOf(wallet).push(...events.map((event) => ({ ...event })));
 }
 
 /** @param {unknown} value */
 const sats = (value) => typeof value === "string" && /^-?(0|[1-9][0-9]{0,15})$/.test(value);
-
-/** @param {ActivityEvent} event */
-const amountOf = (event) => BigInt(event.amountSats ?? "0");
-
-/** @typedef {{ event: ActivityEvent, time: number, amount: bigint }} Keyed */
-
-/** @type {Record<string, (a: Keyed, b: Keyed) => number>} */
-const ORDER = {
-  newest: (a, b) => b.time - a.time,
-  oldest: (a, b) => a.time - b.time,
-  highest: (a, b) => (a.amount < b.amount ? 1 : a.amount > b.amount ? -1 : 0),
-  lowest: (a, b) => (a.amount < b.amount ? -1 : a.amount > b.amount ? 1 : 0),
-};
 
 /** @param {string | null} value */
 const searchText = (value) => {
@@ -79,9 +72,10 @@ const satsBound = (value) => {
 };
 
 /**
- * The query's filter as one test per event; every member is checked before any event is read.
+ * The query's filter as one test per history entry, or null when the query filters nothing;
+ * every member is checked before any event is read.
  * @param {URLSearchParams} query
- * @returns {(event: ActivityEvent) => boolean}
+ * @returns {((entry: import("./activity-history.mjs").Entry) => boolean) | null}
  */
 function eventFilter(query) {
   const search = searchText(query.get("search"));
@@ -97,16 +91,15 @@ function eventFilter(query) {
   if ((type !== null && !TYPE_FILTERS.includes(type)) || (status !== null && !EVENT_STATUSES.includes(status))) {
     refuse(400, "INVALID_REQUEST", "invalid activity query");
   }
+  if ([search, walletSearch, transactionSearch, from, to, exact, min, max, type, status].every((value) => value === null)) return null;
   /** @param {Array<string | undefined>} fields @param {string} needle */
   const contains = (fields, needle) => fields.some((field) => field !== undefined && field.toLowerCase().includes(needle));
-  return (event) => {
+  return ({ event, time, amount: raw }) => {
     if (search !== null && !contains([event.id, event.title, event.description], search)) return false;
     if (walletSearch !== null && !contains([event.address, event.description], walletSearch)) return false;
     if (transactionSearch !== null && !contains([event.id, event.description], transactionSearch)) return false;
-    const time = Date.parse(event.createdAt);
     if ((from !== null && time < from) || (to !== null && time > to)) return false;
     if (exact !== null || min !== null || max !== null) {
-      const raw = amountOf(event);
       const amount = raw < 0n ? -raw : raw;
       if ((exact !== null && amount !== exact) || (min !== null && amount < min) || (max !== null && amount > max)) return false;
     }
@@ -122,19 +115,16 @@ function activity({ state, session, query }) {
   const page = query.get("page") ?? "1";
   const pageSize = query.get("pageSize") ?? "25";
   const sort = query.get("sort") ?? "newest";
-  if (!/^[1-9][0-9]{0,5}$/.test(page) || !PAGE_SIZES.includes(pageSize) || !SORTS.includes(sort)) {
+  const order = SORTS.find((known) => known === sort);
+  if (!/^[1-9][0-9]{0,5}$/.test(page) || !PAGE_SIZES.includes(pageSize) || order === undefined) {
     refuse(400, "INVALID_REQUEST", "invalid activity query");
   }
   const matches = eventFilter(query);
   const wallet = state.wallets.get(/** @type {import("./state.mjs").Session} */ (session).walletId);
-  const sorted = (wallet === undefined ? [] : eventsOf(wallet))
-    .filter(matches)
-    .map((event) => ({ event, time: Date.parse(event.createdAt), amount: amountOf(event) }))
-    .sort(ORDER[sort])
-    .map((keyed) => keyed.event);
   const size = Number(pageSize);
   const start = (Number(page) - 1) * size;
-  return { items: sorted.slice(start, start + size).map((event) => ({ ...event })), total: sorted.length, page: Number(page) };
+  const { events, total } = wallet === undefined ? { events: [], total: 0 } : historyOf(wallet).page(order, start, size, matches);
+  return { items: events.map((event) => ({ ...event })), total, page: Number(page) };
 }
 
 /**
@@ -162,12 +152,12 @@ function addEvent({ state, body, now }) {
   const { walletId, ...fields } = b;
   const wallets = targets(state, walletId);
   for (const wallet of wallets) {
-    const events = eventsOf(wallet);
-    if (events.some((event) => event.id === fields.id)) refuse(409, "EVENT_EXISTS", "an event with this id exists");
-    if (events.length >= MAX_EVENTS_PER_WALLET) refuse(409, "TOO_MANY_EVENTS", "too many events");
+    const history = historyOf(wallet);
+    if (history.has(fields.id)) refuse(409, "EVENT_EXISTS", "an event with this id exists");
+    if (history.size >= MAX_EVENTS_PER_WALLET) refuse(409, "TOO_MANY_EVENTS", "too many events");
   }
   const event = /** @type {ActivityEvent} */ ({ ...fields, createdAt: fields.createdAt ?? new Date(now).toISOString() });
-  for (const wallet of wallets) eventsOf(wallet).push({ ...event });
+  for (const wallet of wallets) historyOf(wallet).add({ ...event });
   return { event, wallets: wallets.length };
 }
 
@@ -176,11 +166,10 @@ function changeStatus({ state, body }) {
   const b = checkBody(body, { id: text(1, 128), status: oneOf(EVENT_STATUSES) }, { walletId: uuid });
   let changed = 0;
   for (const wallet of targets(state, b.walletId)) {
-    for (const event of eventsOf(wallet)) {
-      if (event.id === b.id) {
-        event.status = b.status;
-        changed += 1;
-      }
+    const event = historyOf(wallet).get(b.id);
+    if (event !== undefined) {
+      event.status = b.status;
+      changed += 1;
     }
   }
   if (changed === 0) refuse(404, "EVENT_NOT_FOUND", "no event with this id");
@@ -204,8 +193,8 @@ function addBulk({ state, body, now }) {
   const prefix = /** @type {string} */ (b.prefix ?? "bulk");
   const wallets = targets(state, /** @type {string | undefined} */ (b.walletId));
   for (const wallet of wallets) {
-    if (eventsOf(wallet).length + count > MAX_EVENTS_PER_WALLET) refuse(409, "TOO_MANY_EVENTS", "too many events");
-    if (eventsOf(wallet).some((event) => event.id.startsWith(`${prefix}-`))) refuse(409, "EVENT_EXISTS", "a bulk history with this prefix exists");
+    if (historyOf(wallet).size + count > MAX_EVENTS_PER_WALLET) refuse(409, "TOO_MANY_EVENTS", "too many events");
+    if (historyOf(wallet).hasPrefix(`${prefix}-`)) refuse(409, "EVENT_EXISTS", "a bulk history with this prefix exists");
   }
   /** @type {ActivityEvent[]} */
   const events = [];
@@ -228,7 +217,7 @@ function addBulk({ state, body, now }) {
             description: `TXID ${(i + 1).toString(16).padStart(64, "f")} · Recipient: bcrt1qbulk${i} · Miner fee: 141 sats` };
     events.push(event);
   }
-  for (const wallet of wallets) eventsOf(wallet).push(...events.map((event) => ({ ...event })));
+  for (const wallet of wallets) historyOf(wallet).addMany(events.map((event) => ({ ...event })));
   return { added: count, wallets: wallets.length };
 }
 

@@ -18,6 +18,7 @@ import { paymentControlRoutes, paymentRoutes } from "./payment-routes.mjs";
 import { paymentSeedControlRoutes } from "./payment-seed-routes.mjs";
 import { requireSession, sessionOf } from "./sessions.mjs";
 import { createState } from "./state.mjs";
+import { demoControlRoutes } from "./demo-credit.mjs";
 import { takeDroppedAnswer } from "./dropped-answers.mjs";
 import { submissionControlRoutes, submissionRoutes } from "./submission-routes.mjs";
 import { totpRoutes } from "./totp-routes.mjs";
@@ -116,6 +117,18 @@ function readBody(req) {
 }
 
 /**
+ * True when the Host header names this service: 127.0.0.1, localhost or [::1] with the port the
+ * request arrived on.
+ * @param {string | undefined} host
+ * @param {number | undefined} port
+ */
+export function isOwnHost(host, port) {
+  if (host === undefined || port === undefined) return false;
+  const name = host.toLowerCase();
+  return name === `127.0.0.1:${port}` || name === `localhost:${port}` || name === `[::1]:${port}`;
+}
+
+/**
  * @param {import("node:http").ServerResponse} res
  */
 function allowAppOrigin(res) {
@@ -125,11 +138,14 @@ function allowAppOrigin(res) {
 }
 
 /**
- * Builds the request handler.
- * @param {{ keys: import("./keys.mjs").StandinKeys, control?: boolean, log?: (line: string) => void }} options
+ * Builds the request handler. With `demoFunds`, each new wallet is credited the demo's funds and
+ * `announce` is told so.
+ * @param {{ keys: import("./keys.mjs").StandinKeys, control?: boolean, demoFunds?: boolean, log?: (line: string) => void,
+ *   announce?: (line: string) => void }} options
  */
-export function createStandin({ keys, control = false, log = () => {} }) {
+export function createStandin({ keys, control = false, demoFunds = false, log = () => {}, announce = () => {} }) {
   const state = createState();
+  state.demo = { funds: demoFunds, fundsAtStart: demoFunds, announce };
   /** @type {Route[]} */
   const routes = [
     ...authRoutes,
@@ -148,6 +164,7 @@ export function createStandin({ keys, control = false, log = () => {} }) {
     ...(control ? networkControlRoutes : []),
     ...(control ? protectedSettingsControlRoutes : []),
     ...(control ? paymentSeedControlRoutes : []),
+    ...(control ? demoControlRoutes : []),
   ];
   /** @type {Set<import("node:http").ServerResponse>} */
   const hanging = new Set();
@@ -159,6 +176,12 @@ export function createStandin({ keys, control = false, log = () => {} }) {
   async function handle(req, res) {
     const url = new URL(req.url ?? "/", "http://127.0.0.1");
     const method = req.method ?? "GET";
+    // Only requests addressed to this loopback service by its own name: a page of another site
+    // that rebinds its host name to 127.0.0.1 sends its own name and is refused.
+    if (!isOwnHost(req.headers.host, req.socket.localPort)) {
+      log(`refused host ${JSON.stringify(req.headers.host ?? null)} for ${method} ${url.pathname}`);
+      return sendJson(res, 421, { code: "MISDIRECTED_REQUEST", error: "this service answers only its loopback address" });
+    }
     const origin = req.headers.origin;
     if (origin !== undefined) {
       if (origin !== APP_ORIGIN) {

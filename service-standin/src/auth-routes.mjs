@@ -8,6 +8,7 @@ import { identityAddress } from "./identity-address.mjs";
 import { DEFAULT_PREFERENCES, isHeld } from "./state.mjs";
 import { issueSession, SESSION_SECONDS } from "./sessions.mjs";
 import { checkSecondFactor } from "./totp-routes.mjs";
+import { creditDemoFunds } from "./demo-credit.mjs";
 
 export const ENROLLMENT_TAG = "VELMORANT-RECOVERY-DEVICE-ENROLL-v1";
 export const CHALLENGE_TAG = "VELMORANT-DEVICE-CHALLENGE-v1";
@@ -34,7 +35,7 @@ const addressText = (value) => typeof value === "string" && /^velmo1p[02-9ac-hj-
 const signature = (value) => typeof value === "string" && /^[A-Za-z0-9+/]{86}==$/.test(value);
 
 /**
- * Creates a wallet for an identity, or answers the known one.
+ * Creates a wallet for an identity (with the demo's funds when they are on).
  * @param {import("./state.mjs").State} state
  * @param {{ identityKey: string, transactionKey: string, address: string, pseudonym: string }} identity
  */
@@ -50,7 +51,9 @@ export function createWallet(state, identity) {
     auditIds: new Set(),
   });
   state.byIdentity.set(identity.identityKey, walletId);
-  return /** @type {import("./state.mjs").Wallet} */ (state.wallets.get(walletId));
+  const wallet = /** @type {import("./state.mjs").Wallet} */ (state.wallets.get(walletId));
+  creditDemoFunds(state, wallet);
+  return wallet;
 }
 
 /**

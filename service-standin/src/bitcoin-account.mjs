@@ -107,20 +107,29 @@ export function registerAccount(wallet, body, network) {
 }
 
 /**
+ * The transaction id of a wallet's confirmed coin on receive key `index`: it depends on the
+ * wallet and the amount only.
+ * @param {import("./state.mjs").Wallet} wallet @param {number} index @param {bigint} amount
+ */
+export function coinTxid(wallet, index, amount) {
+  return createHash("sha256").update(`velmorant-standin-coin:${wallet.walletId}:${index}:${amount}`).digest("hex");
+}
+
+/**
  * The wallet's confirmed coins: its demo mainnet funds split over receive keys 0 and 1 (a third on
- * the second key), with transaction ids that depend on the wallet and the amounts only.
+ * the second key), or all on key 0 for the demo's deposit.
  * @param {import("./state.mjs").Wallet} wallet
  * @returns {Coin[]}
  */
 export function coinsOf(wallet) {
-  const total = fundsOf(wallet).confirmedSats;
-  const second = total / 3n;
+  const funds = fundsOf(wallet);
+  const total = funds.confirmedSats;
+  const second = funds.oneCoin ? 0n : total / 3n;
   /** @type {Coin[]} */
   const coins = [];
   for (const [index, amount] of /** @type {Array<[number, bigint]>} */ ([[0, total - second], [1, second]])) {
     if (amount <= 0n) continue;
-    const txid = createHash("sha256").update(`velmorant-standin-coin:${wallet.walletId}:${index}:${amount}`).digest("hex");
-    coins.push({ txid, vout: index, amount, branch: 0, index });
+    coins.push({ txid: coinTxid(wallet, index, amount), vout: index, amount, branch: 0, index });
   }
   return coins;
 }

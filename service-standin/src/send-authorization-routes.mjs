@@ -11,6 +11,7 @@ import { FEE_EXEMPTION_REVISION, GBP_RATE_MINOR_PER_BTC, POLICY_VERSION, TIERS, 
 import { approvalsOf } from "./noncustodial-routes.mjs";
 import { cancelAuthorization } from "./send-authorization-records.mjs";
 import { serviceFee } from "./route-quotes.mjs";
+import { textWithoutControls } from "./transfer-intent.mjs";
 
 const BINDING_LIFETIME_MS = 15 * 60 * 1000;
 
@@ -62,10 +63,9 @@ function walletOf({ state, session }) {
 
 const POSITIVE = /^[1-9][0-9]*$/;
 const NON_NEGATIVE = /^(?:0|[1-9][0-9]*)$/;
-/** @param {unknown} v */
-const str = (v) => typeof v === "string";
+const str = textWithoutControls;
 /** @param {unknown} v @param {number} max */
-const bytesUpTo = (v, max) => typeof v === "string" && Buffer.byteLength(v, "utf8") >= 1 && Buffer.byteLength(v, "utf8") <= max;
+const bytesUpTo = (v, max) => textWithoutControls(v) && Buffer.byteLength(/** @type {string} */ (v), "utf8") >= 1 && Buffer.byteLength(/** @type {string} */ (v), "utf8") <= max;
 
 /**
  * The canonical lines of a private transfer intent: the text the wallet's transaction key signs.

@@ -205,6 +205,7 @@ function setFunds({ state, body }) {
   const funds = fundsOf(wallet);
   funds.privateSats = BigInt(b.privateSats);
   funds.confirmedSats = BigInt(b.confirmedSats);
+  funds.oneCoin = false;
   return { privateSats: b.privateSats, confirmedSats: b.confirmedSats };
 }
 

@@ -71,13 +71,15 @@ export function createState() {
     /** @type {Map<string, "reject" | "stall">} the next request of a route fails */ protectedFaults: new Map(),
     /** @type {Map<string, { name: string, revision: number }>} synchronized profile names by wallet */ profileNames: new Map(),
     /** @type {Control} */ control: defaultControl(),
+    /** The demo's funds for new wallets (demo-credit.mjs): on from the start with --demo; a reset goes back to that. */
+    demo: { funds: false, fundsAtStart: false, /** @type {(line: string) => void} said on standard output */ announce: (/** @type {string} */ _line) => {} },
   };
 }
 
 /** @typedef {ReturnType<typeof createState>} State */
 
 /**
- * Empties every map and resets the switches.
+ * Empties every map and resets the switches (the demo's funds to how the stand-in started).
  * @param {State} state
  */
 export function resetState(state) {
@@ -85,6 +87,7 @@ export function resetState(state) {
     if (value instanceof Map || value instanceof Set) value.clear();
   }
   state.control = defaultControl();
+  state.demo.funds = state.demo.fundsAtStart;
 }
 
 /**

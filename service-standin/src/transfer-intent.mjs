@@ -5,8 +5,13 @@
 const POSITIVE = /^[1-9][0-9]*$/;
 const NON_NEGATIVE = /^(?:0|[1-9][0-9]*)$/;
 
-/** @param {unknown} v */
-const str = (v) => typeof v === "string";
+/**
+ * A text with no control character (U+0000-U+001F, U+007F): each canonical line holds one value,
+ * so a line feed in a member could make two intents one text.
+ * @param {unknown} v
+ */
+export const textWithoutControls = (v) => typeof v === "string" && !/[\u0000-\u001f\u007f]/.test(v);
+const str = textWithoutControls;
 /** @param {unknown} v @param {number} max */
 const uint = (v, max) => Number.isSafeInteger(v) && /** @type {number} */ (v) >= 0 && /** @type {number} */ (v) <= max;
 /** @param {string} v */

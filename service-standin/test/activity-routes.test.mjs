@@ -145,6 +145,65 @@ describe("activity", () => {
     for (const params of bad) refused(() => list(params), 400);
   });
 
+  it("serves every order and filter page by page as one sort of the whole history would", () => {
+    const { list, control } = setUp();
+    // Single events in shuffled times, with repeated times and amounts, around a bulk history.
+    /** @type {Array<Record<string, string>>} */
+    const added = [];
+    for (let i = 0; i < 60; i += 1) {
+      const minute = (i * 37) % 23;
+      const event = {
+        walletId: WALLET, id: `single-${i}`, type: i % 3 === 0 ? "received" : "sent",
+        direction: i % 3 === 0 ? "incoming" : "outgoing", transactionType: i % 2 === 0 ? "private" : "external-bitcoin",
+        status: i % 4 === 0 ? "failed" : "completed", amountSats: String((i % 3 === 0 ? 1 : -1) * ((i * 13) % 7) * 1000),
+        createdAt: `2026-12-16T0${minute % 10}:${String(minute).padStart(2, "0")}:00.000Z`, title: `Single ${i}`, description: "",
+      };
+      control("/standin/control/activity", event);
+      added.push(event);
+      if (i === 30) control("/standin/control/activity/bulk", { walletId: WALLET, count: 300, years: 1 });
+    }
+    // What the whole history sorted for each request would answer, in arrival order for ties.
+    const everything = [...list({ sort: "oldest", pageSize: "100", page: "1" }).items];
+    for (let page = 2; everything.length < 360; page += 1) everything.push(...list({ sort: "oldest", pageSize: "100", page: String(page) }).items);
+    const arrival = [...added.slice(0, 31), ...everything.filter((e) => e.id.startsWith("bulk-")).sort((a, b) => Number(a.id.slice(5)) - Number(b.id.slice(5))), ...added.slice(31)];
+    assert.equal(arrival.length, 360);
+    /** @type {Record<string, (a: any, b: any) => number>} */
+    const orders = {
+      newest: (a, b) => Date.parse(b.createdAt) - Date.parse(a.createdAt),
+      oldest: (a, b) => Date.parse(a.createdAt) - Date.parse(b.createdAt),
+      highest: (a, b) => Math.sign(Number(b.amountSats ?? 0) - Number(a.amountSats ?? 0)),
+      lowest: (a, b) => Math.sign(Number(a.amountSats ?? 0) - Number(b.amountSats ?? 0)),
+    };
+    /** @type {Array<[Record<string, string>, (e: any) => boolean]>} */
+    const filters = [
+      [{}, () => true],
+      [{ type: "private" }, (e) => e.transactionType === "private"],
+      [{ status: "failed" }, (e) => e.status === "failed"],
+      [{ minAmountSats: "3000" }, (e) => Math.abs(Number(e.amountSats ?? 0)) >= 3000],
+      [{ search: "single 1" }, (e) => e.title.toLowerCase().includes("single 1")],
+    ];
+    for (const [sort, order] of Object.entries(orders)) {
+      for (const [params, keep] of filters) {
+        const expected = arrival.filter(keep).sort(order).map((e) => e.id);
+        for (const pageSize of ["25", "100"]) {
+          const pages = Math.max(1, Math.ceil(expected.length / Number(pageSize)));
+          for (let page = 1; page <= pages + 1; page += 1) {
+            const reply = list({ ...params, sort, pageSize, page: String(page) });
+            const what = JSON.stringify({ ...params, sort, pageSize, page });
+            assert.equal(reply.total, expected.length, what);
+            const from = (page - 1) * Number(pageSize);
+            assert.deepEqual(reply.items.map((/** @type {any} */ e) => e.id), expected.slice(from, from + Number(pageSize)), what);
+          }
+        }
+      }
+    }
+    // A status change shows in every order at once.
+    control("/standin/control/activity/status", { walletId: WALLET, id: "single-1", status: "failed" });
+    for (const sort of Object.keys(orders)) {
+      assert.ok(list({ sort, status: "failed", pageSize: "100" }).items.some((/** @type {any} */ e) => e.id === "single-1"), sort);
+    }
+  });
+
   it("adds a bulk history over the years before now, once per prefix", () => {
     const { list, control } = setUp();
     assert.deepEqual(control("/standin/control/activity/bulk", { walletId: WALLET, count: 12_000, years: 3 }), { added: 12_000, wallets: 1 });

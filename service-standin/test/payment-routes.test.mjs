@@ -155,6 +155,20 @@ describe("payment routes", () => {
     assert.equal(intentCanonicalText(intent).split("\n")[6], "fee_exemption_revision=1");
     const wrongFee = await s.request("POST", "/api/bitcoin/send-authorization/preview", { kind: "PRIVATE", intent: { ...intent, serviceFeeSats: "999" }, feePolicyVersion: "3" }, bearer);
     assert.equal(wrongFee.body.code, "SEND_QUOTE_CHANGED");
+    // A control character in any text member is refused: with a line feed two intents would
+    // share one canonical text.
+    for (const [member, value] of [
+      ["paymentIntentId", `${intent.paymentIntentId}\nnonce=N-1`],
+      ["nonce", `${intent.nonce}\r`],
+      ["issuedAt", `${intent.issuedAt}\u0000`],
+      ["expiresAt", `\t${intent.expiresAt}`],
+      ["timingText", "Velmorant Private\u007fsettlement"],
+      ["tierId", "standard\u001f"],
+      ["senderWalletId", `${walletId}\n`],
+    ]) {
+      const refused = await s.request("POST", "/api/bitcoin/send-authorization/preview", { kind: "PRIVATE", intent: { ...intent, [member]: value }, feePolicyVersion: "3" }, bearer);
+      assert.equal(refused.status, 400, member);
+    }
     const cancel = await s.request("POST", `/api/bitcoin/send-authorization/${reply.body.challengeId}/cancel`, {}, bearer);
     assert.equal(cancel.status, 200);
     assert.equal((await s.request("POST", "/api/bitcoin/send-authorization/not-issued/cancel", {}, bearer)).status, 404);

@@ -1,7 +1,7 @@
 // @ts-check
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { createServer } from "node:http";
+import { createServer, request } from "node:http";
 import { mkdtempSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -370,6 +370,68 @@ describe("stand-in service", () => {
     await s.request("POST", "/standin/control/fail-next", { mode: "off" });
     assert.equal((await s.request("GET", "/api/market/btc-rates")).status, 200);
     assert.equal((await s.request("POST", "/standin/control/fail-next", { mode: "500", path: "healthz" })).status, 400);
+  });
+});
+
+describe("answers only its own host name", () => {
+  /** @type {Awaited<ReturnType<typeof startStandin>>} */
+  let s;
+  before(async () => {
+    s = await startStandin();
+  });
+  after(async () => {
+    await s.close();
+  });
+
+  /**
+   * A raw request with the given Host header (fetch would put its own).
+   * @param {string} path
+   * @param {string | null} host
+   * @returns {Promise<{ status: number, body: any }>}
+   */
+  function withHost(path, host) {
+    const port = Number(new URL(s.base).port);
+    /** @type {Record<string, string>} */
+    const headers = host === null ? {} : { host };
+    return new Promise((resolve, reject) => {
+      const req = request({ host: "127.0.0.1", port, path, method: "GET", headers, setHost: host !== null }, (res) => {
+        let text = "";
+        res.setEncoding("utf8");
+        res.on("data", (chunk) => (text += chunk));
+        res.on("end", () => resolve({ status: res.statusCode ?? 0, body: text === "" ? null : JSON.parse(text) }));
+      });
+      req.on("error", reject);
+      req.end();
+    });
+  }
+
+  it("serves its loopback names with its port", async () => {
+    const port = new URL(s.base).port;
+    for (const host of [`127.0.0.1:${port}`, `localhost:${port}`, `LocalHost:${port}`, `[::1]:${port}`]) {
+      assert.equal((await withHost("/api/market/btc-rates", host)).status, 200, host);
+    }
+  });
+
+  it("refuses any other Host with 421, control endpoints included", async () => {
+    const port = new URL(s.base).port;
+    const foreign = [
+      `attacker.example:${port}`,
+      `127.0.0.1.nip.io:${port}`,
+      "127.0.0.1",
+      `127.0.0.1:${Number(port) + 1}`,
+      `localhost.:${port}`,
+      `0.0.0.0:${port}`,
+      `127.0.0.2:${port}`,
+    ];
+    for (const host of foreign) {
+      for (const path of ["/api/market/btc-rates", "/standin/control/state"]) {
+        const reply = await withHost(path, host);
+        assert.equal(reply.status, 421, `${host} ${path}`);
+        assertRefused(reply, 421, "MISDIRECTED_REQUEST");
+      }
+    }
+    // Without any Host the HTTP layer itself refuses an HTTP/1.1 request.
+    assert.equal((await withHost("/standin/control/state", null)).status, 400);
   });
 });
 

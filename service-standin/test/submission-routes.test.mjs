@@ -10,6 +10,30 @@ import { newWallet, signIn, startStandin } from "./support.mjs";
 
 const sha = (/** @type {string} */ text) => createHash("sha256").update(text, "utf8").digest("hex");
 
+describe("private intent text", () => {
+  const intent = {
+    protocolVersion: 1, network: "velmorant-test", senderWalletId: "w-1", recipient: "velmo1recipient", amountSats: "10000",
+    feeBps: 100, serviceFeeSats: "100", feeRateGbpMinorPerBtc: "5200000", tierId: "standard", completionDelaySeconds: 86400,
+    timingText: "Velmorant Private settlement", internalFeeEnabled: true, feePolicyVersion: "3", paymentIntentId: "P-1",
+    nonce: "N-1", issuedAt: "2026-12-16T12:00:00.000Z", expiresAt: "2026-12-16T12:15:00.000Z",
+  };
+  const texts = ["senderWalletId", "recipient", "tierId", "timingText", "paymentIntentId", "nonce", "issuedAt", "expiresAt"];
+
+  it("has no text for an intent with a control character in any text member", () => {
+    assert.notEqual(intentCanonicalText(intent), null);
+    for (const member of texts) {
+      for (const control of ["\u0000", "\t", "\n", "\r", "\u001f", "\u007f"]) {
+        assert.equal(intentCanonicalText({ ...intent, [member]: `${intent[/** @type {keyof typeof intent} */ (member)]}${control}` }), null, member);
+      }
+    }
+    // The two intents that once shared a text, and a recipient carrying a second amount line.
+    assert.equal(intentCanonicalText({ ...intent, paymentIntentId: "P-1\nnonce=N-1", nonce: "M-1" }), null);
+    assert.equal(intentCanonicalText({ ...intent, nonce: "N-1\nnonce=M-1" }), null);
+    assert.equal(intentCanonicalText({ ...intent, recipient: "velmo1recipient\namount_sats=1" }), null);
+    assert.notEqual(intentCanonicalText({ ...intent, timingText: "Velmorant \u0080 settlement" }), null);
+  });
+});
+
 describe("submission routes", () => {
   /** @type {Awaited<ReturnType<typeof startStandin>>} */
   let s;

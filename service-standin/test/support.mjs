@@ -9,10 +9,12 @@ import { REGTEST } from "../src/bitcoin-account.mjs";
 import { identityAddress } from "../src/identity-address.mjs";
 import { generateKeys } from "../src/keys.mjs";
 
-/** @param {{ control?: boolean }} [options] */
-export async function startStandin({ control = true } = {}) {
+/** @param {{ control?: boolean, demoFunds?: boolean }} [options] */
+export async function startStandin({ control = true, demoFunds = false } = {}) {
   const keys = generateKeys();
-  const standin = createStandin({ keys, control });
+  /** @type {string[]} what the stand-in said on standard output */
+  const announced = [];
+  const standin = createStandin({ keys, control, demoFunds, announce: (line) => announced.push(line) });
   const server = createServer(standin.listener);
   await new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(undefined)));
   const address = server.address();
@@ -46,6 +48,7 @@ export async function startStandin({ control = true } = {}) {
   return {
     keys,
     standin,
+    announced,
     base,
     request,
     async close() {

@@ -1,8 +1,11 @@
 #include "app/app_context.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 #include "build_settings.hpp"
 #include "common/codec.hpp"
@@ -115,22 +118,65 @@ host::CspSettings csp_settings() {
   return host::CspSettings{build_settings::api_origin, build_settings::dev_service_port};
 }
 
+namespace {
+
+// The V of the application icon (install/systems.quorvast.velmorant.svg), in its 512-unit square.
+constexpr std::array<std::array<double, 2>, 7> icon_v{
+    {{124, 128}, {188, 128}, {256, 310}, {324, 128}, {388, 128}, {290, 384}, {222, 384}}};
+
+// How much of each pixel of a 512 x 512 square the V covers (0 to 1): four scan lines per pixel
+// row, each span's exact share of every pixel it crosses.
+std::vector<float> icon_v_coverage() {
+  constexpr int size = 512;
+  constexpr int lines = 4;
+  std::vector<float> cover(static_cast<std::size_t>(size) * size, 0.0f);
+  std::vector<double> xs;
+  for (int y = 0; y < size; ++y) {
+    for (int line = 0; line < lines; ++line) {
+      const double sy = y + (line + 0.5) / lines;
+      xs.clear();
+      for (std::size_t i = 0; i < icon_v.size(); ++i) {
+        const auto& a = icon_v[i];
+        const auto& b = icon_v[(i + 1) % icon_v.size()];
+        if ((a[1] <= sy) != (b[1] <= sy)) xs.push_back(a[0] + (sy - a[1]) * (b[0] - a[0]) / (b[1] - a[1]));
+      }
+      std::sort(xs.begin(), xs.end());
+      for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
+        const double x0 = std::clamp(xs[i], 0.0, double(size));
+        const double x1 = std::clamp(xs[i + 1], 0.0, double(size));
+        for (int x = static_cast<int>(x0); x < size && x < x1; ++x) {
+          const double share = std::min<double>(x + 1, x1) - std::max<double>(x, x0);
+          cover[static_cast<std::size_t>(y) * size + x] += static_cast<float>(share / lines);
+        }
+      }
+    }
+  }
+  return cover;
+}
+
+}  // namespace
+
 host::IconPixels default_window_icon() {
-  // The brand square: #FF3C00 with rounded corners (radius 96 of 512), transparent outside.
+  // Our icon: the brand square #FF3C00 with rounded corners (radius 96 of 512), transparent
+  // outside, and the white V, edges smoothed. Drawn here, so the window needs no icon file.
   host::IconPixels icon;
   icon.width = 512;
   icon.height = 512;
   icon.rgba.assign(512u * 512u * 4u, 0);
+  const std::vector<float> v = icon_v_coverage();
   constexpr int r = 96;
   for (int y = 0; y < 512; ++y) {
     for (int x = 0; x < 512; ++x) {
       int dx = x < r ? r - x : (x > 511 - r ? x - (511 - r) : 0);
       int dy = y < r ? r - y : (y > 511 - r ? y - (511 - r) : 0);
       if (dx * dx + dy * dy > r * r) continue;
-      std::uint8_t* p = &icon.rgba[(static_cast<std::size_t>(y) * 512 + x) * 4];
-      p[0] = 0xFF;
-      p[1] = 0x3C;
-      p[2] = 0x00;
+      const std::size_t at = static_cast<std::size_t>(y) * 512 + x;
+      const float white = std::min(v[at], 1.0f);
+      const auto mix = [white](int from) { return static_cast<std::uint8_t>(from + (255 - from) * white + 0.5f); };
+      std::uint8_t* p = &icon.rgba[at * 4];
+      p[0] = mix(0xFF);
+      p[1] = mix(0x3C);
+      p[2] = mix(0x00);
       p[3] = 0xFF;
     }
   }
@@ -152,10 +198,14 @@ AppContext build_context(const host::AssetTable& assets) {
   std::string pubkey = build_settings::update_pubkey;
   if (!pubkey.empty() && !valid_update_pubkey(pubkey)) throw std::runtime_error("update key has not the expected form");
 
+  if (build_settings::demo) ctx.package.data_folder = "velmorant-demo";
+
   host::HostConfig& h = ctx.host;
   h.product_name = ctx.package.product_name;
   h.version = ctx.package.version;
   h.identifier = ctx.package.identifier;
+  h.data_folder = ctx.package.data_folder;
+  h.window_class = ctx.package.window_class;
   h.window.label = "main";
   h.window.title = "Velmorant";
   h.window.url = std::string(host::app_index_uri);

@@ -15,6 +15,12 @@ struct PackageInfo {
   std::string product_name = "Velmorant";
   std::string version = "1.0.73";
   std::string identifier = "systems.quorvast.velmorant";
+  // The folder of the vault, the contact book and the page's storage under the user's data
+  // directory: the identifier, or in the demo build "velmorant-demo", so demo wallets never
+  // appear in a real installation.
+  std::string data_folder = "systems.quorvast.velmorant";
+  // The window's class (WM_CLASS), as the menu entry's StartupWMClass names it.
+  std::string window_class = "Velmorant";
   std::string package_name = "Velmorant";
   std::string authors = "Quorvast Systems Ltd.";
   std::string description = "Velmorant native wallet security boundary";

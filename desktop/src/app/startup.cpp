@@ -24,6 +24,7 @@
 #include "ipc/core_state.hpp"
 #include "update/install.hpp"
 #include "update/updater.hpp"
+#include "vault/store_files.hpp"
 
 namespace velmorant::desktop {
 
@@ -143,7 +144,7 @@ int run(const host::AssetTable& assets, int argc, char** argv) {
   if (auto dir = env("VELMORANT_TEST_DOWNLOAD_DIR"); dir && !dir->empty()) context->host.test_download_dir = *dir;
 #endif
   std::optional<host::InstanceLock> instance;
-  if (auto data_dir = host::app_data_dir(context->package.identifier, env)) {
+  if (auto data_dir = host::app_data_dir(context->package.data_folder, env)) {
     context->host.page_storage_dir = *data_dir / "webview";
     const std::filesystem::path lock_path = host::instance_lock_path(*data_dir);
     auto lock = host::acquire_instance_lock(lock_path);
@@ -158,6 +159,10 @@ int run(const host::AssetTable& assets, int argc, char** argv) {
       return 1;
     }
     instance.emplace(std::move(*lock));
+    // Wallet data is private to the user: folders and files written before the stores created
+    // them private lose their group and other permissions (contents untouched). Done under the
+    // lock, so no other copy is writing there.
+    store_files::tighten_private_tree(*data_dir);
   }
   // (Without a data directory the setup hook fails below with the reason.)
 

@@ -61,6 +61,7 @@ void run_core_task(const HostRef<Core>& host, host::Responder responder, std::st
         if constexpr (!wired<Core, Method, Args...>) {
           answer = std::unexpected(not_in_this_build(command));
         } else {
+          static_cast<void>(command);  // named only where a build lacks the method
           using R = std::invoke_result_t<Method&, Core&, Args&&...>;
           bool entered = false;
           auto call = [&](Core& state) -> R {

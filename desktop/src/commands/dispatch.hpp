@@ -196,8 +196,10 @@ constexpr auto command_table() {
       {"export_portable_backup",
        [](const HostPtr& h, host::Invocation& i) {
          run_sync(*h, i,
-                  [](Secret p, Secret pc, S& s) { return c::export_portable_backup(std::move(p), std::move(pc), s); },
-                  SecretText{"backupPassword"}, SecretText{"passwordConfirmation"});
+                  [](Secret p, Secret pc, Secret vp, S& s) {
+                    return c::export_portable_backup(std::move(p), std::move(pc), std::move(vp), s);
+                  },
+                  SecretText{"backupPassword"}, SecretText{"passwordConfirmation"}, SecretText{"vaultPassword"});
        }},
       {"import_portable_backup",
        [](const HostPtr& h, host::Invocation& i) {

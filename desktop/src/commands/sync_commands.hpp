@@ -105,14 +105,18 @@ Answer import_watch_only_wallet(std::string source, std::string source_format, s
                    VELMORANT_CORE_METHOD(import_watch_only), source, source_format, network, wallet_name);
 }
 
+// The backup password is held to the new-password policy before the core re-checks the vault
+// password (a refused backup password costs no key derivation and counts nothing).
 template <class Core>
-Answer export_portable_backup(Secret backup_password, Secret password_confirmation, Shared<Core>& state) {
+Answer export_portable_backup(Secret backup_password, Secret password_confirmation, Secret vault_password,
+                              Shared<Core>& state) {
   if (auto ok = check_new_password(backup_password, std::move(password_confirmation)); !ok) {
     backup_password.clear();
+    vault_password.clear();
     return std::unexpected(std::move(ok.error()));
   }
-  return call_core(state, "export_portable_backup",
-                   VELMORANT_CORE_METHOD(export_portable_backup), std::move(backup_password));
+  return call_core(state, "export_portable_backup", VELMORANT_CORE_METHOD(export_portable_backup),
+                   std::move(backup_password), std::move(vault_password));
 }
 
 template <class Core>

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "build_settings.hpp"
 #include "common/bytes.hpp"
@@ -74,7 +75,8 @@ const HostConfig& App::config() const { return shared_->config; }
 StateRegistry& App::state() const { return shared_->state; }
 
 std::expected<std::filesystem::path, std::string> App::app_data_dir() const {
-  return host::app_data_dir(shared_->config.identifier, process_environment());
+  const HostConfig& c = shared_->config;
+  return host::app_data_dir(c.data_folder.empty() ? c.identifier : c.data_folder, process_environment());
 }
 
 bool App::post(std::function<void()> fn) const { return post_to(shared_->main_context, std::move(fn)); }
@@ -89,6 +91,8 @@ struct Host::Impl {
   WebKitUserContentManager* content = nullptr;
   GdkPixbuf* icon = nullptr;
   bool destroyed = false;
+  // The automation session driving this window (test builds); weakly held, so its end is seen.
+  GObject* automation_session = nullptr;
   // Known to the host script of the top frame only; a message without it is refused.
   std::string channel_token;
 
@@ -214,6 +218,23 @@ std::string js_string_property(JSCValue* object, const char* name, bool* ok) {
   return out;
 }
 
+// The length of a string property in UTF-16 code units, read without copying the string;
+// nullopt when the property is not a string. A UTF-8 copy has at least as many bytes.
+std::optional<std::size_t> js_string_units(JSCValue* object, const char* name) {
+  JSCValue* value = jsc_value_object_get_property(object, name);
+  std::optional<std::size_t> units;
+  if (value != nullptr && jsc_value_is_string(value)) {
+    JSCValue* length = jsc_value_object_get_property(value, "length");
+    if (length != nullptr && jsc_value_is_number(length)) {
+      const double n = jsc_value_to_double(length);
+      if (n >= 0 && n <= 9007199254740992.0) units = static_cast<std::size_t>(n);
+    }
+    if (length != nullptr) g_object_unref(length);
+  }
+  if (value != nullptr) g_object_unref(value);
+  return units;
+}
+
 struct PendingReply {
   WebKitScriptMessageReply* reply;
   JSCContext* js;
@@ -240,18 +261,58 @@ Responder responder_for(GMainContext* main_context, WebKitScriptMessageReply* re
 
 #if VELMORANT_TEST_AUTOMATION_BUILD
 // Test builds: the start-up benchmark passes a pipe in VELMORANT_STARTUP_PROBE_FD and reads
-// "ready" once the page's first script has sent its first message.
+// "ready" once the page's first script has sent its first message, then "interactive <ms>" with
+// the wall-clock time (milliseconds since the epoch) of the page's first-interactive mark.
+constexpr const char* startup_probe_handler = "velmorantstartupprobe";
+
+// Observes the page's performance marks and posts the first-interactive one's time.
+constexpr const char* startup_probe_script = R"JS((() => {
+  const name = "velmorant:first-interactive";
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.velmorantstartupprobe;
+  if (!handler || typeof PerformanceObserver !== "function") return;
+  const observer = new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      if (entry.name !== name) continue;
+      observer.disconnect();
+      handler.postMessage(String(performance.timeOrigin + entry.startTime));
+      return;
+    }
+  });
+  observer.observe({ type: "mark", buffered: true });
+})();)JS";
+
+int startup_probe_fd() {
+  static const int fd = [] {
+    const char* fd_text = std::getenv("VELMORANT_STARTUP_PROBE_FD");
+    int value = fd_text == nullptr ? -1 : std::atoi(fd_text);
+    return value > 2 ? value : -1;
+  }();
+  return fd;
+}
+
 void report_first_page_message() {
   static bool reported = false;
-  if (reported) return;
+  if (reported || startup_probe_fd() < 0) return;
   reported = true;
-  const char* fd_text = std::getenv("VELMORANT_STARTUP_PROBE_FD");
-  if (fd_text == nullptr) return;
-  int fd = std::atoi(fd_text);
-  if (fd > 2) {
-    [[maybe_unused]] ssize_t n = ::write(fd, "ready\n", 6);
-    ::close(fd);
-  }
+  [[maybe_unused]] ssize_t n = ::write(startup_probe_fd(), "ready\n", 6);
+}
+
+void on_startup_probe_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  static bool reported = false;
+  auto* impl = static_cast<Host::Impl*>(data);
+  JSCValue* message = webkit_javascript_result_get_js_value(result);
+  if (reported || impl->destroyed || !impl->on_app_origin() || !jsc_value_is_string(message)) return;
+  char* text = jsc_value_to_string(message);
+  char* end = nullptr;
+  double ms = std::strtod(text, &end);
+  bool number = end != text && *end == '\0' && ms > 0;
+  g_free(text);
+  if (!number) return;
+  reported = true;
+  char line[64];
+  int length = std::snprintf(line, sizeof line, "interactive %.3f\n", ms);
+  [[maybe_unused]] ssize_t n = ::write(startup_probe_fd(), line, static_cast<std::size_t>(length));
+  ::close(startup_probe_fd());
 }
 #endif
 
@@ -259,6 +320,8 @@ void report_first_page_message() {
 // token, which child frames (same-origin, sandboxed or data: ones alike) never see.
 bool from_top_frame_script(const Host::Impl& impl, JSCValue* message) {
   if (impl.channel_token.empty() || !jsc_value_is_object(message)) return false;
+  // The token is ASCII: one of another length is refused before it is copied.
+  if (js_string_units(message, "token") != impl.channel_token.size()) return false;
   bool ok = false;
   std::string token = js_string_property(message, "token", &ok);
   return ok && constant_time_equal(as_bytes(token), as_bytes(impl.channel_token));
@@ -274,16 +337,30 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitS
 #if VELMORANT_TEST_AUTOMATION_BUILD
   report_first_page_message();
 #endif
-  bool name_ok = false, args_ok = false;
-  std::string name, args;
-  if (jsc_value_is_object(message)) {
-    name = js_string_property(message, "cmd", &name_ok);
-    args = js_string_property(message, "args", &args_ok);
-  }
   Responder responder = responder_for(impl->shared->main_context, reply, jsc_value_get_context(message));
+  // The size is checked from the lengths alone, before anything is copied: a huge message is
+  // answered at once and the commands behind it are not held up.
+  const auto name_units = js_string_units(message, "cmd");
+  const auto args_units = js_string_units(message, "args");
+  if (!name_units || !args_units) {
+    responder.reject(std::string(invalid_message_text));
+    return TRUE;
+  }
+  if (*name_units > kMaxInvokeMessageBytes || *args_units > kMaxInvokeMessageBytes - *name_units) {
+    responder.reject(std::string(message_too_large_text));
+    return TRUE;
+  }
+  bool name_ok = false, args_ok = false;
+  std::string name = js_string_property(message, "cmd", &name_ok);
+  std::string args = js_string_property(message, "args", &args_ok);
   if (!name_ok || !args_ok) {
     wipe_string(args);
     responder.reject(std::string(invalid_message_text));
+    return TRUE;
+  }
+  if (name.size() + args.size() > kMaxInvokeMessageBytes) {  // the UTF-8 form may be longer
+    wipe_string(args);
+    responder.reject(std::string(message_too_large_text));
     return TRUE;
   }
   Invocation inv{std::move(name), Secret::take(args), impl->shared->config.window.label, std::move(responder)};
@@ -377,8 +454,26 @@ WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data
   return impl->destroyed ? nullptr : impl->view;
 }
 
+// A program started for automation lives only as long as the session that drives it: when the
+// driver deletes the session or dies (its connection closes and WebKit drops the session), or
+// asks for the browsing context to be closed, the window closes and the program exits.
+void close_for_automation(Host::Impl* impl) {
+  if (!impl->destroyed && impl->window != nullptr) gtk_window_close(GTK_WINDOW(impl->window));
+}
+
+void on_automation_session_gone(gpointer data, GObject*) {
+  auto* impl = static_cast<Host::Impl*>(data);
+  impl->automation_session = nullptr;
+  close_for_automation(impl);
+}
+
+void on_automation_close_view(WebKitWebView*, gpointer data) { close_for_automation(static_cast<Host::Impl*>(data)); }
+
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   auto* impl = static_cast<Host::Impl*>(data);
+  if (impl->automation_session != nullptr) g_object_weak_unref(impl->automation_session, on_automation_session_gone, impl);
+  impl->automation_session = G_OBJECT(session);
+  g_object_weak_ref(G_OBJECT(session), on_automation_session_gone, impl);
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, "velmorant");
   webkit_application_info_set_version(info, 1, 0, 73);
@@ -471,6 +566,12 @@ Host::~Host() {
     g_signal_handlers_disconnect_by_data(impl_->content, impl_.get());
     g_object_unref(impl_->content);
   }
+#if VELMORANT_TEST_AUTOMATION_BUILD
+  if (impl_->automation_session != nullptr) {
+    g_object_weak_unref(impl_->automation_session, on_automation_session_gone, impl_.get());
+    impl_->automation_session = nullptr;
+  }
+#endif
   if (impl_->context != nullptr) {
     g_signal_handlers_disconnect_by_data(impl_->context, impl_.get());
     g_object_unref(impl_->context);
@@ -542,6 +643,17 @@ std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
   g_signal_connect(self->content, ("script-message-with-reply-received::" + handler).c_str(),
                    G_CALLBACK(on_script_message), self);
   webkit_user_content_manager_register_script_message_handler_with_reply(self->content, handler.c_str(), nullptr);
+#if VELMORANT_TEST_AUTOMATION_BUILD
+  if (startup_probe_fd() >= 0) {
+    WebKitUserScript* probe = webkit_user_script_new(startup_probe_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(self->content, probe);
+    webkit_user_script_unref(probe);
+    g_signal_connect(self->content, (std::string("script-message-received::") + startup_probe_handler).c_str(),
+                     G_CALLBACK(on_startup_probe_message), self);
+    webkit_user_content_manager_register_script_message_handler(self->content, startup_probe_handler);
+  }
+#endif
 
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
@@ -558,6 +670,9 @@ std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
   g_signal_connect(self->view, "decide-policy", G_CALLBACK(on_decide_policy), self);
   g_signal_connect(self->view, "create", G_CALLBACK(on_create), self);
   g_signal_connect(self->view, "load-changed", G_CALLBACK(on_load_changed), self);
+#if VELMORANT_TEST_AUTOMATION_BUILD
+  if (c.automation) g_signal_connect(self->view, "close", G_CALLBACK(on_automation_close_view), self);
+#endif
   DownloadTarget downloads{self->view, [self] { return self->window != nullptr ? GTK_WINDOW(self->window) : nullptr; }, {}};
 #if VELMORANT_TEST_AUTOMATION_BUILD
   downloads.direct_dir = c.test_download_dir;
@@ -589,7 +704,16 @@ std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
   if (c.icon.width > 0 && c.icon.rgba.size() == static_cast<std::size_t>(c.icon.width) * c.icon.height * 4) {
     self->icon = gdk_pixbuf_new_from_data(c.icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, c.icon.width,
                                           c.icon.height, c.icon.width * 4, nullptr, nullptr);
-    gtk_window_set_icon(w, self->icon);
+    // The window manager gets the icon in the usual sizes up to 256 pixels: X11 carries all of
+    // them in one property (_NET_WM_ICON) of at most 262144 numbers, and GDK silently leaves out
+    // any icon that would not fit, which a single 512-pixel one does not.
+    GList* icons = nullptr;
+    for (int size : {256, 128, 64, 48, 32, 24, 16}) {
+      if (size > c.icon.width || size > c.icon.height) continue;
+      icons = g_list_append(icons, gdk_pixbuf_scale_simple(self->icon, size, size, GDK_INTERP_HYPER));
+    }
+    gtk_window_set_icon_list(w, icons);
+    g_list_free_full(icons, g_object_unref);
   }
   gtk_container_add(GTK_CONTAINER(self->window), GTK_WIDGET(self->view));
   g_signal_connect(self->window, "delete-event", G_CALLBACK(on_delete), self);
@@ -626,9 +750,16 @@ Builder& Builder::invoke_handler(InvokeHandler handler) {
 }
 
 std::expected<void, std::string> Builder::run(HostConfig config) {
+  // The program's name (before the display opens) and class (after: opening it sets GDK's
+  // own), both before the window exists: docks and window lists match the window (WM_CLASS,
+  // and the application id on Wayland) with the menu entry by them.
+  if (!config.identifier.empty() && g_strcmp0(g_get_prgname(), config.identifier.c_str()) != 0) {
+    g_set_prgname(config.identifier.c_str());
+  }
   if (!gtk_init_check(nullptr, nullptr)) {
     return std::unexpected(std::string("cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)"));
   }
+  if (!config.window_class.empty()) gdk_set_program_class(config.window_class.c_str());
   auto host = Host::create(std::move(config), std::move(hooks_));
   host->enable_hooks(true);
   host->load_start_page();

@@ -49,7 +49,9 @@ struct IconPixels {
 struct HostConfig {
   std::string product_name;
   std::string version;
-  std::string identifier;  // names the application data directory
+  std::string identifier;  // the program's name (g_get_prgname, the window's WM_CLASS name)
+  std::string data_folder;   // names the application data directory (the identifier when empty)
+  std::string window_class;  // the window's WM_CLASS class (GDK's default when empty)
   WindowConfig window;
   std::string content_security_policy;  // sent with every app-origin response
   const AssetTable* assets = nullptr;

@@ -39,7 +39,8 @@ const std::vector<CommandSpec>& command_specs() {
       {"cancel_wallet_restore", Kind::Sync, {{"attemptId", Text}}},
       {"import_watch_only_wallet", Kind::Sync,
        {{"source", Text}, {"sourceFormat", Text}, {"network", Text}, {"walletName", Text}}},
-      {"export_portable_backup", Kind::Sync, {{"backupPassword", Secret}, {"passwordConfirmation", Secret}}},
+      {"export_portable_backup", Kind::Sync,
+       {{"backupPassword", Secret}, {"passwordConfirmation", Secret}, {"vaultPassword", Secret}}},
       {"import_portable_backup", Kind::Sync,
        {{"backup", Text}, {"backupPassword", Secret}, {"localPassword", Secret}, {"walletName", Text},
         {"passwordConfirmation", Secret}}},
@@ -481,8 +482,17 @@ TEST_F(Dispatcher, ImportsThroughTheCommands) {
     verify["words"].push_back(staged.value["recovery_words"][i.get<std::size_t>() - 1]);
   }
   ASSERT_TRUE(run("verify_recovery_words", verify).ok);
-  Reply backup = run("export_portable_backup",
-                     json::Value{{"backupPassword", "Backup-Password-5"}, {"passwordConfirmation", "Backup-Password-5"}});
+  // The backup needs the vault password: without it the arguments are refused, and a wrong
+  // one counts toward the unlock lockout like a wrong unlock.
+  json::Value export_args{{"backupPassword", "Backup-Password-5"}, {"passwordConfirmation", "Backup-Password-5"}};
+  EXPECT_TRUE(run("export_portable_backup", export_args).error.starts_with("invalid args `vaultPassword`"));
+  export_args["vaultPassword"] = "Not-The-Password-7";
+  EXPECT_EQ(run("export_portable_backup", export_args).error, "vault authentication failed");
+  EXPECT_EQ(*core->with([](ipc::CoreState& c) { return c.lock_policy().failed_unlocks; }), 1);
+  EXPECT_EQ(run("export_portable_backup", export_args).error, "security hold is active");  // the lockout
+  clock.advance(std::chrono::seconds(2));  // the first lockout lasts 1 s
+  export_args["vaultPassword"] = password;
+  Reply backup = run("export_portable_backup", export_args);
   ASSERT_TRUE(backup.ok) << backup.error;
   Reply package = run("export_recovery_package", json::Value{{"vaultPassword", password}});
   ASSERT_TRUE(package.ok) << package.error;

@@ -158,6 +158,8 @@ class HostGui : public ::testing::Test {
     } else if (inv.name == "emit") {
       std::thread([app] { desktop::emit_security_change(app, "LOCKED"); }).join();
       inv.responder.resolve("null");
+    } else if (inv.name == "size") {
+      inv.responder.resolve(std::to_string(inv.name.size() + inv.args.size()));
     } else if (inv.name == "drop") {
       Responder gone = std::move(inv.responder);
     } else {
@@ -219,6 +221,35 @@ TEST_F(HostGui, InvokeRoundTripsValuesAndPlainFailureTexts) {
             R"(["err","string","plugin:window|set_title not allowed on window \"main\""])");
   EXPECT_EQ(js(view(), call + "'plugin:updater|check'" + tail),
             R"(["err","string","plugin:updater|check not allowed on window \"main\""])");
+}
+
+// A message over the bound (name and argument text together, 16 MiB of UTF-8) is refused; one
+// at the bound is delivered whole. The length is checked in UTF-16 units before any copy and in
+// UTF-8 bytes after it (three-byte characters make the copy longer than the units).
+TEST_F(HostGui, OversizedMessagesAreRefused) {
+  load_app_page();
+  const std::string answer = js(view(), R"(
+      const h = window.__VELMORANT_HOST__;
+      const raw = window.webkit.messageHandlers.velmorant;
+      const limit = 16 * 1024 * 1024;
+      const call = async (name, args) => {
+        try { return ['ok', await h.invoke(name, args)]; } catch (e) { return ['err', e]; }
+      };
+      // {"x":"..."} around the text: 8 more bytes; "size" is 4 bytes.
+      const atLimit = await call('size', {x: 'a'.repeat(limit - 12)});
+      const overLimit = await call('size', {x: 'a'.repeat(limit - 11)});
+      const wideOver = await call('size', {x: '\u20ac'.repeat(6 * 1024 * 1024)});
+      const wideUnder = await call('size', {x: '\u20ac'.repeat(5 * 1024 * 1024)});
+      const hugeName = await call('x'.repeat(limit + 1), {});
+      let longToken;
+      try { await raw.postMessage({cmd: 'echo', args: '{}', token: 't'.repeat(limit * 2)}); longToken = 'answered'; }
+      catch (e) { longToken = 'refused'; }
+      const after = await call('echo', {a: 1});
+      return [atLimit, overLimit, wideOver, wideUnder[0], hugeName, longToken, after];
+  )");
+  EXPECT_EQ(answer, "[[\"ok\"," + std::to_string(16 << 20) +
+                        R"(],["err","invoke message too large"],["err","invoke message too large"],"ok",)"
+                        R"(["err","invoke message too large"],"refused",["ok",{"a":1}]])");
 }
 
 TEST_F(HostGui, EventsReachTheListeningPage) {

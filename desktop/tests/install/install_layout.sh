@@ -35,7 +35,7 @@ cmp -s "$source/desktop/install/velmorant-install" "$prefix/lib/velmorant/.velmo
 entry="$prefix/share/applications/systems.quorvast.velmorant.desktop"
 for line in "[Desktop Entry]" "Type=Application" "Name=Velmorant" "Exec=$prefix/bin/velmorant" \
             "TryExec=$prefix/bin/velmorant" "Icon=systems.quorvast.velmorant" "Terminal=false" \
-            "StartupWMClass=velmorant_desktop"; do
+            "StartupWMClass=Velmorant"; do
   grep -qxF -- "$line" "$entry" || fail "the menu entry lacks: $line"
 done
 python3 -c 'import sys, xml.dom.minidom as m; d = m.parse(sys.argv[1]); assert d.documentElement.tagName == "svg"' \

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -48,6 +49,9 @@ TEST(AppContext, IdentityWindowPolicyAndUpdater) {
   EXPECT_EQ(h.icon.width, 512);
   EXPECT_EQ(h.icon.height, 512);
   EXPECT_EQ(h.icon.rgba.size(), 1048576u);
+  EXPECT_EQ(h.identifier, "systems.quorvast.velmorant");
+  EXPECT_EQ(h.window_class, "Velmorant");
+  EXPECT_EQ(h.data_folder, build_settings::demo ? "velmorant-demo" : "systems.quorvast.velmorant");
   EXPECT_FALSE(h.automation);
   EXPECT_TRUE(h.test_foreign_prefixes.empty());
   ASSERT_EQ(ctx.updater.endpoints.size(), 1u);
@@ -55,6 +59,35 @@ TEST(AppContext, IdentityWindowPolicyAndUpdater) {
   EXPECT_TRUE(ctx.updater.endpoints[0].ends_with("/updates/latest.json"));
   EXPECT_EQ(ctx.updater.windows_install_mode, "basicUi");
   EXPECT_EQ(ctx.bundle_icons, std::vector<std::string>{"icons/icon.icns"});
+}
+
+TEST(AppContext, TheWindowIconIsOursTheWhiteVOnTheBrandSquare) {
+  const host::IconPixels icon = default_window_icon();
+  ASSERT_EQ(icon.rgba.size(), 512u * 512u * 4u);
+  const auto pixel = [&](int x, int y) {
+    const std::uint8_t* p = &icon.rgba[(static_cast<std::size_t>(y) * 512 + x) * 4];
+    return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+  };
+  constexpr std::array<int, 4> white{0xFF, 0xFF, 0xFF, 0xFF}, brand{0xFF, 0x3C, 0x00, 0xFF}, clear{0, 0, 0, 0};
+  struct Case {
+    int x, y;
+    std::array<int, 4> want;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {0, 0, clear}, {511, 511, clear},       // outside the rounded corners
+           {256, 40, brand}, {40, 256, brand},     // the square
+           {256, 200, brand},                      // between the V's arms
+           {180, 200, white}, {332, 200, white},   // the arms
+           {256, 350, white}}) {                   // the point
+    EXPECT_EQ(pixel(c.x, c.y), c.want) << c.x << "," << c.y;
+  }
+  // An edge of the V is smoothed: the pixel it halves is a blend.
+  int blended = 0;
+  for (int x = 140; x < 170; ++x) {
+    const auto p = pixel(x, 200);
+    if (p[1] > 0x3C && p[1] < 0xFF) ++blended;
+  }
+  EXPECT_GE(blended, 1);
 }
 
 TEST(AppContext, AFrontEndWithoutIndexIsABrokenBuild) {

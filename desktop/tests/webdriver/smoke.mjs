@@ -5,7 +5,7 @@
 //   VELMORANT_SCREENSHOT  where to write the PNG
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import net from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -14,6 +14,26 @@ import { Builder } from "selenium-webdriver";
 const binary = process.env.VELMORANT_BINARY;
 const screenshot = process.env.VELMORANT_SCREENSHOT;
 assert.ok(binary, "VELMORANT_BINARY is not set");
+
+/** Waits until no process runs the program on this data directory; returns those still running. */
+async function programGone(dataHome, timeoutMs) {
+  const running = () =>
+    readdirSync("/proc")
+      .filter((entry) => /^[0-9]+$/.test(entry))
+      .filter((entry) => {
+        try {
+          if (readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0")[0] !== binary) return false;
+          if (/\) Z /.test(readFileSync(`/proc/${entry}/stat`, "utf8"))) return false;
+          return readFileSync(`/proc/${entry}/environ`, "utf8").split("\0").includes(`XDG_DATA_HOME=${dataHome}`);
+        } catch {
+          return false;
+        }
+      })
+      .map(Number);
+  const deadline = Date.now() + timeoutMs;
+  while (running().length > 0 && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 100));
+  return running();
+}
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -114,6 +134,20 @@ try {
 } finally {
   if (driver) await driver.quit().catch(() => {});
   driverProcess.kill();
+  // The program ends with its automation session; one still running after the hang limit fails
+  // the run (and is ended), so no window outlives the test.
+  const left = await programGone(env.XDG_DATA_HOME, 120_000);
+  if (left.length > 0) {
+    failed += 1;
+    results.push(`not ok - the program (pid ${left.join(", ")}) still ran 120 s after its session ended`);
+    for (const pid of left) {
+      try {
+        process.kill(pid, "SIGKILL");
+      } catch {
+        // gone meanwhile
+      }
+    }
+  }
   rmSync(home, { recursive: true, force: true });
 }
 

@@ -28,7 +28,10 @@ export function AnnouncementBanner() {
       className="mb-6 flex items-center justify-center gap-3 rounded-lg border border-primary/40 bg-primary/10 px-4 py-3 text-sm text-foreground"
     >
       <Megaphone aria-hidden="true" className="size-4 shrink-0 text-primary" />
-      <p className="whitespace-pre-wrap text-center">{announcement.message}</p>
+      {/* The service writes the message in its own language: its direction follows its text. */}
+      <p dir="auto" className="whitespace-pre-wrap text-center">
+        {announcement.message}
+      </p>
     </section>
   );
 }

@@ -1,7 +1,7 @@
 // The page's routes: the setup page alone on the setup routes, every other path inside the
 // layout, behind an error boundary that resets on navigation.
 
-import { Suspense, lazy } from "react";
+import { Suspense, lazy, useEffect } from "react";
 import { Route, Switch, useLocation } from "wouter";
 import { ErrorBoundary } from "../error-boundary";
 import { DashboardPage } from "../features/dashboard/dashboard-page";
@@ -13,14 +13,24 @@ import { AppLayout } from "./layout";
 import { NotFoundPage } from "./not-found-page";
 import { WalletSetupPage } from "./wallet-setup-page";
 import { SecurityScreen, SettingsScreen } from "./settings-screen";
+import { preloadRoutes } from "./route-preload";
 import { AUTHENTICATOR_SETUP_PATH, LAYOUT_PATHS, WALLET_SETUP_PATH, isSetupRoute } from "./routes";
 
 function Dashboard() {
   return <DashboardPage key={useDashboardKey()} />;
 }
 
-// The send page loads with its first visit (the form and its schema stay out of the start).
-const SendRoute = lazy(() => import("./send-route").then((m) => ({ default: m.SendRoute })));
+// The send and activity pages stay out of the start (the form and its schema, the date picker and
+// the chart): they load once the layout's first screen is up and the page is idle, or with their
+// first visit if that comes sooner. (Receive and settings are part of the application chunk.)
+const loadSendRoute = () => import("./send-route");
+const loadActivity = () => import("../features/activity");
+const loadPaymentsPanel = () => import("../features/send/panels/payments-in-progress-panel");
+
+/** The main routes' chunks, in the order they are loaded in the background. */
+export const MAIN_ROUTE_CHUNKS = [loadSendRoute, loadActivity, loadPaymentsPanel] as const;
+
+const SendRoute = lazy(() => loadSendRoute().then((m) => ({ default: m.SendRoute })));
 
 function Send() {
   return (
@@ -30,13 +40,36 @@ function Send() {
   );
 }
 
-// The activity pages load with their first visit (the date picker and the chart stay out of the start).
-const ActivityPage = lazy(() => import("../features/activity").then((m) => ({ default: m.ActivityPage })));
-const AnalyticsPage = lazy(() => import("../features/activity").then((m) => ({ default: m.AnalyticsPage })));
+const ActivityPage = lazy(() => loadActivity().then((m) => ({ default: m.ActivityPage })));
+const AnalyticsPage = lazy(() => loadActivity().then((m) => ({ default: m.AnalyticsPage })));
+const PaymentsInProgressPanel = lazy(() => loadPaymentsPanel().then((m) => ({ default: m.PaymentsInProgressPanel })));
 
-const PaymentsInProgressPanel = lazy(() =>
-  import("../features/send/panels/payments-in-progress-panel").then((m) => ({ default: m.PaymentsInProgressPanel })),
-);
+/** Starts the background loading of the main routes once the layout has drawn its first screen. */
+function usePreloadedRoutes() {
+  useEffect(() => preloadRoutes(MAIN_ROUTE_CHUNKS), []);
+}
+
+function LayoutRoutes({ path }: { path: string }) {
+  usePreloadedRoutes();
+  return (
+    <AppLayout>
+      <UpdateNotice />
+      <ErrorBoundary resetKey={path}>
+        <Switch>
+          <Route path={LAYOUT_PATHS.dashboard} component={Dashboard} />
+          <Route path={LAYOUT_PATHS.send} component={Send} />
+          <Route path={LAYOUT_PATHS.receive} component={ReceivePage} />
+          <Route path={LAYOUT_PATHS.analytics} component={Analytics} />
+          <Route path={LAYOUT_PATHS.activity} component={Activity} />
+          <Route path={LAYOUT_PATHS.security} component={SecurityScreen} />
+          <Route path={LAYOUT_PATHS.settings} component={SettingsScreen} />
+          <Route path={LAYOUT_PATHS.updates} component={UpdatesPage} />
+          <Route component={NotFoundPage} />
+        </Switch>
+      </ErrorBoundary>
+    </AppLayout>
+  );
+}
 
 /** The activity page, with the payments-in-progress panel in its `paymentsInProgress` slot. */
 function Activity() {
@@ -71,22 +104,5 @@ export function AppRoutes() {
       </Switch>
     );
   }
-  return (
-    <AppLayout>
-      <UpdateNotice />
-      <ErrorBoundary resetKey={path}>
-        <Switch>
-          <Route path={LAYOUT_PATHS.dashboard} component={Dashboard} />
-          <Route path={LAYOUT_PATHS.send} component={Send} />
-          <Route path={LAYOUT_PATHS.receive} component={ReceivePage} />
-          <Route path={LAYOUT_PATHS.analytics} component={Analytics} />
-          <Route path={LAYOUT_PATHS.activity} component={Activity} />
-          <Route path={LAYOUT_PATHS.security} component={SecurityScreen} />
-          <Route path={LAYOUT_PATHS.settings} component={SettingsScreen} />
-          <Route path={LAYOUT_PATHS.updates} component={UpdatesPage} />
-          <Route component={NotFoundPage} />
-        </Switch>
-      </ErrorBoundary>
-    </AppLayout>
-  );
+  return <LayoutRoutes path={path} />;
 }

@@ -16,7 +16,7 @@ function acceptTerms() {
   const english = agreementResources.languages[0]!;
   localStorage.setItem(
     ACCEPTANCE_STORAGE_KEY,
-    JSON.stringify({ version: "1.0", language: english.id, contentSha256: english.sha256, acceptedAt: new Date().toISOString(), action: "ACCEPT" }),
+    JSON.stringify({ version: agreementResources.version, language: english.id, contentSha256: english.sha256, acceptedAt: new Date().toISOString(), action: "ACCEPT" }),
   );
 }
 

@@ -22,6 +22,7 @@ export {
   isTxTextKey,
   localizeProgressMessage,
   paymentProgressText,
+  pluralText,
   settlementWindowText,
   tierName,
   txText,
@@ -34,10 +35,13 @@ export {
   type PositionalTextTable,
   type RecordTextTable,
 } from "./integrity";
+export { PLURAL_CATEGORIES, pluralCategory } from "./plural-rules";
 export { localeEntry, type FeatureTable } from "./feature-table";
 export type {
   GeneralKey,
   PaymentProgressKey,
+  PluralForms,
+  PluralWord,
   SettingsKey,
   StatusLabelKey,
   TextParameters,

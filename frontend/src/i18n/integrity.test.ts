@@ -13,11 +13,19 @@ import {
   localeTableProblems,
   placeholderNames,
 } from "./integrity";
-import { SUPPORTED_LOCALES } from "./locales";
+import { SUPPORTED_LOCALES, type Locale } from "./locales";
+import { PLURAL_CATEGORIES } from "./plural-rules";
 import { loadLocaleTables } from "./registry";
-import { englishCopy, ENGLISH_KEYS } from "./tables";
+import { englishCopy, ENGLISH_KEYS, type LocaleTables } from "./tables";
 
 const run = promisify(execFile);
+
+/** The English tables with plural forms in every category the locale uses, so only the other tables are under test. */
+function copyFor(locale: Locale): LocaleTables {
+  const tables = englishCopy();
+  const forms = Object.fromEntries(PLURAL_CATEGORIES[locale].map((category) => [category, "{n} x"]));
+  return { ...tables, plurals: { days: forms, hours: forms, minutes: forms, records: forms } };
+}
 const frontend = resolve(__dirname, "../..");
 
 describe("shared tables of every locale", () => {
@@ -48,17 +56,17 @@ describe("key-set rules", () => {
   });
 
   it("allows save in the settings table of fa and zh-CN only", () => {
-    const withSave = { ...englishCopy(), settings: { ...englishCopy().settings, save: "Save" } };
-    expect(localeTableProblems("fa", withSave)).toEqual([]);
-    expect(localeTableProblems("zh-CN", withSave)).toEqual([]);
-    expect(localeTableProblems("fr", withSave)).toEqual(['settings (fr): key "save" is not in the English table']);
-    expect(localeTableProblems("fa", englishCopy())).toEqual(['settings (fa): key "save" is missing']);
+    const withSave = (locale: Locale) => ({ ...copyFor(locale), settings: { ...englishCopy().settings, save: "Save" } });
+    expect(localeTableProblems("fa", withSave("fa"))).toEqual([]);
+    expect(localeTableProblems("zh-CN", withSave("zh-CN"))).toEqual([]);
+    expect(localeTableProblems("fr", withSave("fr"))).toEqual(['settings (fr): key "save" is not in the English table']);
+    expect(localeTableProblems("fa", copyFor("fa"))).toEqual(['settings (fa): key "save" is missing']);
   });
 
   it("lets a general table other than English hold only its own entries", () => {
-    const partial = { ...englishCopy(), general: { send: "Envoyer" } };
+    const partial = { ...copyFor("fr"), general: { send: "Envoyer" } };
     expect(localeTableProblems("fr", partial)).toEqual([]);
-    expect(localeTableProblems("en-CA", partial)).toHaveLength(ENGLISH_KEYS.general.length - 1);
+    expect(localeTableProblems("en-CA", { ...partial, plurals: englishCopy().plurals })).toHaveLength(ENGLISH_KEYS.general.length - 1);
   });
 
   it("stops loading tables that lack a key, naming the locale", () => {
@@ -127,7 +135,7 @@ describe("texts against their English texts", () => {
   });
 
   it("checks the placeholders of the shared tables", () => {
-    const tables = englishCopy();
+    const tables = copyFor("fr");
     const broken = { ...tables, transaction: { ...tables.transaction, txAvailable: "Disponible {montant}" } };
     expect(localeTableProblems("fr", broken)).toEqual([
       'transaction (fr): key "txAvailable" has placeholders [{montant}], English has [{amount}]',
@@ -159,6 +167,7 @@ describe("the build's table check", { timeout: SCRIPT_TIMEOUT_MS }, () => {
     ["scripts/fixtures/missing-key.ts", 'transaction (fr): key "txRetry" is missing'],
     ["scripts/fixtures/short-list.ts", "security (de): 2 texts for 3 names"],
     ["scripts/fixtures/lost-placeholder.ts", 'send (pl): key "ready" has placeholders [], English has [{total}]'],
+    ["scripts/fixtures/glossary-word.ts", 'glossary (nl): general configure says "uw"; address of the reader is "je"'],
   ])("refuses %s", async (fixture, problem) => {
     const failure = await check(fixture).then(
       () => null,

@@ -4,6 +4,7 @@
 // locale's tables load.
 
 import type { Locale } from "./locales";
+import { pluralProblems } from "./plural-rules";
 import { ENGLISH_KEYS, englishTables, type LocaleTables } from "./tables";
 
 /** Locales whose settings table holds one key more than English: their own word for saving. */
@@ -84,6 +85,7 @@ export function localeTableProblems(locale: Locale, tables: LocaleTables): strin
         })),
     ...keySetProblems("tiers", locale, ENGLISH_KEYS.tiers, tables.tiers, { englishTexts: texts("tiers") }),
     ...keySetProblems("unit words", locale, ENGLISH_KEYS.units, tables.units, { englishTexts: texts("units") }),
+    ...pluralProblems(locale, tables.plurals, ENGLISH_KEYS.plurals),
   ];
 }
 

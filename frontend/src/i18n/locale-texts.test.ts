@@ -20,8 +20,9 @@ describe("settlement windows", () => {
     ["ko", 259200, "최대 3일"],
     ["zh-CN", 86400, "最多 1天"],
     ["zh-CN", 1200, "最多 20分钟"],
-    ["ar", 7200, "حتى 2 ساعات"],
-    ["ar", 3600, "حتى 1 ساعة"],
+    ["ar", 7200, "حتى ساعتين"],
+    ["ar", 3600, "حتى ساعة واحدة"],
+    ["ar", 10800, "حتى 3 ساعات"],
   ] as const)("%s for %i seconds reads %j", (locale, seconds, text) => {
     expect(settlementWindowText(locale, seconds)).toBe(text);
   });

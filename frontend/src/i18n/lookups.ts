@@ -2,11 +2,13 @@
 // tiers and settlement windows. Parameters are inserted as given, without locale formatting.
 
 import type { Locale } from "./locales";
+import { pluralForm } from "./plural-rules";
 import { tablesFor } from "./registry";
 import {
   englishTables,
   type GeneralKey,
   type PaymentProgressKey,
+  type PluralWord,
   type SettingsKey,
   type TextParameters,
   type TransactionKey,
@@ -104,27 +106,28 @@ const SECONDS_PER_DAY = 86400;
 const SECONDS_PER_HOUR = 3600;
 const SECONDS_PER_MINUTE = 60;
 
-/** Locales that write the unit word directly after the count. */
-const UNSPACED_COUNT: ReadonlySet<Locale> = new Set<Locale>(["ja", "ko", "zh-CN"]);
+/** The counted phrase in the locale's plural form for the count; `{n}` becomes `shown` (the count as formatted for the reader), else the count in ASCII digits. */
+export function pluralText(locale: Locale, word: PluralWord, count: number, shown?: string): string {
+  const digits = Number.isSafeInteger(count) ? BigInt(count).toString() : String(count);
+  return fillPlaceholders(pluralForm(locale, tablesFor(locale).plurals[word], count), { n: shown ?? digits });
+}
 
-/** "up to 2 hours": the longest unit the window reaches, its count rounded up. */
+/** "up to 2 hours": the longest unit the window reaches, its count rounded up, in the plural form the count takes. */
 export function settlementWindowText(locale: Locale, seconds: number, fallbackKey?: TxTextKey): string {
   if (!Number.isFinite(seconds) || seconds <= 0) return fallbackKey === undefined ? "" : txText(locale, fallbackKey);
-  const units = tablesFor(locale).units;
   let count: number;
-  let singular: string;
-  let plural: string;
+  let word: PluralWord;
   if (seconds >= SECONDS_PER_DAY) {
     count = Math.ceil(seconds / SECONDS_PER_DAY);
-    [singular, plural] = [units.day, units.days];
+    word = "days";
   } else if (seconds >= SECONDS_PER_HOUR) {
     count = Math.ceil(seconds / SECONDS_PER_HOUR);
-    [singular, plural] = [units.hour, units.hours];
+    word = "hours";
   } else {
     count = Math.max(1, Math.ceil(seconds / SECONDS_PER_MINUTE));
-    [singular, plural] = [units.minute, units.minutes];
+    word = "minutes";
   }
-  const separator = UNSPACED_COUNT.has(locale) ? "" : " ";
-  // The count is an integer; BigInt writes it in plain ASCII digits at any size.
-  return `${units.upTo} ${BigInt(count).toString()}${separator}${count === 1 ? singular : plural}`;
+  // The count is an integer; BigInt writes it in plain ASCII digits at any size. Each locale's
+  // forms place it (Japanese "{n}時間" without a space; Arabic "ساعتين" needs no numeral).
+  return `${tablesFor(locale).units.upTo} ${pluralText(locale, word, count, BigInt(count).toString())}`;
 }

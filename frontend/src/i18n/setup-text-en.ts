@@ -85,6 +85,7 @@ export const setupTextEn = {
   delete: "Delete",
   recoveryPackageUploaded: "Package uploaded. Save the Recovery Key separately; it cannot be recovered.",
   recoveryPackageFailed: "Recovery package failed",
+  backupExportFailed: "Backup export failed",
   recoveryCiphertextFetched: "Ciphertext fetched. Enter the locally saved Recovery Key to decrypt.",
   recoveryPackageFetchFailed: "Package fetch failed",
   recoveryPackageDeleteFailed: "Package deletion failed",
@@ -111,7 +112,7 @@ export const setupTextEn = {
   removePasswordPlaceholder: "Password required to remove locally",
   removeLocalWallet: "Remove local wallet",
   removeWalletConfirmation:
-    "Remove “{{name}}” from this Windows profile? Server history remains. Continue only after verifying the recovery backup.",
+    "Remove “{{name}}” from this computer? Server history remains. Continue only after verifying the recovery backup.",
   verifyBeforeRemoval: "Verify the recovery backup before local removal is permitted.",
 } as const satisfies Record<string, string>;
 

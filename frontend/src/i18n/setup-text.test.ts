@@ -32,7 +32,7 @@ describe("setupText", () => {
     [
       "removeWalletConfirmation",
       { name: "{{name}} & $1" },
-      "Remove “{{name}} & $1” from this Windows profile? Server history remains. Continue only after verifying the recovery backup.",
+      "Remove “{{name}} & $1” from this computer? Server history remains. Continue only after verifying the recovery backup.",
     ],
   ])("%s with %j reads %j", (key, params, text) => {
     expect(setupText("en-US", key, params)).toBe(text);

@@ -3,11 +3,15 @@
 
 import { generalEn } from "./en/general";
 import { paymentProgressEn } from "./en/payment-progress";
+import { pluralsEn } from "./en/plurals";
 import { settingsEn } from "./en/settings";
 import { statusLabelsEn } from "./en/status-labels";
 import { tiersEn } from "./en/tiers";
 import { transactionEn } from "./en/transaction";
 import { unitsEn } from "./en/units";
+import type { PluralForms } from "./plural-rules";
+
+export type { PluralForms } from "./plural-rules";
 
 export type GeneralKey = keyof typeof generalEn;
 export type SettingsKey = keyof typeof settingsEn;
@@ -16,6 +20,7 @@ export type StatusLabelKey = keyof typeof statusLabelsEn;
 export type PaymentProgressKey = keyof typeof paymentProgressEn;
 export type TierId = keyof typeof tiersEn;
 export type UnitWord = keyof typeof unitsEn;
+export type PluralWord = keyof typeof pluralsEn;
 
 /** Parameters of a text with `{name}` placeholders; null and undefined leave the placeholder. */
 export type TextParameters = Readonly<Record<string, string | number | boolean | bigint | null | undefined>>;
@@ -31,6 +36,8 @@ export interface LocaleTables {
   readonly paymentProgress?: Readonly<Record<PaymentProgressKey, string>>;
   readonly tiers: Readonly<Record<TierId, string>>;
   readonly units: Readonly<Record<UnitWord, string>>;
+  /** Counted phrases, one text per plural category of the locale (`PLURAL_CATEGORIES`). */
+  readonly plurals: Readonly<Record<PluralWord, PluralForms>>;
 }
 
 export const englishTables: LocaleTables = {
@@ -41,6 +48,7 @@ export const englishTables: LocaleTables = {
   paymentProgress: paymentProgressEn,
   tiers: tiersEn,
   units: unitsEn,
+  plurals: pluralsEn,
 };
 
 /** The English key list of each shared table, in table order. */
@@ -52,6 +60,7 @@ export const ENGLISH_KEYS = {
   paymentProgress: Object.keys(paymentProgressEn) as PaymentProgressKey[],
   tiers: Object.keys(tiersEn) as TierId[],
   units: Object.keys(unitsEn) as UnitWord[],
+  plurals: Object.keys(pluralsEn) as PluralWord[],
 } as const;
 
 /** A fresh copy of every English table: the starting point of a locale not yet translated. */
@@ -64,5 +73,6 @@ export function englishCopy(): LocaleTables {
     paymentProgress: { ...paymentProgressEn },
     tiers: { ...tiersEn },
     units: { ...unitsEn },
+    plurals: { ...pluralsEn },
   };
 }

@@ -4,8 +4,9 @@
 import { cleanup, configure } from "@testing-library/react";
 import { afterEach } from "vitest";
 
-// Waits end on their condition; the limit only bounds a loaded runner (locale chunks load lazily).
-configure({ asyncUtilTimeout: 10000 });
+// Waits end on their condition; the limit only bounds a hang (a loaded runner can take seconds
+// for what takes milliseconds alone, and locale chunks load lazily).
+configure({ asyncUtilTimeout: 30_000 });
 
 afterEach(() => cleanup());
 

@@ -49,11 +49,11 @@ export function Toast({ className, variant = "default", ...props }: ComponentPro
 }
 
 export function ToastTitle({ className, ...props }: ComponentProps<typeof ToastPrimitive.Title>) {
-  return <ToastPrimitive.Title data-slot="toast-title" className={cn("text-sm font-semibold", className)} {...props} />;
+  return <ToastPrimitive.Title data-slot="toast-title" dir="auto" className={cn("text-sm font-semibold", className)} {...props} />;
 }
 
 export function ToastDescription({ className, ...props }: ComponentProps<typeof ToastPrimitive.Description>) {
-  return <ToastPrimitive.Description data-slot="toast-description" className={cn("text-sm opacity-90", className)} {...props} />;
+  return <ToastPrimitive.Description data-slot="toast-description" dir="auto" className={cn("text-sm opacity-90", className)} {...props} />;
 }
 
 export function ToastAction({ className, ...props }: ComponentProps<typeof ToastPrimitive.Action>) {

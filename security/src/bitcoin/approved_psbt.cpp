@@ -140,6 +140,12 @@ Result<std::string> validate_and_sign(std::string_view phrase, std::string_view 
     const auto& utxo = psbt.witness_utxo(i);
     const auto& origins = psbt.input_derivations(i);
     if (!utxo || origins.size() != 1) broken_invariant("checked input lost its witness UTXO or derivation");
+    // Only SIGHASH_ALL is signed; a partial signature must carry the type its input declares,
+    // so an input asking for another type cannot be signed.
+    for (const PsbtRecord& record : psbt.inputs()[i])
+      if (record.key == Bytes{static_cast<std::uint8_t>(psbt_type::kInSighashType)} &&
+          record.value != Bytes{static_cast<std::uint8_t>(kSighashAll), 0, 0, 0})
+        return refuse("input sighash type is not SIGHASH_ALL");
     const OwnedKey& key = input_keys[i];
     // The witness program of the P2WPKH script (checked above) is the key hash.
     const Bytes script_code = p2wpkh_script_code(ByteView(utxo->script_pubkey).subspan(2));

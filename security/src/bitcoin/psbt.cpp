@@ -231,6 +231,10 @@ struct InputInfo {
 std::expected<InputInfo, std::string> check_input(const PsbtMap& map, const TxIn& txin) {
   InputInfo info;
   std::vector<KeyOrigin> origins;
+  // A declared sighash type binds every partial signature of the input: each signature's
+  // last byte must be that type (a type past one byte matches no signature).
+  std::optional<std::uint32_t> sighash_type;
+  std::vector<std::uint8_t> signature_sighashes;
   for (const auto& rec : map) {
     const auto f = field_of(rec);
     if (!f) return Error("non-minimal key type");
@@ -255,9 +259,12 @@ std::expected<InputInfo, std::string> check_input(const PsbtMap& map, const TxIn
       case psbt_type::kInPartialSig:
         if (!parse_public_key(f->key_data)) return Error("partial signature key is invalid");
         if (!valid_partial_signature(f->value)) return Error("partial signature is malformed");
+        signature_sighashes.push_back(f->value.back());
         break;
       case psbt_type::kInSighashType:
         if (!no_key_data || f->value.size() != 4) return Error("sighash type is malformed");
+        sighash_type = std::uint32_t{f->value[0]} | std::uint32_t{f->value[1]} << 8 |
+                       std::uint32_t{f->value[2]} << 16 | std::uint32_t{f->value[3]} << 24;
         break;
       case 0x04: case 0x05: case 0x07:  // redeem script, witness script, final scriptSig
         if (!no_key_data) return Error("script key has data");
@@ -302,6 +309,10 @@ std::expected<InputInfo, std::string> check_input(const PsbtMap& map, const TxIn
       default:
         break;
     }
+  }
+  if (sighash_type) {
+    for (const std::uint8_t used : signature_sighashes)
+      if (used != *sighash_type) return Error("partial signature is malformed");
   }
   auto sorted = sorted_origins(std::move(origins));
   if (!sorted) return Error(sorted.error());

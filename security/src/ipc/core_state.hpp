@@ -165,8 +165,9 @@ class CoreState {
                                          std::string_view payload_base64, std::string_view signature_base64);
   // The stored display name of the unlocked wallet, or its own name.
   Result<std::string> profile_display_name();
-  // The unlocked wallet as a portable backup under the given password.
-  Result<std::string> export_portable_backup(Secret backup_password);
+  // The unlocked wallet as a portable backup under the given backup password, after a
+  // vault-password re-check (counted toward the unlock lockout like an unlock).
+  Result<std::string> export_portable_backup(Secret backup_password, Secret vault_password);
   // A portable backup under a fresh random recovery key, after a vault-password re-check.
   Result<RecoveryPackageResult> export_recovery_package(Secret password);
   // Re-derives the selected legacy wallet with its BIP39 passphrase and stores it again.

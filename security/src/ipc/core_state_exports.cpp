@@ -5,10 +5,16 @@
 
 namespace velmorant::ipc {
 
-Result<std::string> CoreState::export_portable_backup(Secret backup_password) {
+Result<std::string> CoreState::export_portable_backup(Secret backup_password, Secret vault_password) {
   if (!current_wallet_) return fail(SecurityError::wallet_locked());
   if (!active_wallet_id_ || *active_wallet_id_ != current_wallet_->public_info.wallet_id)
     return fail(SecurityError::invalid_signing_request());
+  // The backup holds every secret of the wallet, so an unlocked session alone does not give
+  // it: the user's vault password is checked again, as for a recovery package (a wrong one
+  // counts toward the unlock lockout; during a lockout nothing is tried).
+  if (auto checked = counted_password_check(*active_wallet_id_, vault_password); !checked)
+    return fail(checked.error());
+  vault_password.clear();
   return vault_.export_portable_backup(*current_wallet_, backup_password);
 }
 

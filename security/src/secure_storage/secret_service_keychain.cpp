@@ -9,6 +9,13 @@
 #include <string_view>
 
 namespace velmorant::keychain {
+
+#if defined(VELMORANT_DEMO_BUILD) && VELMORANT_DEMO_BUILD
+const char* const kSecretServiceItemLabel = "Velmorant Demo protected key";
+#else
+const char* const kSecretServiceItemLabel = "Velmorant protected key";
+#endif
+
 namespace {
 
 constexpr const char* kBusName = "org.freedesktop.secrets";

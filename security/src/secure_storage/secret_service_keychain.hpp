@@ -20,8 +20,9 @@
 
 namespace velmorant::keychain {
 
-// The item label shown by keyring managers.
-inline constexpr const char* kSecretServiceItemLabel = "Velmorant protected key";
+// The item label shown by keyring managers: "Velmorant protected key", or in the demo build
+// (VELMORANT_DEMO) "Velmorant Demo protected key", so the demo's items are told apart.
+extern const char* const kSecretServiceItemLabel;
 
 std::shared_ptr<Backend> make_secret_service_backend();
 

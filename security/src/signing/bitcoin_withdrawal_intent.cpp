@@ -1,6 +1,8 @@
 #include "signing/bitcoin_withdrawal_intent.hpp"
 
 #include <array>
+#include <initializer_list>
+#include <string_view>
 #include <optional>
 
 #include "bitcoin/address.hpp"
@@ -61,6 +63,19 @@ bool recipient_ok(std::string_view text, bitcoin::Network network) {
   return standard && *standard == text;
 }
 
+// Every text field, so that each line of the canonical text holds exactly one value.
+bool texts_free_of_controls(const BitcoinWithdrawalIntent& i) {
+  for (std::string_view text :
+       {std::string_view(i.network), std::string_view(i.sender_wallet_id), std::string_view(i.recipient),
+        std::string_view(i.amount_sats), std::string_view(i.payment_intent_id), std::string_view(i.nonce),
+        std::string_view(i.issued_at), std::string_view(i.expires_at), std::string_view(i.quote_id),
+        std::string_view(i.tier_id), std::string_view(i.policy_version), std::string_view(i.service_fee_sats),
+        std::string_view(i.network_fee_sats), std::string_view(i.service_fee_cap_gbp_minor),
+        std::string_view(i.fee_rate_gbp_minor_per_btc)})
+    if (!signing::is_free_of_controls(text)) return false;
+  return true;
+}
+
 void line(std::string& out, std::string_view key, std::string_view value) {
   out += '\n';
   out += key;
@@ -73,7 +88,7 @@ Result<std::string> BitcoinWithdrawalIntent::canonical() const {
   const auto net = withdrawal_network(network);
   if (!net || !recipient_ok(recipient, net->network) || protocol_version != 1 ||
       fee_bps < kMinWithdrawalFeeBps || fee_bps > kMaxWithdrawalFeeBps ||
-      !signing::is_positive_decimal(amount_sats))
+      !signing::is_positive_decimal(amount_sats) || !texts_free_of_controls(*this))
     return fail(SecurityError::invalid_signing_request());
 
   std::string out = "VELMORANT-BITCOIN-";

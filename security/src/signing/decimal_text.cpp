@@ -13,4 +13,12 @@ bool is_non_negative_decimal(std::string_view text) noexcept {
   return text == "0" || is_positive_decimal(text);
 }
 
+bool is_free_of_controls(std::string_view text) noexcept {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return false;
+  }
+  return true;
+}
+
 }  // namespace velmorant::signing

@@ -1,6 +1,8 @@
 #include "signing/transaction_intent.hpp"
 
 #include <array>
+#include <initializer_list>
+#include <string_view>
 
 #include "signing/decimal_text.hpp"
 #include "signing/intent_fields.hpp"
@@ -38,6 +40,19 @@ bool label_length_ok(const std::string& text) {
   return !text.empty() && text.size() <= kMaxIntentLabelBytes;
 }
 
+// Every text field, so that each line of the canonical text holds exactly one value.
+bool texts_free_of_controls(const TransactionIntent& i) {
+  for (std::string_view text : {std::string_view(i.network), std::string_view(i.sender_wallet_id),
+                                std::string_view(i.recipient), std::string_view(i.amount_sats),
+                                std::string_view(i.service_fee_sats), std::string_view(i.fee_rate_gbp_minor_per_btc),
+                                std::string_view(i.tier_id), std::string_view(i.timing_text),
+                                std::string_view(i.fee_policy_version), std::string_view(i.payment_intent_id),
+                                std::string_view(i.nonce), std::string_view(i.issued_at),
+                                std::string_view(i.expires_at)})
+    if (!signing::is_free_of_controls(text)) return false;
+  return !i.fee_exemption_revision || signing::is_free_of_controls(*i.fee_exemption_revision);
+}
+
 // The rules in their fixed order; the first broken one refuses the intent.
 bool valid(const TransactionIntent& i) {
   return i.protocol_version == 1 && i.network == kPrivateTransferNetwork &&
@@ -47,7 +62,8 @@ bool valid(const TransactionIntent& i) {
          signing::is_non_negative_decimal(i.service_fee_sats) &&
          signing::is_positive_decimal(i.fee_rate_gbp_minor_per_btc) &&
          i.fee_exemption_revision.has_value() == i.fee_exempt.has_value() &&
-         (!i.fee_exemption_revision || signing::is_positive_decimal(*i.fee_exemption_revision));
+         (!i.fee_exemption_revision || signing::is_positive_decimal(*i.fee_exemption_revision)) &&
+         texts_free_of_controls(i);
 }
 
 void line(std::string& out, std::string_view key, std::string_view value) {

@@ -1,10 +1,13 @@
 #include "vault/file_system.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+
+#include "vault/store_files.hpp"
 
 namespace velmorant::vault {
 namespace {
@@ -31,17 +34,22 @@ std::error_code open_and_sync(const std::filesystem::path& path, int flags) {
 }  // namespace
 
 std::error_code FileSystem::create_directories(const std::filesystem::path& dir) const {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  return ec;
+  auto made = store_files::create_directories(dir);
+  return made ? std::error_code{} : made.error();
 }
 
 std::error_code FileSystem::write_file(const std::filesystem::path& file, ByteView bytes) const {
   int fd = -1;
   do {
-    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, store_files::kPrivateFileMode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return last_error();
+  // A file left by an earlier run keeps its mode through O_TRUNC: make it private as well.
+  if (::fchmod(fd, store_files::kPrivateFileMode) != 0) {
+    const std::error_code ec = last_error();
+    ::close(fd);
+    return ec;
+  }
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

@@ -90,9 +90,12 @@ std::string public_text(const ed25519::SigningKey& key) { return codec::base64_e
 
 // The wallet of the decrypted secrets, accepted only when its keys give the carried record:
 // the wallet id, identity address and the three public keys from the private keys, and the
-// phrase (with the carried passphrase) giving the same identity and transaction keys and the
-// same Bitcoin account. A payload without a passphrase whose phrase alone does not give the
-// keys is a legacy wallet: its keys are taken as they are and the flag is kept.
+// phrase (with the carried passphrase) giving the same identity and transaction keys. The
+// Bitcoin account is the one the secrets derive: a record naming another one is refused as
+// invalid (the password was right, so it is no failed unlock). A payload without a passphrase
+// whose phrase alone does not give the keys is a legacy wallet: its keys are taken as they are
+// and the flag is kept, and since its account cannot be derived without the passphrase, the
+// record's account is dropped rather than trusted (the passphrase migration derives it).
 Result<Wallet> rebuild(PublicWalletInfo record, PrivatePayload payload) {
   const auto refuse = [] { return fail(SecurityError::vault_authentication_failed()); };
   if (record.wallet_kind != WalletKind::full || record.watch_only_source || record.watch_only_format ||
@@ -122,9 +125,12 @@ Result<Wallet> rebuild(PublicWalletInfo record, PrivatePayload payload) {
   const bool same_keys = expected.wallet_identity_public_key == record.wallet_identity_public_key &&
                          expected.transaction_public_key == record.transaction_public_key;
   if (carries_passphrase || same_keys) {
-    if (!same_keys || expected.bitcoin_test_account != record.bitcoin_test_account) return refuse();
+    if (!same_keys) return refuse();
+    if (expected.bitcoin_test_account != record.bitcoin_test_account)
+      return fail(SecurityError::invalid_signing_request());
   } else {
     secrets.legacy_passphrase = true;
+    record.bitcoin_test_account.clear();
   }
   if (record.protocol_version != expected.protocol_version || record.crypto_suite != expected.crypto_suite ||
       record.capabilities != expected.capabilities)

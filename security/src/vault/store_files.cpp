@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <system_error>
 
 namespace velmorant::store_files {
 namespace {
@@ -94,7 +95,7 @@ HeldLock::~HeldLock() {
 }
 
 std::expected<HeldLock, LockFailure> lock_exclusive(const std::filesystem::path& lock_path) {
-  Fd fd(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  Fd fd(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kPrivateFileMode));
   if (!fd.valid()) return std::unexpected(LockFailure{LockFailure::Stage::open, last_error()});
   int r;
   do {
@@ -130,7 +131,7 @@ std::expected<std::optional<Bytes>, std::error_code> read_bounded(const std::fil
 std::expected<void, std::error_code> replace_file(const std::filesystem::path& temp_path,
                                                   const std::filesystem::path& target,
                                                   ByteView content) {
-  Fd fd(::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  Fd fd(::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode));
   if (!fd.valid()) return std::unexpected(last_error());
   std::error_code failure;
   if (!write_all(fd.get(), content) || !full_flush(fd.get())) {
@@ -156,10 +157,40 @@ std::expected<void, std::error_code> flush_directory(const std::filesystem::path
 }
 
 std::expected<void, std::error_code> create_directories(const std::filesystem::path& directory) {
-  std::error_code ec;
-  std::filesystem::create_directories(directory, ec);
-  if (ec) return std::unexpected(ec);
+  if (directory.empty()) return std::unexpected(std::make_error_code(std::errc::invalid_argument));
+  std::filesystem::path built;
+  for (const auto& part : directory.lexically_normal()) {
+    if (part.empty()) continue;  // the empty name after a trailing separator
+    built /= part;
+    if (::mkdir(built.c_str(), kPrivateDirectoryMode) == 0) continue;
+    const std::error_code made = last_error();
+    struct stat st {};
+    if (made.value() != EEXIST && made.value() != EISDIR && made.value() != EACCES && made.value() != EROFS)
+      return std::unexpected(made);
+    // Already there (or a parent we may not write in, such as "/"): it must be a directory.
+    if (::stat(built.c_str(), &st) != 0) return std::unexpected(made.value() == EEXIST ? last_error() : made);
+    if (!S_ISDIR(st.st_mode)) return std::unexpected(std::make_error_code(std::errc::not_a_directory));
+  }
   return {};
+}
+
+void tighten_private_tree(const std::filesystem::path& directory) noexcept {
+  try {
+    const auto tighten = [](const std::filesystem::path& path) {
+      struct stat st {};
+      if (::lstat(path.c_str(), &st) != 0) return;
+      if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return;  // links, pipes, sockets left alone
+      if ((st.st_mode & 077) == 0) return;
+      (void)::chmod(path.c_str(), st.st_mode & 07700);
+    };
+    std::error_code ec;
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(directory, ec))) return;
+    tighten(directory);
+    for (std::filesystem::recursive_directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec))
+      tighten(it->path());
+  } catch (...) {
+    // Best effort: a tree that cannot be walked keeps its modes.
+  }
 }
 
 void remove_leftover_temporaries(const std::filesystem::path& target) noexcept {

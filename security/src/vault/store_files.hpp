@@ -37,8 +37,13 @@ struct LockFailure {
   std::error_code error;
 };
 
-// Opens the lock file for reading and writing (created with mode 0666 less the umask when
-// missing; its contents are left alone) and takes an exclusive lock without waiting.
+// Wallet data is private to the user: every file the stores create is mode 0600 and every
+// directory 0700 (less the umask), whatever the umask would otherwise allow.
+inline constexpr unsigned kPrivateFileMode = 0600;
+inline constexpr unsigned kPrivateDirectoryMode = 0700;
+
+// Opens the lock file for reading and writing (created with mode 0600 when missing; its
+// contents are left alone) and takes an exclusive lock without waiting.
 std::expected<HeldLock, LockFailure> lock_exclusive(const std::filesystem::path& lock_path);
 
 // Reads a whole file, but never more than limit + 1 bytes, so a caller can tell a file over
@@ -46,7 +51,7 @@ std::expected<HeldLock, LockFailure> lock_exclusive(const std::filesystem::path&
 std::expected<std::optional<Bytes>, std::error_code> read_bounded(const std::filesystem::path& path,
                                                                   std::size_t limit);
 
-// Creates temp_path exclusively (mode 0666 less the umask), writes content, flushes the file
+// Creates temp_path exclusively (mode 0600), writes content, flushes the file
 // to stable storage, closes it and renames it over target. On a failure of those steps the
 // temporary file is removed and the first error is answered.
 std::expected<void, std::error_code> replace_file(const std::filesystem::path& temp_path,
@@ -61,8 +66,15 @@ void remove_leftover_temporaries(const std::filesystem::path& target) noexcept;
 // Opens a directory and flushes it to stable storage (makes a rename inside it durable).
 std::expected<void, std::error_code> flush_directory(const std::filesystem::path& directory);
 
-// Creates a directory with any missing ancestors (mode 0777 less the umask); an existing
-// directory is fine.
+// Creates a directory with any missing ancestors, each one it creates with mode 0700 (as the
+// freedesktop base-directory rules ask of a missing data directory); an existing directory is
+// fine and left as it is.
 std::expected<void, std::error_code> create_directories(const std::filesystem::path& directory);
+
+// Takes the group's and others' permissions away from the directory and from every file and
+// directory below it (files end 0600, directories 0700 when they were looser). Symbolic links
+// are not followed and file contents are not touched; entries that cannot be changed are left
+// as they are. For start-up: data written before files were created private.
+void tighten_private_tree(const std::filesystem::path& directory) noexcept;
 
 }  // namespace velmorant::store_files

@@ -87,9 +87,12 @@ Result<Wallet> VaultStore::migrate_bip39_passphrase(Wallet stored, const Secret&
   if (!derived) return fail(derived.error());
   const PublicWalletInfo& was = stored.public_info;
   const PublicWalletInfo& now = derived->public_info;
+  // A legacy wallet imported from a backup carries no Bitcoin account (it could not be derived
+  // without the passphrase): the keys decide, and the migration records the derived account.
+  const bool account_known = !was.bitcoin_test_account.empty();
   if (now.wallet_identity_public_key != was.wallet_identity_public_key ||
       now.transaction_public_key != was.transaction_public_key || now.wallet_id != was.wallet_id ||
-      now.bitcoin_test_account != was.bitcoin_test_account)
+      (account_known && now.bitcoin_test_account != was.bitcoin_test_account))
     return fail(SecurityError::vault_authentication_failed());
 
   // The stored record and device key stay; the keys and passphrase come from the derivation.
@@ -99,6 +102,7 @@ Result<Wallet> VaultStore::migrate_bip39_passphrase(Wallet stored, const Secret&
       DeviceKey::from_bytes(std::span<const std::uint8_t, 32>(device_seed.data(), 32)).into_signing_key();
   migrated_private.legacy_passphrase = false;
   Wallet migrated{stored.public_info.clone(), std::move(migrated_private)};
+  if (!account_known) migrated.public_info.bitcoin_test_account = now.bitcoin_test_account;
 
   if (auto saved = save_wallet(migrated, password); !saved) return fail(saved.error());
   return migrated;

@@ -1,5 +1,6 @@
 #pragma once
 // What the native side says to the page: reply envelopes and event delivery scripts.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,13 @@ std::string event_script(std::string_view event, std::string_view payload_json);
 // Failure texts of the host itself.
 std::string command_not_found(std::string_view name);
 inline constexpr std::string_view invalid_message_text = "invalid invoke message";
+inline constexpr std::string_view message_too_large_text = "invoke message too large";
+
+// The largest command message the host accepts: its name and its argument text together, in
+// UTF-8 bytes (16 MiB). Real arguments are far smaller (the largest, a portable backup or a
+// PSBT, stay under a few MiB); a larger message is refused from its length alone, before any
+// of it is copied or parsed, so it cannot hold up the commands behind it.
+inline constexpr std::size_t kMaxInvokeMessageBytes = std::size_t{16} << 20;
 inline constexpr std::string_view command_dropped_text = "command ended without an answer";
 
 }  // namespace velmorant::host

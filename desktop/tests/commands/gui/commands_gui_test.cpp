@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "commands/dispatcher.hpp"
 #include "common/codec.hpp"
+#include "common/json.hpp"
 #include "host/host.hpp"
 #include "ipc/core_state.hpp"
 #include "secure_storage/in_memory_keychain.hpp"
@@ -199,4 +201,35 @@ TEST_F(CommandsGui, ProofsAndScale) {
 }
 
 }  // namespace
+// A 64 MB argument is refused from its length before it is copied or parsed, and the status
+// query behind it is answered at once. The times are printed as figures, never checked.
+TEST_F(CommandsGui, AHugeArgumentIsRefusedAndHoldsNothingUp) {
+  const std::string figures = js(view(), R"(
+      const h = window.__VELMORANT_HOST__;
+      const huge = 'a'.repeat(64 * 1024 * 1024);
+      const base = performance.now();
+      await h.invoke('security_status');
+      const normal = performance.now() - base;
+      const results = [];
+      for (const name of ['security_status', 'no_such_command']) {
+        const start = performance.now();
+        let refusal;
+        try { await h.invoke(name, {x: huge}); } catch (e) { refusal = e; }
+        const refused = performance.now();
+        const status = (await h.invoke('security_status')).state;
+        results.push([name, refusal, status, refused - start, performance.now() - refused]);
+      }
+      return [normal, results];
+  )");
+  const auto parsed = json::parse(figures);
+  ASSERT_TRUE(parsed) << figures;
+  for (const auto& r : (*parsed)[1]) {
+    EXPECT_EQ(r[1], "invoke message too large") << figures;
+    EXPECT_EQ(r[2], "LOCKED");
+    std::printf("[ figure ] 64 MB argument to %s: refused after %.1f ms (page side, stringify included); "
+                "the next security_status answered in %.1f ms (normally %.1f ms)\n",
+                r[0].get<std::string>().c_str(), r[3].get<double>(), r[4].get<double>(), (*parsed)[0].get<double>());
+  }
+}
+
 }  // namespace velmorant::desktop

@@ -94,8 +94,8 @@ export const holdTexts = {
   nl: {
     holdTitle: "Wallet tijdelijk beperkt",
     holdBody:
-      "Er is een beveiligingsblokkade op uw wallet geplaatst. De betaaldiensten van Velmorant zijn beperkt tot een geautoriseerde vrijgave. Neem voor hulp contact op met Velmorant Support.",
-    holdKeys: "Uw privésleutels blijven onder uw beheer.",
+      "Er is een beveiligingsblokkade op je wallet geplaatst. De betaaldiensten van Velmorant zijn beperkt tot een geautoriseerde vrijgave. Neem voor hulp contact op met Velmorant Support.",
+    holdKeys: "Je privésleutels blijven onder je beheer.",
   },
   pl: {
     holdTitle: "Portfel tymczasowo ograniczony",
@@ -106,7 +106,7 @@ export const holdTexts = {
   fa: {
     holdTitle: "کیف پول موقتاً محدود شده است",
     holdBody:
-      "یک توقیف امنیتی روی کیف پول شما اعمال شده است. خدمات پرداخت Velmorant تا آزادسازی مجاز محدود است. برای دریافت کمک با پشتیبانی Velmorant تماس بگیرید.",
+      "یک توقف امنیتی روی کیف پول شما اعمال شده است. خدمات پرداخت Velmorant تا آزادسازی مجاز محدود است. برای دریافت کمک با پشتیبانی Velmorant تماس بگیرید.",
     holdKeys: "کلیدهای خصوصی شما همچنان در اختیار خودتان است.",
   },
   "zh-CN": {

@@ -25,7 +25,7 @@ export const idleLockTexts = {
   id: { idleTitle: "Dompet Terkunci", idleBody: "Dompet Anda terkunci secara otomatis karena tidak ada aktivitas.", idleButton: "OK" },
   vi: { idleTitle: "Ví đã khóa", idleBody: "Ví của bạn đã tự động khóa do không có hoạt động.", idleButton: "OK" },
   tr: { idleTitle: "Cüzdan Kilitlendi", idleBody: "Cüzdanınız hareketsizlik nedeniyle otomatik olarak kilitlendi.", idleButton: "Tamam" },
-  nl: { idleTitle: "Wallet vergrendeld", idleBody: "Uw wallet is wegens inactiviteit automatisch vergrendeld.", idleButton: "OK" },
+  nl: { idleTitle: "Wallet vergrendeld", idleBody: "Je wallet is wegens inactiviteit automatisch vergrendeld.", idleButton: "OK" },
   pl: { idleTitle: "Portfel zablokowany", idleBody: "Twój portfel został automatycznie zablokowany z powodu braku aktywności.", idleButton: "OK" },
   fa: { idleTitle: "کیف پول قفل شد", idleBody: "کیف پول شما به دلیل عدم فعالیت به‌طور خودکار قفل شد.", idleButton: "تأیید" },
   "zh-CN": { idleTitle: "钱包已锁定", idleBody: "由于长时间未操作，您的钱包已自动锁定。", idleButton: "确定" },

@@ -1,19 +1,18 @@
 // The analytics view over the whole history: period and window controls, summary cards, the
 // volume chart, the selected bucket's detail and the outgoing distribution.
 
-import { useQuery } from "@tanstack/react-query";
 import { ChevronLeftIcon, ChevronRightIcon, RefreshCwIcon } from "lucide-react";
 import { useMemo, useState } from "react";
 import { txText, useLocale } from "../../i18n";
 import { Button } from "../../ui/button";
 import { cn } from "../../ui/cn";
-import { analyticsQueryOptions } from "./activity-queries";
 import { analyticsText, type AnalyticsKey } from "./activity-texts";
 import { bucketActivity, sentVolume, type AnalyticsBucket, type AnalyticsPeriod, type BucketedActivity } from "./analytics-buckets";
 import { AnalyticsChart, CATEGORY_COLOURS } from "./analytics-chart";
 import { btcText, bucketLabel, windowLabel } from "./analytics-labels";
 import { hasEarlierWindow, windowKeys } from "./analytics-window";
 import { selectedIndex, windowBuckets } from "./chart-layout";
+import { useAnalyticsQuery } from "./use-analytics-query";
 
 const PERIODS: readonly AnalyticsPeriod[] = ["day", "month", "year"];
 const SENT_CATEGORIES = ["internal", "external", "other"] as const;
@@ -41,7 +40,7 @@ type Computed = { ok: true; data: BucketedActivity } | { ok: false };
 
 export function AnalyticsView({ identity }: { identity: string }) {
   const { locale, t } = useLocale();
-  const query = useQuery(analyticsQueryOptions(identity));
+  const query = useAnalyticsQuery(identity);
   const [period, setPeriod] = useState<AnalyticsPeriod>("month");
   const [offset, setOffset] = useState(0);
   const [chosen, setChosen] = useState<string | null>(null);
@@ -87,7 +86,7 @@ export function AnalyticsView({ identity }: { identity: string }) {
     content = (
       <div role="alert" className="flex flex-col items-center gap-3 rounded-md border p-8 text-center">
         <p className="max-w-prose text-sm">{txText(locale, "txServerUnavailable")}</p>
-        <Button tone="outline" onClick={() => void query.refetch()}>
+        <Button tone="outline" onClick={() => void query.refetch({ cancelRefetch: false })}>
           {txText(locale, "txRetry")}
         </Button>
       </div>
@@ -217,7 +216,7 @@ export function AnalyticsView({ identity }: { identity: string }) {
           </h1>
           <p className="text-sm text-muted-foreground">{analyticsText(locale, "description")}</p>
         </div>
-        <Button tone="outline" size="sm" disabled={query.isFetching} onClick={() => void query.refetch()}>
+        <Button tone="outline" size="sm" disabled={query.isFetching} onClick={() => void query.refetch({ cancelRefetch: false })}>
           <RefreshCwIcon aria-hidden="true" className={cn(query.isFetching && "animate-spin")} />
           {analyticsText(locale, "refresh")}
         </Button>

@@ -199,7 +199,7 @@ export function AuthenticatorManagementPanel({ services }: { services: Authentic
         </Button>
       )}
       {error !== "" ? (
-        <p role="alert" className="text-sm text-destructive">
+        <p role="alert" dir="auto" className="text-sm text-destructive">
           {error}
         </p>
       ) : null}

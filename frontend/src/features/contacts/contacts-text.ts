@@ -130,7 +130,7 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     privateAddress: "Dirección Velmorant Private",
     bitcoinAddress: "Dirección de Bitcoin",
     network: "Red de Bitcoin",
-    invalid: "Introduce un nombre y al menos una dirección válida.",
+    invalid: "Ingresa un nombre y al menos una dirección válida.",
     duplicate: "Ya existe un contacto con este nombre.",
     conflict: "El contacto ha cambiado o ya tiene otra dirección. Actualiza o edítalo en Ajustes.",
     unavailable: "Los contactos locales no están disponibles. Inténtalo de nuevo.",

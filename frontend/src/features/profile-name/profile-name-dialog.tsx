@@ -239,7 +239,7 @@ export function ProfileNameDialog({ walletId, currentName, label, onClose, servi
             </>
           )}
           {error !== null && (
-            <p role="alert" className="text-sm text-destructive">
+            <p role="alert" dir="auto" className="text-sm text-destructive">
               {error}
             </p>
           )}

@@ -153,7 +153,7 @@ export function ReceivePage() {
     error === "" ? null : (
       <div role="alert" data-testid="receive-error" className="flex items-start gap-2 rounded-lg border border-red-500/40 bg-red-500/10 p-3 text-sm text-red-700 dark:text-red-300">
         <TriangleAlert aria-hidden="true" className="mt-0.5 size-4 shrink-0" />
-        <p>{error}</p>
+        <p dir="auto">{error}</p>
       </div>
     );
 

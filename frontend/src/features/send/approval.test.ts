@@ -129,6 +129,15 @@ describe("private transfer binding", () => {
     expect(privateBindingMatches(binding, preview, intent)).toBe(true);
   });
 
+  it("matches an intent without the exemption pair only to a binding naming none", () => {
+    const plain = { recipient: "velmo1abc" };
+    expect(privateBindingMatches({ ...binding, feeExemptionRevision: null, feeExempt: null }, preview, plain)).toBe(true);
+    const { feeExemptionRevision: _revision, feeExempt: _exempt, ...bare } = binding;
+    expect(privateBindingMatches(bare, preview, plain)).toBe(true);
+    expect(privateBindingMatches(binding, preview, plain)).toBe(false);
+    expect(privateBindingMatches({ ...binding, feeExemptionRevision: null }, preview, plain)).toBe(false);
+  });
+
   it.each([
     ["recipient", "velmo1abd"], ["amountSats", "1001"], ["feeBps", 101], ["feeBps", null], ["policyVersion", "5"],
     ["serviceFeeSats", "11"], ["totalDebitSats", "1011"], ["feeExemptionRevision", "4"], ["feeExempt", "false"], ["feeExempt", true],

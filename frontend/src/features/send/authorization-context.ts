@@ -21,8 +21,9 @@ export interface TransactionIntent {
   internalFeeEnabled: boolean;
   serviceFeeSats: string;
   feeRateGbpMinorPerBtc: string;
-  feeExemptionRevision: string;
-  feeExempt: boolean;
+  /** The fee-exemption pair: both present or both absent, as the preview gave them. */
+  feeExemptionRevision?: string;
+  feeExempt?: boolean;
   feePolicyVersion: string;
   paymentIntentId: string;
   nonce: string;

@@ -35,7 +35,15 @@ export interface AuthorizeDeps {
   intent?: TransactionIntent;
 }
 
-/** The private transfer's intent from the previewed figures and the payment's ids. */
+/** True when a text holds a control character (U+0000-U+001F, U+007F). */
+const hasControlCharacter = (text: string): boolean => /[\u0000-\u001f\u007f]/.test(text);
+
+/**
+ * The private transfer's intent from the previewed figures and the payment's ids, exactly as the
+ * native side reads it: the fee-exemption pair only when the preview carries both halves. Answers
+ * undefined for figures no intent may hold (half a pair, or a control character in a text, which
+ * would let the signed lines name another intent), so nothing is sent or signed for them.
+ */
 export function buildTransactionIntent(
   walletId: string,
   recipient: string,
@@ -43,8 +51,10 @@ export function buildTransactionIntent(
   preview: TransferPreview,
   ids: PaymentIds,
   now: number,
-): TransactionIntent {
-  return {
+): TransactionIntent | undefined {
+  const hasRevision = preview.feeExemptionRevision !== undefined;
+  if (hasRevision !== (preview.feeExempt !== undefined)) return undefined;
+  const intent: TransactionIntent = {
     protocolVersion: 1,
     network: "velmorant-test",
     senderWalletId: walletId,
@@ -57,14 +67,15 @@ export function buildTransactionIntent(
     internalFeeEnabled: preview.internalFeeEnabled,
     serviceFeeSats: preview.serviceFeeSats,
     feeRateGbpMinorPerBtc: preview.feeRateGbpMinorPerBtc,
-    feeExemptionRevision: preview.feeExemptionRevision ?? "",
-    feeExempt: preview.feeExempt ?? false,
+    ...(hasRevision ? { feeExemptionRevision: preview.feeExemptionRevision, feeExempt: preview.feeExempt } : {}),
     feePolicyVersion: preview.feePolicyVersion,
     paymentIntentId: ids.paymentIntentId,
     nonce: ids.nonce,
     issuedAt: new Date(now).toISOString(),
     expiresAt: new Date(now + INTENT_LIFETIME_MS).toISOString(),
   };
+  const texts = Object.values(intent).filter((value): value is string => typeof value === "string");
+  return texts.some(hasControlCharacter) ? undefined : intent;
 }
 
 /** Runs the binding preview for the reviewed payment; answers what the dialog receives. */
@@ -122,6 +133,7 @@ export async function runAuthorization(deps: AuthorizeDeps): Promise<Authorizati
 
   const intent =
     deps.intent ?? buildTransactionIntent(session.walletId, deps.form.recipient.trim(), btcTextToSats(deps.form.amount).toString(), preview, deps.paymentIds, deps.now());
+  if (intent === undefined) throw new StepError(txText(locale, "txPrepareFailed"));
   staging.context = { kind: "private", session, intent };
   const answer = await requestSendAuthorizationPreview(session.accessToken, {
     kind: "PRIVATE",

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { amountLine } from "./amount-line";
+import { toNativeTransactionIntent } from "../../native-wallet";
 import { buildTransactionIntent, INTENT_LIFETIME_MS } from "./authorize-flow";
 import { composeSchema } from "./compose-schema";
 import { sendScreenKey } from "./send-page";
@@ -89,5 +90,38 @@ describe("the private transfer's intent", () => {
       issuedAt: "2026-12-16T12:00:00.005Z", expiresAt: "2026-12-16T12:15:00.005Z",
     });
     expect(INTENT_LIFETIME_MS).toBe(900_000);
+  });
+
+  it("leaves the exemption pair out when the preview has none, as the native side renders it", () => {
+    const { feeExemptionRevision: _revision, feeExempt: _exempt, ...plain } = preview;
+    const intent = buildTransactionIntent("wallet-1", "velmo1abc", "100000", plain as TransferPreview, ids, 0);
+    expect(intent).toBeDefined();
+    expect(Object.keys(intent!)).toHaveLength(17);
+    expect(intent).not.toHaveProperty("feeExemptionRevision");
+    expect(intent).not.toHaveProperty("feeExempt");
+    expect(Object.keys(toNativeTransactionIntent(intent!))).not.toContain("fee_exemption_revision");
+    // Half a pair is no intent at all.
+    expect(buildTransactionIntent("wallet-1", "velmo1abc", "100000", { ...plain, feeExempt: true } as TransferPreview, ids, 0)).toBeUndefined();
+    expect(buildTransactionIntent("wallet-1", "velmo1abc", "100000", { ...plain, feeExemptionRevision: "1" } as TransferPreview, ids, 0)).toBeUndefined();
+  });
+
+  // A line feed in a text would let two intents share one signed text: every text member is
+  // refused with any control character, before anything reaches the service or the native side.
+  const controls = ["\u0000", "\t", "\n", "\r", "\u001f", "\u007f"];
+  it.each(controls)("refuses %j in any text member", (control) => {
+    const build = (walletId: string, recipient: string, p: TransferPreview, i: typeof ids) =>
+      buildTransactionIntent(walletId, recipient, "100000", p, i, 0);
+    expect(build("wallet-1", "velmo1abc", preview, ids)).toBeDefined();
+    expect(build(`wallet-1${control}`, "velmo1abc", preview, ids)).toBeUndefined();
+    expect(build("wallet-1", `velmo1abc${control}amount_sats=1`, preview, ids)).toBeUndefined();
+    expect(build("wallet-1", "velmo1abc", preview, { ...ids, paymentIntentId: `P-1${control}nonce=N-1` })).toBeUndefined();
+    expect(build("wallet-1", "velmo1abc", preview, { ...ids, nonce: `${control}n-1` })).toBeUndefined();
+    for (const member of ["selectedTierId", "timingText", "serviceFeeSats", "feeRateGbpMinorPerBtc", "feeExemptionRevision", "feePolicyVersion"]) {
+      const value = String((preview as unknown as Record<string, unknown>)[member]);
+      expect(build("wallet-1", "velmo1abc", { ...preview, [member]: `${value}${control}` } as TransferPreview, ids)).toBeUndefined();
+    }
+  });
+  it("keeps text outside the control range", () => {
+    expect(buildTransactionIntent("wallet-1", "velmo1abc", "100000", { ...preview, timingText: "Velmorant \u0080 \u2028 settlement" }, ids, 0)).toBeDefined();
   });
 });

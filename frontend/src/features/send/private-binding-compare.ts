@@ -10,8 +10,8 @@ export interface PreviewedPrivateTransfer {
 
 export interface PrivateIntentTerms {
   recipient: string;
-  feeExemptionRevision: string;
-  feeExempt: boolean;
+  feeExemptionRevision?: string;
+  feeExempt?: boolean;
 }
 
 const asText = (value: unknown): string | undefined =>
@@ -31,7 +31,8 @@ export function privateBindingMatches(
     asText(binding.policyVersion) === preview.feePolicyVersion &&
     asText(binding.serviceFeeSats) === preview.serviceFeeSats &&
     asText(binding.totalDebitSats) === preview.totalDeductedSats &&
+    // An intent without the exemption pair matches a binding that names none (absent or null).
     asText(binding.feeExemptionRevision) === intent.feeExemptionRevision &&
-    binding.feeExempt === intent.feeExempt
+    (binding.feeExempt ?? undefined) === intent.feeExempt
   );
 }

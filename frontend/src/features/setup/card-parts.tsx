@@ -10,7 +10,8 @@ import { useSetupTexts } from "./use-setup-texts";
 export function ErrorBox({ text }: { text: string }) {
   if (text === "") return null;
   return (
-    <p role="alert" className="rounded-md border border-destructive/50 bg-destructive/10 p-3 text-sm text-destructive">
+    // dir="auto": a native or service message may be English inside a right-to-left page.
+    <p role="alert" dir="auto" className="rounded-md border border-destructive/50 bg-destructive/10 p-3 text-sm text-destructive">
       {text}
     </p>
   );

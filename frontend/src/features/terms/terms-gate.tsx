@@ -9,7 +9,7 @@ import { Button } from "../../ui/button";
 import { hasValidAcceptance, recordAcceptance, ACCEPT_ACTION } from "./acceptance";
 import { OWNER_APPROVED, agreementResources, type AgreementLanguage, type AgreementResources } from "./agreement-resources";
 import { isScrolledToEnd } from "./scroll-end";
-import { verifyAgreementResources } from "./verify-resources";
+import { agreementVerification } from "./verify-resources";
 
 export const GATE_LABEL = "Velmorant licence agreement";
 export const SELECTOR_LABEL = "Agreement language";
@@ -57,7 +57,7 @@ export function TermsGate({ children, resources = agreementResources, storage = 
 
   useEffect(() => {
     let mounted = true;
-    verifyAgreementResources(resources).then(
+    agreementVerification(resources).then(
       () => {
         if (!mounted || declinedRef.current) return;
         let accepted = false;

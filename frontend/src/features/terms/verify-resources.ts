@@ -15,6 +15,24 @@ export async function verifyAgreementResources(resources: AgreementResources): P
   }
   for (const language of resources.languages) {
     if (typeof language.text !== "string" || language.text.trim() === "") throw new Error(CONTENT_MISMATCH);
-    if ((await agreementDigest(language.text)) !== language.sha256) throw new Error(CONTENT_MISMATCH);
   }
+  // The digests run side by side; any text that differs from its record fails the whole set.
+  const digests = await Promise.all(resources.languages.map((language) => agreementDigest(language.text)));
+  if (digests.some((digest, index) => digest !== resources.languages[index]!.sha256)) throw new Error(CONTENT_MISMATCH);
+}
+
+const verifications = new WeakMap<AgreementResources, Promise<void>>();
+
+/**
+ * The verification of this (immutable) set, started once: the application starts it for the
+ * built-in set while the page is still drawing its first frame, and the gate awaits that one.
+ */
+export function agreementVerification(resources: AgreementResources): Promise<void> {
+  let verification = verifications.get(resources);
+  if (verification === undefined) {
+    verification = verifyAgreementResources(resources);
+    verification.catch(() => {}); // read by the gate; never an unhandled rejection before it mounts
+    verifications.set(resources, verification);
+  }
+  return verification;
 }

@@ -1,4 +1,5 @@
-// English unit words and the "up to" phrase of settlement windows (`settlementWindowText`).
+// English unit words and the "up to" phrase of settlement windows (`settlementWindowText`); the
+// counted forms the windows show come from the plural table (en/plurals.ts).
 
 export const unitsEn = {
   upTo: "up to",

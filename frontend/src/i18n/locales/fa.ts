@@ -123,7 +123,7 @@ export const tables: LocaleTables = {
     autoLockKept: "کیف پول سیاست قبلی قفل خودکار را نگه داشت.",
     immediateLock: "قفل فوری",
     immediateLockDescription: "کیف پول را فوراً قفل کنید؛ برای ادامه به گذرواژه نیاز است.",
-    lockNow: "اکنون قفل کن",
+    lockNow: "اکنون قفل کنید",
     notifications: "اعلان‌ها",
     notificationsDescription: "هشدارهای تراکنش‌ها، فعالیت امنیتی و به‌روزرسانی‌های محصول را مدیریت کنید.",
     inAppToasts: "اعلان‌های درون‌برنامه",
@@ -137,7 +137,7 @@ export const tables: LocaleTables = {
     productUpdates: "به‌روزرسانی‌های محصول",
     productUpdatesDescription: "دربارهٔ به‌روزرسانی‌های مهم Velmorant هشدار بگیرید.",
     showTransactionAmounts: "نمایش مبلغ تراکنش‌ها",
-    showTransactionAmountsDescription: "مبلغ‌ها را در هشدارهای تراکنش نشان بده. برای حریم خصوصی بیشتر غیرفعال بگذارید.",
+    showTransactionAmountsDescription: "مبلغ‌ها را در هشدارهای تراکنش نشان دهید. برای حریم خصوصی بیشتر غیرفعال بگذارید.",
     notificationsLocalHint: "هشدارها فقط درون Velmorant و تا وقتی کیف پول باز است نمایش داده می‌شوند. به مجوز اعلان سیستم‌عامل نیازی نیست.",
     dangerZone: "مدیریت کیف پول و دستگاه",
     dangerZoneDescription: "این کیف پول را قفل کنید و نشست آن را در این دستگاه پایان دهید. داده‌های کیف پول روی این رایانه می‌ماند؛ برای حذف یک کیف پول، از «مدیریت کیف پول» در فهرست کیف پول‌ها استفاده کنید.",
@@ -526,6 +526,12 @@ export const tables: LocaleTables = {
     hours: "ساعت",
     minute: "دقیقه",
     minutes: "دقیقه",
+  },
+  plurals: {
+    days: { one: "{n} روز", other: "{n} روز" },
+    hours: { one: "{n} ساعت", other: "{n} ساعت" },
+    minutes: { one: "{n} دقیقه", other: "{n} دقیقه" },
+    records: { one: "{n} رکورد", other: "{n} رکورد" },
   },
 };
 

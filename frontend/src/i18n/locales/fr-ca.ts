@@ -1,7 +1,11 @@
 // French (Canada) texts for the shared tables: the French tables with Canadian usage where it differs.
 
 import type { LocaleTables } from "../tables";
-import { tables as french } from "./fr";
+import { transmittedTable } from "./features/fr-ca-submission";
+import { tables as frenchTables } from "./fr";
+
+// "Soumission" is the quote here; submitting is "transmettre".
+const french = transmittedTable(frenchTables);
 
 export const tables: LocaleTables = {
   ...french,

@@ -8,7 +8,7 @@ const statusLabels = {
   txStatusSecured: "Sécurisé",
   txStatusQueued: "En file d'attente",
   txStatusPending: "En attente",
-  txStatusReversed: "Annulé (reversé)",
+  txStatusReversed: "Contrepassé",
   txStatusFailed: "Échec",
   txStatusBroadcast: "Diffusé",
   txStatusExpired: "Expiré",
@@ -524,6 +524,12 @@ export const tables: LocaleTables = {
     hours: "heures",
     minute: "minute",
     minutes: "minutes",
+  },
+  plurals: {
+    days: { one: "{n} jour", many: "{n} de jours", other: "{n} jours" },
+    hours: { one: "{n} heure", many: "{n} d'heures", other: "{n} heures" },
+    minutes: { one: "{n} minute", many: "{n} de minutes", other: "{n} minutes" },
+    records: { one: "{n} enregistrement", many: "{n} d'enregistrements", other: "{n} enregistrements" },
   },
 };
 

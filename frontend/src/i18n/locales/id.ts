@@ -525,6 +525,12 @@ export const tables: LocaleTables = {
     minute: "menit",
     minutes: "menit",
   },
+  plurals: {
+    days: { other: "{n} hari" },
+    hours: { other: "{n} jam" },
+    minutes: { other: "{n} menit" },
+    records: { other: "{n} catatan" },
+  },
 };
 
 export { features } from "./features/id";

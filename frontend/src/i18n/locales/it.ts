@@ -456,12 +456,12 @@ export const tables: LocaleTables = {
     txPrivateAddress: "Indirizzo Velmorant Private",
     txAddress: "Indirizzo Bitcoin",
     txMaximum: "Massimo",
-    txTierEconomy: "Economy",
+    txTierEconomy: "Economico",
     txTierStandard: "Standard",
     txTierEnhanced: "Avanzato",
     txTierPriority: "Prioritario",
     txTierFast: "Accelerato",
-    txTierExpress: "Express",
+    txTierExpress: "Espresso",
     txWindowThreeDays: "fino a 3 giorni",
     txWindowDay: "fino a 1 giorno",
     txWindowSixHours: "fino a 6 ore",
@@ -509,12 +509,12 @@ export const tables: LocaleTables = {
     fundingConfirming: "In attesa delle conferme del finanziamento Bitcoin",
   },
   tiers: {
-    economy: "Economy",
+    economy: "Economico",
     standard: "Standard",
     enhanced: "Avanzato",
     priority: "Prioritario",
     accelerated: "Accelerato",
-    express: "Express",
+    express: "Espresso",
   },
   units: {
     upTo: "fino a",
@@ -524,6 +524,12 @@ export const tables: LocaleTables = {
     hours: "ore",
     minute: "minuto",
     minutes: "minuti",
+  },
+  plurals: {
+    days: { one: "{n} giorno", many: "{n} di giorni", other: "{n} giorni" },
+    hours: { one: "{n} ora", many: "{n} di ore", other: "{n} ore" },
+    minutes: { one: "{n} minuto", many: "{n} di minuti", other: "{n} minuti" },
+    records: { one: "{n} voce", many: "{n} di voci", other: "{n} voci" },
   },
 };
 

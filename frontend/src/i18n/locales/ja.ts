@@ -4,11 +4,11 @@ import type { LocaleTables } from "../tables";
 
 const statusLabels = {
   txStatusCompleted: "完了",
-  txStatusConfirmed: "承認済み",
+  txStatusConfirmed: "確認済み",
   txStatusSecured: "保護済み",
   txStatusQueued: "待機中",
   txStatusPending: "保留中",
-  txStatusReversed: "取り消し済み",
+  txStatusReversed: "差し戻し済み",
   txStatusFailed: "失敗",
   txStatusBroadcast: "ブロードキャスト済み",
   txStatusExpired: "期限切れ",
@@ -235,8 +235,8 @@ export const tables: LocaleTables = {
   transaction: {
     txOverview: "概要",
     txOverviewDescription: "残高と最近のアクティビティを確認します。",
-    txConfirmedDeposits: "承認済みの {network} 入金",
-    txConfirmedBitcoin: "承認済みビットコイン",
+    txConfirmedDeposits: "確認済みの {network} 入金",
+    txConfirmedBitcoin: "確認済みビットコイン",
     txPrivateBalance: "Velmorant Private",
     txSpendableLedger: "利用可能なサーバー台帳残高",
     txPendingNetwork: "ネットワーク保留中",
@@ -449,7 +449,7 @@ export const tables: LocaleTables = {
     txApprovalStateSigned: "署名済み",
     txApprovalStateSubmitted: "送信済み",
     txApprovalStateBroadcast: "ブロードキャスト済み",
-    txApprovalStateConfirmed: "承認済み",
+    txApprovalStateConfirmed: "確認済み",
     txApprovalStateExpired: "期限切れ",
     txApprovalStateRejected: "拒否",
     txApprovalStateConflicted: "競合",
@@ -487,7 +487,7 @@ export const tables: LocaleTables = {
     bitcoinSubmitted: "ビットコイン送金を送信しました",
     fundingPreparing: "ビットコイン送金の資金供給中",
     payoutPreparing: "ビットコイン送金を準備中",
-    fundingConfirmed: "資金供給を承認済み",
+    fundingConfirmed: "資金供給を確認済み",
     finalPayout: "ビットコインの最終支払いを待っています",
     fundingFee: "資金供給のビットコインネットワーク手数料",
     payoutFee: "支払いのビットコインネットワーク手数料",
@@ -524,6 +524,12 @@ export const tables: LocaleTables = {
     hours: "時間",
     minute: "分",
     minutes: "分",
+  },
+  plurals: {
+    days: { other: "{n}日" },
+    hours: { other: "{n}時間" },
+    minutes: { other: "{n}分" },
+    records: { other: "{n}件" },
   },
 };
 

@@ -8,7 +8,7 @@ const statusLabels = {
   txStatusSecured: "보호됨",
   txStatusQueued: "대기열",
   txStatusPending: "대기 중",
-  txStatusReversed: "취소 환원됨",
+  txStatusReversed: "환원됨",
   txStatusFailed: "실패",
   txStatusBroadcast: "전파됨",
   txStatusExpired: "만료됨",
@@ -524,6 +524,12 @@ export const tables: LocaleTables = {
     hours: "시간",
     minute: "분",
     minutes: "분",
+  },
+  plurals: {
+    days: { other: "{n}일" },
+    hours: { other: "{n}시간" },
+    minutes: { other: "{n}분" },
+    records: { other: "기록 {n}건" },
   },
 };
 

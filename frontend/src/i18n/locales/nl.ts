@@ -456,12 +456,12 @@ export const tables: LocaleTables = {
     txPrivateAddress: "Velmorant Private-adres",
     txAddress: "Bitcoin-adres",
     txMaximum: "Maximum",
-    txTierEconomy: "Economy",
+    txTierEconomy: "Voordelig",
     txTierStandard: "Standaard",
     txTierEnhanced: "Uitgebreid",
     txTierPriority: "Prioriteit",
     txTierFast: "Versneld",
-    txTierExpress: "Express",
+    txTierExpress: "Spoed",
     txWindowThreeDays: "tot 3 dagen",
     txWindowDay: "tot 1 dag",
     txWindowSixHours: "tot 6 uur",
@@ -509,12 +509,12 @@ export const tables: LocaleTables = {
     fundingConfirming: "Wacht op bevestigingen van Bitcoin-financiering",
   },
   tiers: {
-    economy: "Economy",
+    economy: "Voordelig",
     standard: "Standaard",
     enhanced: "Uitgebreid",
     priority: "Prioriteit",
     accelerated: "Versneld",
-    express: "Express",
+    express: "Spoed",
   },
   units: {
     upTo: "tot",
@@ -524,6 +524,12 @@ export const tables: LocaleTables = {
     hours: "uur",
     minute: "minuut",
     minutes: "minuten",
+  },
+  plurals: {
+    days: { one: "{n} dag", other: "{n} dagen" },
+    hours: { one: "{n} uur", other: "{n} uur" },
+    minutes: { one: "{n} minuut", other: "{n} minuten" },
+    records: { one: "{n} registratie", other: "{n} registraties" },
   },
 };
 

@@ -525,6 +525,12 @@ export const tables: LocaleTables = {
     minute: "minuty",
     minutes: "minut",
   },
+  plurals: {
+    days: { one: "{n} dnia", few: "{n} dni", many: "{n} dni", other: "{n} dnia" },
+    hours: { one: "{n} godziny", few: "{n} godzin", many: "{n} godzin", other: "{n} godziny" },
+    minutes: { one: "{n} minuty", few: "{n} minut", many: "{n} minut", other: "{n} minuty" },
+    records: { one: "{n} wpis", few: "{n} wpisy", many: "{n} wpisów", other: "{n} wpisu" },
+  },
 };
 
 export { features } from "./features/pl";

@@ -525,6 +525,12 @@ export const tables: LocaleTables = {
     minute: "minuto",
     minutes: "minutos",
   },
+  plurals: {
+    days: { one: "{n} dia", many: "{n} de dias", other: "{n} dias" },
+    hours: { one: "{n} hora", many: "{n} de horas", other: "{n} horas" },
+    minutes: { one: "{n} minuto", many: "{n} de minutos", other: "{n} minutos" },
+    records: { one: "{n} registro", many: "{n} de registros", other: "{n} registros" },
+  },
 };
 
 export { features } from "./features/pt-br";

@@ -525,6 +525,12 @@ export const tables: LocaleTables = {
     minute: "минуты",
     minutes: "минут",
   },
+  plurals: {
+    days: { one: "{n} дня", few: "{n} дней", many: "{n} дней", other: "{n} дня" },
+    hours: { one: "{n} часа", few: "{n} часов", many: "{n} часов", other: "{n} часа" },
+    minutes: { one: "{n} минуты", few: "{n} минут", many: "{n} минут", other: "{n} минуты" },
+    records: { one: "{n} запись", few: "{n} записи", many: "{n} записей", other: "{n} записи" },
+  },
 };
 
 export { features } from "./features/ru";

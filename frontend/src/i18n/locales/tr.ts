@@ -136,7 +136,7 @@ export const tables: LocaleTables = {
     productUpdates: "Ürün güncellemeleri",
     productUpdatesDescription: "Önemli Velmorant güncellemeleri hakkında uyarı al.",
     showTransactionAmounts: "İşlem tutarlarını göster",
-    showTransactionAmountsDescription: "İşlem uyarılarına tutarları ekle. Daha fazla gizlilik için kapalı bırakın.",
+    showTransactionAmountsDescription: "İşlem uyarılarına tutarları ekleyin. Daha fazla gizlilik için kapalı bırakın.",
     notificationsLocalHint: "Uyarılar yalnızca cüzdan açıkken Velmorant içinde görünür. İşletim sistemi bildirim izni gerekmez.",
     dangerZone: "Cüzdan ve cihaz yönetimi",
     dangerZoneDescription: "Bu cüzdanı kilitleyin ve bu cihazdaki oturumunu sonlandırın. Cüzdan verileri bu bilgisayarda kalır; bir cüzdanı kaldırmak için cüzdan listesindeki “Cüzdanı Yönet” seçeneğini kullanın.",
@@ -399,7 +399,7 @@ export const tables: LocaleTables = {
     txApprovalsDescription: "Bu cüzdandan imzalanmış Bitcoin onayları.",
     txNoApprovals: "Henüz onay yok",
     txRecipientAmountLower: "Alıcı tutarı",
-    txTotalDebit: "Toplam borç",
+    txTotalDebit: "Toplam kesinti",
     txServiceFeeLower: "Hizmet ücreti",
     txMinerFeeLower: "Madenci ücreti",
     txChange: "Para üstü",
@@ -524,6 +524,12 @@ export const tables: LocaleTables = {
     hours: "saat",
     minute: "dakika",
     minutes: "dakika",
+  },
+  plurals: {
+    days: { one: "{n} gün", other: "{n} gün" },
+    hours: { one: "{n} saat", other: "{n} saat" },
+    minutes: { one: "{n} dakika", other: "{n} dakika" },
+    records: { one: "{n} kayıt", other: "{n} kayıt" },
   },
 };
 

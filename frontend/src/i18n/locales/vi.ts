@@ -525,6 +525,12 @@ export const tables: LocaleTables = {
     minute: "phút",
     minutes: "phút",
   },
+  plurals: {
+    days: { other: "{n} ngày" },
+    hours: { other: "{n} giờ" },
+    minutes: { other: "{n} phút" },
+    records: { other: "{n} bản ghi" },
+  },
 };
 
 export { features } from "./features/vi";

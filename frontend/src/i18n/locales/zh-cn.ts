@@ -66,7 +66,7 @@ export const tables: LocaleTables = {
     watchOnly: "仅观察",
     backupVerified: "备份已验证",
     verifyBackup: "验证备份",
-    recoveryPhrase: "恢复短语",
+    recoveryPhrase: "助记词",
     backupFile: "备份文件",
     selectBackup: "选择备份文件",
     network: "网络",
@@ -170,7 +170,7 @@ export const tables: LocaleTables = {
     manageNativeVault: "管理原生钱包保险库",
     advancedSecurity: "高级安全",
     advancedSecurityDescription: "查看原生安全边界和失败即关闭的保护措施。",
-    nativeBoundaryDetails: "恢复短语、私钥、保险库密文和签名操作始终留在原生安全边界之内。",
+    nativeBoundaryDetails: "助记词、私钥、保险库密文和签名操作始终留在原生安全边界之内。",
     failClosedDetails: "需要访问原生钱包的操作在浏览器预览中被阻止。浏览器存储和明文密钥不会被用作替代。",
     accessControls: "访问控制",
     sessionTimeout: "会话超时",
@@ -526,6 +526,12 @@ export const tables: LocaleTables = {
     hours: "小时",
     minute: "分钟",
     minutes: "分钟",
+  },
+  plurals: {
+    days: { other: "{n}天" },
+    hours: { other: "{n}小时" },
+    minutes: { other: "{n}分钟" },
+    records: { other: "{n} 条记录" },
   },
 };
 

@@ -4,7 +4,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/aead.hpp"
+#include "common/codec.hpp"
+#include "common/random.hpp"
 #include "unit/core/core_fixture.hpp"
+#include "vault/portable_backup.hpp"
+#include "vault/vault_cipher.hpp"
+#include "vault/vault_file.hpp"
+#include "vault/vault_key.hpp"
+#include "wallet/keys.hpp"
 
 namespace velmorant::testing {
 namespace {
@@ -20,7 +28,7 @@ class Imports : public CoreFixture {
  protected:
   // Exports the unlocked wallet both ways, then removes it from the vault.
   void export_and_remove(const std::string& id) {
-    auto text = core->export_portable_backup(secret(kBackupPassword));
+    auto text = core->export_portable_backup(secret(kBackupPassword), secret(kPassword));
     ASSERT_TRUE(text) << text.error().message();
     backup = *text;
     auto package = core->export_recovery_package(secret(kPassword));
@@ -116,6 +124,43 @@ TEST_F(Imports, WrongSecretsAreCountedAndTheLockoutHolds) {
   EXPECT_EQ(core->import_portable_backup(backup, secret(kBackupPassword), secret(kLocalPassword), "W").error(),
             SecurityError::portable_backup_exists());
   EXPECT_EQ(core->lock_policy().failed_unlocks, 0);
+}
+
+// A backup whose record names a Bitcoin account its secrets do not derive (here another
+// wallet's) is refused as invalid: the password was right, so nothing counts toward the unlock
+// lockout, and nothing is stored.
+TEST_F(Imports, AForeignBitcoinAccountIsRefusedWithoutCountingAFailure) {
+  auto wallet = wallet::from_mnemonic_with_passphrase(kAbandonPhrase, "");
+  auto other = wallet::from_mnemonic_with_passphrase(kZooPhrase, "");
+  ASSERT_TRUE(wallet && other);
+  PublicWalletInfo record = wallet->public_info.clone();
+  record.backup_verified = true;
+  record.bitcoin_test_account = other->public_info.bitcoin_test_account;
+  auto payload = vault::write_private_payload(vault::payload_of(wallet->private_wallet));
+  ASSERT_TRUE(payload);
+  const std::string plaintext = R"({"public":)" + write_json(record) + R"(,"private":)" + std::string(payload->view()) + "}";
+  const Bytes salt = *os_random::bytes(16);
+  const Bytes nonce = *os_random::bytes(12);
+  auto key = vault::derive_key(secret(kBackupPassword), salt);
+  ASSERT_TRUE(key);
+  auto sealed = aead::seal(key->bytes(), nonce, as_bytes(vault::kPortableBackupSuite), as_bytes(plaintext));
+  ASSERT_TRUE(sealed);
+  json::Value forged = json::Value::object();
+  forged["version"] = 1;
+  forged["crypto_suite"] = std::string(vault::kPortableBackupSuite);
+  forged["kdf"] = vault::to_json(KdfMetadata{});
+  forged["salt"] = codec::base64_encode(salt);
+  forged["nonce"] = codec::base64_encode(nonce);
+  forged["ciphertext"] = codec::base64_encode(*sealed);
+
+  const std::string before = vault_text();
+  auto refused = core->import_portable_backup(json::write(forged), secret(kBackupPassword), secret(kLocalPassword),
+                                              "Forged");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), SecurityError::invalid_signing_request());
+  EXPECT_EQ(core->lock_policy().failed_unlocks, 0);
+  EXPECT_FALSE(core->lock_policy().lockout_active(clock.monotonic));
+  EXPECT_EQ(vault_text(), before);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Every password check of the session counts toward the unlock lockout and honours it: the
-// wallet removal, the recovery-package export and the passphrase migration, like unlock.
+// wallet removal, the backup and recovery-package exports and the passphrase migration, like unlock.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -35,6 +35,11 @@ std::vector<Route> routes() {
       {"export_recovery_package",
        [](ipc::CoreState& core, const std::string&, std::string_view password) {
          return drop(core.export_recovery_package(Secret::copy_of(password)));
+       }},
+      {"export_portable_backup",
+       [](ipc::CoreState& core, const std::string&, std::string_view password) {
+         return drop(core.export_portable_backup(Secret::copy_of(std::string_view("a long backup password 7")),
+                                                 Secret::copy_of(password)));
        }},
       {"migrate_bip39_passphrase",
        [](ipc::CoreState& core, const std::string&, std::string_view password) {

@@ -53,50 +53,60 @@ TEST_F(DeviceChallenge, RefusesEmptyAndOverlongChallengesAfterTheSessionCheck) {
   EXPECT_EQ(core->sign_auth_challenge(std::string(4097, 'a')).error(), SecurityError::wallet_locked());
 }
 
-TEST_F(DeviceChallenge, RefusesCustomerPoliciesOnly) {
+// The device key never signs a text that some JSON reader takes for a customer policy: a text
+// that may read as an object or array is signed only when the strict reader reads all of it
+// and finds no customer policy. Everything else is signed as it is.
+TEST_F(DeviceChallenge, RefusesEveryTextThatMayReadAsACustomerPolicy) {
+  const auto nested = [](std::string_view head, int depth) {
+    return std::string(head) + std::string(depth, '[') + std::string(depth, ']') + "}";
+  };
   struct Case {
+    std::string label;
     std::string text;
     bool refused;
   };
   const std::vector<Case> cases = {
-      {R"({"kind":"customer","walletId":"w","amountSats":1})", true},
-      {R"(  {"amountSats":1,"kind":"customer"}  )", true},
-      {R"({"kind":"private","kind":"customer"})", true},
-      {R"({"kind":"customer","kind":"private"})", true},
-      {R"({"kind":"Customer"})", false},
-      {R"({"kind":"customer "})", false},
-      {R"({"kind":["customer"]})", false},
-      {R"({"policy":{"kind":"customer"}})", false},
-      {R"([{"kind":"customer"}])", false},
-      {R"({"kind":"customer"} trailing)", false},
-      {R"({"kind":"customer")", false},
-      {R"("customer")", false},
+      {"customer policy", R"({"kind":"customer","walletId":"w","amountSats":1})", true},
+      {"blanks around it", R"(  {"amountSats":1,"kind":"customer"}  )", true},
+      {"duplicate kind, customer last", R"({"kind":"private","kind":"customer"})", true},
+      {"duplicate kind, customer first", R"({"kind":"customer","kind":"private"})", true},
+      {"escaped member name", R"({"\u006bind":"customer"})", true},
+      {"escaped value", R"({"kind":"\u0063ustomer"})", true},
+      {"member nested 65 deep", nested(R"({"kind":"customer","m":)", 64), true},
+      {"lone surrogate", R"({"kind":"customer","note":"\ud800"})", true},
+      {"byte order mark", "\xEF\xBB\xBF" R"({"kind":"customer"})", true},
+      {"no-break space", "\xC2\xA0" R"({"kind":"customer"})", true},
+      {"ideographic space", "\xE3\x80\x80" R"({"kind":"customer"})", true},
+      {"leading control character", "\x01" R"({"kind":"customer"})", true},
+      {"trailing garbage", R"({"kind":"customer"} trailing)", true},
+      {"trailing NUL", std::string(R"({"kind":"customer"})") + '\0' + "x", true},
+      {"two values", R"({"kind":"customer"}{"kind":"private"})", true},
+      {"unterminated", R"({"kind":"customer")", true},
+      {"block comment first", R"(/* c */ {"kind":"customer"})", true},
+      {"line comment first", "// c\n" R"({"kind":"customer"})", true},
+      {"single quotes", R"({'kind':'customer'})", true},
+      {"unquoted name", R"({kind:"customer"})", true},
+      {"arrays 2048 deep", std::string(2048, '[') + std::string(2048, ']'), true},
+      {"other kind", R"({"kind":"Customer"})", false},
+      {"kind with a blank", R"({"kind":"customer "})", false},
+      {"kind in an array", R"({"kind":["customer"]})", false},
+      {"nested policy", R"({"policy":{"kind":"customer"}})", false},
+      {"policy in an array", R"([{"kind":"customer"}])", false},
+      {"shallow nesting", nested(R"({"m":)", 8), false},
+      {"a JSON string", R"("customer")", false},
+      {"text before the brace", R"(x{"kind":"customer"})", false},
+      {"the service's form", "VELMORANT-DEVICE-CHALLENGE-v1\nc0ffee\nwallet\ndevice\n2030-01-01T00:00:00.000Z", false},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
     auto signature = core->sign_auth_challenge(c.text);
     if (c.refused) {
-      ASSERT_FALSE(signature) << c.text;
-      EXPECT_EQ(signature.error(), SecurityError::invalid_signing_request()) << c.text;
+      ASSERT_FALSE(signature);
+      EXPECT_EQ(signature.error(), SecurityError::invalid_signing_request());
     } else {
-      ASSERT_TRUE(signature) << c.text;
-      EXPECT_TRUE(signature_verifies(device_key, c.text, signature->signature)) << c.text;
+      ASSERT_TRUE(signature) << signature.error().message();
+      EXPECT_TRUE(signature_verifies(device_key, c.text, signature->signature));
     }
-  }
-}
-
-TEST_F(DeviceChallenge, DeeplyNestedTextsAreSignedLikeAnyOther) {
-  const std::string arrays = std::string(2048, '[') + std::string(2048, ']');
-  const std::string objects = [] {
-    std::string text;
-    for (int i = 0; i < 500; ++i) text += R"({"a":)";
-    text += "1";
-    text += std::string(500, '}');
-    return text;
-  }();
-  for (const auto& text : {arrays, objects}) {
-    auto signature = core->sign_auth_challenge(text);
-    ASSERT_TRUE(signature);
-    EXPECT_TRUE(signature_verifies(device_key, text, signature->signature));
   }
 }
 

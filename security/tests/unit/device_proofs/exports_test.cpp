@@ -28,9 +28,10 @@ std::optional<Secret> open_backup(std::string_view text, std::string_view passwo
 class Exports : public CoreFixture {};
 
 TEST_F(Exports, PortableBackupOpensOnlyWithItsPasswordAndAssociatedData) {
-  EXPECT_EQ(core->export_portable_backup(Secret::copy_of(kBackupPassword)).error(), SecurityError::wallet_locked());
+  EXPECT_EQ(core->export_portable_backup(Secret::copy_of(kBackupPassword), Secret::copy_of(kPassword)).error(),
+            SecurityError::wallet_locked());
   unlocked_wallet();
-  auto backup = core->export_portable_backup(Secret::copy_of(kBackupPassword));
+  auto backup = core->export_portable_backup(Secret::copy_of(kBackupPassword), Secret::copy_of(kPassword));
   ASSERT_TRUE(backup) << backup.error().message();
   auto plain = open_backup(*backup, kBackupPassword, vault::kPortableBackupSuite);
   ASSERT_TRUE(plain);
@@ -41,8 +42,29 @@ TEST_F(Exports, PortableBackupOpensOnlyWithItsPasswordAndAssociatedData) {
   // No session check: an idle timeout marked but not yet wiped still exports.
   advance(900s);
   EXPECT_EQ(core->sign_auth_challenge("x").error(), SecurityError::wallet_locked());
-  EXPECT_TRUE(core->export_portable_backup(Secret::copy_of(kBackupPassword)));
-  EXPECT_EQ(core->export_portable_backup(Secret::copy_of("short")).error(), SecurityError::weak_password());
+  EXPECT_TRUE(core->export_portable_backup(Secret::copy_of(kBackupPassword), Secret::copy_of(kPassword)));
+  EXPECT_EQ(core->export_portable_backup(Secret::copy_of("short"), Secret::copy_of(kPassword)).error(),
+            SecurityError::weak_password());
+}
+
+TEST_F(Exports, PortableBackupNeedsTheVaultPasswordAndCountsAWrongOne) {
+  const std::string id = unlocked_wallet();
+  for (std::string_view wrong : {std::string_view(""), std::string_view("not the password")}) {
+    SCOPED_TRACE(wrong);
+    auto refused = core->export_portable_backup(Secret::copy_of(kBackupPassword), Secret::copy_of(wrong));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), SecurityError::vault_authentication_failed());
+    EXPECT_TRUE(core->lock_policy().lockout_active(clock.monotonic));
+    // During the lockout even the right password is refused before it is tried.
+    EXPECT_EQ(core->export_portable_backup(Secret::copy_of(kBackupPassword), Secret::copy_of(kPassword)).error(),
+              SecurityError::security_hold());
+    advance(10s);
+  }
+  EXPECT_EQ(core->lock_policy().failed_unlocks, 2);
+  auto backup = core->export_portable_backup(Secret::copy_of(kBackupPassword), Secret::copy_of(kPassword));
+  ASSERT_TRUE(backup) << backup.error().message();
+  EXPECT_TRUE(open_backup(*backup, kBackupPassword, vault::kPortableBackupSuite));
+  EXPECT_EQ(core->active_wallet_id(), id);
 }
 
 TEST_F(Exports, RecoveryPackageRechecksThePasswordAndCountsAWrongOne) {
@@ -76,7 +98,7 @@ TEST_F(Exports, RecoveryPackageNeedsAVerifiedBackup) {
   ASSERT_TRUE(core->unlock_wallet(id, Secret::copy_of(kPassword)));
   EXPECT_EQ(core->export_recovery_package(Secret::copy_of(kPassword)).error(),
             SecurityError::invalid_signing_request());
-  EXPECT_EQ(core->export_portable_backup(Secret::copy_of(kBackupPassword)).error(),
+  EXPECT_EQ(core->export_portable_backup(Secret::copy_of(kBackupPassword), Secret::copy_of(kPassword)).error(),
             SecurityError::invalid_signing_request());
 }
 

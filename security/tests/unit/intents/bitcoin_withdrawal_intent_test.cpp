@@ -268,5 +268,26 @@ TEST(BitcoinWithdrawalIntentReader, EveryFieldRequiredAndNeverNull) {
   EXPECT_EQ(bitcoin_withdrawal_intent_from_json(big_fee).error(), "invalid value: integer `70000`, expected u16");
 }
 
+// A control character in any text field is refused: each line must hold one value.
+TEST(BitcoinWithdrawalIntentText, ControlCharactersInTextFieldsAreRefused) {
+  const char* const keys[] = {"network", "sender_wallet_id", "recipient", "amount_sats", "payment_intent_id",
+                              "nonce", "issued_at", "expires_at", "quote_id", "tier_id", "policy_version",
+                              "service_fee_sats", "network_fee_sats", "service_fee_cap_gbp_minor",
+                              "fee_rate_gbp_minor_per_btc"};
+  const std::string controls[] = {std::string(1, '\0'), "\t", "\n", "\r", "\x1f", "\x7f"};
+  for (const char* key : keys) {
+    for (const std::string& control : controls) {
+      SCOPED_TRACE(std::string(key) + " with byte " + std::to_string(static_cast<unsigned char>(control[0])));
+      const std::string value = base_json()[key].get<std::string>();
+      auto text = render_with(key, value + control);
+      ASSERT_FALSE(text);
+      EXPECT_EQ(text.error(), SecurityError::invalid_signing_request());
+      EXPECT_FALSE(render_with(key, control + value));
+    }
+  }
+  EXPECT_FALSE(render_with("payment_intent_id", "pi_7\nnonce=n-1"));
+  EXPECT_TRUE(render_with("quote_id", "q_3 \xC2\x80"));
+}
+
 }  // namespace
 }  // namespace velmorant

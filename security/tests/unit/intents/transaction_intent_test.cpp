@@ -352,5 +352,40 @@ TEST(TransactionIntentReader, Failures) {
   EXPECT_EQ(read_error("7"), "invalid type: integer `7`, expected struct TransactionIntent");
 }
 
+// A control character in any text field is refused: with a line feed two different intents
+// would render one text (and share one signature).
+TEST(TransactionIntentText, ControlCharactersInTextFieldsAreRefused) {
+  const char* const keys[] = {"network", "sender_wallet_id", "recipient", "amount_sats", "service_fee_sats",
+                              "fee_rate_gbp_minor_per_btc", "tier_id", "timing_text", "fee_policy_version",
+                              "payment_intent_id", "nonce", "issued_at", "expires_at"};
+  const std::string controls[] = {std::string(1, '\0'), "\t", "\n", "\r", "\x1f", "\x7f"};
+  const json::Value base = base_json();
+  for (const char* key : keys) {
+    for (const std::string& control : controls) {
+      SCOPED_TRACE(std::string(key) + " with byte " + std::to_string(static_cast<unsigned char>(control[0])));
+      const std::string value = base[key].get<std::string>();
+      expect_refused(key, value + control);
+      expect_refused(key, control + value);
+    }
+  }
+  json::Value exempt = base;
+  exempt["fee_exempt"] = true;
+  exempt["fee_exemption_revision"] = "4\n";
+  EXPECT_FALSE(read_ok(exempt).canonical());
+
+  // The two intents that rendered one text before.
+  json::Value first = base, second = base;
+  first["payment_intent_id"] = "P-1\nnonce=N-1";
+  first["nonce"] = "M-1";
+  second["payment_intent_id"] = "P-1";
+  second["nonce"] = "N-1\nnonce=M-1";
+  EXPECT_EQ(read_ok(first).canonical().error(), SecurityError::invalid_signing_request());
+  EXPECT_EQ(read_ok(second).canonical().error(), SecurityError::invalid_signing_request());
+  expect_refused("recipient", "velmo1recipient\namount_sats=1");
+
+  // Text outside the control range stays as it is.
+  EXPECT_TRUE(accepted("timing_text", "Arrives within 1 day \xC2\x80 \xE2\x80\xA8 ok"));
+}
+
 }  // namespace
 }  // namespace velmorant

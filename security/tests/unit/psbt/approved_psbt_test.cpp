@@ -411,11 +411,21 @@ TEST(ApprovedPsbt, MalformedPsbtAndWrongPhrase) {
   EXPECT_EQ(outcome(r), kPrefix + "input is from another wallet");
 }
 
-TEST(ApprovedPsbt, AnySighashFieldIsSignedWithAllAndOtherSignaturesStay) {
+// The wallet signs SIGHASH_ALL only, and a partial signature must carry the sighash type its
+// input declares: an input asking for another type is refused, one asking for ALL is signed.
+TEST(ApprovedPsbt, OnlyASighashFieldOfAllIsSignedAndOtherSignaturesStay) {
+  for (const Bytes& other : {Bytes{0x03, 0, 0, 0}, Bytes{0x81, 0, 0, 0}, Bytes{0x01, 0, 0, 1}}) {
+    Scenario refused = standard_scenario(2);
+    refused.inputs[1].extra.push_back(PsbtRecord{{0x03}, other});
+    const auto r = sign(refused);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "invalid bitcoin PSBT: input sighash type is not SIGHASH_ALL");
+  }
+
   Scenario s = standard_scenario(2);
-  // SIGHASH_SINGLE asked for on input 0; an old signature by the wallet's key and one by
-  // another key on input 1.
-  s.inputs[0].extra.push_back(PsbtRecord{{0x03}, {0x03, 0, 0, 0}});
+  // SIGHASH_ALL asked for on input 0; an old signature by the wallet's key and one by another
+  // key on input 1.
+  s.inputs[0].extra.push_back(PsbtRecord{{0x03}, {0x01, 0, 0, 0}});
   const Bytes old_sig{0x30, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 0x01, 0x01};
   const auto own_pub = s.inputs[1].derivations[0].public_key;
   const auto other_pub = s.own("m/84'/1'/0'/0/50").public_key;
@@ -433,7 +443,7 @@ TEST(ApprovedPsbt, AnySighashFieldIsSignedWithAllAndOtherSignaturesStay) {
   // The sighash field came back unchanged; the signature is SIGHASH_ALL.
   bool sighash_kept = false;
   for (const auto& rec : result->inputs()[0])
-    if (rec.key == Bytes{0x03}) sighash_kept = rec.value == Bytes({0x03, 0, 0, 0});
+    if (rec.key == Bytes{0x03}) sighash_kept = rec.value == Bytes({0x01, 0, 0, 0});
   EXPECT_TRUE(sighash_kept);
   const auto sigs = partial_sigs(result->inputs()[1]);
   ASSERT_EQ(sigs.size(), 2u);

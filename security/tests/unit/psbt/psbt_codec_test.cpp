@@ -51,6 +51,48 @@ Bytes with_input(const Bytes& key, const Bytes& value) {
   return s.psbt_bytes();
 }
 
+Bytes with_input_records(const std::vector<PsbtRecord>& records) {
+  testing::Scenario s = testing::standard_scenario(1);
+  for (const PsbtRecord& r : records) s.inputs[0].extra.push_back(r);
+  return s.psbt_bytes();
+}
+
+// A partial signature must carry the sighash type its input declares (the published invalid
+// case "signature sighash type mismatch with input sighash type").
+TEST(PsbtCodec, PartialSignatureAgreesWithTheInputSighashType) {
+  const auto pub = testing::standard_scenario(1).inputs[0].derivations[0].public_key;
+  Bytes sig_key{0x02};
+  sig_key.insert(sig_key.end(), pub.begin(), pub.end());
+  const auto signature = [](std::uint8_t sighash) { return Bytes{0x30, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 0x01, sighash}; };
+  const auto type = [](std::uint32_t t) {
+    return Bytes{static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(t >> 8), static_cast<std::uint8_t>(t >> 16),
+                 static_cast<std::uint8_t>(t >> 24)};
+  };
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"ALL signature, no declared type", with_input_records({{sig_key, signature(0x01)}}), true},
+      {"SINGLE signature, no declared type", with_input_records({{sig_key, signature(0x03)}}), true},
+      {"ALL signature, ALL declared", with_input_records({{sig_key, signature(0x01)}, {{0x03}, type(0x01)}}), true},
+      {"ALL|ANYONECANPAY both ways",
+       with_input_records({{sig_key, signature(0x81)}, {{0x03}, type(0x81)}}), true},
+      {"ALL signature, SINGLE declared", with_input_records({{sig_key, signature(0x01)}, {{0x03}, type(0x03)}}), false},
+      {"NONE signature, ALL declared", with_input_records({{sig_key, signature(0x02)}, {{0x03}, type(0x01)}}), false},
+      {"declared type past one byte", with_input_records({{sig_key, signature(0x01)}, {{0x03}, type(0x101)}}), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto parsed = Psbt::parse(c.bytes);
+    EXPECT_EQ(parsed.has_value(), c.ok) << (parsed ? "" : parsed.error());
+    if (!parsed) {
+      EXPECT_EQ(parsed.error(), "partial signature is malformed");
+    }
+  }
+}
+
 TEST(PsbtCodec, StrictRulesBeyondThePublishedCases) {
   const auto pub = testing::standard_scenario(1).inputs[0].derivations[0].public_key;
   secp256k1_pubkey parsed;

@@ -21,6 +21,10 @@ constexpr std::string_view kOtherPhrase = "zoo zoo zoo zoo zoo zoo zoo zoo zoo z
 constexpr std::string_view kBackupPassword = "a long backup password 7";
 constexpr std::string_view kLocalPassword = "New-Local-Password-1";
 
+// Someone else's account (the first BIP32 test vector's master key).
+constexpr std::string_view kStrangerXpub =
+    "xpub661MyMwAqRbcFtXgS5sYJABqqG9YLmC4Q1Rdap9gSE8NqtwybGhePY2gZ29ESFjqJoCu1Rupje8YtGqsefD265TMg7usUDFdp6W1EGMcet8";
+
 Secret secret(std::string_view text) { return Secret::copy_of(text); }
 
 // A wallet as the program makes it: keys from the phrase, recovery words confirmed.
@@ -110,6 +114,7 @@ TEST_F(PortableBackupImport, RoundTrip) {
     ASSERT_TRUE(imported) << imported.error().message();
     PublicWalletInfo expected = original.public_info.clone();
     expected.wallet_name = "Imported";
+    if (c.legacy) expected.bitcoin_test_account.clear();  // not derivable without the passphrase
     EXPECT_EQ(imported->public_info, expected);
     expect_same_wallet(*imported, original);
 
@@ -121,6 +126,41 @@ TEST_F(PortableBackupImport, RoundTrip) {
     expect_same_wallet(*unlocked, original);
 
     ASSERT_TRUE(store.remove_wallet(expected.wallet_id, secret(kLocalPassword)));
+  }
+}
+
+// A legacy backup (no passphrase member) cannot derive its Bitcoin account: whatever account
+// its record names, another wallet's or a stranger's, none is stored. The passphrase
+// migration then records the account the secrets derive. The same holds under a recovery key
+// as the password (a recovery package is this format).
+TEST_F(PortableBackupImport, LegacyBackupStoresNoForeignAccount) {
+  const std::string recovery_key = codec::base64_encode(*os_random::bytes(32));
+  const Wallet other = derived_wallet(kOtherPhrase);
+  for (std::string_view password : {kBackupPassword, std::string_view(recovery_key)}) {
+    for (const std::string& account : {other.public_info.bitcoin_test_account, std::string(kStrangerXpub)}) {
+      SCOPED_TRACE(account);
+      const Wallet legacy = derived_wallet(kPhrase, "an unrecorded passphrase", true);
+      PublicWalletInfo record = legacy.public_info.clone();
+      record.bitcoin_test_account = account;
+      auto imported = import(sealed_backup(plaintext_of(record, legacy.private_wallet), vault::kPortableBackupSuite,
+                                           password),
+                             password);
+      ASSERT_TRUE(imported) << imported.error().message();
+      EXPECT_TRUE(imported->private_wallet.legacy_passphrase);
+      EXPECT_EQ(imported->public_info.bitcoin_test_account, "");
+      auto listed = store.list_public();
+      ASSERT_TRUE(listed);
+      EXPECT_EQ(listed->back().bitcoin_test_account, "");
+
+      auto migrated = store.migrate_bip39_passphrase(record.wallet_id, secret(kLocalPassword),
+                                                     secret("an unrecorded passphrase"));
+      ASSERT_TRUE(migrated) << migrated.error().message();
+      EXPECT_EQ(migrated->public_info.bitcoin_test_account, legacy.public_info.bitcoin_test_account);
+      auto unlocked = store.unlock(record.wallet_id, secret(kLocalPassword));
+      ASSERT_TRUE(unlocked);
+      EXPECT_EQ(unlocked->public_info.bitcoin_test_account, legacy.public_info.bitcoin_test_account);
+      ASSERT_TRUE(store.remove_wallet(record.wallet_id, secret(kLocalPassword)));
+    }
   }
 }
 
@@ -185,7 +225,11 @@ TEST_F(PortableBackupImport, RefusalsStoreNothing) {
        "vault authentication failed"},
       {"other bitcoin account",
        with_record([&](PublicWalletInfo& r) { r.bitcoin_test_account = other.public_info.bitcoin_test_account; }),
-       "vault authentication failed"},
+       "invalid signing request"},
+      {"a stranger's mainnet account", with_record([&](PublicWalletInfo& r) { r.bitcoin_test_account = kStrangerXpub; }),
+       "invalid signing request"},
+      {"no bitcoin account", with_record([&](PublicWalletInfo& r) { r.bitcoin_test_account.clear(); }),
+       "invalid signing request"},
       {"watch-only record", with_record([](PublicWalletInfo& r) { r.wallet_kind = WalletKind::watch_only; }),
        "vault authentication failed"},
       {"passphrase that does not give the keys",

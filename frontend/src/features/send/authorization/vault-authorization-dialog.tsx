@@ -161,7 +161,7 @@ export function VaultAuthorizationDialog({
               data-testid="vault-password"
             />
             {error !== "" && (
-              <p id={ids.error} role="alert" className="text-sm text-destructive" data-testid="vault-authorization-error">
+              <p id={ids.error} role="alert" dir="auto" className="text-sm text-destructive" data-testid="vault-authorization-error">
                 {error}
               </p>
             )}

@@ -86,7 +86,7 @@ export function PaymentsInProgressPanel() {
       {open && (
         <CardContent className="grid gap-3">
           {error !== null && (
-            <p role="alert" className="text-sm text-destructive">
+            <p role="alert" dir="auto" className="text-sm text-destructive">
               {error}
             </p>
           )}

@@ -3,7 +3,7 @@
 
 import { MinusIcon, PlusIcon } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
-import { fillPlaceholders, isTxTextKey, txText, useSettingsText } from "../../../i18n";
+import { isTxTextKey, pluralText, txText, useSettingsText } from "../../../i18n";
 import { useSingleFlightInterval } from "../../../lib/use-single-flight-interval";
 import { Badge, type BadgeTone } from "../../../ui/badge";
 import { Button } from "../../../ui/button";
@@ -90,13 +90,13 @@ export function RecentApprovalsPanel({ walletId, enabled = true }: { walletId: s
       <CardHeader>
         <CardTitle className="flex items-center gap-2">
           <h2>{texts.title}</h2>
-          <Badge tone="neutral">{fillPlaceholders(entries.length === 1 ? texts.record : texts.records, { n: number(entries.length) })}</Badge>
+          <Badge tone="neutral">{pluralText(locale, "records", entries.length, number(entries.length))}</Badge>
         </CardTitle>
         <CardDescription>{txText(locale, "txApprovalsDescription")}</CardDescription>
       </CardHeader>
       <CardContent className="grid gap-2">
         {error !== null ? (
-          <p role="alert" className="text-sm text-destructive">
+          <p role="alert" dir="auto" className="text-sm text-destructive">
             {error}
           </p>
         ) : entries.length === 0 ? (

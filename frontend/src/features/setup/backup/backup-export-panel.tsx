@@ -1,6 +1,8 @@
 // Exporting the open wallet as an encrypted portable backup: a new backup password and its
-// confirmation (held to the new-password policy), then the file the native side wrote is handed
-// to the browser as a download named after the wallet.
+// confirmation (held to the new-password policy) and the vault password, which the native side
+// checks again before it gives out the wallet's secrets (a wrong one counts toward the unlock
+// lockout). The file the native side wrote is handed to the browser as a download named after
+// the wallet. Every password field is emptied as the command is issued.
 
 import { type FormEvent, useState } from "react";
 import { downloadText } from "../../../lib/download-text";
@@ -8,7 +10,8 @@ import { nativeWallet } from "../../../native-wallet";
 import type { PublicWalletInfo } from "../../../native-records";
 import { Input } from "../../../ui/input";
 import { ErrorBox } from "../card-parts";
-import { useBusyStep } from "../use-busy-step";
+import { failureOr } from "../failure-text";
+import { useMounted } from "../use-mounted";
 import { meetsPasswordPolicy } from "../password/password-policy";
 import { PasswordPolicyChecklist } from "../password/password-policy-checklist";
 import { useSetupTexts } from "../use-setup-texts";
@@ -18,25 +21,33 @@ export function BackupExportPanel({ wallet }: { wallet: Pick<PublicWalletInfo, "
   const text = useSetupTexts();
   const [password, setPassword] = useState("");
   const [confirmation, setConfirmation] = useState("");
-  const { busy, error, run, mounted } = useBusyStep();
+  const [vaultPassword, setVaultPassword] = useState("");
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState("");
+  const mounted = useMounted();
 
-  const ready = !busy && meetsPasswordPolicy(password) && confirmation === password;
+  const ready = !busy && meetsPasswordPolicy(password) && confirmation === password && vaultPassword !== "";
   const prefix = `export-${wallet.wallet_id}`;
 
   async function exportBackup(event: FormEvent) {
     event.preventDefault();
-    if (!meetsPasswordPolicy(password) || confirmation !== password || busy) return;
+    if (!ready) return;
     const typedPassword = password;
     const typedConfirmation = confirmation;
+    const typedVaultPassword = vaultPassword;
     setPassword("");
     setConfirmation("");
-    await run(async () => {
-      const backup = await nativeWallet.exportPortableBackup(typedPassword, typedConfirmation);
+    setVaultPassword("");
+    setBusy(true);
+    setError("");
+    try {
+      const backup = await nativeWallet.exportPortableBackup(typedPassword, typedConfirmation, typedVaultPassword);
       downloadText(backupFileName(wallet.wallet_name, Date.now()), backup, BACKUP_MEDIA_TYPE);
-      if (!mounted.current) return;
-      setPassword("");
-      setConfirmation("");
-    });
+    } catch (reason) {
+      if (mounted.current) setError(failureOr(reason, text.setup("backupExportFailed")));
+    } finally {
+      if (mounted.current) setBusy(false);
+    }
   }
 
   return (
@@ -64,6 +75,15 @@ export function BackupExportPanel({ wallet }: { wallet: Pick<PublicWalletInfo, "
         onChange={(event) => setConfirmation(event.target.value)}
       />
       <PasswordPolicyChecklist password={password} confirmation={confirmation} locale={text.locale} />
+      <Input
+        id={`${prefix}-vault-pwd`}
+        type="password"
+        aria-label={text.setup("vaultPassword")}
+        placeholder={text.setup("vaultPassword")}
+        autoComplete="current-password"
+        value={vaultPassword}
+        onChange={(event) => setVaultPassword(event.target.value)}
+      />
       <button type="submit" className="qor-generate-wallet" data-password-policy="true" disabled={!ready}>
         {busy ? text.setup("exporting") : text.setup("downloadEncryptedBackup")}
       </button>

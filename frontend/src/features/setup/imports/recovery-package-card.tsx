@@ -12,6 +12,7 @@ import { Button } from "../../../ui/button";
 import { Input, Textarea } from "../../../ui/input";
 import { Label } from "../../../ui/label";
 import { BACKUP_MEDIA_TYPE, recoveryPackageFileName } from "../backup/backup-file-name";
+import { failureOr } from "../failure-text";
 import { usePasswordPrompt } from "../password-prompt";
 import { useMounted } from "../use-mounted";
 import { SetupCard } from "../setup-card";
@@ -27,13 +28,6 @@ import {
 
 /** The least a new vault password for a package must have; the dialog also holds it to the policy. */
 export const PACKAGE_PASSWORD_MIN_UNITS = 12;
-
-/** The failure's own text when it has one, else the card's localized fallback. */
-function failureOr(reason: unknown, fallback: string): string {
-  if (reason instanceof Error && reason.message !== "") return reason.message;
-  if (typeof reason === "string" && reason !== "") return reason;
-  return fallback;
-}
 
 export function RecoveryPackageCard({ onRestored, resetSession }: { onRestored: () => void; resetSession: () => void }) {
   const text = useSetupTexts();

@@ -154,7 +154,7 @@ describe("wallet list", () => {
     await userEvent.type(field, PASSWORD);
     await userEvent.click(screen.getByRole("button", { name: "Remove local wallet" }));
     expect(confirm).toHaveBeenCalledWith(
-      "Remove “Savings” from this Windows profile? Server history remains. Continue only after verifying the recovery backup.",
+      "Remove “Savings” from this computer? Server history remains. Continue only after verifying the recovery backup.",
     );
     await waitFor(() => expect(calls("remove_local_wallet")).toHaveLength(removals));
     if (removals === 1) {

@@ -85,6 +85,7 @@ export const features = {
     delete: "حذف",
     recoveryPackageUploaded: "تم رفع الحزمة. احفظ مفتاح الاسترداد بشكل منفصل؛ لا يمكن استرداده.",
     recoveryPackageFailed: "فشلت حزمة الاسترداد",
+    backupExportFailed: "فشل تصدير النسخة الاحتياطية",
     recoveryCiphertextFetched: "تم جلب النص المشفّر. أدخل مفتاح الاسترداد المحفوظ محليًا لفك التشفير.",
     recoveryPackageFetchFailed: "فشل جلب الحزمة",
     recoveryPackageDeleteFailed: "فشل حذف الحزمة",
@@ -108,7 +109,7 @@ export const features = {
     lockVault: "قفل الخزنة",
     removePasswordPlaceholder: "كلمة المرور مطلوبة للإزالة المحلية",
     removeLocalWallet: "إزالة المحفظة المحلية",
-    removeWalletConfirmation: "هل تريد إزالة «{{name}}» من ملف تعريف Windows هذا؟ يبقى السجل على الخادم. لا تتابع إلا بعد التحقق من النسخة الاحتياطية للاسترداد.",
+    removeWalletConfirmation: "هل تريد إزالة «{{name}}» من هذا الحاسوب؟ يبقى السجل على الخادم. لا تتابع إلا بعد التحقق من النسخة الاحتياطية للاسترداد.",
     verifyBeforeRemoval: "تحقق من النسخة الاحتياطية للاسترداد قبل السماح بالإزالة المحلية.",
   },
   authenticator: {

@@ -85,6 +85,7 @@ export const features = {
     delete: "Löschen",
     recoveryPackageUploaded: "Paket hochgeladen. Bewahren Sie den Wiederherstellungsschlüssel getrennt auf; er kann nicht wiederhergestellt werden.",
     recoveryPackageFailed: "Wiederherstellungspaket fehlgeschlagen",
+    backupExportFailed: "Export der Sicherung fehlgeschlagen",
     recoveryCiphertextFetched: "Chiffretext abgerufen. Geben Sie zum Entschlüsseln den lokal gespeicherten Wiederherstellungsschlüssel ein.",
     recoveryPackageFetchFailed: "Abrufen des Pakets fehlgeschlagen",
     recoveryPackageDeleteFailed: "Löschen des Pakets fehlgeschlagen",
@@ -108,7 +109,7 @@ export const features = {
     lockVault: "Tresor sperren",
     removePasswordPlaceholder: "Passwort zum lokalen Entfernen erforderlich",
     removeLocalWallet: "Lokale Wallet entfernen",
-    removeWalletConfirmation: "„{{name}}“ aus diesem Windows-Profil entfernen? Der Verlauf auf dem Server bleibt erhalten. Fahren Sie erst fort, nachdem Sie das Wiederherstellungs-Backup überprüft haben.",
+    removeWalletConfirmation: "„{{name}}“ von diesem Computer entfernen? Der Verlauf auf dem Server bleibt erhalten. Fahren Sie erst fort, nachdem Sie das Wiederherstellungs-Backup überprüft haben.",
     verifyBeforeRemoval: "Überprüfen Sie das Wiederherstellungs-Backup, bevor das lokale Entfernen erlaubt wird.",
   },
   authenticator: {

@@ -85,6 +85,7 @@ export const features = {
     delete: "حذف",
     recoveryPackageUploaded: "بسته بارگذاری شد. کلید بازیابی را جداگانه نگه دارید؛ قابل بازیابی نیست.",
     recoveryPackageFailed: "بستهٔ بازیابی ناموفق بود",
+    backupExportFailed: "برون‌بری پشتیبان ناموفق بود",
     recoveryCiphertextFetched: "متن رمزشده دریافت شد. برای رمزگشایی، کلید بازیابی ذخیره‌شدهٔ محلی را وارد کنید.",
     recoveryPackageFetchFailed: "دریافت بسته ناموفق بود",
     recoveryPackageDeleteFailed: "حذف بسته ناموفق بود",
@@ -108,7 +109,7 @@ export const features = {
     lockVault: "قفل کردن گاوصندوق",
     removePasswordPlaceholder: "برای حذف محلی گذرواژه لازم است",
     removeLocalWallet: "حذف کیف پول محلی",
-    removeWalletConfirmation: "«{{name}}» از این نمایهٔ Windows حذف شود؟ تاریخچهٔ کارساز باقی می‌ماند. فقط پس از تأیید نسخهٔ پشتیبان بازیابی ادامه دهید.",
+    removeWalletConfirmation: "«{{name}}» از این رایانه حذف شود؟ تاریخچهٔ کارساز باقی می‌ماند. فقط پس از تأیید نسخهٔ پشتیبان بازیابی ادامه دهید.",
     verifyBeforeRemoval: "پیش از مجاز شدن حذف محلی، نسخهٔ پشتیبان بازیابی را تأیید کنید.",
   },
   authenticator: {

@@ -1,7 +1,11 @@
 // French (Canada) texts of the feature tables that travel with this locale's chunk (data only).
 
 import type { LocaleFeatureTexts } from "../../chunked-table";
-import { features as french } from "./fr";
+import { transmittedTable } from "./fr-ca-submission";
+import { features as frenchFeatures } from "./fr";
+
+// "Soumission" is the quote here; submitting is "transmettre".
+const french = transmittedTable(frenchFeatures);
 
 /** The French texts with Canadian usage where it differs. */
 export const features: LocaleFeatureTexts = {

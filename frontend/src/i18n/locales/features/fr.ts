@@ -85,6 +85,7 @@ export const features = {
     delete: "Supprimer",
     recoveryPackageUploaded: "Paquet téléversé. Conservez la clé de récupération séparément ; elle ne peut pas être récupérée.",
     recoveryPackageFailed: "Échec du paquet de récupération",
+    backupExportFailed: "Échec de l’exportation de la sauvegarde",
     recoveryCiphertextFetched: "Texte chiffré récupéré. Saisissez la clé de récupération enregistrée localement pour le déchiffrer.",
     recoveryPackageFetchFailed: "Échec de la récupération du paquet",
     recoveryPackageDeleteFailed: "Échec de la suppression du paquet",
@@ -108,7 +109,7 @@ export const features = {
     lockVault: "Verrouiller le coffre",
     removePasswordPlaceholder: "Mot de passe requis pour la suppression locale",
     removeLocalWallet: "Supprimer le portefeuille local",
-    removeWalletConfirmation: "Supprimer « {{name}} » de ce profil Windows ? L’historique sur le serveur est conservé. Ne continuez qu’après avoir vérifié la sauvegarde de récupération.",
+    removeWalletConfirmation: "Supprimer « {{name}} » de cet ordinateur ? L’historique sur le serveur est conservé. Ne continuez qu’après avoir vérifié la sauvegarde de récupération.",
     verifyBeforeRemoval: "Vérifiez la sauvegarde de récupération avant que la suppression locale soit autorisée.",
   },
   authenticator: {

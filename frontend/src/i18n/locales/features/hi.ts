@@ -85,6 +85,7 @@ export const features = {
     delete: "हटाएँ",
     recoveryPackageUploaded: "पैकेज अपलोड हो गया। रिकवरी कुंजी अलग से सहेजें; इसे पुनर्प्राप्त नहीं किया जा सकता।",
     recoveryPackageFailed: "रिकवरी पैकेज विफल",
+    backupExportFailed: "बैकअप निर्यात विफल",
     recoveryCiphertextFetched: "सिफ़रटेक्स्ट प्राप्त हुआ। डिक्रिप्ट करने के लिए स्थानीय रूप से सहेजी गई रिकवरी कुंजी दर्ज करें।",
     recoveryPackageFetchFailed: "पैकेज प्राप्त करना विफल",
     recoveryPackageDeleteFailed: "पैकेज हटाना विफल",
@@ -108,7 +109,7 @@ export const features = {
     lockVault: "वॉल्ट लॉक करें",
     removePasswordPlaceholder: "स्थानीय रूप से हटाने के लिए पासवर्ड आवश्यक",
     removeLocalWallet: "स्थानीय वॉलेट हटाएँ",
-    removeWalletConfirmation: "इस Windows प्रोफ़ाइल से “{{name}}” हटाएँ? सर्वर पर इतिहास बना रहेगा। रिकवरी बैकअप सत्यापित करने के बाद ही आगे बढ़ें।",
+    removeWalletConfirmation: "इस कंप्यूटर से “{{name}}” हटाएँ? सर्वर पर इतिहास बना रहेगा। रिकवरी बैकअप सत्यापित करने के बाद ही आगे बढ़ें।",
     verifyBeforeRemoval: "स्थानीय रूप से हटाने की अनुमति से पहले रिकवरी बैकअप सत्यापित करें।",
   },
   authenticator: {

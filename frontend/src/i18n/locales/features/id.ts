@@ -85,6 +85,7 @@ export const features = {
     delete: "Hapus",
     recoveryPackageUploaded: "Paket diunggah. Simpan Kunci Pemulihan secara terpisah; kunci ini tidak dapat dipulihkan.",
     recoveryPackageFailed: "Paket pemulihan gagal",
+    backupExportFailed: "Ekspor cadangan gagal",
     recoveryCiphertextFetched: "Ciphertext diambil. Masukkan Kunci Pemulihan yang disimpan secara lokal untuk mendekripsi.",
     recoveryPackageFetchFailed: "Gagal mengambil paket",
     recoveryPackageDeleteFailed: "Gagal menghapus paket",
@@ -108,7 +109,7 @@ export const features = {
     lockVault: "Kunci Brankas",
     removePasswordPlaceholder: "Kata sandi diperlukan untuk menghapus secara lokal",
     removeLocalWallet: "Hapus dompet lokal",
-    removeWalletConfirmation: "Hapus “{{name}}” dari profil Windows ini? Riwayat server tetap ada. Lanjutkan hanya setelah memverifikasi cadangan pemulihan.",
+    removeWalletConfirmation: "Hapus “{{name}}” dari komputer ini? Riwayat server tetap ada. Lanjutkan hanya setelah memverifikasi cadangan pemulihan.",
     verifyBeforeRemoval: "Verifikasi cadangan pemulihan sebelum penghapusan lokal diizinkan.",
   },
   authenticator: {

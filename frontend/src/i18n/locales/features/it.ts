@@ -85,6 +85,7 @@ export const features = {
     delete: "Elimina",
     recoveryPackageUploaded: "Pacchetto caricato. Conserva la chiave di recupero separatamente; non può essere recuperata.",
     recoveryPackageFailed: "Pacchetto di recupero non riuscito",
+    backupExportFailed: "Esportazione del backup non riuscita",
     recoveryCiphertextFetched: "Testo cifrato scaricato. Inserisci la chiave di recupero salvata localmente per decifrarlo.",
     recoveryPackageFetchFailed: "Scaricamento del pacchetto non riuscito",
     recoveryPackageDeleteFailed: "Eliminazione del pacchetto non riuscita",
@@ -108,7 +109,7 @@ export const features = {
     lockVault: "Blocca cassaforte",
     removePasswordPlaceholder: "Password richiesta per la rimozione locale",
     removeLocalWallet: "Rimuovi wallet locale",
-    removeWalletConfirmation: "Rimuovere «{{name}}» da questo profilo Windows? La cronologia sul server rimane. Continua solo dopo aver verificato il backup di recupero.",
+    removeWalletConfirmation: "Rimuovere «{{name}}» da questo computer? La cronologia sul server rimane. Continua solo dopo aver verificato il backup di recupero.",
     verifyBeforeRemoval: "Verifica il backup di recupero prima che sia consentita la rimozione locale.",
   },
   authenticator: {

@@ -85,6 +85,7 @@ export const features = {
     delete: "Verwijderen",
     recoveryPackageUploaded: "Pakket geüpload. Bewaar de herstelsleutel apart; hij kan niet worden hersteld.",
     recoveryPackageFailed: "Herstelpakket mislukt",
+    backupExportFailed: "Exporteren van back-up mislukt",
     recoveryCiphertextFetched: "Versleutelde tekst opgehaald. Voer de lokaal bewaarde herstelsleutel in om te ontsleutelen.",
     recoveryPackageFetchFailed: "Pakket ophalen mislukt",
     recoveryPackageDeleteFailed: "Pakket verwijderen mislukt",
@@ -108,7 +109,7 @@ export const features = {
     lockVault: "Kluis vergrendelen",
     removePasswordPlaceholder: "Wachtwoord vereist om lokaal te verwijderen",
     removeLocalWallet: "Lokale wallet verwijderen",
-    removeWalletConfirmation: "“{{name}}” uit dit Windows-profiel verwijderen? De geschiedenis op de server blijft bewaard. Ga pas verder nadat je de herstelback-up hebt geverifieerd.",
+    removeWalletConfirmation: "“{{name}}” van deze computer verwijderen? De geschiedenis op de server blijft bewaard. Ga pas verder nadat je de herstelback-up hebt geverifieerd.",
     verifyBeforeRemoval: "Verifieer de herstelback-up voordat lokaal verwijderen wordt toegestaan.",
   },
   authenticator: {

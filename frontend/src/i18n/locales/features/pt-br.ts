@@ -85,6 +85,7 @@ export const features = {
     delete: "Excluir",
     recoveryPackageUploaded: "Pacote enviado. Guarde a chave de recuperação separadamente; ela não pode ser recuperada.",
     recoveryPackageFailed: "Falha no pacote de recuperação",
+    backupExportFailed: "Falha ao exportar o backup",
     recoveryCiphertextFetched: "Texto cifrado obtido. Digite a chave de recuperação salva localmente para descriptografar.",
     recoveryPackageFetchFailed: "Falha ao obter o pacote",
     recoveryPackageDeleteFailed: "Falha ao excluir o pacote",
@@ -108,7 +109,7 @@ export const features = {
     lockVault: "Bloquear cofre",
     removePasswordPlaceholder: "Senha necessária para remover localmente",
     removeLocalWallet: "Remover carteira local",
-    removeWalletConfirmation: "Remover “{{name}}” deste perfil do Windows? O histórico no servidor permanece. Continue somente depois de verificar o backup de recuperação.",
+    removeWalletConfirmation: "Remover “{{name}}” deste computador? O histórico no servidor permanece. Continue somente depois de verificar o backup de recuperação.",
     verifyBeforeRemoval: "Verifique o backup de recuperação antes que a remoção local seja permitida.",
   },
   authenticator: {

@@ -85,6 +85,7 @@ export const features = {
     delete: "Xóa",
     recoveryPackageUploaded: "Đã tải gói lên. Hãy lưu Khóa khôi phục riêng; không thể khôi phục khóa này.",
     recoveryPackageFailed: "Gói khôi phục thất bại",
+    backupExportFailed: "Xuất bản sao lưu thất bại",
     recoveryCiphertextFetched: "Đã lấy bản mã. Nhập Khóa khôi phục đã lưu cục bộ để giải mã.",
     recoveryPackageFetchFailed: "Không lấy được gói",
     recoveryPackageDeleteFailed: "Không xóa được gói",
@@ -108,7 +109,7 @@ export const features = {
     lockVault: "Khóa kho",
     removePasswordPlaceholder: "Cần mật khẩu để xóa cục bộ",
     removeLocalWallet: "Xóa ví cục bộ",
-    removeWalletConfirmation: "Xóa “{{name}}” khỏi hồ sơ Windows này? Lịch sử trên máy chủ vẫn được giữ. Chỉ tiếp tục sau khi đã xác minh bản sao lưu khôi phục.",
+    removeWalletConfirmation: "Xóa “{{name}}” khỏi máy tính này? Lịch sử trên máy chủ vẫn được giữ. Chỉ tiếp tục sau khi đã xác minh bản sao lưu khôi phục.",
     verifyBeforeRemoval: "Hãy xác minh bản sao lưu khôi phục trước khi được phép xóa cục bộ.",
   },
   authenticator: {

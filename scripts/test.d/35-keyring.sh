@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Integration tests against a real Secret Service: a private D-Bus session with an
+# Integration tests (the sanitizer build of step 30) against a real Secret Service: a private D-Bus session with an
 # unlocked gnome-keyring-daemon and a throw-away HOME.
 set -euo pipefail
 cd "$VELMORANT_ROOT"
-if [ -z "$(ctest --test-dir build/release -N -L keyring | grep -E '^ *Test +#')" ]; then
+if [ -z "$(ctest --test-dir build/sanitize -N -L keyring | grep -E '^ *Test +#')" ]; then
   echo "no keyring tests yet"
   exit 0
 fi
@@ -12,6 +12,10 @@ trap 'rm -rf "$home"' EXIT
 export HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export VELMORANT_REQUIRE_KEYRING=1
+# The sanitizer build of step 30.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS="suppressions=$PWD/desktop/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The daemon takes its bus name a moment after it returns: wait for it (10 s at most).
 dbus-run-session -- sh -c 'echo -n test | gnome-keyring-daemon --unlock --components=secrets >/dev/null &&
   for i in $(seq 100); do
@@ -19,4 +23,4 @@ dbus-run-session -- sh -c 'echo -n test | gnome-keyring-daemon --unlock --compon
       --method org.freedesktop.DBus.NameHasOwner org.freedesktop.secrets 2>/dev/null | grep -q true && break
     sleep 0.1
   done &&
-  ctest --test-dir build/release --output-on-failure -L keyring'
+  ctest --test-dir build/sanitize --output-on-failure -L keyring'

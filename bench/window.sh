@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The window's figures against the stand-in service, printed beside an empty wallet: analytics,
+# the activity log's first view and search, first and later visits to Send with the history at
+# 0, 12,000 and 50,000 events, then the first interactive screen of a direct launch beside the
+# bare page (bench/coldstart.sh). Printing only; a run fails only when the window does.
+#   bash bench/window.sh [build-dir]     (default build/release, a test build as CI's step 10 makes it)
+# VELMORANT_BENCH_RUNS (default 3) sets the repetitions of the window figures; VELMORANT_STANDIN_URL
+# names a stand-in (with --control) already running instead of starting one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$(pwd)"
+build="${1:-build/release}"
+program="$(realpath -e "$build/desktop/velmorant_desktop")"
+keys="${VELMORANT_STANDIN_KEYS:-$root/build/standin-keys.json}"
+port="${VELMORANT_STANDIN_PORT:-8787}"
+[ -d frontend/node_modules ] || (cd frontend && npm ci --no-audit --no-fund --loglevel=error)
+[ -d service-standin/node_modules ] || (cd service-standin && npm ci --no-audit --no-fund --loglevel=error)
+
+scratch="$(mktemp -d)"
+standin_pid=""
+cleanup() {
+  if [ -n "$standin_pid" ]; then
+    kill "$standin_pid" 2>/dev/null || true
+    wait "$standin_pid" 2>/dev/null || true
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+if [ -z "${VELMORANT_STANDIN_URL:-}" ]; then
+  # One user of the stand-in's port at a time on this machine (as the end-to-end run takes it).
+  exec 9>"${TMPDIR:-/tmp}/velmorant-standin-$port.lock"
+  flock -w 900 9 || { echo "another run kept the stand-in's port for 15 minutes" >&2; exit 1; }
+  node service-standin/server.mjs --keys "$keys" --port "$port" --control >"$scratch/standin.log" 2>&1 &
+  standin_pid=$!
+  for _ in $(seq 1 100); do
+    kill -0 "$standin_pid" 2>/dev/null || break
+    grep -q "^Stand-in wallet service" "$scratch/standin.log" && break
+    sleep 0.1
+  done
+  grep -q "^Stand-in wallet service" "$scratch/standin.log" || { cat "$scratch/standin.log" >&2; echo "the stand-in did not start" >&2; exit 1; }
+  export VELMORANT_STANDIN_URL="http://127.0.0.1:$port"
+fi
+
+mkdir -p "$scratch/home" "$scratch/data" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+export VELMORANT_DESKTOP_BINARY="$program" HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/runtime"
+# CPU painting, as the window tests do (GPU painting workers over Xvfb's software GL are unstable).
+export WEBKIT_SKIA_ENABLE_CPU_RENDERING=1
+(cd frontend && xvfb-run -a -s "-screen 0 1600x1100x24" dbus-run-session -- sh -c '
+  echo -n test | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  exec npx vite-node e2e/window-bench.ts
+' 2> >(grep -v -e "dbus-daemon" -e "a11y" -e "SpiRegistry" >&2))
+
+echo
+VELMORANT_STANDIN_KEYS="$keys" VELMORANT_STANDIN_PORT="$port" RUNS="${VELMORANT_BENCH_RUNS:-3}" bash bench/coldstart.sh "$build" \
+  | grep -v -e "resident memory" -e "MiB in"

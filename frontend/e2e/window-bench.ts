@@ -1,0 +1,198 @@
+// Figures of the real window against the stand-in service, with the wallet's history seeded at
+// 0, 12,000 and 50,000 events, printed side by side. Printing only: nothing here fails on a
+// number. Run by bench/window.sh (which provides the display, the keyring and the stand-in):
+//   VELMORANT_DESKTOP_BINARY=... VELMORANT_STANDIN_URL=... npx vite-node e2e/window-bench.ts
+// Every time is taken inside the page (performance.now() from the click to the moment the DOM
+// shows the result), so the driver's own round trips are not in the figures.
+
+import { mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { openSession } from "./driver";
+import { pageModules } from "./in-page";
+import { goTo } from "./pages/ui";
+import { pageReady, waitUntil } from "./pages/window";
+import { STANDIN_URL, control } from "./standin";
+
+const binary = process.env.VELMORANT_DESKTOP_BINARY;
+if (binary === undefined || binary === "") throw new Error("set VELMORANT_DESKTOP_BINARY to the desktop program (a test build)");
+const RUNS = Math.max(1, Number(process.env.VELMORANT_BENCH_RUNS ?? "3"));
+const SIZES = [0, 12_000, 50_000] as const;
+const PASSWORD = "Bench-Horse-Battery-7";
+const SEARCH = "bulk-1";
+const ROUTES_PRELOADED_MARK = "velmorant:routes-preloaded";
+const SCRIPT_TIMEOUT_MS = 180_000;
+
+type Outcome = { ms: number; t0: number } | { error: string };
+
+// Clicks the link to `href` and times, inside the page, until `ready` (a function body) holds.
+const visitScript = (ready: string) => `
+const [href, limit] = arguments;
+const done = arguments[arguments.length - 1];
+const ready = () => { ${ready} };
+const link = document.querySelector('a[href="' + href + '"]');
+if (link === null) return done({ error: "no link to " + href });
+let finished = false;
+const finish = (outcome) => { if (finished) return; finished = true; observer.disconnect(); done(outcome); };
+const check = () => { try { if (ready()) finish({ ms: performance.now() - t0, t0 }); } catch (e) {} };
+const observer = new MutationObserver(check);
+observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+setTimeout(() => finish({ error: "timed out at " + location.pathname }), limit);
+const t0 = performance.now();
+link.click();
+check();
+`;
+
+// Types a search and times until the log has asked for and shown its result; the 300 ms pause is
+// taken off.
+const SEARCH_SCRIPT = `
+const [term, limit] = arguments;
+const done = arguments[arguments.length - 1];
+const input = document.querySelector('[data-activity-log] input[type="search"], [data-activity-log] input');
+if (input === null) return done({ error: "no search field" });
+const counter = () => document.querySelector("[data-activity-counter]")?.textContent ?? "";
+let loading = false;
+let finished = false;
+const finish = (outcome) => { if (finished) return; finished = true; observer.disconnect(); done(outcome); };
+const check = () => {
+  if (counter() === "Loading…") loading = true;
+  else if (loading) finish({ ms: performance.now() - t0 - 300, t0 });
+};
+const observer = new MutationObserver(check);
+observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+setTimeout(() => finish({ error: "search timed out" }), limit);
+const t0 = performance.now();
+Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, term);
+input.dispatchEvent(new Event("input", { bubbles: true }));
+`;
+
+// The requests of the analytics walk that started after t0: their number and summed durations.
+const WALK_REQUESTS = `
+const t0 = arguments[0];
+const walk = performance.getEntriesByType("resource").filter((e) => e.startTime >= t0 && e.name.includes("/api/activity?") && e.name.includes("pageSize=100"));
+return { count: walk.length, ms: walk.reduce((sum, e) => sum + e.duration, 0) };
+`;
+
+// The floor of the walk: the same pages fetched and parsed one after another, nothing else.
+const BARE_WALK = `
+const [origin, token] = arguments;
+const done = arguments[arguments.length - 1];
+(async () => {
+  const t0 = performance.now();
+  let collected = 0, total = Infinity, pages = 0;
+  for (let page = 1; collected < total; page += 1) {
+    const reply = await fetch(origin + "/api/activity?page=" + page + "&pageSize=100&sort=newest", { headers: { authorization: "Bearer " + token } });
+    const parsed = JSON.parse(await reply.text());
+    total = parsed.total;
+    collected += parsed.items.length;
+    pages += 1;
+    if (parsed.items.length === 0) break;
+  }
+  done({ ms: performance.now() - t0, pages });
+})().catch((error) => done({ error: String(error) }));
+`;
+
+const counterShows = "return /^(Showing |0 results)/.test(document.querySelector('[data-activity-counter]')?.textContent ?? '');";
+const analyticsShows = "return document.querySelector('[data-summary], [data-analytics-empty], [data-analytics] [role=alert]') !== null;";
+const sendShows = "return document.querySelector('section[data-screen=send]') !== null;";
+const dashboardShows = "return document.querySelector('section[data-screen=dashboard]:not([aria-busy=true])') !== null;";
+
+const median = (values: number[]) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 === 1 ? sorted[mid]! : (sorted[mid - 1]! + sorted[mid]!) / 2;
+};
+
+async function main() {
+  const data = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "window-bench-"));
+  const session = await openSession({ binary: binary!, args: ["--automation"], env: { ...process.env, XDG_DATA_HOME: data } });
+  const { driver } = session;
+  try {
+    await driver.manage().setTimeouts({ script: SCRIPT_TIMEOUT_MS });
+    const page = pageModules(driver);
+    await pageReady(driver);
+    await waitUntil(async () => {
+      await page.call("bridge", "status");
+      return true;
+    }, "the page's bridge", 60_000);
+    const staged = await page.call<{ wallet: { wallet_id: string }; recovery_words: string[]; verification_indices: number[] }>(
+      "bridge", "create", PASSWORD, "Bench Wallet", PASSWORD,
+    );
+    await page.call("bridge", "verifyRecoveryWords", staged.wallet.wallet_id, staged.verification_indices,
+      staged.verification_indices.map((i) => staged.recovery_words[i - 1]));
+    const walletId = (await page.call<{ walletId: string }>("session", "getDesktopSession")).walletId;
+
+    const visit = async (href: string, ready: string, what: string): Promise<number> => {
+      const outcome = await driver.executeAsyncScript<Outcome>(visitScript(ready), href, SCRIPT_TIMEOUT_MS - 5_000);
+      if ("error" in outcome) throw new Error(`${what}: ${outcome.error}`);
+      return outcome.ms;
+    };
+
+    /** A fresh page on the overview, its background loading done (what a user meets after a start). */
+    const freshStart = async () => {
+      await goTo(driver, "/");
+      await driver.executeScript("window.__velmorantBenchReload = true; location.reload();");
+      await waitUntil(async () => (await driver.executeScript<boolean>("return window.__velmorantBenchReload !== true;")) || undefined, "the new page", 60_000);
+      await pageReady(driver);
+      await waitUntil(() => driver.executeScript<boolean>(dashboardShows), "the overview", 60_000);
+      // Builds without background loading never set the mark: a few idle seconds stand in for it.
+      const deadline = Date.now() + 5_000;
+      await waitUntil(async () => Date.now() > deadline || (await driver.executeScript<boolean>(
+        `return performance.getEntriesByName("${ROUTES_PRELOADED_MARK}").length > 0;`,
+      )), "the background loading", 60_000);
+      await driver.executeScript("performance.setResourceTimingBufferSize(5000); performance.clearResourceTimings();");
+    };
+
+    type Row = Record<string, number[]>;
+    const results = new Map<number, Row>();
+    let seeded = 0;
+    for (const size of SIZES) {
+      if (size > seeded) {
+        await control("activity/bulk", { walletId, count: size - seeded, years: 3, prefix: `bench${size}` });
+        seeded = size;
+      }
+      const row: Row = {};
+      const add = (name: string, ms: number) => (row[name] ??= []).push(ms);
+      for (let run = 0; run < RUNS; run += 1) {
+        await freshStart();
+        add("send first", await visit("/send", sendShows, "the send page"));
+        add("activity first", await visit("/activity", counterShows, "the activity log"));
+        const search = await driver.executeAsyncScript<Outcome>(SEARCH_SCRIPT, SEARCH, 60_000);
+        if ("error" in search) throw new Error(search.error);
+        add("search", search.ms);
+        const analyticsOutcome = await driver.executeAsyncScript<Outcome>(visitScript(analyticsShows), "/activity/analytics", SCRIPT_TIMEOUT_MS - 5_000);
+        if ("error" in analyticsOutcome) throw new Error(`analytics: ${analyticsOutcome.error}`);
+        const walk = await driver.executeScript<{ count: number; ms: number }>(WALK_REQUESTS, analyticsOutcome.t0);
+        add("analytics", analyticsOutcome.ms);
+        add("analytics requests", walk.ms);
+        add("analytics pages", walk.count);
+        const token = (await page.call<{ accessToken: string }>("session", "getDesktopSession")).accessToken;
+        const bare = await driver.executeAsyncScript<{ ms: number; pages: number } | { error: string }>(BARE_WALK, STANDIN_URL, token);
+        if ("error" in bare) throw new Error(`bare walk: ${bare.error}`);
+        add("bare walk", bare.ms);
+        await visit("/", dashboardShows, "the overview");
+        add("send again", await visit("/send", sendShows, "the send page again"));
+      }
+      results.set(size, row);
+    }
+
+    const cell = (size: number, name: string) => median(results.get(size)![name]!);
+    const ms = (value: number) => (value >= 1000 ? `${(value / 1000).toFixed(2)} s` : `${Math.round(value)} ms`);
+    const line = (label: string, text: (size: number) => string, target: string) =>
+      console.log(`${label.padEnd(44)}${SIZES.map((size) => text(size).padStart(24)).join("")}   ${target}`);
+    console.log(`window against the stand-in, median of ${RUNS} (times inside the page):`);
+    line("interaction", (size) => (size === 0 ? "empty" : `${size.toLocaleString("en-US")} events`), "target");
+    line("analytics, first view", (size) => ms(cell(size, "analytics")), "< 1 s at 12,000, < 3 s at 50,000");
+    line("  its requests (summed) / pages", (size) => `${ms(cell(size, "analytics requests"))} / ${cell(size, "analytics pages")}`, "");
+    line("  the rest: the page's own work", (size) => ms(Math.max(0, cell(size, "analytics") - cell(size, "analytics requests"))), "");
+    line("  bare fetch + JSON.parse of the pages", (size) => ms(cell(size, "bare walk")), "floor");
+    line("  first view / bare walk", (size) => `${(cell(size, "analytics") / cell(size, "bare walk")).toFixed(2)}x`, "at most 2x");
+    line("activity, first view after start", (size) => ms(cell(size, "activity first")), "< 200 ms");
+    line("search beyond its 300 ms pause", (size) => ms(cell(size, "search")), "");
+    line("/send first visit / again", (size) => `${ms(cell(size, "send first"))} / ${ms(cell(size, "send again"))}`, "< 200 ms");
+  } finally {
+    await session.close();
+  }
+}
+
+await main();

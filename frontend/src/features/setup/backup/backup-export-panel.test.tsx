@@ -1,0 +1,89 @@
+// @vitest-environment jsdom
+// @vitest-environment-options {"url": "http://velmorant.localhost/index.html"}
+import { cleanup, render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { downloadText } from "../../../lib/download-text";
+import { TestProviders } from "../../../testing/test-providers";
+import { BackupExportPanel } from "./backup-export-panel";
+
+vi.mock("../../../lib/download-text", () => ({ downloadText: vi.fn() }));
+
+const BACKUP = "Backup-Staple-Horse-9";
+const VAULT = "Vault-Horse-Battery-7";
+
+let invoke: ReturnType<typeof vi.fn>;
+let exportAnswer: () => Promise<unknown>;
+
+beforeEach(() => {
+  exportAnswer = async () => '{"version":1}';
+  invoke = vi.fn(async (command: string) => {
+    if (command === "export_portable_backup") return exportAnswer();
+    if (command === "get_public_wallet_info") throw "wallet is locked";
+    return null;
+  });
+  window.__VELMORANT_HOST__ = { invoke, listen: vi.fn() };
+  vi.mocked(downloadText).mockClear();
+});
+
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+});
+
+function show() {
+  render(
+    <TestProviders>
+      <BackupExportPanel wallet={{ wallet_id: "w-1", wallet_name: "Savings" }} />
+    </TestProviders>,
+  );
+}
+
+async function type(label: string, value: string) {
+  await userEvent.click(screen.getByLabelText(label));
+  await userEvent.paste(value);
+}
+
+const button = () => screen.getByRole("button", { name: "Download Encrypted Backup" }) as HTMLButtonElement;
+const fields = () => ["New backup encryption password", "Confirm backup password", "Vault Password"].map(
+  (label) => (screen.getByLabelText(label) as HTMLInputElement).value,
+);
+
+describe("backup export panel", () => {
+  it("asks for the vault password and passes it with the backup password, emptying every field", async () => {
+    show();
+    await type("New backup encryption password", BACKUP);
+    await type("Confirm backup password", BACKUP);
+    expect(button().disabled).toBe(true); // no vault password yet
+    await type("Vault Password", VAULT);
+    expect(button().disabled).toBe(false);
+    await userEvent.click(button());
+    expect(fields()).toEqual(["", "", ""]);
+    await waitFor(() =>
+      expect(invoke).toHaveBeenCalledWith("export_portable_backup", {
+        backupPassword: BACKUP,
+        passwordConfirmation: BACKUP,
+        vaultPassword: VAULT,
+      }),
+    );
+    await waitFor(() => expect(downloadText).toHaveBeenCalledTimes(1));
+    expect(vi.mocked(downloadText).mock.calls[0]!.slice(1)).toEqual(['{"version":1}', "application/json"]);
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  it.each([
+    ["the native failure text", "vault authentication failed", "vault authentication failed"],
+    ["a lockout", "security hold is active", "security hold is active"],
+    ["the card's text for a failure without one", "", "Backup export failed"],
+  ])("shows %s", async (_label, rejection, shown) => {
+    exportAnswer = async () => Promise.reject(rejection);
+    show();
+    await type("New backup encryption password", BACKUP);
+    await type("Confirm backup password", BACKUP);
+    await type("Vault Password", "wrong password");
+    await userEvent.click(button());
+    expect((await screen.findByRole("alert")).textContent).toBe(shown);
+    expect(fields()).toEqual(["", "", ""]);
+    expect(downloadText).not.toHaveBeenCalled();
+  });
+});

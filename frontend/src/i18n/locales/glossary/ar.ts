@@ -1,0 +1,27 @@
+// Arabic: the words the translations use for the ideas that matter, and the alternatives
+// that must not appear in this locale's texts.
+
+import type { Glossary } from "../../glossary";
+
+export const glossary: Glossary = [
+  { term: "wallet", use: "المحفظة" },
+  { term: "vault", use: "الخزنة", avoid: ["الخزينة"] },
+  { term: "vault password", use: "كلمة مرور الخزنة" },
+  { term: "recovery words", use: "عبارة الاسترداد / كلمات الاسترداد" },
+  { term: "BIP39 passphrase", use: "عبارة المرور" },
+  { term: "backup", use: "النسخة الاحتياطية" },
+  { term: "authenticator", use: "تطبيق المصادقة" },
+  { term: "backup code", use: "رمز احتياطي" },
+  { term: "send", use: "إرسال" },
+  { term: "receive", use: "استلام" },
+  { term: "network fee", use: "رسوم الشبكة" },
+  { term: "service fee", use: "رسوم الخدمة" },
+  { term: "quote", use: "عرض السعر" },
+  { term: "confirmed", use: "مؤكدة" },
+  { term: "authorised", use: "مُصرّح بها" },
+  { term: "cancelled", use: "ملغاة" },
+  { term: "reversed", use: "معكوسة" },
+  { term: "pending", use: "معلّقة" },
+  { term: "security hold", use: "تعليق أمني" },
+  { term: "Bitcoin", use: "بيتكوين (Bitcoin in product names)", avoid: ["بتكوين"] },
+];

@@ -1,0 +1,27 @@
+// Persian: the words the translations use for the ideas that matter, and the alternatives
+// that must not appear in this locale's texts.
+
+import type { Glossary } from "../../glossary";
+
+export const glossary: Glossary = [
+  { term: "wallet", use: "کیف پول" },
+  { term: "vault", use: "گاوصندوق" },
+  { term: "vault password", use: "گذرواژهٔ گاوصندوق" },
+  { term: "recovery words", use: "عبارت بازیابی / واژه‌های بازیابی" },
+  { term: "BIP39 passphrase", use: "عبارت عبور" },
+  { term: "backup", use: "پشتیبان" },
+  { term: "authenticator", use: "برنامهٔ احراز هویت" },
+  { term: "backup code", use: "کد پشتیبان" },
+  { term: "send", use: "ارسال" },
+  { term: "receive", use: "دریافت" },
+  { term: "network fee", use: "کارمزد شبکه" },
+  { term: "service fee", use: "کارمزد خدمات" },
+  { term: "quote", use: "پیشنهاد قیمت" },
+  { term: "confirmed", use: "تأییدشده" },
+  { term: "authorised", use: "مجازشده" },
+  { term: "cancelled", use: "لغوشده" },
+  { term: "reversed", use: "برگشت‌خورده" },
+  { term: "pending", use: "در انتظار" },
+  { term: "security hold", use: "توقف امنیتی", avoid: ["توقیف"] },
+  { term: "address of the reader", use: "شما", avoid: ["اکنون قفل کن\"", "نشان بده"] },
+];

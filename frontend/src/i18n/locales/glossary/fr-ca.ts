@@ -1,0 +1,33 @@
+// Canadian French: the words the translations use for the ideas that matter, and the alternatives
+// that must not appear in this locale's texts.
+
+import type { Glossary } from "../../glossary";
+
+export const glossary: Glossary = [
+  { term: "wallet", use: "portefeuille (Velmorant Wallet is the product name)" },
+  { term: "vault", use: "coffre", avoid: ["chambre forte"] },
+  { term: "vault password", use: "mot de passe du coffre" },
+  { term: "recovery words", use: "phrase de récupération / mots de récupération", avoid: ["phrase mnémonique", "phrase de restauration"] },
+  { term: "BIP39 passphrase", use: "phrase secrète" },
+  { term: "backup", use: "sauvegarde" },
+  { term: "authenticator", use: "authentificateur" },
+  { term: "backup code", use: "code de secours", avoid: ["code de récupération"] },
+  { term: "send", use: "envoyer" },
+  { term: "receive", use: "recevoir" },
+  { term: "transfer", use: "transfert", avoid: ["virement"] },
+  { term: "network fee", use: "frais de réseau" },
+  { term: "service fee", use: "frais de service" },
+  { term: "total debit", use: "débit total" },
+  { term: "confirmed", use: "confirmé" },
+  { term: "authorised", use: "autorisé" },
+  { term: "cancelled", use: "annulé" },
+  { term: "reversed", use: "contrepassé", avoid: ["reversé", "reversée"] },
+  { term: "pending", use: "en attente" },
+  { term: "security hold", use: "blocage de sécurité", avoid: ["gel de sécurité"] },
+  { term: "sign", use: "signer" },
+  { term: "economy tier", use: "Économique" },
+  { term: "express tier", use: "Express" },
+  { term: "address of the reader", use: "vous", avoid: ["tu", "ton", "ta", "tes"] },
+  { term: "quote", use: "soumission", avoid: ["devis", "cotation"] },
+  { term: "submit", use: "transmettre", avoid: ["soumis", "soumise", "soumises", "soumettre", "soumettez"] },
+];

@@ -1,0 +1,29 @@
+// Hindi: the words the translations use for the ideas that matter, and the alternatives
+// that must not appear in this locale's texts.
+
+import type { Glossary } from "../../glossary";
+
+export const glossary: Glossary = [
+  { term: "wallet", use: "वॉलेट", avoid: ["बटुआ"] },
+  { term: "vault", use: "वॉल्ट", avoid: ["तिजोरी"] },
+  { term: "vault password", use: "वॉल्ट पासवर्ड" },
+  { term: "recovery words", use: "रिकवरी वाक्यांश / रिकवरी शब्द" },
+  { term: "BIP39 passphrase", use: "पासफ़्रेज़" },
+  { term: "backup", use: "बैकअप" },
+  { term: "authenticator", use: "ऑथेंटिकेटर" },
+  { term: "backup code", use: "बैकअप कोड" },
+  { term: "send", use: "भेजें" },
+  { term: "receive", use: "प्राप्त करें" },
+  { term: "transfer", use: "ट्रांसफ़र" },
+  { term: "network fee", use: "नेटवर्क शुल्क" },
+  { term: "service fee", use: "सेवा शुल्क" },
+  { term: "deposit", use: "जमा (incoming funds only)" },
+  { term: "submit", use: "सबमिट", avoid: ["जमा हुआ", "जमा करना", "जमा नहीं हुआ", "जमा न करें", "जमा करें", "जमा किया"] },
+  { term: "confirmed", use: "पुष्ट" },
+  { term: "authorised", use: "अधिकृत" },
+  { term: "cancelled", use: "रद्द" },
+  { term: "reversed", use: "उलटा गया" },
+  { term: "pending", use: "लंबित" },
+  { term: "security hold", use: "सुरक्षा रोक" },
+  { term: "address of the reader", use: "आप", avoid: ["तुम", "तुम्हारा", "तुम्हें"] },
+];

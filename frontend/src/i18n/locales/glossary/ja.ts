@@ -1,0 +1,27 @@
+// Japanese: the words the translations use for the ideas that matter, and the alternatives
+// that must not appear in this locale's texts.
+
+import type { Glossary } from "../../glossary";
+
+export const glossary: Glossary = [
+  { term: "wallet", use: "ウォレット", avoid: ["財布"] },
+  { term: "vault", use: "ボールト", avoid: ["金庫"] },
+  { term: "vault password", use: "ボールトのパスワード" },
+  { term: "recovery words", use: "リカバリーフレーズ / リカバリーワード", avoid: ["復元フレーズ", "シードフレーズ"] },
+  { term: "BIP39 passphrase", use: "パスフレーズ" },
+  { term: "backup", use: "バックアップ" },
+  { term: "authenticator", use: "認証アプリ" },
+  { term: "backup code", use: "バックアップコード" },
+  { term: "send", use: "送金" },
+  { term: "receive", use: "受け取り" },
+  { term: "network fee", use: "ネットワーク手数料" },
+  { term: "service fee", use: "サービス手数料" },
+  { term: "quote", use: "見積もり" },
+  { term: "confirmed", use: "確認済み" },
+  { term: "authorised", use: "承認済み" },
+  { term: "cancelled", use: "キャンセル済み" },
+  { term: "reversed", use: "差し戻し済み", avoid: ["取り消し済み"] },
+  { term: "pending", use: "保留中" },
+  { term: "security hold", use: "セキュリティ保留" },
+  { term: "sign", use: "署名" },
+];

@@ -1,0 +1,28 @@
+// Polish: the words the translations use for the ideas that matter, and the alternatives
+// that must not appear in this locale's texts.
+
+import type { Glossary } from "../../glossary";
+
+export const glossary: Glossary = [
+  { term: "wallet", use: "portfel" },
+  { term: "vault", use: "sejf", avoid: ["skarbiec"] },
+  { term: "vault password", use: "hasło sejfu" },
+  { term: "password", use: "hasło (only the vault and backup passwords)" },
+  { term: "recovery words", use: "fraza odzyskiwania / słowa odzyskiwania" },
+  { term: "BIP39 passphrase", use: "fraza dodatkowa", avoid: ["hasło BIP-39", "hasła BIP-39", "Inne hasło"] },
+  { term: "backup", use: "kopia zapasowa" },
+  { term: "authenticator", use: "aplikacja uwierzytelniająca" },
+  { term: "backup code", use: "kod zapasowy" },
+  { term: "send", use: "wyślij" },
+  { term: "receive", use: "odbierz" },
+  { term: "network fee", use: "opłata sieciowa" },
+  { term: "service fee", use: "opłata serwisowa" },
+  { term: "quote", use: "wycena" },
+  { term: "confirmed", use: "potwierdzona" },
+  { term: "authorised", use: "autoryzowana" },
+  { term: "cancelled", use: "anulowana" },
+  { term: "reversed", use: "cofnięta" },
+  { term: "pending", use: "oczekująca" },
+  { term: "security hold", use: "blokada bezpieczeństwa" },
+  { term: "first person", use: "neutral wording (no gendered past tense)", avoid: ["zapisałem", "zapisałam", "potwierdziłem", "potwierdziłam", "przeczytałem", "przeczytałam"] },
+];

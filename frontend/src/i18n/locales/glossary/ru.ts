@@ -1,0 +1,29 @@
+// Russian: the words the translations use for the ideas that matter, and the alternatives
+// that must not appear in this locale's texts.
+
+import type { Glossary } from "../../glossary";
+
+export const glossary: Glossary = [
+  { term: "wallet", use: "кошелёк", avoid: ["бумажник"] },
+  { term: "vault", use: "хранилище", avoid: ["сейф"] },
+  { term: "vault password", use: "пароль хранилища" },
+  { term: "recovery words", use: "фраза восстановления / слова восстановления", avoid: ["мнемоническая фраза", "сид-фраза"] },
+  { term: "BIP39 passphrase", use: "парольная фраза" },
+  { term: "backup", use: "резервная копия", avoid: ["бэкап"] },
+  { term: "authenticator", use: "аутентификатор" },
+  { term: "backup code", use: "резервный код" },
+  { term: "send", use: "отправить" },
+  { term: "receive", use: "получить" },
+  { term: "transfer", use: "перевод", avoid: ["трансфер"] },
+  { term: "network fee", use: "комиссия сети" },
+  { term: "service fee", use: "сервисная комиссия" },
+  { term: "quote", use: "котировка" },
+  { term: "confirmed", use: "подтверждено" },
+  { term: "authorised", use: "разрешено" },
+  { term: "cancelled", use: "отменено" },
+  { term: "reversed", use: "возвращено" },
+  { term: "pending", use: "в ожидании" },
+  { term: "security hold", use: "блокировка безопасности" },
+  { term: "first person", use: "neutral wording (no gendered past tense)", avoid: ["я сохранил", "я надёжно сохранил", "я записал", "я подтвердил", "я прочитал", "я понял"] },
+  { term: "address of the reader", use: "вы", avoid: ["ты", "твой", "твои"] },
+];
