@@ -208,9 +208,25 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("layout, ov
     expect(layout.aside.left).toBeGreaterThanOrEqual(layout.main.right - 1);
     expect([layout.left, layout.right]).toEqual(["1px", "0px"]);
     expect(layout.field).toBe("ltr");
+    // both addresses are shown whole: nothing scrolls out of sight, in width or height
+    const clipped = await script<string[]>(`
+      return ['private-address-card-field', 'bitcoin-address-card-field']
+        .map((id) => document.querySelector('[data-testid=' + id + ']'))
+        .filter((field) => field.scrollWidth > field.clientWidth || field.scrollHeight > field.clientHeight)
+        .map((field) => field.dataset.testid);`);
+    expect(clipped).toEqual([]);
+    expect(await axeViolations(session.driver, "main")).toEqual([]);
     await saveScreenshot(session.driver, `receive-rtl-${language}-${theme}`);
     await open("/", "dashboard");
+    expect(await axeViolations(session.driver, "main")).toEqual([]);
     await saveScreenshot(session.driver, `layout-rtl-${language}-${theme}`);
+    // the not-found page in the theme, its English heading one left-to-right run, and the way back
+    await open("/nowhere", "not-found");
+    expect(await text("[data-screen=not-found] h1")).toBe("404 Page Not Found");
+    expect(await axeViolations(session.driver, "main")).toEqual([]);
+    await saveScreenshot(session.driver, `not-found-${language}-${theme}`);
+    await session.driver.findElement(By.css("[data-testid=not-found-overview]")).click();
+    await onScreen("dashboard");
   });
 
   it("leaves for wallet setup after a native lock, recording the lock for upload", async () => {

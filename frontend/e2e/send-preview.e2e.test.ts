@@ -109,7 +109,17 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
     await clickEnabled("submit-preview");
     await waitVisible(session.driver, byScreen("send-preview"), "the client-signed preview", 60_000);
     expect(await (await shown("preview-recipient-amount")).getText()).toContain("150,000 sats");
-    expect(await (await shown("preview-network")).getText()).toContain("(test network)");
+    // the test network named once, and the approval's expiry written in one time format
+    const network = await (await shown("preview-network")).getText();
+    expect(network).toContain("Local test network (Regtest)");
+    expect(network).not.toContain("(test network)");
+    expect(await (await shown("preview-service-fee")).getText()).not.toContain("-");
+    // the approval's expiry in one time format: the settlement row's time is the expiry row's
+    const times = await script<string[]>(`
+      return [...document.querySelectorAll('[data-testid=preview-details] dd')].map((dd) => dd.textContent ?? '');`);
+    const settlement = times.find((text) => text.startsWith("Approval expires "));
+    expect(settlement).toBeDefined();
+    expect(times.some((text) => text !== settlement && text.endsWith(settlement!.slice("Approval expires ".length)))).toBe(true);
     // 200,000 and 100,000 sats of coins: the larger pays 150,000 and a fee of 282 (one input, two outputs at 2 sat/vB).
     expect(await (await shown("preview-miner-fee")).getText()).toContain("282 sats");
     expect(await (await shown("preview-change")).getText()).toContain("0.00049718 BTC");

@@ -139,6 +139,60 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     expect(await stored(`velmorant.pending-send.v1.${walletId}`)).toBeNull();
   });
 
+  /**
+   * Tries the right password in the open dialog until it is taken: a try within the lockout after
+   * the wrong one is refused with the lockout's text and the seconds left, and the dialog stays.
+   */
+  async function authorizeThroughLockout() {
+    await waitUntil(
+      async () => {
+        if ((await visible(session.driver, byTestId("payment-loading-card"))) !== undefined) return true;
+        if ((await visible(session.driver, byTestId("transfer-receipt"))) !== undefined) return true;
+        const button = await visible(session.driver, byTestId("vault-authorize"));
+        if (button === undefined || !(await button.isEnabled())) return false;
+        const error = await visible(session.driver, byTestId("vault-authorization-error"));
+        const text = error === undefined ? "" : await error.getText();
+        if (/^Too many wrong passwords\. Try again in (\d+ s|a moment)\.$/.test(text) || text === "Incorrect vault password." || text === "Invalid authenticator code.") {
+          await typeInto(await shown("vault-password"), PASSWORD);
+          await button.click();
+          return false;
+        }
+        throw new Error(`unexpected dialog text: ${text}`);
+      },
+      "the right password to be taken",
+      120_000,
+    );
+  }
+
+  it.each([
+    ["a wrong password", "Incorrect vault password."],
+    ["a wrong authenticator code", "Invalid authenticator code."],
+  ])("after %s, the right one in the same dialog sends the same payment once", async (what, shownText) => {
+    const before = await submissions();
+    await openSend();
+    const enrolled = what === "a wrong authenticator code" ? await control("totp", { walletId, enrolled: true }) : undefined;
+    try {
+      await composePrivate("0.001");
+      await openVaultDialog("private");
+      if (enrolled === undefined) await authorize("not-the-password");
+      else await authorize(PASSWORD, "000000");
+      expect(await (await shown("vault-authorization-error", "the dialog's error", 30_000)).getText()).toBe(shownText);
+      await screenshot(`send-vault-retry-${enrolled === undefined ? "password" : "code"}`);
+      if (enrolled !== undefined) {
+        await clickable("vault-authorize");
+        await typeInto(await shown("vault-totp", "the authenticator field", 30_000), totpCode(String(enrolled.secret), Date.now()));
+      }
+      await authorizeThroughLockout();
+      await shown("transfer-receipt", "the receipt", 60_000);
+      const reference = (await (await shown("receipt-reference")).getText()).trim();
+      expect(mine(await submissions(), before)).toEqual({ [`private:${reference.toLowerCase()}`]: 1 });
+      await (await shown("receipt-another-payment")).click();
+      await shown("compose-form", "the form again", 30_000);
+    } finally {
+      if (enrolled !== undefined) await control("totp", { walletId, enrolled: false });
+    }
+  });
+
   it("sends a private transfer with the vault password and an authenticator code, once, to its receipt", async () => {
     const before = await submissions();
     await openSend();

@@ -475,12 +475,14 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     await field.sendKeys(Key.ENTER);
     expect(await field.getAttribute("value")).toBe("Wrong-Horse");
     await field.sendKeys("-12", Key.ENTER);
-    expect(await screens.error()).toBe("vault authentication failed");
+    // the core's text in the user's language, in the card
+    expect(await screens.error()).toBe("Incorrect vault password.");
+    expect(await field.getAttribute("aria-describedby")).toBe(`unlock-error-${wallet!.wallet_id}`);
     expect(await field.getAttribute("value")).toBe("");
     // Each failure holds unlocks for a while; a further wrong password meets that hold.
     await waitFor(async () => {
       await field.sendKeys("Wrong-Horse-12", Key.ENTER);
-      return (await screens.error()) === "security hold is active";
+      return /^Too many wrong passwords\. Try again in (\d+ s|a moment)\.$/.test(await screens.error());
     }, "the lockout", 60_000);
     await waitFor(async () => {
       await screens.unlock(wallet!.wallet_id, PASSWORD);

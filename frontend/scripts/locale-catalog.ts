@@ -23,6 +23,8 @@ import { authenticatorManagementTable, authenticatorTable } from "../src/i18n/au
 import type { ChunkedTable, LocaleFeatureTexts } from "../src/i18n/chunked-table";
 import { passwordTable } from "../src/i18n/password-text";
 import { setupTable } from "../src/i18n/setup-text";
+import { passwordLockoutTable } from "../src/i18n/password-lockout-text";
+import { phraseCheckTable } from "../src/features/setup/restore/phrase-texts";
 
 export interface LocaleCatalog {
   locales: Array<[Locale, LocaleTables]>;
@@ -58,6 +60,8 @@ export const chunkedFeatureTables: ChunkedTable<string>[] = [
   receiptTable,
   progressPanelTable,
   approvalsPanelTable,
+  passwordLockoutTable,
+  phraseCheckTable,
 ];
 
 // Each locale but English is a module of its own, named after the lower-case locale code.

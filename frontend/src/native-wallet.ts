@@ -4,6 +4,7 @@
 
 import { isNativeDesktop } from "./desktop";
 import { currentHost } from "./host";
+import { passwordLockout } from "./lib/password-lockout";
 import type {
   ApprovalEnvelope,
   AutoLockPolicy,
@@ -31,7 +32,18 @@ type Args = Record<string, unknown>;
 function invokeNative<T>(command: string, args: Args = {}): Promise<T> {
   if (!isNativeDesktop()) return Promise.reject(new Error(NATIVE_BOUNDARY_UNAVAILABLE));
   const host = currentHost();
-  return new Promise<unknown>((resolve) => resolve(host!.invoke!(command, args))) as Promise<T>;
+  const reply = new Promise<unknown>((resolve) => resolve(host!.invoke!(command, args))) as Promise<T>;
+  // every password check counts towards the native lockout; the page keeps its own account of it
+  return reply.then(
+    (value) => {
+      if (command === "unlock_wallet") passwordLockout.reset();
+      return value;
+    },
+    (failure: unknown) => {
+      passwordLockout.observe(failure, Date.now());
+      throw failure;
+    },
+  );
 }
 
 function signatureOf(reply: unknown): string | undefined {

@@ -37,20 +37,22 @@ function walletOf({ state, session }) {
   return /** @type {import("./state.mjs").Wallet} */ (state.wallets.get(/** @type {import("./state.mjs").Session} */ (session).walletId));
 }
 
-/** @param {bigint} sats */
-const btcText = (sats) => `${sats / 100_000_000n}.${(sats % 100_000_000n).toString().padStart(8, "0")}`;
+/** A BTC number, as the summary's BTC members are. @param {bigint} sats */
+const btcNumber = (sats) => Number(`${sats / 100_000_000n}.${(sats % 100_000_000n).toString().padStart(8, "0")}`);
 
 /** @type {import("./app.mjs").Handler} */
 function summary(context) {
   const wallet = walletOf(context);
-  const privateSats = fundsOf(wallet).privateSats;
+  // Each balance is sent twice, as BTC and as sats, and both describe the same amount of the ledger:
+  // the confirmed on-chain coins, the Private balance, and nothing pending.
+  const { privateSats, confirmedSats } = fundsOf(wallet);
   return {
     availableSats: privateSats.toString(),
-    btcBalance: btcText(privateSats),
-    privateBalance: btcText(privateSats),
+    btcBalance: btcNumber(confirmedSats),
+    privateBalance: btcNumber(privateSats),
     pendingSats: "0",
-    pendingBalance: "0.00000000",
-    confirmedDepositSats: "0",
+    pendingBalance: 0,
+    confirmedDepositSats: confirmedSats.toString(),
     network: "regtest",
     walletName: wallet.pseudonym,
     walletId: wallet.walletId,

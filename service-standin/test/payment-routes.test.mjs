@@ -187,7 +187,12 @@ describe("payment routes", () => {
 
   it("reports the demo balances in the summary and the on-chain balance, and rates with their time", async () => {
     await s.request("POST", "/standin/control/funds", { walletId, privateSats: "1234", confirmedSats: "5678" });
-    assert.equal((await s.request("GET", "/api/wallet/summary", undefined, bearer)).body.availableSats, "1234");
+    const summary = (await s.request("GET", "/api/wallet/summary", undefined, bearer)).body;
+    // each card's pair of members describes one amount of the ledger
+    assert.deepEqual(
+      [summary.availableSats, summary.privateBalance, summary.confirmedDepositSats, summary.btcBalance, summary.pendingSats, summary.pendingBalance],
+      ["1234", 0.00001234, "5678", 0.00005678, "0", 0],
+    );
     assert.equal((await s.request("GET", "/api/bitcoin/balance", undefined, bearer)).body.availableSats, "5678");
     const rates = (await s.request("GET", "/api/market/btc-rates")).body.rates;
     assert.equal(rates.length, 13);

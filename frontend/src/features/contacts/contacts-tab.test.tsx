@@ -1,6 +1,8 @@
 // @vitest-environment jsdom
 // @vitest-environment-options {"url": "http://velmorant.localhost/index.html"}
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { render, screen, within, waitFor } from "@testing-library/react";
+import { getGetBitcoinOperationalStatusQueryKey } from "../../api/bitcoin-status";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it } from "vitest";
 import { ContactsTab } from "./contacts-tab";
@@ -16,13 +18,18 @@ afterEach(() => {
   delete window.__VELMORANT_HOST__;
 });
 
-function renderTab(identity: string | null = SERVER_WALLET_ID): ContactBookHarness & { user: ReturnType<typeof userEvent.setup> } {
+function renderTab(identity: string | null = SERVER_WALLET_ID, network?: string): ContactBookHarness & { user: ReturnType<typeof userEvent.setup> } {
   const harness = createContactBookHarness("jsdom");
   const user = userEvent.setup();
+  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  // the wallet's network as the service's status names it (none here: the fetch is refused)
+  if (network !== undefined) client.setQueryData(getGetBitcoinOperationalStatusQueryKey(), { configuredNetwork: network });
   render(
-    <ContactBookProvider value={harness.service}>
-      <ContactsTab identity={identity} />
-    </ContactBookProvider>,
+    <QueryClientProvider client={client}>
+      <ContactBookProvider value={harness.service}>
+        <ContactsTab identity={identity} />
+      </ContactBookProvider>
+    </QueryClientProvider>,
   );
   return { ...harness, user };
 }
@@ -59,6 +66,16 @@ describe("contacts tab", () => {
     expect(within(list).getByText("Alice")).toBeTruthy();
     expect(within(list).getByText(PRIVATE)).toBeTruthy();
     expect(native.stored()!.contacts).toHaveLength(1);
+  });
+
+  it.each([
+    ["regtest", "Regtest"],
+    [undefined, "Bitcoin Mainnet"],
+  ])("a new contact on a %s wallet starts on %s", async (network, shown) => {
+    const { user } = renderTab(SERVER_WALLET_ID, network);
+    await openEditor(user);
+    const editor = screen.getByRole("form", { name: "Add contact" });
+    expect(within(editor).getByRole("combobox").textContent).toBe(shown);
   });
 
   it("keeps the editor open and shows duplicate for a name that differs only in case", async () => {

@@ -24,6 +24,7 @@ import {
 import { contactsText, type ContactsTexts } from "./contacts-text";
 import { networkLabel } from "./network-label";
 import { useContactBook } from "./use-contact-book";
+import { useGetBitcoinOperationalStatus } from "../../api/bitcoin-status";
 
 export const CONTACTS_SEARCH_ID = "settings-panel-contacts-first";
 
@@ -53,12 +54,19 @@ function ContactsPanel({ identity, text }: { identity: string; text: ContactsTex
   const [editor, setEditor] = useState<Editor | null>(null);
   const [removing, setRemoving] = useState<Contact | null>(null);
   const [saved, setSaved] = useState(false);
+  // a new contact starts on the wallet's own network (a regtest wallet pays regtest addresses)
+  const status = useGetBitcoinOperationalStatus({ query: { retry: false, staleTime: Infinity } });
+  const chain = status.data?.configuredNetwork;
+  const walletNetwork: BitcoinNetwork | undefined = chain === "mainnet" || chain === "signet" || chain === "regtest" ? chain : undefined;
   const shown = useMemo(() => (book === null ? [] : searchContacts(book.contacts, query, locale)), [book, query, locale]);
 
   const openEditor = (contact: Contact | null) => {
     setRemoving(null);
     setSaved(false);
-    setEditor({ contact, values: contact === null ? { ...EMPTY_CONTACT_FORM } : contactFormValues(contact) });
+    setEditor({
+      contact,
+      values: contact === null ? { ...EMPTY_CONTACT_FORM, network: walletNetwork ?? EMPTY_CONTACT_FORM.network } : contactFormValues(contact),
+    });
   };
 
   const save = async () => {
@@ -128,6 +136,7 @@ function ContactsPanel({ identity, text }: { identity: string; text: ContactsTex
           onChange={(values) => setEditor({ ...editor, values })}
           onSave={save}
           onCancel={() => setEditor(null)}
+          walletNetwork={walletNetwork}
         />
       )}
 
@@ -243,14 +252,18 @@ function ContactEditor(props: {
   onChange: (values: ContactFormValues) => void;
   onSave: () => void;
   onCancel: () => void;
+  /** The wallet's own network, offered in the network choice. */
+  walletNetwork?: BitcoinNetwork;
 }) {
   const { editor, text, busy, hasBook } = props;
   const id = useId();
   const values = editor.values;
   const invalid = validateContactForm(values) === "invalid";
   const networks: BitcoinNetwork[] = ["mainnet"];
-  if (editor.contact?.network === "regtest") networks.push("regtest");
-  if (editor.contact?.network === "signet") networks.push("signet");
+  // besides mainnet: the network of the contact being edited, and the one a new contact started on
+  for (const network of ["regtest", "signet"] as const) {
+    if (editor.contact?.network === network || (editor.contact === null && editor.values.network === network) || props.walletNetwork === network) networks.push(network);
+  }
   const set = (member: keyof ContactFormValues) => (value: string) => props.onChange({ ...values, [member]: value });
   const submit = (event: FormEvent) => {
     event.preventDefault();

@@ -35,3 +35,23 @@ export function eventAmountText(event: Readonly<Record<string, unknown>>): strin
   }
   return text === null ? null : `${amountSign(event.direction)}${text} BTC`;
 }
+
+const EN_GROUPING = new Intl.NumberFormat("en-US", { maximumFractionDigits: 0 });
+
+/** Whole sats as BTC in the card's format (en-US grouping, 4 to 8 decimals), exactly. */
+export function satsAsBtcText(sats: bigint): string {
+  const whole = sats / 100_000_000n;
+  let digits = (sats % 100_000_000n).toString().padStart(8, "0");
+  while (digits.length > 4 && digits.endsWith("0")) digits = digits.slice(0, -1);
+  return `${EN_GROUPING.format(whole)}.${digits}`;
+}
+
+/**
+ * One amount per card. A summary carries each balance twice (BTC number and sats text); when the
+ * two disagree the sats member wins, being the exact one that the fiat value is also computed
+ * from, and the BTC figure is written from it. Without a usable sats member the BTC one is shown.
+ */
+export function cardAmount(btc: number | string, sats: string): { btc: string; sats: string } {
+  if (/^(?:0|[1-9][0-9]*)$/.test(sats)) return { btc: satsAsBtcText(BigInt(sats)), sats };
+  return { btc: btcNumberText(btc), sats };
+}

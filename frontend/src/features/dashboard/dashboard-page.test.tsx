@@ -11,7 +11,7 @@ const identity = vi.hoisted(() => ({ current: "wallet-1" as string | null }));
 vi.mock("../../session/use-wallet-session-identity", () => ({ useWalletSessionIdentity: () => identity.current }));
 
 const { DashboardPage } = await import("./dashboard-page");
-const { eventAmountText, btcNumberText } = await import("./amounts");
+const { eventAmountText, btcNumberText, cardAmount } = await import("./amounts");
 const { eventTitle } = await import("../../api/activity-status");
 
 const SUMMARY = {
@@ -49,6 +49,17 @@ describe("overview amounts and titles", () => {
 
   it("writes BTC numbers with 4 to 8 decimals in the en-US format", () => {
     expect([btcNumberText(0.5), btcNumberText("1234.123456789"), btcNumberText(0)]).toEqual(["0.5000", "1,234.12345679", "0.0000"]);
+  });
+
+  it.each([
+    // the stand-in once sent the Private balance as btcBalance and "0" sats: the sats member wins
+    [0.0125, "0", "0.0000"],
+    [0.0125, "3400000", "0.0340"],
+    [0, "210000000000000", "2,100,000.0000"],
+    [0.5, "50000001", "0.50000001"],
+    [0.5, "not sats", "0.5000"],
+  ])("a card given %s BTC and %s sats shows one amount: %s BTC", (btc, sats, shown) => {
+    expect(cardAmount(btc, sats)).toEqual({ btc: shown, sats });
   });
 
   it("replaces the two service titles in any case, by locale then language then English", () => {

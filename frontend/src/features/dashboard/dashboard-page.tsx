@@ -15,7 +15,7 @@ import { Button } from "../../ui/button";
 import { Spinner } from "../../ui/spinner";
 import { ActivityRow } from "./activity-row";
 import { BalanceCard, BalanceCardPlaceholder, type BalanceCardVariant } from "./balance-card";
-import { btcNumberText, satsText } from "./amounts";
+import { cardAmount, satsText } from "./amounts";
 
 export const DASHBOARD_REFETCH_MS = 5_000;
 const RECENT_ROWS = 5;
@@ -136,7 +136,7 @@ function DashboardBody({ identity }: { identity: string }) {
             <BalanceCard
               key={row.variant}
               title={row.title}
-              btc={`${btcNumberText(row.btc)} BTC`}
+              btc={`${cardAmount(row.btc, row.sats).btc} BTC`}
               sats={`${satsText(row.sats, locale)} sats`}
               fiat={fiatText(row.sats, rates.data?.rates, preferences.preferredFiat, locale, unavailable)}
               subtitle={row.subtitle}

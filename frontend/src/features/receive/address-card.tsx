@@ -6,7 +6,10 @@ import type { ReactNode } from "react";
 import { useId } from "react";
 import { Button } from "../../ui/button";
 import { cn } from "../../ui/cn";
-import { Input } from "../../ui/input";
+import { Textarea } from "../../ui/input";
+
+/** Lines the address field offers before it grows: enough for the longest address at the narrowest card. */
+const ADDRESS_ROWS = 3;
 
 export interface AddressCardProps {
   testId: string;
@@ -41,11 +44,21 @@ export function AddressCard({ testId, title, subtitle, accent, visual, note, fie
       </header>
       <div className="flex min-h-44 items-center justify-center">{visual}</div>
       <p className="text-center text-xs text-muted-foreground">{note}</p>
-      <div className="flex items-center gap-2">
+      <div className="flex flex-col items-stretch gap-2 sm:flex-row sm:items-center">
         <label htmlFor={fieldId} className="sr-only">
           {fieldLabel}
         </label>
-        <Input id={fieldId} readOnly value={fieldText} dir="ltr" className="technical-value font-mono text-xs" data-testid={`${testId}-field`} />
+        {/* the whole address, wrapped across lines: the end that users compare is never cut off */}
+        <Textarea
+          id={fieldId}
+          readOnly
+          value={fieldText}
+          dir="ltr"
+          rows={ADDRESS_ROWS}
+          spellCheck={false}
+          className="technical-value min-h-0 resize-none overflow-hidden font-mono text-xs leading-5 break-all [field-sizing:content]"
+          data-testid={`${testId}-field`}
+        />
         <Button tone="outline" size="sm" disabled={copyDisabled} onClick={onCopy} data-testid={`${testId}-copy`}>
           {copied ? <Check aria-hidden="true" /> : <Copy aria-hidden="true" />}
           {copyLabel}

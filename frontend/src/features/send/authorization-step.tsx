@@ -28,6 +28,8 @@ export interface AuthorizationStepProps {
   onSubmitted: (outcome: SubmissionOutcome | null) => void;
   /** The submission stopped before anything was sent. */
   onSubmissionFailed: (error: unknown) => void;
+  /** Stages the same reviewed payment again after a failed try in the open dialog. */
+  onRestage?: () => Promise<void>;
 }
 
 /** The signing context of the kind the preview staged. */
@@ -70,7 +72,7 @@ export function reviewedFigures(handoff: AuthorizationHandoff, recipient: string
 const NO_FIGURES: ReviewedFigures = { amountSats: "0", serviceFeeSats: "0", minerFeeSats: "0", totalDeductedSats: "0", feePercent: null, recipient: "" };
 
 export function AuthorizationStep(props: AuthorizationStepProps) {
-  const { handoff, recipient, selectedTierId, onClose, onDiscard, onLocked, onSubmitting, onSubmitted, onSubmissionFailed } = props;
+  const { handoff, recipient, selectedTierId, onClose, onDiscard, onLocked, onSubmitting, onSubmitted, onSubmissionFailed, onRestage } = props;
   const context = useMemo(() => (handoff === undefined ? null : signingContext(handoff, selectedTierId)), [handoff, selectedTierId]);
   const figures = useMemo(() => (handoff === undefined ? NO_FIGURES : reviewedFigures(handoff, recipient)), [handoff, recipient]);
   return (
@@ -86,6 +88,7 @@ export function AuthorizationStep(props: AuthorizationStepProps) {
       onSubmitting={onSubmitting}
       onSubmitted={onSubmitted}
       onSubmissionFailed={onSubmissionFailed}
+      onRestage={onRestage}
     />
   );
 }

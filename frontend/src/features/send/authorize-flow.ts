@@ -31,6 +31,8 @@ export interface AuthorizeDeps {
   paymentIds: PaymentIds;
   guard: () => Promise<void>;
   now: () => number;
+  /** The intent of the same payment staged before (another try in the dialog keeps it). */
+  intent?: TransactionIntent;
 }
 
 /** True when a text holds a control character (U+0000-U+001F, U+007F). */
@@ -129,7 +131,8 @@ export async function runAuthorization(deps: AuthorizeDeps): Promise<Authorizati
     return { context: staging.context, bindingAnswer: answer, preview, paymentIds: deps.paymentIds, preparedApproval: prepared };
   }
 
-  const intent = buildTransactionIntent(session.walletId, deps.form.recipient.trim(), btcTextToSats(deps.form.amount).toString(), preview, deps.paymentIds, deps.now());
+  const intent =
+    deps.intent ?? buildTransactionIntent(session.walletId, deps.form.recipient.trim(), btcTextToSats(deps.form.amount).toString(), preview, deps.paymentIds, deps.now());
   if (intent === undefined) throw new StepError(txText(locale, "txPrepareFailed"));
   staging.context = { kind: "private", session, intent };
   const answer = await requestSendAuthorizationPreview(session.accessToken, {

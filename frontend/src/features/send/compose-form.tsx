@@ -17,6 +17,7 @@ import { ENTRY_FIAT_CURRENCIES } from "./fiat-conversion";
 import type { FundsCheck } from "./use-funds-check";
 import { sendText } from "./send-texts";
 import { satsFigure } from "./amounts";
+import { nameChain } from "./external-network";
 
 export interface ComposeFormProps {
   values: { transferType: TransferType; amount: string; recipient: string };
@@ -45,6 +46,12 @@ export interface ComposeFormProps {
   onTypeChange: (type: TransferType) => void;
   onFundingChange: (source: ExternalFundingSource) => void;
   onRecipientChange: (value: string) => void;
+  /** The chain external payments go to (its name replaces "Mainnet" on a test network). */
+  chain?: string;
+  /** The recipient field was left: its message, if any, is shown. */
+  onRecipientBlur?: () => void;
+  /** The amount field was left: its message, if any, is shown. */
+  onAmountBlur?: () => void;
   onAmountChange: (value: string) => void;
   onCurrencyChange: (currency: string) => void;
   onFiatChange: (value: string) => void;
@@ -128,6 +135,17 @@ function FundsCheckLine(props: Pick<ComposeFormProps, "check" | "fingerprint" | 
   );
 }
 
+/** Far above any address; a longer paste is cut at once. */
+export const RECIPIENT_MAX_LENGTH = 256;
+/** Far above the longest amount (21000000.00000000). */
+export const AMOUNT_MAX_LENGTH = 32;
+
+/** What the BTC amount field takes: digits with at most one point (a comma becomes the point); else undefined. */
+export function amountTyping(value: string): string | undefined {
+  const typed = value.replace(/\s/g, "").replace(",", ".");
+  return typed.length <= AMOUNT_MAX_LENGTH && /^[0-9]*\.?[0-9]*$/.test(typed) ? typed : undefined;
+}
+
 export function ComposeForm(props: ComposeFormProps) {
   const { locale } = useLocale();
   const tx = (key: Parameters<typeof txText>[1], parameters?: Record<string, string | number>) => txText(locale, key, parameters);
@@ -194,8 +212,8 @@ export function ComposeForm(props: ComposeFormProps) {
                     disabled={props.busy}
                     onSelect={() => props.onFundingChange("private-first")}
                     icon={<Shield aria-hidden="true" className="size-5" />}
-                    title={sendText(locale, "fundingPrivateFirst")}
-                    description={sendText(locale, "fundingPrivateFirstDescription")}
+                    title={nameChain(sendText(locale, "fundingPrivateFirst"), props.chain)}
+                    description={nameChain(sendText(locale, "fundingPrivateFirstDescription"), props.chain)}
                   />
                   <TypeCard
                     testId="funding-mainnet-only"
@@ -203,8 +221,8 @@ export function ComposeForm(props: ComposeFormProps) {
                     disabled={props.busy}
                     onSelect={() => props.onFundingChange("mainnet-only")}
                     icon={<Bitcoin aria-hidden="true" className="size-5" />}
-                    title={sendText(locale, "fundingMainnetOnly")}
-                    description={sendText(locale, "fundingMainnetOnlyDescription")}
+                    title={nameChain(sendText(locale, "fundingMainnetOnly"), props.chain)}
+                    description={nameChain(sendText(locale, "fundingMainnetOnlyDescription"), props.chain)}
                   />
                 </div>
               </fieldset>
@@ -225,7 +243,9 @@ export function ComposeForm(props: ComposeFormProps) {
                 disabled={props.busy}
                 aria-invalid={errors.recipient !== undefined}
                 aria-describedby={errors.recipient !== undefined ? ids.recipientError : undefined}
-                onChange={(event) => props.onRecipientChange(event.target.value)}
+                maxLength={RECIPIENT_MAX_LENGTH}
+                onChange={(event) => props.onRecipientChange(event.target.value.slice(0, RECIPIENT_MAX_LENGTH))}
+                onBlur={props.onRecipientBlur}
               />
               {errors.recipient !== undefined && (
                 <p id={ids.recipientError} role="alert" data-testid="recipient-error" className="text-sm text-destructive">
@@ -247,16 +267,23 @@ export function ComposeForm(props: ComposeFormProps) {
                   <Input
                     id={ids.amount}
                     data-testid="amount"
-                    type="number"
-                    step="0.00000001"
-                    min="0"
+                    type="text"
                     dir="ltr"
                     inputMode="decimal"
+                    autoComplete="off"
+                    spellCheck={false}
+                    placeholder="0.00000000"
+                    maxLength={AMOUNT_MAX_LENGTH}
                     value={values.amount}
                     disabled={props.busy}
                     aria-invalid={errors.amount !== undefined}
                     aria-describedby={errors.amount !== undefined ? ids.amountError : undefined}
-                    onChange={(event) => props.onAmountChange(event.target.value)}
+                    onChange={(event) => {
+                      // the field holds only what can be read as a BTC amount: digits and one point
+                      const typed = amountTyping(event.target.value);
+                      if (typed !== undefined) props.onAmountChange(typed);
+                    }}
+                    onBlur={props.onAmountBlur}
                   />
                 ) : (
                   <Input
@@ -358,14 +385,16 @@ export function ComposeForm(props: ComposeFormProps) {
               </fieldset>
             )}
 
-            <FundsCheckLine check={props.check} fingerprint={props.fingerprint} onRetry={props.onRetry} onOpenNotice={props.onOpenNotice} />
+            <div className="flex flex-col gap-3" data-testid="compose-actions">
+              <FundsCheckLine check={props.check} fingerprint={props.fingerprint} onRetry={props.onRetry} onOpenNotice={props.onOpenNotice} />
 
-            <Button type="submit" data-testid="submit-preview" disabled={!props.submitEnabled || noTier}>
-              {props.previewRunning && <Spinner label={tx("txPreviewTransfer")} className="size-4" />}
-              {props.check?.state === "client-check" && props.check.fingerprint === props.fingerprint
-                ? sendText(locale, "fundsCheckSubmit")
-                : tx("txPreviewTransfer")}
-            </Button>
+              <Button type="submit" data-testid="submit-preview" disabled={!props.submitEnabled || noTier}>
+                {props.previewRunning && <Spinner label={tx("txPreviewTransfer")} className="size-4" />}
+                {props.check?.state === "client-check" && props.check.fingerprint === props.fingerprint
+                  ? sendText(locale, "fundsCheckSubmit")
+                  : tx("txPreviewTransfer")}
+              </Button>
+            </div>
           </form>
         </CardContent>
       </Card>

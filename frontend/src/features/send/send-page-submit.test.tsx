@@ -174,9 +174,11 @@ describe("a payment sent from the send page", () => {
     // the same screen: authorising again carries the same payment identity
     fireEvent.click(screen.getByTestId("authorise-sign"));
     await screen.findByTestId("vault-authorization-dialog");
+    // the first review, the same intent staged again after the refused password, and this one
     const intents = service.callsTo("POST /api/bitcoin/send-authorization/preview").map((call) => (call.body as { intent: { paymentIntentId: string } }).intent);
-    expect(intents).toHaveLength(2);
-    expect(intents[1]!.paymentIntentId).toBe(intents[0]!.paymentIntentId);
+    expect(intents).toHaveLength(3);
+    expect(intents[1]).toEqual(intents[0]);
+    expect(intents[2]!.paymentIntentId).toBe(intents[0]!.paymentIntentId);
     fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
     await waitFor(() => expect(screen.queryByTestId("vault-authorization-dialog")).toBeNull());
 
@@ -185,6 +187,68 @@ describe("a payment sent from the send page", () => {
     expect(field("recipient").value).toBe(PRIVATE);
     expect(field("amount").value).toBe("0.001");
   });
+  it.each([
+    ["a wrong password", "vault authentication failed", "Incorrect vault password."],
+    ["a wrong authenticator code", "authenticator factor rejected", "Invalid authenticator code."],
+  ])("after %s, the right one in the same dialog sends the same payment once", async (_case, failure, shown) => {
+    let challenge = 0;
+    service.on("POST /api/bitcoin/send-authorization/preview", () => ({ body: { challengeId: `ch-${++challenge}`, binding: { ...BINDING, expiresAt: `t-${challenge}` }, bindingHash: "h" } }));
+    service.on("POST /api/bitcoin/send-authorization/ch-2/cancel", { body: {} });
+    if (failure === "vault authentication failed") native.authorizeSend.mockRejectedValueOnce(failure);
+    else {
+      let refused = false;
+      service.on("POST /api/bitcoin/send-authorization", () => {
+        if (refused) return { body: { authorizationId: "auth-1", authorization: "token-of-auth-1" } };
+        refused = true;
+        return { status: 403, body: { error: failure } };
+      });
+    }
+    renderPage();
+    await openDialog();
+    await confirm("typo");
+    expect((await screen.findByTestId("vault-authorization-error")).textContent).toBe(shown);
+    // the refused try's challenge is cancelled and a new one staged for the same intent
+    await waitFor(() => expect(service.callsTo("POST /api/bitcoin/send-authorization/preview")).toHaveLength(2));
+    const [first, second] = service.callsTo("POST /api/bitcoin/send-authorization/preview").map((call) => call.body);
+    expect(second).toEqual(first);
+    await waitFor(() => expect(service.callsTo("POST /api/bitcoin/send-authorization/ch-1/cancel").length).toBeGreaterThan(0));
+
+    await confirm(PASSWORD);
+    await screen.findByTestId("transfer-receipt");
+    const authorizations = service.callsTo("POST /api/bitcoin/send-authorization");
+    expect(authorizations.at(-1)!.body).toMatchObject({ kind: "PRIVATE", challengeId: "ch-2" });
+    expect(service.callsTo("POST /api/transfers")).toHaveLength(1);
+    expect(service.callsTo("POST /api/bitcoin/send-authorization/ch-2/cancel")).toEqual([]);
+  });
+
+  it("says at the field what is wrong once it is left, and keeps the amount to what it can read", async () => {
+    renderPage();
+    await waitFor(() => expect(screen.getByTestId("fee-summary").textContent).toContain("Economy"));
+    // a Private address with a broken checksum, and text that is no address at all
+    for (const typed of [`${PRIVATE.slice(0, -1)}q`, "not-an-address"]) {
+      fireEvent.change(field("recipient"), { target: { value: typed } });
+      expect(screen.queryByTestId("recipient-error")).toBeNull();
+      fireEvent.blur(field("recipient"));
+      expect((await screen.findByTestId("recipient-error")).textContent).toBe("Internal Velmorant address is not valid. Check the address and try again.");
+    }
+    fireEvent.change(field("recipient"), { target: { value: PRIVATE } });
+    fireEvent.blur(field("recipient"));
+    await waitFor(() => expect(screen.queryByTestId("recipient-error")).toBeNull());
+
+    fireEvent.change(field("amount"), { target: { value: "abc" } });
+    expect(field("amount").value).toBe("");
+    fireEvent.change(field("amount"), { target: { value: "0,001" } });
+    expect(field("amount").value).toBe("0.001");
+    fireEvent.change(field("amount"), { target: { value: "0.001abc" } });
+    expect(field("amount").value).toBe("0.001");
+    fireEvent.change(field("amount"), { target: { value: "0.000000001" } });
+    fireEvent.blur(field("amount"));
+    expect((await screen.findByTestId("amount-error")).textContent).toBe("Enter an amount greater than zero.");
+    // a huge paste is cut to the field's bound at once
+    fireEvent.change(field("recipient"), { target: { value: "x".repeat(2_000_000) } });
+    expect(field("recipient").value).toHaveLength(256);
+  });
+
   it("stops a signing that a lock overtook: nothing is submitted and the staged authorization is cancelled", async () => {
     let capability: (value: string) => void = () => {};
     native.authorizeSend.mockImplementationOnce(() => new Promise<string>((resolve) => (capability = resolve)));

@@ -25,6 +25,7 @@ import { amountLine, rateFor } from "./amount-line";
 import { currencyMinorDigits, fiatMinorToSats, fiatMinorToText, formatFiat, satsToFiatMinor } from "../../lib/fiat-value";
 import type { AuthorizationHandoff } from "./authorization-context";
 import { AuthorizationStep } from "./authorization-step";
+import { sameBindingButExpiry } from "./authorization/same-binding";
 import { runAuthorization } from "./authorize-flow";
 import { clientSigningAvailable, externalSendingPossible, networkNaming } from "./bitcoin-capability";
 import { ComposeForm } from "./compose-form";
@@ -40,7 +41,16 @@ import { convertGbpMinor } from "./fiat-conversion";
 import { localeSeparators, parseFiatText } from "./fiat-parse";
 import { ReviewedPayment } from "./payment-ids";
 import { RecentApprovalsPanel } from "./panels/recent-approvals-panel";
-import { RecipientFieldError, RevisionMovedError, runMaximum, runPreview, type PreviewDeps, type PreviewOutcome } from "./preview-flow";
+import {
+  INVALID_BITCOIN_RECIPIENT,
+  INVALID_PRIVATE_RECIPIENT,
+  RecipientFieldError,
+  RevisionMovedError,
+  runMaximum,
+  runPreview,
+  type PreviewDeps,
+  type PreviewOutcome,
+} from "./preview-flow";
 import { SendStaging } from "./send-staging";
 import { fetchBitcoinStatus } from "./send-service";
 import { useSendPayment } from "./pending/send-payment-context";
@@ -67,6 +77,8 @@ export interface SendScreenProps {
   isNormalAccessCurrent: () => boolean;
   contactPicker: ContactPickerSlot | undefined;
 }
+
+const BITCOIN_NETWORKS = ["mainnet", "signet", "regtest"] as const;
 
 function recipientValid(type: TransferType, recipient: string, network: string | undefined): boolean {
   const trimmed = recipient.trim();
@@ -192,6 +204,21 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     setField("recipient", value);
     inputsChanged();
   };
+  // a field that was left says what is wrong with it (the address itself as the preview would)
+  const onRecipientBlur = () => {
+    const value = form.getValues("recipient");
+    if (value.trim() === "") return;
+    void form.trigger("recipient").then((valid) => {
+      if (!valid || form.getValues("recipient") !== value) return;
+      const type = form.getValues("transferType");
+      const network = configuredNetwork !== undefined && isBitcoinNetwork(configuredNetwork) ? configuredNetwork : undefined;
+      const known = type === "private" || network !== undefined ? recipientValid(type, value, network) : BITCOIN_NETWORKS.some((n) => recipientValid(type, value, n));
+      if (!known) form.setError("recipient", { message: type === "private" ? INVALID_PRIVATE_RECIPIENT : INVALID_BITCOIN_RECIPIENT });
+    });
+  };
+  const onAmountBlur = () => {
+    if (form.getValues("amount") !== "") void form.trigger("amount");
+  };
   const onAmountChange = (value: string) => {
     setField("amount", value);
     setMaximumMode(false);
@@ -245,19 +272,23 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     setOutcome(undefined);
   }, [walletId, configuredNetwork, bump, staging]);
 
-  // for "bitcoin", each fee policy receipt and each balance change drops what was staged, unless
-  // a prepared approval exists for the same type, tier and policy version
-  const lastDiscardBasis = useRef<string | undefined>(undefined);
+  // for "bitcoin", a fee policy of another version drops what was staged, and so does a change of
+  // the on-chain balance unless a prepared approval exists; a refresh that answers the same version
+  // (every 30 s) keeps a prepared approval and a reviewed route alike, even while the dialog is open
+  const discardBasis = JSON.stringify([values.transferType, tierId, feePolicy?.policy.version]);
+  const onChainSats = balanceQuery.data?.availableSats;
+  const lastDiscardBasis = useRef<{ basis: string; balance: string | undefined } | undefined>(undefined);
   useEffect(() => {
     if (values.transferType !== "bitcoin") return;
-    const basis = JSON.stringify([values.transferType, tierId, feePolicy?.policy.version]);
-    const keep = staging.preparedApproval !== undefined && lastDiscardBasis.current === basis;
-    lastDiscardBasis.current = basis;
-    if (keep) return;
+    const previous = lastDiscardBasis.current;
+    lastDiscardBasis.current = { basis: discardBasis, balance: onChainSats };
+    if (previous === undefined) return;
+    const basisChanged = previous.basis !== discardBasis;
+    if (!basisChanged && (previous.balance === onChainSats || staging.preparedApproval !== undefined)) return;
     if (staging.preparedApproval === undefined && staging.reviewedRoute === undefined && staging.bindingAnswer === undefined) return;
     // the preview stays on screen; authorising it then asks for a fresh review
     void staging.discardEverything();
-  }, [feePolicy, balanceQuery.data, values.transferType, tierId, staging]);
+  }, [discardBasis, onChainSats, values.transferType, staging]);
 
   // a new fee policy version: a preview priced under the previous one (of any kind) is discarded
   // with everything staged for it, and the form shows the new fees; a resumed original keeps the
@@ -558,6 +589,36 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     }
   };
 
+  // another try in the open dialog: the same reviewed payment staged again (a new challenge for the
+  // same binding; a private transfer keeps its intent), and nothing else
+  const handoffRef = useRef(handoff);
+  handoffRef.current = handoff;
+  const restageAuthorization = async (): Promise<void> => {
+    const current = handoffRef.current;
+    if (current === undefined || outcome === undefined) throw new Error(txText(locale, "txAuthorisationExpired"));
+    const next = resuming
+      ? await resumedHandoff(outcome.preview)
+      : await runAuthorization({
+          locale,
+          inDesktop,
+          preview: outcome.preview,
+          form: { transferType: values.transferType, recipient: form.getValues("recipient"), amount: form.getValues("amount") },
+          status,
+          staging,
+          paymentIds: reviewed.ids,
+          guard,
+          now: () => Date.now(),
+          ...(current.context.kind === "private" ? { intent: current.context.intent } : {}),
+        });
+    const same = sameBindingButExpiry(current.bindingAnswer.binding, next.bindingAnswer.binding);
+    if (handoffRef.current !== current || !same) {
+      // the dialog closed meanwhile, or the service answered another payment: nothing is kept
+      await staging.discardStagedAuthorization();
+      throw new Error(txText(locale, "txApprovalNoLongerMatches"));
+    }
+    setHandoff(next);
+  };
+
   // ---- the authorization dialog and the submission ----
   const closeAuthorization = () => setHandoff(undefined);
   // while a signed payment is being submitted, what it staged is its own: neither a discard nor a
@@ -669,6 +730,9 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
           onFundingChange={onFundingChange}
           onRecipientChange={onRecipientChange}
           onAmountChange={onAmountChange}
+          onRecipientBlur={onRecipientBlur}
+          chain={status?.chain}
+          onAmountBlur={onAmountBlur}
           onCurrencyChange={onCurrencyChange}
           onFiatChange={onFiatChange}
           onTierChange={onTierChange}
@@ -690,6 +754,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
         onSubmitting={onSubmitting}
         onSubmitted={onSubmitted}
         onSubmissionFailed={onSubmissionFailed}
+        onRestage={restageAuthorization}
       />
     </>
   );

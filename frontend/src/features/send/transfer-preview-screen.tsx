@@ -3,7 +3,7 @@
 
 import { TriangleAlert } from "lucide-react";
 import type { ReactNode } from "react";
-import { txText, useLocale, useSettingsText } from "../../i18n";
+import { settlementWindowText, tierName, txText, useLocale, useSettingsText } from "../../i18n";
 import { Button } from "../../ui/button";
 import { Card, CardContent } from "../../ui/card";
 import { Spinner } from "../../ui/spinner";
@@ -13,6 +13,10 @@ import type { PreparedApproval, ReviewedRoute } from "./authorization-context";
 import type { PreviewKind } from "./preview-flow";
 import { routeSplitText } from "./route-split-text";
 import type { TransferPreview } from "./transfer-preview";
+import { BUILT_IN_TIERS } from "./fee-tiers";
+import { nameChain } from "./external-network";
+
+const BUILT_IN_TIER_IDS: ReadonlySet<string> = new Set(BUILT_IN_TIERS.map((tier) => String(tier.id)));
 
 export interface TransferPreviewScreenProps {
   kind: PreviewKind;
@@ -40,10 +44,10 @@ function Row({ label, children, testId }: { label: string; children: ReactNode; 
   );
 }
 
-function Figure({ sats, exact, negative = false }: { sats: string; exact: boolean; negative?: boolean }) {
+function Figure({ sats, exact }: { sats: string; exact: boolean }) {
   const { locale } = useLocale();
   const value = isSatsText(sats) ? BigInt(sats) : 0n;
-  const figure = value === 0n ? previewBtcFigure(0n) : `${negative ? "-" : ""}${previewBtcFigure(value)}`;
+  const figure = previewBtcFigure(value);
   return (
     <span className="flex flex-col sm:items-end" dir="ltr">
       <span className="font-mono">{figure}</span>
@@ -64,11 +68,13 @@ export function TransferPreviewScreen(props: TransferPreviewScreenProps) {
     props.reviewedRoute === undefined
       ? undefined
       : routeSplitText(props.reviewedRoute.quote as unknown as Parameters<typeof routeSplitText>[0]);
+  const splitShown = split === undefined ? undefined : nameChain(split, props.network);
   const isPrivate = preview.transferType === "private";
   const recipientPositive = isSatsText(preview.amountSats) && BigInt(preview.amountSats) > 0n;
   const recipient = client ? approvalRecipient(payload!).address : recipientPositive ? props.recipient : "...";
+  // a test network's own label already says it is one: no second qualifier
   const networkText = client
-    ? `${props.networkLabel}${props.network === "mainnet" ? " — Real BTC" : ` (${tx("txTestNetwork")})`}`
+    ? `${props.networkLabel}${props.network === "mainnet" ? " — Real BTC" : ""}`
     : direction === "MAINNET_TO_PRIVATE"
       ? tx("txRouteBitcoinToPrivate")
       : direction === "PRIVATE_TO_MAINNET"
@@ -77,7 +83,20 @@ export function TransferPreviewScreen(props: TransferPreviewScreenProps) {
           ? tx("txRoutePrivateToPrivate")
           : tx("txRouteBitcoinToBitcoin");
   const changeSats = payload?.change?.amountSats ?? 0;
-  const expiry = payload === undefined ? undefined : new Intl.DateTimeFormat(locale, { dateStyle: "medium", timeStyle: "short" }).format(new Date(payload.expiresAt * 1000));
+  // the approval's expiry is written in one format wherever it shows
+  const expiresAt = payload === undefined ? undefined : new Date(payload.expiresAt * 1000);
+  const expiry = expiresAt === undefined ? undefined : new Intl.DateTimeFormat(locale, { dateStyle: "medium", timeStyle: "short" }).format(expiresAt);
+  const expiryTime = expiresAt === undefined ? undefined : new Intl.DateTimeFormat(locale, { timeStyle: "short" }).format(expiresAt);
+  // the tier and its window in the user's language wherever the tier is one of ours (the service
+  // answers them in English)
+  const builtInTier = BUILT_IN_TIER_IDS.has(preview.selectedTierId.toLowerCase());
+  const shownTierName = builtInTier ? tierName(locale, preview.selectedTierId) : preview.tierName;
+  const shownWindow =
+    client && expiryTime !== undefined
+      ? tx("txApprovalExpires", { time: expiryTime })
+      : isPrivate && builtInTier && preview.completionDelaySeconds > 0
+        ? settlementWindowText(locale, preview.completionDelaySeconds)
+        : preview.estimatedWindow;
   const serviceFeeZero = preview.serviceFeeSats === "0";
   const showMinerFee = preview.transferType === "bitcoin" || (isSatsText(preview.minerFeeSats) && BigInt(preview.minerFeeSats) > 0n);
 
@@ -92,9 +111,9 @@ export function TransferPreviewScreen(props: TransferPreviewScreenProps) {
           <h1 id="send-preview-title" className="text-xl font-semibold">
             {tx("txTransferDetails")}
           </h1>
-          {split !== undefined && (
+          {splitShown !== undefined && (
             <p data-testid="route-split" className="rounded-md bg-muted p-3 text-sm">
-              {split}
+              {splitShown}
             </p>
           )}
           <dl data-testid="preview-details">
@@ -108,7 +127,7 @@ export function TransferPreviewScreen(props: TransferPreviewScreenProps) {
             </Row>
             {client && expiry !== undefined && <Row label={tx("txApprovalExpiry")}>{expiry}</Row>}
             <Row label={tx("txEstimatedSettlement")}>
-              {isPrivate ? tx("txPrincipalDelivery", { window: preview.estimatedWindow }) : preview.estimatedWindow}
+              {isPrivate ? tx("txPrincipalDelivery", { window: shownWindow }) : shownWindow}
             </Row>
           </dl>
           {isPrivate && (
@@ -117,14 +136,17 @@ export function TransferPreviewScreen(props: TransferPreviewScreenProps) {
             </p>
           )}
           <dl>
-            <Row label={tx("txProcessingTier")}>{isPrivate ? preview.tierName : tx("txBitcoinNetwork")}</Row>
+            <Row label={tx("txProcessingTier")} testId="preview-tier">
+              {isPrivate ? shownTierName : tx("txBitcoinNetwork")}
+            </Row>
           </dl>
           <dl data-testid="preview-amounts">
             <Row label={tx("txRecipientReceives")} testId="preview-recipient-amount">
               <Figure sats={preview.amountSats} exact={client} />
             </Row>
             <Row label={client ? tx("txServiceFee") : `${tx("txServiceFee")} (${preview.feePercent}%)`} testId="preview-service-fee">
-              <Figure sats={serviceFeeZero ? "0" : preview.serviceFeeSats} exact={client} negative={!serviceFeeZero} />
+              {/* a fee is added to the total: it carries no sign */}
+              <Figure sats={serviceFeeZero ? "0" : preview.serviceFeeSats} exact={client} />
             </Row>
             {showMinerFee && (
               <Row label={client ? tx("txExactMinerFee") : tx("txEstimatedMinerFee")} testId="preview-miner-fee">

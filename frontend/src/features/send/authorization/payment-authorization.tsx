@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { isNativeDesktop } from "../../../desktop";
 import { txText, useSettingsText, type TxTextKey } from "../../../i18n";
+import { vaultPasswordFailureText } from "../../../i18n/password-lockout-text";
 import { toast } from "../../../lib/toast-store";
 import { nativeWallet } from "../../../native-wallet";
 import { getWithSession, postWithSession } from "../pending/payment-service";
@@ -37,6 +38,11 @@ export interface PaymentAuthorizationProps {
   onSubmitted?: (outcome: SubmissionOutcome | null) => void;
   /** The submission stopped before anything was sent (the staged authorization is already dropped). */
   onSubmissionFailed?: (error: unknown) => void;
+  /**
+   * A failed try left the dialog open: the same reviewed payment is staged again (a new challenge
+   * for the same binding), so that the next try can succeed. Rejects when it cannot be.
+   */
+  onRestage?: () => Promise<void>;
 }
 
 export function PaymentAuthorization({
@@ -49,6 +55,7 @@ export function PaymentAuthorization({
   onSubmitting,
   onSubmitted,
   onSubmissionFailed,
+  onRestage,
 }: PaymentAuthorizationProps) {
   const { locale } = useSettingsText();
   const payment = useSendPayment();
@@ -73,6 +80,11 @@ export function PaymentAuthorization({
   discardRef.current = onDiscard;
   const lockedRef = useRef(onLocked);
   lockedRef.current = onLocked;
+  const restageRef = useRef(onRestage);
+  restageRef.current = onRestage;
+  /** A failed try discarded the staged authorization and no new one is staged yet. */
+  const stale = useRef(false);
+  const [restaging, setRestaging] = useState(false);
 
   /** The guard of one attempt: it fails once a lock was seen after the attempt began. */
   const { recoveryOnly, isNormalAccessCurrent } = payment;
@@ -137,13 +149,16 @@ export function PaymentAuthorization({
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
-  // The authenticator's state decides whether the dialog asks for a code.
+  // The authenticator's state decides whether the dialog asks for a code (asked once per opening
+  // and session: a payment staged again for another try keeps the fields as they are).
+  const sessionToken = context?.session.accessToken;
   useEffect(() => {
-    if (!open || context === null) return;
+    const session = contextRef.current?.session;
+    if (!open || session === undefined) return;
     let current = true;
     setFactorEnabled(false);
     setReady(false);
-    getWithSession(context.session, "/api/auth/totp/status").then(
+    getWithSession(session, "/api/auth/totp/status").then(
       (reply) => {
         if (!current) return;
         if (typeof reply.enabled === "boolean") {
@@ -156,7 +171,30 @@ export function PaymentAuthorization({
     return () => {
       current = false;
     };
-  }, [open, context]);
+  }, [open, sessionToken]);
+
+  // a dialog opened for a payment starts with its staged authorization
+  useEffect(() => {
+    if (open) stale.current = false;
+  }, [open]);
+
+  /** Stages the same payment again behind the scenes after a failed try. */
+  const restage = useCallback(() => {
+    stale.current = true;
+    const run = restageRef.current;
+    if (run === undefined) return;
+    setRestaging(true);
+    run().then(
+      () => {
+        if (mounted.current) stale.current = false;
+      },
+      () => {
+        // the next try says the authorization expired, without asking the native side
+      },
+    ).finally(() => {
+      if (mounted.current) setRestaging(false);
+    });
+  }, []);
 
   /** A preparation the service already closed: close it here too, and say so. */
   const closePreparation = useCallback(
@@ -186,9 +224,10 @@ export function PaymentAuthorization({
       const current = contextRef.current;
       const guard = guardFor(lockGeneration.current);
       const attemptFigures = figuresRef.current;
+      let created = false;
       try {
         guard.assert();
-        if (current === null) throw new Error(text("txAuthorisationExpired"));
+        if (current === null || stale.current) throw new Error(text("txAuthorisationExpired"));
         if (!ready) throw new Error(text("txAuthenticatorUnavailable"));
         const session = current.session;
         const native = {
@@ -215,19 +254,31 @@ export function PaymentAuthorization({
         }
         if (current !== null) {
           const session = current.session;
+          created = createdRoute !== null;
           await releaseFailedAttempt(createdRoute as RouteRecord | null, {
             cancel: (id) => postWithSession(session, `/api/balance-routing/${encodeURIComponent(id)}/cancel`, {}),
             refreshWallet: payment.refreshWallet,
             adopt: (id, statusText) => payment.adoptForeground({ walletId: session.walletId, kind: "balanceRoute", operationId: id }, statusText),
           });
         }
+        const wasStale = stale.current;
         discard();
+        // another try in the open dialog gets a freshly staged authorization of the same payment,
+        // unless the wallet locked, the payment is no longer current, or the attempt made a route
+        let holds = true;
+        try {
+          guard.assert();
+        } catch {
+          holds = false;
+        }
+        if (current !== null && holds && !created && !wasStale && contextRef.current === current) restage();
+        else stale.current = true;
         throw error;
       } finally {
         secret = "";
       }
     },
-    [guardFor, payment, ready, text, discard, signingGeneration, closePreparation],
+    [guardFor, payment, ready, text, discard, signingGeneration, closePreparation, restage],
   );
 
   /**
@@ -305,9 +356,10 @@ export function PaymentAuthorization({
       totpPlaceholder={text("txTotpPlaceholder")}
       backupCodePlaceholder={text("txBackupCodePlaceholder")}
       unavailableMessage={text("txAuthenticatorUnavailable")}
-      describeError={(error) => describeAuthorizationError(error, text)}
+      describeError={(error) => vaultPasswordFailureText(locale, error) ?? describeAuthorizationError(error, text)}
       factorEnabled={factorEnabled}
       authorizationReady={ready}
+      preparing={restaging}
       kind={context?.kind}
     />
   );

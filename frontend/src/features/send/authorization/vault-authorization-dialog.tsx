@@ -27,6 +27,8 @@ export interface VaultAuthorizationDialogProps {
   describeError: (error: unknown) => string;
   factorEnabled?: boolean;
   authorizationReady?: boolean;
+  /** The payment is being staged again after a failed try: confirming waits for it. */
+  preparing?: boolean;
   /** The kind of payment, carried as `data-kind` for tests and styling. */
   kind?: string;
 }
@@ -46,6 +48,7 @@ export function VaultAuthorizationDialog({
   describeError,
   factorEnabled = false,
   authorizationReady = true,
+  preparing = false,
   kind,
 }: VaultAuthorizationDialogProps) {
   const { t } = useSettingsText();
@@ -83,7 +86,7 @@ export function VaultAuthorizationDialog({
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
-    if (busyRef.current) return;
+    if (busyRef.current || preparing) return;
     if (password === "") {
       setError(t("passwordRequired"));
       return;
@@ -197,8 +200,8 @@ export function VaultAuthorizationDialog({
             <Button tone="outline" onClick={() => requestClose(false)} disabled={busy}>
               {t("cancel")}
             </Button>
-            <Button type="submit" disabled={busy || !authorizationReady} data-testid="vault-authorize">
-              {busy && <Spinner label={t("authorize")} className="size-4" />}
+            <Button type="submit" disabled={busy || preparing || !authorizationReady} data-testid="vault-authorize">
+              {(busy || preparing) && <Spinner label={t("authorize")} className="size-4" />}
               {t("authorize")}
             </Button>
           </DialogFooter>

@@ -8,7 +8,8 @@ import { Card, CardContent } from "../../../ui/card";
 import type { PendingRouteCard as CardData, RouteCardKey } from "../pending/route-receipts";
 import { AmountFigures } from "./amount-figures";
 import { DetailList, SatsValue, type DetailRow } from "./detail-list";
-import { receiptTexts } from "./receipt-texts";
+import { nameChain, testChainName, useWalletChain } from "../external-network";
+import { bitcoinWord, receiptTexts } from "./receipt-texts";
 
 export interface PendingRouteCardProps {
   card: CardData;
@@ -33,7 +34,9 @@ export function PendingRouteCardScreen(props: PendingRouteCardProps) {
   const { locale } = useSettingsText();
   const receipt = receiptTexts(locale);
   const progress = (key: PaymentProgressKey) => paymentProgressText(locale, key);
-  const mainnet = txText(locale, "txBitcoinMainnet");
+  const chain = useWalletChain();
+  const testChain = testChainName(chain);
+  const mainnet = testChain === undefined ? txText(locale, "txBitcoinMainnet") : `${bitcoinWord(locale)} ${testChain}`;
   const p = "Velmorant Private";
   const route =
     card.direction === "MAINNET_TO_PRIVATE" ? `${mainnet} + ${p} → ${p}` : card.direction === "MIXED_TO_MAINNET" ? `${p} + ${mainnet} → ${mainnet}` : `${p} → ${mainnet}`;
@@ -43,7 +46,7 @@ export function PendingRouteCardScreen(props: PendingRouteCardProps) {
     { label: receipt.txTransferType, value: route },
     { label: receipt.txRecipientAmount, value: sats(card.amountSats) },
     { label: receipt.privateContribution, value: sats(card.privateContributionSats) },
-    { label: receipt.mainnetContribution, value: sats(card.mainnetContributionSats) },
+    { label: nameChain(receipt.mainnetContribution, chain), value: sats(card.mainnetContributionSats) },
     { label: receipt.txServiceFee, value: sats(card.serviceFeeSats) },
     { label: card.direction === "MAINNET_TO_PRIVATE" ? progress("fundingFee") : progress("payoutFee"), value: sats(card.minerFeeSats) },
   ];

@@ -13,6 +13,7 @@ import { AmountFigures } from "./amount-figures";
 import { CopyTxid } from "./copy-txid";
 import { DetailList, SatsValue, type DetailRow } from "./detail-list";
 import { receiptRouteText, receiptTexts, type ReceiptTextKey } from "./receipt-texts";
+import { nameChain, useWalletChain } from "../external-network";
 
 const ON_CHAIN = ["MAINNET_TO_PRIVATE", "PRIVATE_TO_MAINNET", "MIXED_TO_MAINNET", "MAINNET_TO_MAINNET"];
 
@@ -30,6 +31,7 @@ export function ReceiptScreen({ receipt, onAnotherPayment }: { receipt: Transfer
   const done = isReceiptDone(receipt.status);
   const onChain = ON_CHAIN.includes(receipt.direction);
   const route = receiptRouteText(receipt.direction, locale);
+  const chain = useWalletChain();
   const badge = onChain
     ? done
       ? texts.txStatusCompleted
@@ -63,7 +65,7 @@ export function ReceiptScreen({ receipt, onAnotherPayment }: { receipt: Transfer
   ];
   if (onChain) rows.push({ label: receipt.authorisedMaximum === true ? texts.reportedFee : texts.txBitcoinNetworkFee, value: sats(receipt.networkFeeSats) });
   if (receipt.privateContributionSats !== undefined) rows.push({ label: texts.privateContribution, value: sats(receipt.privateContributionSats) });
-  if (receipt.mainnetContributionSats !== undefined) rows.push({ label: texts.mainnetContribution, value: sats(receipt.mainnetContributionSats) });
+  if (receipt.mainnetContributionSats !== undefined) rows.push({ label: nameChain(texts.mainnetContribution, chain), value: sats(receipt.mainnetContributionSats) });
   rows.push({ label: receipt.authorisedMaximum === true ? texts.maxDebit : texts.txTotalDebit, value: sats(receipt.totalDebitSats), testId: "receipt-total-debit" });
   rows.push({
     label: onChain ? texts.txRouteReference : texts.txTransactionReference,

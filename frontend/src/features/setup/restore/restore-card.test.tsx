@@ -154,4 +154,23 @@ describe("restore card", () => {
     await userEvent.clear(screen.getByLabelText("Wallet Name"));
     expect(button.disabled).toBe(true);
   });
+
+  it("says under the phrase what is wrong with it once the field is left, and cuts a huge paste", async () => {
+    show();
+    const field = screen.getByLabelText("Recovery Phrase") as HTMLTextAreaElement;
+    await enter("Recovery Phrase", Array(15).fill("abandon").join(" "));
+    expect(screen.queryByTestId("phrase-problem")).toBeNull();
+    await userEvent.tab();
+    expect((await screen.findByTestId("phrase-problem")).textContent).toBe("A recovery phrase has 12, 18 or 24 words; this one has 15.");
+    expect(field.getAttribute("aria-describedby")).toBe("restore-phrase-problem");
+    await userEvent.clear(field);
+    await enter("Recovery Phrase", `abandon abandn ${Array(10).fill("abandon").join(" ")}`);
+    await waitFor(() => expect(screen.getByTestId("phrase-problem").textContent).toBe("Word 2 is not in the English recovery word list."));
+    await userEvent.clear(field);
+    await enter("Recovery Phrase", PHRASE);
+    expect(screen.queryByTestId("phrase-problem")).toBeNull();
+    await userEvent.clear(field);
+    await enter("Recovery Phrase", "abandon ".repeat(100_000));
+    expect(field.value.length).toBe(1024);
+  });
 });

@@ -25,9 +25,12 @@ import {
   FACTOR_LOCKED,
   FACTOR_REJECTED,
   factorCodeValid,
+  PHRASE_MAX_LENGTH,
   phraseHasRestoreLength,
+  phraseProblem,
   readAuthorization,
 } from "./restore-rules";
+import { phraseCheckText } from "./phrase-texts";
 
 export const RESTORE_AUTHORIZE_PATH = "/auth/wallet-restore/authorize";
 
@@ -63,6 +66,9 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
   const text = useSetupTexts();
   const [walletName, setWalletName] = useState(() => text.setup("restoredWallet"));
   const [phrase, setPhrase] = useState("");
+  /** The phrase field was left once: from then on it says what is wrong with the phrase. */
+  const [phraseLeft, setPhraseLeft] = useState(false);
+  const [wordList, setWordList] = useState<ReadonlySet<string> | undefined>(undefined);
   const [passphrase, setPassphrase] = useState("");
   const [password, setPassword] = useState("");
   const [confirmation, setConfirmation] = useState("");
@@ -74,6 +80,18 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
   const preparation = useRef<RestorePreparation | null>(null);
   const inFlight = useRef(false);
   const mounted = useMounted();
+
+  // the word list comes with the card, not with the page
+  useEffect(() => {
+    let current = true;
+    void import("./english-words").then(
+      ({ ENGLISH_WORDS }) => current && setWordList(new Set(ENGLISH_WORDS)),
+      () => {},
+    );
+    return () => {
+      current = false;
+    };
+  }, []);
 
   useEffect(
     () => () => {
@@ -92,6 +110,7 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
     if (!mounted.current) return;
     setAwaiting(null);
     setPhrase("");
+    setPhraseLeft(false);
     setPassphrase("");
     setPassword("");
     setConfirmation("");
@@ -163,6 +182,14 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
     }
   }
 
+  const problem = phraseLeft ? phraseProblem(phrase, wordList) : null;
+  const phraseMessage =
+    problem === null
+      ? undefined
+      : problem.kind === "wordCount"
+        ? phraseCheckText(text.locale, "wordCount", { count: problem.count })
+        : phraseCheckText(text.locale, "unknownWord", { number: problem.position });
+
   const canContinue =
     !busy &&
     meetsPasswordPolicy(password) &&
@@ -185,6 +212,7 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
       }
       preparation.current = staged;
       setPhrase("");
+      setPhraseLeft(false);
       setPassphrase("");
       setPassword("");
       setConfirmation("");
@@ -271,9 +299,18 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
             autoCorrect="off"
             autoCapitalize="off"
             disabled={busy}
+            maxLength={PHRASE_MAX_LENGTH}
             value={phrase}
-            onChange={(event) => setPhrase(event.target.value)}
+            onChange={(event) => setPhrase(event.target.value.slice(0, PHRASE_MAX_LENGTH))}
+            onBlur={() => setPhraseLeft(true)}
+            aria-invalid={phraseMessage !== undefined}
+            aria-describedby={phraseMessage === undefined ? undefined : "restore-phrase-problem"}
           />
+          {phraseMessage !== undefined ? (
+            <p id="restore-phrase-problem" role="alert" className="text-sm text-destructive" data-testid="phrase-problem">
+              {phraseMessage}
+            </p>
+          ) : null}
         </div>
         <LabeledInput
           id="restore-passphrase"

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { factorCodeValid, phraseHasRestoreLength, readAuthorization, RESTORE_NOT_AUTHORISED } from "./restore-rules";
+import { factorCodeValid, phraseHasRestoreLength, phraseProblem, readAuthorization, RESTORE_NOT_AUTHORISED } from "./restore-rules";
 
 const words = (count: number, separator = " ") => Array.from({ length: count }, (_, i) => `w${i}`).join(separator);
 
@@ -62,5 +62,24 @@ describe("restore authorization answer", () => {
     ["APPROVED"],
   ])("%o is not an authorisation", (reply) => {
     expect(() => readAuthorization(reply)).toThrow(RESTORE_NOT_AUTHORISED);
+  });
+});
+
+describe("what is wrong with a typed phrase", () => {
+  const list = new Set(["abandon", "about", "zoo"]);
+  it.each([
+    ["", null],
+    [Array(12).fill("abandon").join(" "), null],
+    [`${Array(23).fill("abandon").join(" ")}  About`, null],
+    [Array(15).fill("abandon").join(" "), { kind: "wordCount", count: 15 }],
+    [Array(21).fill("zoo").join("\n"), { kind: "wordCount", count: 21 }],
+    [`abandon abandn ${Array(10).fill("zoo").join(" ")}`, { kind: "unknownWord", position: 2 }],
+    ["x".repeat(1024), { kind: "unknownWord", position: 1 }],
+  ])("%j: %j", (phrase, problem) => {
+    expect(phraseProblem(phrase, list)).toEqual(problem);
+  });
+
+  it("counts words alone while the word list is not at hand", () => {
+    expect(phraseProblem("abandn abandon", undefined)).toEqual({ kind: "wordCount", count: 2 });
   });
 });

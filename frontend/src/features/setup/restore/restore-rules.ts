@@ -47,3 +47,23 @@ export function readAuthorization(reply: unknown): Authorization {
   }
   throw new Error(RESTORE_NOT_AUTHORISED);
 }
+
+/** Far above a phrase of 24 words; a longer paste is cut at once. */
+export const PHRASE_MAX_LENGTH = 1024;
+
+export type PhraseProblem = { kind: "wordCount"; count: number } | { kind: "unknownWord"; position: number };
+
+/**
+ * What is visibly wrong with a typed phrase: the first word (1-based) that is not in the English
+ * word list (when the list is at hand), else a word count other than 12, 18 or 24. The native side
+ * still checks the whole phrase, its checksum included.
+ */
+export function phraseProblem(phrase: string, wordList: ReadonlySet<string> | undefined): PhraseProblem | null {
+  const words = phraseWords(phrase);
+  if (words.length === 0) return null;
+  if (wordList !== undefined) {
+    const unknown = words.findIndex((word) => !wordList.has(word.toLowerCase()));
+    if (unknown >= 0) return { kind: "unknownWord", position: unknown + 1 };
+  }
+  return RESTORE_WORD_COUNTS.includes(words.length) ? null : { kind: "wordCount", count: words.length };
+}

@@ -24,6 +24,8 @@ export interface WalletCardProps {
   busy: boolean;
   accessBusy: boolean;
   unlockPassword: string;
+  /** Why the last unlock of this card failed (empty when it did not). */
+  unlockError?: string;
   removePassword: string;
   onUnlockPassword: (value: string) => void;
   onRemovePassword: (value: string) => void;
@@ -43,6 +45,8 @@ export function WalletCard(props: WalletCardProps) {
   const Icon = watchOnly ? Eye : Wallet;
   const nameId = `wallet-name-${wallet.wallet_id}`;
   const unlockId = `unlock-${wallet.wallet_id}`;
+  const unlockErrorId = `unlock-error-${wallet.wallet_id}`;
+  const unlockError = props.unlockError ?? "";
 
   function submitUnlock(event: FormEvent) {
     event.preventDefault();
@@ -117,7 +121,14 @@ export function WalletCard(props: WalletCardProps) {
                 placeholder={text.setup("vaultPassword")}
                 value={props.unlockPassword}
                 onChange={(event) => props.onUnlockPassword(event.target.value)}
+                aria-invalid={unlockError !== ""}
+                aria-describedby={unlockError === "" ? undefined : unlockErrorId}
               />
+              {unlockError !== "" ? (
+                <p id={unlockErrorId} role="alert" className="text-sm text-destructive" data-testid="unlock-error">
+                  {unlockError}
+                </p>
+              ) : null}
               <Button type="submit" className="w-full" disabled={!canUnlock(props.unlockPassword, busy)}>
                 {busy ? <Spinner label={text.general("loading")} aria-hidden="true" /> : null}
                 {text.setup("unlockWallet")}

@@ -101,7 +101,11 @@ describe("wallet list", () => {
     await userEvent.clear(field);
     await userEvent.type(field, "Wrong-Horse-12");
     await userEvent.click(unlock);
-    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("vault authentication failed"));
+    // the core's text in the user's language, in the card under its field
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("Incorrect vault password."));
+    const alert = screen.getByRole("alert");
+    expect(screen.getByTestId("wallet-card").contains(alert)).toBe(true);
+    expect(field.getAttribute("aria-describedby")).toBe(alert.id);
     expect(field.value).toBe("");
     expect(resetSession).not.toHaveBeenCalled();
     await userEvent.type(field, `${PASSWORD}{Enter}`);
@@ -110,6 +114,22 @@ describe("wallet list", () => {
     expect(resetSession).toHaveBeenCalledTimes(1);
     expect(await screen.findByText("Active")).toBeTruthy();
     expect(screen.getByRole("button", { name: /Enter Cockpit/ })).toBeTruthy();
+  });
+
+  it("an unlock refused during the lockout says so in the user's language, with the seconds left", async () => {
+    // the page's clock stands still: the wait it counted from the wrong password is still running
+    vi.spyOn(Date, "now").mockReturnValue(1_000_000);
+    wallets = [walletRecord(0)];
+    show();
+    await userEvent.click(await screen.findByRole("button", { name: "Open Wallet" }));
+    const field = screen.getByLabelText("Vault Password");
+    await userEvent.type(field, "Wrong-Horse-12{Enter}");
+    expect((await screen.findByRole("alert")).textContent).toBe("Incorrect vault password.");
+    invoke.mockImplementationOnce(async () => {
+      throw "security hold is active";
+    });
+    await userEvent.type(field, `${PASSWORD}{Enter}`);
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toMatch(/^Too many wrong passwords\. Try again in \d+ s\.$/));
   });
 
   it("a failing after-unlock step is shown and leaves the wallet unlocked", async () => {
@@ -155,7 +175,7 @@ describe("wallet list", () => {
     const field = screen.getByLabelText("Password required to remove locally") as HTMLInputElement;
     await userEvent.type(field, "Wrong-Horse-12");
     await userEvent.click(screen.getByRole("button", { name: "Remove local wallet" }));
-    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("vault authentication failed"));
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("Incorrect vault password."));
     expect(field.value).toBe("");
   });
 

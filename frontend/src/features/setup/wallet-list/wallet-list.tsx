@@ -9,6 +9,7 @@ import type { PublicWalletInfo } from "../../../native-records";
 import { Button } from "../../../ui/button";
 import { Spinner } from "../../../ui/spinner";
 import { ErrorBox } from "../card-parts";
+import { vaultPasswordFailureText } from "../../../i18n/password-lockout-text";
 import { failureText } from "../failure-text";
 import { useBusyStep } from "../use-busy-step";
 import { useSetupTexts } from "../use-setup-texts";
@@ -36,6 +37,8 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
   const [expandedId, setExpandedId] = useState<string | null>(null);
   const [managedId, setManagedId] = useState<string | null>(null);
   const { busy, error, setError, run: step, mounted } = useBusyStep();
+  /** The failed unlock of one card, shown in that card in the user's language. */
+  const [unlockError, setUnlockError] = useState<{ walletId: string; text: string } | null>(null);
   const countChanged = useRef(onWalletCountChanged);
   countChanged.current = onWalletCountChanged;
 
@@ -74,7 +77,14 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
     step(async () => {
       const password = unlockPasswords[wallet.wallet_id] ?? "";
       setUnlockPasswords((all) => ({ ...all, [wallet.wallet_id]: "" }));
-      await nativeWallet.unlock(wallet.wallet_id, password);
+      setUnlockError(null);
+      try {
+        await nativeWallet.unlock(wallet.wallet_id, password);
+      } catch (reason) {
+        const shown = vaultPasswordFailureText(text.locale, reason) ?? failureText(reason);
+        if (mounted.current) setUnlockError({ walletId: wallet.wallet_id, text: shown });
+        return;
+      }
       resetSession();
       await read();
       await onUnlocked();
@@ -101,7 +111,11 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
       const password = wallet.wallet_kind === "watch_only" ? "" : (removePasswords[wallet.wallet_id] ?? "");
       // The password leaves its field as soon as the removal is issued, whatever its outcome.
       setRemovePasswords((all) => ({ ...all, [wallet.wallet_id]: "" }));
-      await nativeWallet.remove(wallet.wallet_id, password);
+      try {
+        await nativeWallet.remove(wallet.wallet_id, password);
+      } catch (reason) {
+        throw new Error(vaultPasswordFailureText(text.locale, reason) ?? failureText(reason));
+      }
       resetSession();
       await read();
     });
@@ -181,6 +195,7 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
             busy={busy}
             accessBusy={accessBusy}
             unlockPassword={unlockPasswords[wallet.wallet_id] ?? ""}
+            unlockError={unlockError?.walletId === wallet.wallet_id ? unlockError.text : ""}
             removePassword={removePasswords[wallet.wallet_id] ?? ""}
             onUnlockPassword={(value) => setUnlockPasswords((all) => ({ ...all, [wallet.wallet_id]: value }))}
             onRemovePassword={(value) => setRemovePasswords((all) => ({ ...all, [wallet.wallet_id]: value }))}
@@ -188,6 +203,7 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
               setExpandedId((id) => (id === wallet.wallet_id ? null : wallet.wallet_id));
               setManagedId(null);
               setError("");
+              setUnlockError(null);
             }}
             onToggleManaged={() => setManagedId((id) => (id === wallet.wallet_id ? null : wallet.wallet_id))}
             onUnlock={() => void unlock(wallet)}

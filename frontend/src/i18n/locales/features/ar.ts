@@ -375,4 +375,12 @@ export const features = {
     packageText: "حزمة الاسترداد",
     packagePlaceholder: "الصق نص الحزمة، أو اختر ملف الحزمة الذي نزّلته",
   },
+  passwordLockout: {
+    lockoutSeconds: "محاولات كثيرة بكلمة مرور خاطئة. حاول مرة أخرى بعد {seconds} ث.",
+    lockoutMoment: "محاولات كثيرة بكلمة مرور خاطئة. حاول مرة أخرى بعد لحظة.",
+  },
+  phraseChecks: {
+    wordCount: "تتكون عبارة الاسترداد من 12 أو 18 أو 24 كلمة؛ هذه تحتوي على {count}.",
+    unknownWord: "الكلمة {number} ليست في قائمة كلمات الاسترداد الإنجليزية.",
+  },
 } as const satisfies LocaleFeatureTexts;

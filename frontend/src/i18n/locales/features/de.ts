@@ -375,4 +375,12 @@ export const features = {
     packageText: "Wiederherstellungspaket",
     packagePlaceholder: "Fügen Sie den Pakettext ein oder wählen Sie die heruntergeladene Paketdatei aus",
   },
+  passwordLockout: {
+    lockoutSeconds: "Zu viele falsche Passwörter. Versuchen Sie es in {seconds} s erneut.",
+    lockoutMoment: "Zu viele falsche Passwörter. Versuchen Sie es gleich erneut.",
+  },
+  phraseChecks: {
+    wordCount: "Eine Wiederherstellungsphrase hat 12, 18 oder 24 Wörter; diese hat {count}.",
+    unknownWord: "Wort {number} steht nicht in der englischen Wiederherstellungswortliste.",
+  },
 } as const satisfies LocaleFeatureTexts;

@@ -375,4 +375,12 @@ export const features = {
     packageText: "Paquete de recuperación",
     packagePlaceholder: "Pega el texto del paquete o selecciona el archivo del paquete descargado",
   },
+  passwordLockout: {
+    lockoutSeconds: "Demasiadas contraseñas incorrectas. Inténtelo de nuevo en {seconds} s.",
+    lockoutMoment: "Demasiadas contraseñas incorrectas. Inténtelo de nuevo en un momento.",
+  },
+  phraseChecks: {
+    wordCount: "Una frase de recuperación tiene 12, 18 o 24 palabras; esta tiene {count}.",
+    unknownWord: "La palabra {number} no está en la lista de palabras de recuperación en inglés.",
+  },
 } as const satisfies LocaleFeatureTexts;

@@ -375,4 +375,12 @@ export const features = {
     packageText: "بستهٔ بازیابی",
     packagePlaceholder: "متن بسته را جای‌گذاری کنید یا فایل بستهٔ دانلودشده را انتخاب کنید",
   },
+  passwordLockout: {
+    lockoutSeconds: "گذرواژه‌های نادرست زیادی وارد شد. پس از {seconds} ثانیه دوباره تلاش کنید.",
+    lockoutMoment: "گذرواژه‌های نادرست زیادی وارد شد. لحظه‌ای دیگر دوباره تلاش کنید.",
+  },
+  phraseChecks: {
+    wordCount: "عبارت بازیابی ۱۲، ۱۸ یا ۲۴ واژه دارد؛ این یکی {count} واژه دارد.",
+    unknownWord: "واژهٔ {number} در فهرست واژه‌های بازیابی انگلیسی نیست.",
+  },
 } as const satisfies LocaleFeatureTexts;

@@ -375,4 +375,12 @@ export const features = {
     packageText: "Paquet de récupération",
     packagePlaceholder: "Collez le texte du paquet ou sélectionnez le fichier du paquet téléchargé",
   },
+  passwordLockout: {
+    lockoutSeconds: "Trop de mots de passe erronés. Réessayez dans {seconds} s.",
+    lockoutMoment: "Trop de mots de passe erronés. Réessayez dans un instant.",
+  },
+  phraseChecks: {
+    wordCount: "Une phrase de récupération compte 12, 18 ou 24 mots ; celle-ci en compte {count}.",
+    unknownWord: "Le mot {number} ne figure pas dans la liste anglaise des mots de récupération.",
+  },
 } as const satisfies LocaleFeatureTexts;

@@ -375,4 +375,12 @@ export const features = {
     packageText: "रिकवरी पैकेज",
     packagePlaceholder: "पैकेज का टेक्स्ट चिपकाएँ, या डाउनलोड की गई पैकेज फ़ाइल चुनें",
   },
+  passwordLockout: {
+    lockoutSeconds: "बहुत अधिक गलत पासवर्ड। {seconds} सेकंड में फिर से प्रयास करें।",
+    lockoutMoment: "बहुत अधिक गलत पासवर्ड। कुछ क्षण में फिर से प्रयास करें।",
+  },
+  phraseChecks: {
+    wordCount: "रिकवरी वाक्यांश में 12, 18 या 24 शब्द होते हैं; इसमें {count} हैं।",
+    unknownWord: "शब्द {number} अंग्रेज़ी रिकवरी शब्द-सूची में नहीं है।",
+  },
 } as const satisfies LocaleFeatureTexts;

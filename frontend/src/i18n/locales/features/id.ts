@@ -375,4 +375,12 @@ export const features = {
     packageText: "Paket Pemulihan",
     packagePlaceholder: "Tempel teks paket, atau pilih file paket yang diunduh",
   },
+  passwordLockout: {
+    lockoutSeconds: "Terlalu banyak kata sandi salah. Coba lagi dalam {seconds} dtk.",
+    lockoutMoment: "Terlalu banyak kata sandi salah. Coba lagi sebentar lagi.",
+  },
+  phraseChecks: {
+    wordCount: "Frasa pemulihan memiliki 12, 18, atau 24 kata; frasa ini memiliki {count}.",
+    unknownWord: "Kata {number} tidak ada dalam daftar kata pemulihan bahasa Inggris.",
+  },
 } as const satisfies LocaleFeatureTexts;

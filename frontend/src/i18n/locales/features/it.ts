@@ -375,4 +375,12 @@ export const features = {
     packageText: "Pacchetto di recupero",
     packagePlaceholder: "Incolla il testo del pacchetto o seleziona il file del pacchetto scaricato",
   },
+  passwordLockout: {
+    lockoutSeconds: "Troppe password errate. Riprova tra {seconds} s.",
+    lockoutMoment: "Troppe password errate. Riprova tra un momento.",
+  },
+  phraseChecks: {
+    wordCount: "Una frase di recupero ha 12, 18 o 24 parole; questa ne ha {count}.",
+    unknownWord: "La parola {number} non è nell'elenco inglese delle parole di recupero.",
+  },
 } as const satisfies LocaleFeatureTexts;

@@ -375,4 +375,12 @@ export const features = {
     packageText: "リカバリーパッケージ",
     packagePlaceholder: "パッケージのテキストを貼り付けるか、ダウンロードしたパッケージファイルを選択してください",
   },
+  passwordLockout: {
+    lockoutSeconds: "パスワードの誤りが多すぎます。{seconds} 秒後にもう一度お試しください。",
+    lockoutMoment: "パスワードの誤りが多すぎます。しばらくしてからもう一度お試しください。",
+  },
+  phraseChecks: {
+    wordCount: "リカバリーフレーズは 12、18、24 語のいずれかです。このフレーズは {count} 語です。",
+    unknownWord: "{number} 番目の単語は英語のリカバリー単語リストにありません。",
+  },
 } as const satisfies LocaleFeatureTexts;

@@ -375,4 +375,12 @@ export const features = {
     packageText: "복구 패키지",
     packagePlaceholder: "패키지 텍스트를 붙여 넣거나 다운로드한 패키지 파일을 선택하세요",
   },
+  passwordLockout: {
+    lockoutSeconds: "잘못된 비밀번호를 너무 많이 입력했습니다. {seconds}초 후에 다시 시도하세요.",
+    lockoutMoment: "잘못된 비밀번호를 너무 많이 입력했습니다. 잠시 후 다시 시도하세요.",
+  },
+  phraseChecks: {
+    wordCount: "복구 문구는 12, 18 또는 24개 단어입니다. 이 문구는 {count}개입니다.",
+    unknownWord: "{number}번째 단어는 영어 복구 단어 목록에 없습니다.",
+  },
 } as const satisfies LocaleFeatureTexts;

@@ -375,4 +375,12 @@ export const features = {
     packageText: "Herstelpakket",
     packagePlaceholder: "Plak de pakkettekst of selecteer het gedownloade pakketbestand",
   },
+  passwordLockout: {
+    lockoutSeconds: "Te veel onjuiste wachtwoorden. Probeer het over {seconds} s opnieuw.",
+    lockoutMoment: "Te veel onjuiste wachtwoorden. Probeer het zo opnieuw.",
+  },
+  phraseChecks: {
+    wordCount: "Een herstelzin heeft 12, 18 of 24 woorden; deze heeft er {count}.",
+    unknownWord: "Woord {number} staat niet in de Engelse lijst met herstelwoorden.",
+  },
 } as const satisfies LocaleFeatureTexts;

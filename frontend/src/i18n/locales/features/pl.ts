@@ -375,4 +375,12 @@ export const features = {
     packageText: "Pakiet odzyskiwania",
     packagePlaceholder: "Wklej tekst pakietu lub wybierz pobrany plik pakietu",
   },
+  passwordLockout: {
+    lockoutSeconds: "Zbyt wiele błędnych haseł. Spróbuj ponownie za {seconds} s.",
+    lockoutMoment: "Zbyt wiele błędnych haseł. Spróbuj ponownie za chwilę.",
+  },
+  phraseChecks: {
+    wordCount: "Fraza odzyskiwania ma 12, 18 lub 24 słowa; ta ma ich {count}.",
+    unknownWord: "Słowa {number} nie ma na angielskiej liście słów odzyskiwania.",
+  },
 } as const satisfies LocaleFeatureTexts;

@@ -375,4 +375,12 @@ export const features = {
     packageText: "Pacote de recuperação",
     packagePlaceholder: "Cole o texto do pacote ou selecione o arquivo do pacote baixado",
   },
+  passwordLockout: {
+    lockoutSeconds: "Muitas senhas incorretas. Tente novamente em {seconds} s.",
+    lockoutMoment: "Muitas senhas incorretas. Tente novamente em instantes.",
+  },
+  phraseChecks: {
+    wordCount: "Uma frase de recuperação tem 12, 18 ou 24 palavras; esta tem {count}.",
+    unknownWord: "A palavra {number} não está na lista de palavras de recuperação em inglês.",
+  },
 } as const satisfies LocaleFeatureTexts;

@@ -375,4 +375,12 @@ export const features = {
     packageText: "Пакет восстановления",
     packagePlaceholder: "Вставьте текст пакета или выберите скачанный файл пакета",
   },
+  passwordLockout: {
+    lockoutSeconds: "Слишком много неверных паролей. Повторите попытку через {seconds} с.",
+    lockoutMoment: "Слишком много неверных паролей. Повторите попытку чуть позже.",
+  },
+  phraseChecks: {
+    wordCount: "Фраза восстановления состоит из 12, 18 или 24 слов; в этой — {count}.",
+    unknownWord: "Слова {number} нет в английском списке слов восстановления.",
+  },
 } as const satisfies LocaleFeatureTexts;

@@ -375,4 +375,12 @@ export const features = {
     packageText: "Kurtarma Paketi",
     packagePlaceholder: "Paket metnini yapıştırın veya indirilen paket dosyasını seçin",
   },
+  passwordLockout: {
+    lockoutSeconds: "Çok fazla yanlış parola. {seconds} sn sonra yeniden deneyin.",
+    lockoutMoment: "Çok fazla yanlış parola. Birazdan yeniden deneyin.",
+  },
+  phraseChecks: {
+    wordCount: "Kurtarma ifadesi 12, 18 veya 24 kelimedir; bu ifadede {count} kelime var.",
+    unknownWord: "{number}. kelime İngilizce kurtarma kelime listesinde yok.",
+  },
 } as const satisfies LocaleFeatureTexts;

@@ -375,4 +375,12 @@ export const features = {
     packageText: "Gói khôi phục",
     packagePlaceholder: "Dán nội dung gói hoặc chọn tệp gói đã tải xuống",
   },
+  passwordLockout: {
+    lockoutSeconds: "Nhập sai mật khẩu quá nhiều lần. Hãy thử lại sau {seconds} giây.",
+    lockoutMoment: "Nhập sai mật khẩu quá nhiều lần. Hãy thử lại sau giây lát.",
+  },
+  phraseChecks: {
+    wordCount: "Cụm từ khôi phục có 12, 18 hoặc 24 từ; cụm này có {count} từ.",
+    unknownWord: "Từ thứ {number} không có trong danh sách từ khôi phục tiếng Anh.",
+  },
 } as const satisfies LocaleFeatureTexts;

@@ -375,4 +375,12 @@ export const features = {
     packageText: "恢复包",
     packagePlaceholder: "粘贴恢复包文本，或选择已下载的恢复包文件",
   },
+  passwordLockout: {
+    lockoutSeconds: "密码错误次数过多。请在 {seconds} 秒后重试。",
+    lockoutMoment: "密码错误次数过多。请稍后重试。",
+  },
+  phraseChecks: {
+    wordCount: "恢复短语包含 12、18 或 24 个单词；此短语有 {count} 个。",
+    unknownWord: "第 {number} 个单词不在英文恢复单词列表中。",
+  },
 } as const satisfies LocaleFeatureTexts;
