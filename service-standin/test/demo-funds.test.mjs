@@ -32,7 +32,7 @@ describe("demo funds", () => {
       const signed = await signIn(s, wallet);
       const bearer = { authorization: `Bearer ${signed.token}` };
       const held = await holdings(s, bearer);
-      assert.equal(held.privateBalance, "0.05000000");
+      assert.equal(held.privateBalance, 0.05);
       assert.equal(held.availableSats, "5000000");
       assert.equal(held.confirmedSats, "2000000");
       assert.deepEqual(

@@ -47,15 +47,15 @@ describe("the resumed original's preview", () => {
       privateToBitcoin,
       "Velmorant Private → Bitcoin",
       null,
-      "Uses 81300 sats from Velmorant Private and 0 sats from confirmed Mainnet, plus a Mainnet funding fee up to 0 sats. " +
-        "Of the recipient amount, 80000 sats are Private-funded and 0 sats are Mainnet-funded.",
+      "Uses 81300 sats from Velmorant Private and 0 sats from confirmed Regtest, plus a Regtest funding fee up to 0 sats. " +
+        "Of the recipient amount, 80000 sats are Private-funded and 0 sats are Regtest-funded.",
     ],
     [
       "Bitcoin → Private",
       bitcoinToPrivate,
       "Bitcoin → Velmorant Private",
       "Bitcoin from your wallet funds a Velmorant Private credit for the recipient.",
-      "The recipient amount is funded from Mainnet. The Private service fee is zero.",
+      "The recipient amount is funded from Regtest. The Private service fee is zero.",
     ],
   ])("labels a %s original from its own route", (_direction, record, network, explanation, split) => {
     show(record, true);

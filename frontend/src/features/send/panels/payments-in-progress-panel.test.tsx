@@ -46,7 +46,8 @@ describe("payments in progress across a wallet change", () => {
     wallet.current = B;
     view.rerender(<TestProviders><PaymentsInProgressPanel /></TestProviders>);
     await waitFor(() => expect(service.callsTo(`GET /api/transfers/${ID_B}/status`)).toHaveLength(1));
-    act(() => screen.getByRole("button", { expanded: false }).click());
+    const toggle = await screen.findByRole("button", { expanded: false });
+    act(() => toggle.click());
     await waitFor(() => expect(rows()).toHaveLength(1));
     answerA!();
     await waitFor(() => expect(service.fetch.mock.settledResults).toHaveLength(service.fetch.mock.calls.length));

@@ -376,8 +376,8 @@ export const features = {
     packagePlaceholder: "Pega el texto del paquete o selecciona el archivo del paquete descargado",
   },
   passwordLockout: {
-    lockoutSeconds: "Demasiadas contraseñas incorrectas. Inténtelo de nuevo en {seconds} s.",
-    lockoutMoment: "Demasiadas contraseñas incorrectas. Inténtelo de nuevo en un momento.",
+    lockoutSeconds: "Demasiadas contraseñas incorrectas. Inténtalo de nuevo en {seconds} s.",
+    lockoutMoment: "Demasiadas contraseñas incorrectas. Inténtalo de nuevo en un momento.",
   },
   phraseChecks: {
     wordCount: "Una frase de recuperación tiene 12, 18 o 24 palabras; esta tiene {count}.",

@@ -380,7 +380,7 @@ export const features = {
     lockoutMoment: "密码错误次数过多。请稍后重试。",
   },
   phraseChecks: {
-    wordCount: "恢复短语包含 12、18 或 24 个单词；此短语有 {count} 个。",
-    unknownWord: "第 {number} 个单词不在英文恢复单词列表中。",
+    wordCount: "助记词包含 12、18 或 24 个单词；此处有 {count} 个。",
+    unknownWord: "第 {number} 个单词不在英文助记词词表中。",
   },
 } as const satisfies LocaleFeatureTexts;
