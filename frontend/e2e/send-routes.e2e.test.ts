@@ -166,7 +166,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send route
     // The labels come from the original route itself: a mixed route pays out on Bitcoin, with the
     // split of its funds, and Back leads to the original payment.
     expect(await (await shown("preview-network")).getText()).toContain("Bitcoin → Bitcoin");
-    expect(await (await shown("route-split")).getText()).toMatch(/^Uses [0-9]+ sats from Velmorant Private and [0-9]+ sats from confirmed Mainnet/);
+    expect(await (await shown("route-split")).getText()).toMatch(/^Uses [0-9]+ sats from Velmorant Private and [0-9]+ sats from confirmed Regtest/);
     expect(await (await shown("preview-back")).getText()).toBe("Back to original payment");
     await saveScreenshot(session.driver, "send-route-resumed-preview");
     await clickEnabled("authorise-sign");

@@ -2,7 +2,7 @@
 // button once it is enabled, read the open toasts, create a verified wallet to pay from, open the
 // send page on a fresh service session, compose a payment and take it to the vault dialog.
 
-import { Key, type WebDriver, type WebElement } from "selenium-webdriver";
+import { By, Key, type WebDriver, type WebElement } from "selenium-webdriver";
 import { expect } from "vitest";
 import type { pageModules } from "../in-page";
 import { byScreen, byTestId, navigateInPage, saveScreenshot, visible, waitUntil, waitVisible } from "./window";
@@ -44,8 +44,11 @@ export const toastTexts = (driver: WebDriver) =>
   driver.executeScript<string[]>("return [...document.querySelectorAll('[data-slot=toast][data-state=open]')].map((t) => t.textContent);");
 
 /** Removes every toast, open or closing, so the next one read is new. */
-export const dismissToasts = (driver: WebDriver) =>
-  driver.executeScript("document.querySelectorAll('[data-slot=toast]').forEach((t) => t.remove());");
+/** Closes every toast as a user does, with its close button (the page then takes it away). */
+export async function dismissToasts(driver: WebDriver): Promise<void> {
+  await driver.executeScript("document.querySelectorAll('[data-slot=toast] [data-slot=toast-close]').forEach((b) => b.click());");
+  await waitUntil(async () => (await driver.findElements(By.css("[data-slot=toast]"))).length === 0, "the toasts to close", 60_000);
+}
 
 /** A new wallet whose recovery words were checked, unlocked, with its service session. */
 export async function createVerifiedWallet(page: Page, password: string, name: string) {
@@ -111,6 +114,8 @@ export async function openVaultDialog(driver: WebDriver, kind: string, steps: Re
     await clickEnabled(driver, "submit-preview", 60_000, steps.evidence);
     await waitVisible(driver, byScreen("send-preview"), "the preview", 60_000);
     await steps.onPreview?.();
+    // Only a toast that answers this click can be its refusal: earlier ones are closed first.
+    await dismissToasts(driver);
     await clickEnabled(driver, "authorise-sign", 60_000, steps.evidence);
     const outcome = await waitUntil(async () => {
       if ((await visible(driver, byTestId("vault-authorization-dialog"))) !== undefined) return "dialog";
