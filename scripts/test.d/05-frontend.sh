@@ -4,7 +4,7 @@
 # in WebKitGTK under the window's content security policy.
 set -euo pipefail
 cd "$VELMORANT_ROOT/frontend"
-npm ci --no-audit --no-fund
+npm ci --prefer-offline --no-audit --no-fund
 npm run typecheck
 npm test
 # Built against the stand-in wallet service on the loopback port the window admits.

@@ -3,6 +3,6 @@
 # checked JavaScript, and its tests (body checks of every endpoint, TOTP, backup codes, grants).
 set -euo pipefail
 cd "$VELMORANT_ROOT/service-standin"
-npm ci --no-audit --no-fund
+npm ci --prefer-offline --no-audit --no-fund
 npm run typecheck
 npm test

@@ -5,7 +5,7 @@
 # window tests run under the sanitizers in step 30.)
 set -euo pipefail
 cd "$VELMORANT_ROOT"
-(cd desktop/tests/webdriver && npm ci --no-audit --no-fund --loglevel=error)
+(cd desktop/tests/webdriver && npm ci --prefer-offline --no-audit --no-fund --loglevel=error)
 VELMORANT_BINARY="$PWD/build/release/desktop/velmorant_desktop" \
 VELMORANT_SCREENSHOT="$PWD/build/release/artifacts/webdriver-main-window.png" \
   xvfb-run -a -s "-screen 0 1920x1080x24" node desktop/tests/webdriver/smoke.mjs

@@ -4,5 +4,5 @@
 # number (the machine's load varies).
 set -euo pipefail
 cd "$VELMORANT_ROOT/frontend"
-[ -d node_modules ] || npm ci --no-audit --no-fund
+[ -d node_modules ] || npm ci --prefer-offline --no-audit --no-fund
 npx vitest bench --run 2>&1 | grep -v -e "^ *$" -e "Breaking changes" -e "experimental"
