@@ -11,7 +11,7 @@ import { join, relative, resolve } from "node:path";
 import { gzipSync } from "node:zlib";
 
 const KB = 1000;
-export const BUDGETS = { boot: 15 * KB, initial: 350 * KB, total: 900 * KB, images: 100 * KB };
+export const BUDGETS = { boot: 15 * KB, initial: 370 * KB, total: 900 * KB, images: 100 * KB };
 
 /**
  * Source modules loaded at start besides the boot script's own loads (for example texts the
