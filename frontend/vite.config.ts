@@ -101,11 +101,11 @@ export default defineConfig({
     include: ["src/**/*.test.ts", "src/**/*.test.tsx", "scripts/**/*.test.ts"],
     environment: "node",
     setupFiles: ["src/testing/setup.ts"],
-    // Worker threads start faster than forked processes; one worker per core the run may use (the
-    // default leaves one core idle, which on two cores halves the speed). Files that change the
-    // process's time zone run in a process of their own: threads share one.
-    pool: "threads",
-    poolMatchGlobs: [["**/src/features/activity/activity-query.test.ts", "forks"]],
+    // One forked worker per core the run may use (the default leaves one core idle, which on two
+    // cores halves the speed). Forks, not threads: worker threads share one process, where a crash
+    // of one (seen as a bus error on a loaded two-core run) ends the whole run, and where the time
+    // zone cannot be changed per file.
+    pool: "forks",
     maxWorkers: Math.max(1, Number(process.env.JOBS) || availableParallelism()),
     minWorkers: 1,
     // Time limits only for a hang: waits end on their condition, and a loaded two-core runner can
