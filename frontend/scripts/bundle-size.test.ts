@@ -57,7 +57,7 @@ describe("bundle-size report", { timeout: 60_000 }, () => {
 
   it.each([
     ["boot script", { entry: 16_000, app: 1, later: 1 }],
-    ["initial set", { entry: 1, app: 351_000, later: 1 }],
+    ["initial set", { entry: 1, app: 380_000, later: 1 }],
     ["total", { entry: 1, app: 1, later: 901_000 }],
     ["images", { entry: 1, app: 1, later: 1, image: 101_000 }],
   ])("fails when the %s is over budget", async (name, sizes) => {
