@@ -59,7 +59,8 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("activity a
     walletId = (await page.call<{ walletId: string }>("session", "getDesktopSession")).walletId;
 
     // Thirty events a minute apart, the newest last; every fifth one failed, amounts of i × 1000 sats.
-    const now = Date.now();
+    // All on one local day (the date tests pick today), also when the run is just past midnight.
+    const now = Math.max(Date.now(), new Date().setHours(0, 0, 0, 0) + (EVENTS + 1) * 60_000);
     for (let i = 1; i <= EVENTS; i += 1) {
       const incoming = i % 2 === 0;
       await control("activity", {
