@@ -1,7 +1,8 @@
 // PSBT reader: whatever parses must write back to the same bytes, and stay readable after a
-// partial signature is added.
+// partial signature of the input's sighash type is added.
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "bitcoin/psbt.hpp"
 #include "bitcoin/sighash.hpp"
@@ -20,10 +21,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& utxo = psbt->witness_utxo(i);
     if (utxo && !hasher.signature_hash(i, utxo->script_pubkey, utxo->value, bitcoin::kSighashAll)) std::abort();
     const auto& origins = psbt->input_derivations(i);
-    if (!origins.empty()) {
-      // A well-formed DER signature (r = s = 1) with SIGHASH_ALL.
-      static const std::uint8_t kSig[] = {0x30, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 0x01, 0x01};
-      psbt->set_partial_signature(i, origins.front().public_key, kSig);
+    // A partial signature must carry the sighash type its input declares (SIGHASH_ALL when it
+    // declares none); a declared type no single byte can name admits no signature.
+    std::optional<std::uint8_t> sighash = std::uint8_t{0x01};
+    for (const auto& record : psbt->inputs()[i]) {
+      if (record.key.size() != 1 || record.key[0] != bitcoin::psbt_type::kInSighashType || record.value.size() != 4) continue;
+      const std::uint32_t declared = std::uint32_t{record.value[0]} | std::uint32_t{record.value[1]} << 8 |
+                                     std::uint32_t{record.value[2]} << 16 | std::uint32_t{record.value[3]} << 24;
+      sighash = declared <= 0xff ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(declared)) : std::nullopt;
+    }
+    if (!origins.empty() && sighash) {
+      // A well-formed DER signature (r = s = 1) with that sighash type.
+      const std::uint8_t sig[] = {0x30, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 0x01, *sighash};
+      psbt->set_partial_signature(i, origins.front().public_key, sig);
       const Bytes again = psbt->serialize();
       const auto reparsed = bitcoin::Psbt::parse(again);
       if (!reparsed || reparsed->serialize() != again) std::abort();
