@@ -8,6 +8,7 @@
 
 #include "bitcoin/address.hpp"
 #include "common/unicode.hpp"
+#include "vault/hex_text.hpp"
 
 namespace velmorant::contacts_store {
 namespace {
@@ -16,10 +17,6 @@ constexpr std::size_t kMaxContacts = 500;
 constexpr std::size_t kMaxNameUnits = 80;
 constexpr std::size_t kMaxAddressBytes = 160;
 constexpr std::string_view kPrivateHrp = "velmo";
-
-bool is_hex_digit(char c) noexcept {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 bool is_ascii_alnum(char c) noexcept {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -68,7 +65,7 @@ bool is_uuid_shape(std::string_view text) noexcept {
   if (text.size() != 36) return false;
   for (std::size_t i = 0; i < 36; ++i) {
     const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-    if (dash ? text[i] != '-' : !is_hex_digit(text[i])) return false;
+    if (dash ? text[i] != '-' : !vault::is_hex_digit(text[i])) return false;
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #include "common/hash.hpp"
 #include "common/random.hpp"
 #include "vault/contact_rules.hpp"
+#include "vault/hex_text.hpp"
 #include "vault/store_files.hpp"
 
 namespace velmorant::contacts_store {
@@ -21,13 +22,6 @@ constexpr std::size_t kRevisionBytes = 32;
 const auto kUnavailable = std::unexpected(Code::unavailable);
 const auto kInvalid = std::unexpected(Code::invalid);
 const auto kConflict = std::unexpected(Code::conflict);
-
-bool is_hex_text(std::string_view text, std::size_t length) noexcept {
-  if (text.size() != length) return false;
-  for (char c : text)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-  return true;
-}
 
 std::string digest_hex(std::string_view text) { return codec::hex_encode(hash::sha256(as_bytes(text))); }
 
@@ -85,7 +79,7 @@ std::string_view code_text(Code code) noexcept {
 
 Outcome<std::string> context(const Wallet& wallet, std::string_view server_wallet_id) {
   const std::string& wallet_id = wallet.public_info.wallet_id;
-  if (!is_uuid_shape(server_wallet_id) || !is_hex_text(wallet_id, 32)) return kUnavailable;
+  if (!is_uuid_shape(server_wallet_id) || !vault::is_hex_text(wallet_id, 32)) return kUnavailable;
   std::string out(kContextTag);
   out += '\n';
   out += wallet_id;
@@ -178,7 +172,7 @@ Outcome<Book> open_book(const SecureStorageProvider& provider, const Wallet& wal
   if (!provider.is_enabled()) return kUnavailable;
   const std::string provider_id = provider.protection_identifier();
   if (envelope.provider != provider_id) return kUnavailable;
-  if (!is_hex_text(envelope.revision, 64)) return kUnavailable;
+  if (!vault::is_hex_text(envelope.revision, 64)) return kUnavailable;
   const auto handle = codec::base64_decode(envelope.wrapped);
   if (!handle || handle->empty() || handle->size() > kMaxWrapped) return kUnavailable;
   const auto nonce = codec::base64_decode(envelope.nonce);
@@ -243,7 +237,7 @@ Outcome<Secret> write_local_contacts(const SecureStorageProvider& provider,
                                      std::optional<std::string_view> expected_revision,
                                      Secret contacts_json) {
   if (contacts_json.size() > kMaxListText) return kInvalid;
-  if (expected_revision && !is_hex_text(*expected_revision, 64)) return kInvalid;
+  if (expected_revision && !vault::is_hex_text(*expected_revision, 64)) return kInvalid;
   auto list = read_contact_list(contacts_json.view());
   contacts_json.clear();
   if (!list) return kInvalid;
