@@ -20,12 +20,6 @@ constexpr std::size_t kNonceSize = 12;
 
 std::unexpected<SecurityError> refuse() { return fail(SecurityError::invalid_signing_request()); }
 
-void move_text(std::string& to, std::string& from) noexcept {
-  wipe_string(to);
-  to.swap(from);
-  wipe_string(from);
-}
-
 struct WipedDocument {
   json::Value value;
   ~WipedDocument() { strict_record::wipe_strings(value); }
@@ -64,10 +58,10 @@ Label::Label(Label&& other) noexcept { *this = std::move(other); }
 
 Label& Label::operator=(Label&& other) noexcept {
   if (this != &other) {
-    move_text(name, other.name);
-    move_text(salt, other.salt);
-    move_text(payload, other.payload);
-    move_text(signature, other.signature);
+    move_wiped(name, other.name);
+    move_wiped(salt, other.salt);
+    move_wiped(payload, other.payload);
+    move_wiped(signature, other.signature);
   }
   return *this;
 }
