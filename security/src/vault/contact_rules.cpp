@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "bitcoin/address.hpp"
+#include "bitcoin/bech32.hpp"
 #include "common/unicode.hpp"
 #include "vault/hex_text.hpp"
 
@@ -32,31 +33,6 @@ bool address_charset_ok(std::string_view text) noexcept {
 bool forbidden_in_name(char32_t cp) noexcept {
   return cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F) || (cp >= 0x202A && cp <= 0x202E) ||
          (cp >= 0x2066 && cp <= 0x2069);
-}
-
-// The bech32 checksum over a lower-case text of any length: the two constants of BIP173
-// and BIP350 are both accepted.
-bool bech32_checksum_ok(std::string_view hrp, std::string_view data) noexcept {
-  static constexpr std::string_view kCharset = "qpzry9x8gf2tvdw0s3jn54khce6mua7l";
-  std::uint32_t chk = 1;
-  auto step = [&chk](std::uint32_t v) {
-    const std::uint32_t top = chk >> 25;
-    chk = ((chk & 0x1ffffff) << 5) ^ v;
-    if (top & 1) chk ^= 0x3b6a57b2;
-    if (top & 2) chk ^= 0x26508e6d;
-    if (top & 4) chk ^= 0x1ea119fa;
-    if (top & 8) chk ^= 0x3d4233dd;
-    if (top & 16) chk ^= 0x2a1462b3;
-  };
-  for (char c : hrp) step(static_cast<unsigned char>(c) >> 5);
-  step(0);
-  for (char c : hrp) step(static_cast<unsigned char>(c) & 31);
-  for (char c : data) {
-    const auto pos = kCharset.find(c);
-    if (pos == std::string_view::npos) return false;
-    step(static_cast<std::uint32_t>(pos));
-  }
-  return chk == 1 || chk == 0x2bc830a3;
 }
 
 }  // namespace
@@ -94,7 +70,7 @@ bool valid_private_address(std::string_view text) noexcept {
   if (sep == std::string_view::npos || text.substr(0, sep) != kPrivateHrp) return false;
   const auto data = text.substr(sep + 1);
   if (data.size() < 6) return false;
-  return bech32_checksum_ok(kPrivateHrp, data);
+  return bitcoin::bech32::has_valid_checksum(kPrivateHrp, data);
 }
 
 bool valid_bitcoin_address(std::string_view network, std::string_view address) {
