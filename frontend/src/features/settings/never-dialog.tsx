@@ -6,7 +6,7 @@ import { useCallback, useEffect, useId, useRef, useState, type FormEvent } from 
 import { apiRequest, isRecord, ApiRuntimeError } from "../../api/api-runtime";
 import { useSettingsText } from "../../i18n";
 import { setupText } from "../../i18n/setup-text";
-import { nativeWallet } from "../../native-wallet";
+import { nativeWallet } from "../../native-bridge/native-wallet";
 import { getDesktopSession, getWalletSessionIdentitySnapshot, type DesktopSession } from "../../session/desktop-session";
 import {
   factorCodeComplete,

@@ -4,7 +4,7 @@
 
 import { ArrowRight, KeyRound, Plus } from "lucide-react";
 import { useEffect, useRef, useState, type FormEvent } from "react";
-import { nativeWallet } from "../../native-wallet";
+import { nativeWallet } from "../../native-bridge/native-wallet";
 import { Button } from "../../ui/button";
 import { Input } from "../../ui/input";
 import { Label } from "../../ui/label";

@@ -3,7 +3,7 @@
 
 import { FileUp } from "lucide-react";
 import { useState, type FormEvent } from "react";
-import { nativeWallet } from "../../../native-wallet";
+import { nativeWallet } from "../../../native-bridge/native-wallet";
 import { WALLET_NAME_MAX_UNITS } from "../creation-card";
 import { meetsPasswordPolicy } from "../password/password-policy";
 import { ErrorBox, LabeledInput, NewPasswordFields } from "../card-parts";

@@ -4,8 +4,8 @@
 
 import { Eye } from "lucide-react";
 import { useState, type FormEvent } from "react";
-import { nativeWallet } from "../../../native-wallet";
-import type { WatchOnlyFormat } from "../../../native-records";
+import { nativeWallet } from "../../../native-bridge/native-wallet";
+import type { WatchOnlyFormat } from "../../../native-bridge/native-records";
 import { Button } from "../../../ui/button";
 import { Textarea } from "../../../ui/input";
 import { Label } from "../../../ui/label";

@@ -7,8 +7,8 @@
 import { KeyRound, ShieldCheck } from "lucide-react";
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { apiRequest } from "../../../api/api-runtime";
-import { nativeWallet } from "../../../native-wallet";
-import type { PublicWalletInfo, RestorePreparation } from "../../../native-records";
+import { nativeWallet } from "../../../native-bridge/native-wallet";
+import type { PublicWalletInfo, RestorePreparation } from "../../../native-bridge/native-records";
 import { completeRestoredDesktopSession } from "../../../session/desktop-session";
 import { Button } from "../../../ui/button";
 import { Input, Textarea } from "../../../ui/input";

@@ -4,7 +4,7 @@
 
 import { isNativeDesktop } from "./desktop";
 import { currentHost } from "./host";
-import { passwordLockout } from "./lib/password-lockout";
+import { passwordLockout } from "../lib/password-lockout";
 import type {
   ApprovalEnvelope,
   AutoLockPolicy,
