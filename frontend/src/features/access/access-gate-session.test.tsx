@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 // @vitest-environment-options {"url": "http://velmorant.localhost/index.html"}
 // The access gate with a service session: a token the service rejects withdraws normal access and
-// shows the gate's "Access could not be confirmed" screen instead of the wallet.
+// shows the gate's "Access could not be confirmed" screen instead of the wallet; the rejection of
+// a token that is no longer the session's changes nothing.
 import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { Router } from "wouter";
@@ -68,5 +69,31 @@ describe("access gate with a session", () => {
       expect(screen.getAllByRole("alert").map((alert) => alert.textContent).join(" ")).toContain("Access could not be confirmed. Please try again."),
     );
     expect(screen.queryByTestId("content")).toBeNull();
+  });
+
+  it("ignores the rejection of a token that is not the current session's", async () => {
+    const location = memoryLocation({ path: "/", record: true });
+    render(
+      <Router hook={location.hook}>
+        <AccessGate existingWalletOptions={<p>existing wallets</p>} recoveryOptions={<p>recovery send</p>}>
+          <Content />
+        </AccessGate>
+      </Router>,
+    );
+    await screen.findByTestId("content");
+    act(() => sessions.listeners.forEach((listener) => listener({ ...SESSION, accessToken: "token-2" })));
+    await waitFor(() => expect(screen.getByTestId("content").textContent).toBe("normal=true current=true"));
+
+    service.on("GET /api/activity", { status: 401, body: { code: "SESSION_INVALID", error: "session is expired, revoked, or unavailable" } });
+    await act(async () => {
+      await apiRequest("/activity", { headers: { authorization: "Bearer token-1" } }).catch(() => {});
+    });
+    expect(screen.getByTestId("content").textContent).toBe("normal=true current=true");
+    expect(screen.queryByRole("alert")).toBeNull();
+
+    await act(async () => {
+      await apiRequest("/activity", { headers: { authorization: "Bearer token-2" } }).catch(() => {});
+    });
+    await waitFor(() => expect(screen.queryByTestId("content")).toBeNull());
   });
 });
