@@ -23,7 +23,7 @@ import { getDesktopSession, readWithDesktopSession } from "../../session/desktop
 import { BTC_AMOUNT_PATTERN, MAX_SATS, btcTextToSats, isSatsText, satsToBtcText, satsToBtcWithUnit } from "./amounts";
 import { amountLine, rateFor } from "./amount-line";
 import { currencyMinorDigits, fiatMinorToSats, fiatMinorToText, formatFiat, satsToFiatMinor } from "../../lib/fiat-value";
-import type { AuthorizationHandoff } from "./authorization-context";
+import type { AuthorizationContext, AuthorizationHandoff, TransactionIntent } from "./authorization-context";
 import { AuthorizationStep } from "./authorization-step";
 import { sameBindingButExpiry } from "./authorization/same-binding";
 import { runAuthorization } from "./authorize-flow";
@@ -507,6 +507,12 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
   };
 
   // ---- an original route reviewed from a pending screen, shown and signed in resume mode ----
+  /** A route staged for the dialog: its context, and a copy of its binding answer. */
+  const stageRoute = (context: Extract<AuthorizationContext, { kind: "balanceRoute" }>) => {
+    staging.context = stagedRouteContext(context);
+    staging.bindingAnswer = { ...context.answer, binding: { ...context.answer.binding } };
+    return { context: staging.context, bindingAnswer: staging.bindingAnswer };
+  };
   const originalRoute = useOriginalRouteResume({
     guard,
     onReviewed: ({ staged, form: shownForm, preview }) => {
@@ -516,8 +522,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
       form.setValue("amount", shownForm.amount);
       bump();
       const context = resumeContext(staged);
-      if (context.kind === "balanceRoute") staging.context = stagedRouteContext(context);
-      staging.bindingAnswer = { ...staged.answer, binding: { ...staged.answer.binding } };
+      if (context.kind === "balanceRoute") stageRoute(context);
       setHandoff(undefined);
       setOutcome({ kind: "route", preview, recipient: shownForm.recipient });
     },
@@ -548,27 +553,34 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     await staging.discardStagedAuthorization();
     const context = await originalRoute.resume();
     if (context.kind !== "balanceRoute") throw new Error(REVIEW_AGAIN);
-    staging.context = stagedRouteContext(context);
-    staging.bindingAnswer = { ...context.answer, binding: { ...context.answer.binding } };
-    return { context: staging.context, bindingAnswer: staging.bindingAnswer, preview, paymentIds: reviewed.ids };
+    return { ...stageRoute(context), preview, paymentIds: reviewed.ids };
   };
+
+  /**
+   * What the dialog signs for the previewed payment: the resumed original's route checked once
+   * more, or the preview's own authorization staged (a private transfer's earlier intent kept).
+   */
+  const stageForDialog = (preview: PreviewOutcome["preview"], intent?: TransactionIntent): Promise<AuthorizationHandoff> =>
+    resuming
+      ? resumedHandoff(preview)
+      : runAuthorization({
+          locale,
+          inDesktop,
+          preview,
+          form: { transferType: values.transferType, recipient: form.getValues("recipient"), amount: form.getValues("amount") },
+          status,
+          staging,
+          paymentIds: reviewed.ids,
+          guard,
+          now: () => Date.now(),
+          ...(intent !== undefined ? { intent } : {}),
+        });
 
   const onAuthorize = async () => {
     if (recoveryOnly || outcome === undefined) return;
     setAuthorizing(true);
     try {
-      const next = resuming ? await resumedHandoff(outcome.preview) : await runAuthorization({
-        locale,
-        inDesktop,
-        preview: outcome.preview,
-        form: { transferType: values.transferType, recipient: form.getValues("recipient"), amount: form.getValues("amount") },
-        status,
-        staging,
-        paymentIds: reviewed.ids,
-        guard,
-        now: () => Date.now(),
-      });
-      setHandoff(next);
+      setHandoff(await stageForDialog(outcome.preview));
     } catch (error) {
       const route = staging.reviewedRoute;
       const direction = route === undefined ? undefined : route.quote.direction;
@@ -596,20 +608,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
   const restageAuthorization = async (): Promise<void> => {
     const current = handoffRef.current;
     if (current === undefined || outcome === undefined) throw new Error(txText(locale, "txAuthorisationExpired"));
-    const next = resuming
-      ? await resumedHandoff(outcome.preview)
-      : await runAuthorization({
-          locale,
-          inDesktop,
-          preview: outcome.preview,
-          form: { transferType: values.transferType, recipient: form.getValues("recipient"), amount: form.getValues("amount") },
-          status,
-          staging,
-          paymentIds: reviewed.ids,
-          guard,
-          now: () => Date.now(),
-          ...(current.context.kind === "private" ? { intent: current.context.intent } : {}),
-        });
+    const next = await stageForDialog(outcome.preview, current.context.kind === "private" ? current.context.intent : undefined);
     const same = sameBindingButExpiry(current.bindingAnswer.binding, next.bindingAnswer.binding);
     if (handoffRef.current !== current || !same) {
       // the dialog closed meanwhile, or the service answered another payment: nothing is kept
@@ -642,9 +641,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     if (outcome?.kind === "continuation" && outcome.context.kind === "balanceRoute" && previous !== undefined) {
       // the funding confirmed: the dialog opens again for the reserve withdrawal
       originalRoute.adopt(outcome.context);
-      staging.context = stagedRouteContext(outcome.context);
-      staging.bindingAnswer = { ...outcome.context.answer, binding: { ...outcome.context.answer.binding } };
-      setHandoff({ ...previous, context: staging.context, bindingAnswer: staging.bindingAnswer });
+      setHandoff({ ...previous, ...stageRoute(outcome.context) });
     } else {
       originalRoute.clear();
     }
