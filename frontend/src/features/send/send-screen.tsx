@@ -20,7 +20,7 @@ import { isBitcoinNetwork, validateBitcoinDestination } from "../../lib/bitcoin-
 import { isPrivateAddress } from "../../lib/private-address";
 import { toast } from "../../lib/toast-store";
 import { getDesktopSession, readWithDesktopSession } from "../../session/desktop-session";
-import { BTC_AMOUNT_PATTERN, MAX_SATS, btcTextToSats, isSatsText, satsToBtcText, satsToBtcWithUnit } from "./amounts";
+import { BTC_AMOUNT_PATTERN, MAX_SATS, amountProblem, btcTextToSats, isSatsText, satsToBtcText, satsToBtcWithUnit } from "./amounts";
 import { amountLine, rateFor } from "./amount-line";
 import { currencyMinorDigits, fiatMinorToSats, fiatMinorToText, formatFiat, satsToFiatMinor } from "../../lib/fiat-value";
 import type { AuthorizationContext, AuthorizationHandoff, TransactionIntent } from "./authorization-context";
@@ -204,22 +204,33 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     setField("recipient", value);
     inputsChanged();
   };
+  /** What is wrong with an address the schema took, as the preview would say it; undefined when nothing is. */
+  const addressProblem = (value: string): string | undefined => {
+    const type = form.getValues("transferType");
+    const network = configuredNetwork !== undefined && isBitcoinNetwork(configuredNetwork) ? configuredNetwork : undefined;
+    const known = type === "private" || network !== undefined ? recipientValid(type, value, network) : BITCOIN_NETWORKS.some((n) => recipientValid(type, value, n));
+    return known ? undefined : type === "private" ? INVALID_PRIVATE_RECIPIENT : INVALID_BITCOIN_RECIPIENT;
+  };
   // a field that was left says what is wrong with it (the address itself as the preview would)
   const onRecipientBlur = () => {
     const value = form.getValues("recipient");
     if (value.trim() === "") return;
     void form.trigger("recipient").then((valid) => {
       if (!valid || form.getValues("recipient") !== value) return;
-      const type = form.getValues("transferType");
-      const network = configuredNetwork !== undefined && isBitcoinNetwork(configuredNetwork) ? configuredNetwork : undefined;
-      const known = type === "private" || network !== undefined ? recipientValid(type, value, network) : BITCOIN_NETWORKS.some((n) => recipientValid(type, value, n));
-      if (!known) form.setError("recipient", { message: type === "private" ? INVALID_PRIVATE_RECIPIENT : INVALID_BITCOIN_RECIPIENT });
+      const problem = addressProblem(value);
+      if (problem !== undefined) form.setError("recipient", { message: problem });
     });
   };
+  /** Something was typed into the amount since the form was fresh (a refused keystroke too). */
+  const amountTyped = useRef(false);
   const onAmountBlur = () => {
-    if (form.getValues("amount") !== "") void form.trigger("amount");
+    if (amountTyped.current) void form.trigger("amount");
+  };
+  const onAmountRefused = () => {
+    amountTyped.current = true;
   };
   const onAmountChange = (value: string) => {
+    amountTyped.current = true;
     setField("amount", value);
     setMaximumMode(false);
     inputsChanged();
@@ -332,6 +343,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
         setFiatError(undefined);
         setNotice(undefined);
         noticeShownFor.current = undefined;
+        amountTyped.current = false;
         bump();
       }),
     [onFreshPayment, staging, reviewed, form, bump],
@@ -441,6 +453,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     }
     if (error instanceof RecipientFieldError) {
       form.setError("recipient", { message: error.message });
+      showFieldProblems();
       return;
     }
     const kind = fundsNoticeKind(error);
@@ -460,6 +473,17 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
         error instanceof ApiRuntimeError ? fundsCheckErrorText(error) : error instanceof Error ? error.message : txText(locale, "txPreviewRejected"),
     });
   };
+
+  // a press of the primary button while a field is wrong brings the first wrong field into view
+  // and focus, its message beside it (the button may sit below the window's fold)
+  const [problemFocus, setProblemFocus] = useState(0);
+  const showFieldProblems = () => setProblemFocus((count) => count + 1);
+  /** The fields checked as a submission would check them, their messages shown; nothing is previewed. */
+  const checkFields = form.handleSubmit(() => {
+    const problem = addressProblem(form.getValues("recipient"));
+    if (problem !== undefined) form.setError("recipient", { message: problem });
+    showFieldProblems();
+  }, showFieldProblems);
 
   const onSubmit = form.handleSubmit(async () => {
     if (recoveryOnly || gate.current) return;
@@ -489,8 +513,10 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
       setMaximumMode(true);
       setOutcome(result);
     } catch (error) {
-      if (error instanceof RecipientFieldError) form.setError("recipient", { message: error.message });
-      else {
+      if (error instanceof RecipientFieldError) {
+        form.setError("recipient", { message: error.message });
+        showFieldProblems();
+      } else {
         const kind = fundsNoticeKind(error);
         if (kind !== undefined) openNotice(kind, false);
         else
@@ -669,6 +695,15 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
         })} · ${txText(locale, "txFeePolicy", { version: String(feePolicy.policy.version) })}`
       : undefined;
   const onChain = balanceQuery.data?.availableSats;
+  const previewable = submitEnabled(busy, check, fingerprint) && !recoveryOnly;
+  // inputs the funds check cannot take: the button stays usable and says what is wrong with them
+  const fieldsToFix =
+    !busy &&
+    !recoveryOnly &&
+    walletId !== null &&
+    feePolicy !== undefined &&
+    check === undefined &&
+    (amountProblem(values.amount) !== null || !recipientValid(values.transferType, values.recipient, configuredNetwork));
 
   void revisionShown;
   return (
@@ -710,7 +745,8 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
           feeCapLine={feeCapLine}
           check={check}
           fingerprint={fingerprint}
-          submitEnabled={submitEnabled(busy, check, fingerprint) && !recoveryOnly}
+          submitEnabled={previewable || fieldsToFix}
+          problemFocus={problemFocus}
           previewRunning={previewRunning}
           busy={busy}
           contactPicker={
@@ -730,13 +766,14 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
           onRecipientBlur={onRecipientBlur}
           chain={status?.chain}
           onAmountBlur={onAmountBlur}
+          onAmountRefused={onAmountRefused}
           onCurrencyChange={onCurrencyChange}
           onFiatChange={onFiatChange}
           onTierChange={onTierChange}
           onMaximum={() => void onMaximum()}
           onRetry={retry}
           onOpenNotice={() => check?.fundsNoticeKind !== undefined && openNotice(check.fundsNoticeKind, true)}
-          onSubmit={() => void onSubmit()}
+          onSubmit={() => void (previewable ? onSubmit() : checkFields())}
         />
       )}
       {outcome === undefined && clientSigning && <RecentApprovalsPanel walletId={walletId} />}
