@@ -14,6 +14,8 @@ export interface AxeViolation {
   impact: string | null;
   help: string;
   nodes: string[];
+  /** What axe says of each node, in the order of `nodes` (for a contrast failure: the colours and the ratio). */
+  summaries?: string[];
 }
 
 // The library's own text is sent as the body of a WebDriver script: the driver evaluates it in
@@ -35,7 +37,8 @@ const finite = document.getAnimations().filter((a) => {
 Promise.all(finite.map((a) => a.finished.catch(() => undefined)))
   .then(() => window.axe.run(context, { resultTypes: ["violations"], runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"] } }))
   .then((result) => done({ violations: result.violations.map((v) => ({
-      id: v.id, impact: v.impact, help: v.help, nodes: v.nodes.map((n) => n.target.join(" ")) })) }),
+      id: v.id, impact: v.impact, help: v.help, nodes: v.nodes.map((n) => n.target.join(" ")),
+      summaries: v.nodes.map((n) => n.failureSummary || "") })) }),
         (error) => done({ error: String(error) }));
 `;
 

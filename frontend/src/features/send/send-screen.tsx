@@ -194,13 +194,15 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     void staging.discardEverything();
     setOutcome(undefined);
     setHandoff(undefined);
-    form.clearErrors("recipient");
-  }, [bump, staging, form]);
+  }, [bump, staging]);
 
   const setField = (name: "recipient" | "amount" | "transferType" | "feeTierId", value: string) =>
     form.setValue(name, value as never, { shouldValidate: form.formState.isSubmitted && name !== "transferType" });
 
+  // the recipient's message speaks of the address and its type: another amount, tier or funding
+  // source leaves it standing
   const onRecipientChange = (value: string) => {
+    form.clearErrors("recipient");
     setField("recipient", value);
     inputsChanged();
   };
@@ -237,6 +239,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
   };
   const onTypeChange = (type: TransferType) => {
     if (type === values.transferType) return;
+    form.clearErrors("recipient");
     setField("transferType", type);
     setMaximumMode(false);
     inputsChanged();
