@@ -29,12 +29,17 @@ const context = selector ? document.querySelector(selector) : document;
 if (!context) { done({ error: "nothing matches " + selector }); return; }
 // A popover or dialog still fading in has a lowered opacity, which axe reads as lowered contrast:
 // finite animations (enter and leave transitions) are let finish first; endless ones (spinners) are
-// not waited for.
-const finite = document.getAnimations().filter((a) => {
-  const timing = a.effect && a.effect.getComputedTiming();
-  return a.playState === "running" && timing && Number.isFinite(timing.endTime);
-});
-Promise.all(finite.map((a) => a.finished.catch(() => undefined)))
+// not waited for. Two frames pass first, so that an animation whose state was set just before this
+// script (a dialog that opened in the same task) has started and is among them.
+const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve(undefined)));
+const settled = () => {
+  const finite = document.getAnimations().filter((a) => {
+    const timing = a.effect && a.effect.getComputedTiming();
+    return a.playState === "running" && timing && Number.isFinite(timing.endTime);
+  });
+  return Promise.all(finite.map((a) => a.finished.catch(() => undefined)));
+};
+frame().then(frame).then(settled)
   .then(() => window.axe.run(context, { resultTypes: ["violations"], runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"] } }))
   .then((result) => done({ violations: result.violations.map((v) => ({
       id: v.id, impact: v.impact, help: v.help, nodes: v.nodes.map((n) => n.target.join(" ")),

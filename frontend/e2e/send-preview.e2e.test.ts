@@ -179,14 +179,23 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
         recipientError: text('recipient-error'), amountError: text('amount-error'), focused: focused?.dataset.testid ?? null,
         focusedInView: box !== undefined && box.top >= 0 && box.bottom <= window.innerHeight };`);
 
-  /** Brings the primary button into view as a user scrolls to it; true when nothing covers it there. */
-  const buttonReachable = () =>
+  /** Scrolls the primary button into view as a user would; true when it is then wholly in view and nothing covers it. */
+  const buttonInReach = () =>
     script<boolean>(`
       const button = document.querySelector('[data-testid=submit-preview]');
       button.scrollIntoView({ block: "end" });
       const box = button.getBoundingClientRect();
       const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
       return box.bottom <= window.innerHeight && box.top >= 0 && hit !== null && button.contains(hit);`);
+  /** Scrolls the screen on until the recipient has just left the top of the window, as a user reading on does. */
+  const scrollPastRecipient = () =>
+    script(`
+      const recipient = document.querySelector('[data-testid=recipient]');
+      let box = recipient.parentElement;
+      while (box !== null && !(box.scrollHeight > box.clientHeight && /(auto|scroll)/.test(getComputedStyle(box).overflowY))) box = box.parentElement;
+      (box ?? document.scrollingElement).scrollBy(0, recipient.getBoundingClientRect().bottom + 1);`);
+  const recipientInView = () =>
+    script<boolean>("const box = document.querySelector('[data-testid=recipient]').getBoundingClientRect(); return box.top >= 0 && box.bottom <= window.innerHeight;");
 
   it.each([
     ["en-US", "dark"],
@@ -223,11 +232,12 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
       await waitUntil(async () => (await formState()).amountError !== null, "the amount's message");
       expect((await formState()).amount).toBe("");
 
-      // at the foot of the form, the button is in reach and nothing covers it; a press brings the
-      // first wrong field into view with its message, and nothing is previewed
-      await waitUntil(() => buttonReachable(), "the primary button in reach");
-      const before = await formState();
-      expect(before.focusedInView).toBe(false);
+      // at the foot of the form, the button is in reach and nothing covers it; pressed where the
+      // recipient is out of sight, it brings the first wrong field into view with its message, and
+      // nothing is previewed
+      await waitUntil(() => buttonInReach(), "the primary button in reach at the window's foot");
+      await scrollPastRecipient();
+      expect(await recipientInView()).toBe(false);
       await clickEnabled("submit-preview");
       const after = await waitUntil(async () => {
         const state = await formState();

@@ -101,6 +101,8 @@ describe("the send page in the desktop window", () => {
     [PRIVATE.slice(0, -1) + "5", "0.001", "recipient", "Internal Velmorant address is not valid. Check the address and try again."],
     // letters never enter the amount field: it stays empty and says so
     [PRIVATE, "abc", "amount", "Enter an amount greater than zero."],
+    // both wrong: both say so, the first in the form has focus
+    ["not-an-address", "abc", "recipient", "Internal Velmorant address is not valid. Check the address and try again."],
   ])("a press of Preview transfer with %s and amount %s says what is wrong at the first wrong field and previews nothing", async (recipient, amount, first, message) => {
     service.on("POST /api/balance-routing/preview", { body: QUOTE });
     renderPage();
@@ -113,6 +115,7 @@ describe("the send page in the desktop window", () => {
     await waitFor(() => expect(screen.getByTestId(`${first}-error`).textContent).toBe(message));
     await waitFor(() => expect(document.activeElement).toBe(screen.getByTestId(first)));
     expect(screen.getByTestId(first).getAttribute("aria-invalid")).toBe("true");
+    if (amount === "abc") expect(screen.getByTestId("amount-error").textContent).toBe("Enter an amount greater than zero.");
     expect(screen.queryByTestId("send-preview")).toBeNull();
     expect(service.callsTo("POST /api/transfers/preview")).toEqual([]);
   });

@@ -482,11 +482,16 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
   const [problemFocus, setProblemFocus] = useState(0);
   const showFieldProblems = () => setProblemFocus((count) => count + 1);
   /** The fields checked as a submission would check them, their messages shown; nothing is previewed. */
-  const checkFields = form.handleSubmit(() => {
-    const problem = addressProblem(form.getValues("recipient"));
+  const checkFields = form.handleSubmit(
+    () => showAddressProblem(),
+    (errors) => showAddressProblem(errors.recipient === undefined),
+  );
+  /** The address's own problem (when the schema took the recipient) beside the schema's messages, the first in view. */
+  const showAddressProblem = (schemaTookRecipient = true) => {
+    const problem = schemaTookRecipient ? addressProblem(form.getValues("recipient")) : undefined;
     if (problem !== undefined) form.setError("recipient", { message: problem });
     showFieldProblems();
-  }, showFieldProblems);
+  };
 
   const onSubmit = form.handleSubmit(async () => {
     if (recoveryOnly || gate.current) return;
