@@ -248,6 +248,10 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
       if (language === "en-US") {
         expect(after.recipientError).toBe("Internal Velmorant address is not valid. Check the address and try again.");
         expect(after.amountError).toBe("Enter an amount greater than zero.");
+      } else {
+        // the address's message in the page's language too, not the English of the address check
+        expect(after.recipientError).toBe("عنوان Velmorant الداخلي غير صالح. تحقّق من العنوان وحاول مرة أخرى.");
+        expect(after.amountError).toBe("أدخل مبلغًا أكبر من صفر.");
       }
       expect(await visible(session.driver, byScreen("send-preview"))).toBeUndefined();
       expect(await axeViolations(session.driver, '[data-screen="send"]')).toEqual([]);

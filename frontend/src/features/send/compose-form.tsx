@@ -15,7 +15,8 @@ import type { ExternalFundingSource, TransferType } from "./compose-fingerprint"
 import { tierDisplayName, tierIdOf, tierWindowText, type OfferedTier } from "./fee-tiers";
 import { ENTRY_FIAT_CURRENCIES } from "./fiat-conversion";
 import type { FundsCheck } from "./use-funds-check";
-import { sendText } from "./send-texts";
+import { sendText, type SendTextKey } from "./send-texts";
+import { INVALID_BITCOIN_RECIPIENT, INVALID_PRIVATE_RECIPIENT } from "./preview-flow";
 import { satsFigure } from "./amounts";
 import { nameChain } from "./external-network";
 
@@ -66,9 +67,17 @@ export interface ComposeFormProps {
   onSubmit: () => void;
 }
 
-/** A validation message: a key of the transaction table, or the message itself. */
+/** The address checks' messages (English, as the preview flow raises them) in the screen's own table. */
+const ADDRESS_MESSAGES: Readonly<Record<string, SendTextKey>> = {
+  [INVALID_PRIVATE_RECIPIENT]: "invalidPrivateRecipient",
+  [INVALID_BITCOIN_RECIPIENT]: "invalidBitcoinRecipient",
+};
+
+/** A validation message: a key of the transaction table, an address check's message, or the message itself. */
 function messageText(locale: Locale, message: string): string {
-  return isTxTextKey(message) ? txText(locale, message) : message;
+  if (isTxTextKey(message)) return txText(locale, message);
+  const key = ADDRESS_MESSAGES[message];
+  return key === undefined ? message : sendText(locale, key);
 }
 
 function TypeCard(props: { selected: boolean; disabled: boolean; onSelect: () => void; icon: ReactNode; title: string; description: string; testId: string }) {
