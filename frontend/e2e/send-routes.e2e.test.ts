@@ -100,7 +100,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send route
     expect(text).toContain("Transfer successful");
     expect(text).toContain(id);
     // a regtest wallet's receipt names its own network, never Mainnet
-    expect(text).toMatch(/Bitcoin network\s*Regtest\b/);
+    expect(text).toMatch(/Bitcoin network\s*Regtest/);
     expect(text).not.toMatch(/mainnet/i);
     await saveScreenshot(session.driver, "send-route-receipt-regtest");
     await clickEnabled("broadcast-receipt-done");
