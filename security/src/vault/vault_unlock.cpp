@@ -2,6 +2,7 @@
 #include <span>
 
 #include "device/device_key.hpp"
+#include "vault/hex_text.hpp"
 #include "vault/secret_text.hpp"
 #include "vault/vault_cipher.hpp"
 #include "vault/vault_store.hpp"
@@ -11,9 +12,7 @@ namespace velmorant {
 namespace {
 
 bool well_formed_wallet_id(std::string_view id) {
-  return id.size() == 32 && std::ranges::all_of(id, [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-         });
+  return vault::is_hex_text(id, 32);
 }
 
 }  // namespace
