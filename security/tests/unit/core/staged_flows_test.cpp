@@ -191,6 +191,54 @@ TEST_F(StagedFlowsTest, StagedCreationWordSlipsCountNothing) {
   EXPECT_TRUE(core->verify_recovery_words(staged.wallet.wallet_id, positions(staged), words_for(staged)));
 }
 
+// A BIP39 passphrase longer than 1024 bytes of UTF-8 is refused before any key work, on
+// both paths that take one; 1024 bytes still pass. U+FDFA (three bytes) is the character that
+// grows most under normalisation.
+TEST_F(StagedFlowsTest, OversizedPassphrasesAreRefusedBeforeKeyWork) {
+  const std::string ligature = "\xEF\xB7\xBA";
+  std::string at_limit;
+  for (int i = 0; i < 341; ++i) at_limit += ligature;
+  at_limit += "a";
+  ASSERT_EQ(at_limit.size(), 1024u);
+  struct Case {
+    std::string name;
+    std::string passphrase;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"1024 bytes", at_limit, true},
+      {"1025 bytes", at_limit + "b", false},
+      {"a megabyte", std::string(1 << 20, 'x'), false},
+      {"a megabyte of U+FDFA", [&] {
+         std::string big;
+         for (int i = 0; i < (1 << 20) / 3; ++i) big += ligature;
+         return big;
+       }(), false},
+  };
+  const std::string legacy = store_legacy_wallet();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto restore = core->prepare_wallet_restore(Secret::copy_of(kZooPhrase), Secret::copy_of(c.passphrase),
+                                                Secret::copy_of(kPassword), "Restored");
+    if (c.accepted) {
+      EXPECT_TRUE(restore) << restore.error().message();
+    } else {
+      ASSERT_FALSE(restore);
+      EXPECT_EQ(restore.error().message(), "invalid signing request");
+      EXPECT_FALSE(core->has_pending_restore());
+    }
+
+    ASSERT_TRUE(core->unlock_wallet(legacy, Secret::copy_of(kPassword)));
+    auto migrate = core->migrate_bip39_passphrase(Secret::copy_of(c.passphrase), Secret::copy_of(kPassword));
+    ASSERT_FALSE(migrate);  // not the wallet's passphrase in any case
+    if (c.accepted)
+      EXPECT_TRUE(migrate.error().is(K::VaultAuthenticationFailed)) << migrate.error().message();
+    else
+      EXPECT_EQ(migrate.error().message(), "invalid signing request");
+    EXPECT_EQ(core->lock_policy().failed_unlocks, 0);
+  }
+}
+
 TEST_F(StagedFlowsTest, RestoreRequestIsSignedAndAGrantCommitsIt) {
   const std::string other = unlocked_wallet(kZooPhrase);
   auto prep = core->prepare_wallet_restore(Secret::copy_of(kAbandonPhrase), Secret(), Secret::copy_of(kPassword),
