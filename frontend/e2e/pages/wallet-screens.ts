@@ -4,7 +4,7 @@
 // input the way a drop would (the system dialog is not part of the page).
 
 import { By, until, type WebDriver, type WebElement } from "selenium-webdriver";
-import { byButton, byHeading, byTestId, click, fill, visible, waitFor } from "./ui";
+import { byButton, byHeading, byTestId, click, fill, onFreshElement, visible, waitFor } from "./ui";
 
 const cardOf = (name: string) =>
   By.xpath(`//li[@data-testid="wallet-card"][.//h3[normalize-space(.)="${name}"]]`);
@@ -38,12 +38,13 @@ export const walletScreens = (driver: WebDriver) => ({
   },
 
   async badges(name: string): Promise<string> {
-    return (await this.card(name)).findElement(By.css('[data-testid="wallet-badges"]')).getText();
+    return onFreshElement(async () => (await this.card(name)).findElement(By.css('[data-testid="wallet-badges"]')).getText());
   },
 
   async expand(name: string): Promise<void> {
-    const card = await this.card(name);
-    await card.findElement(By.xpath(`.//button[normalize-space(.)="Open Wallet"]`)).click();
+    await onFreshElement(async () =>
+      (await this.card(name)).findElement(By.xpath(`.//button[normalize-space(.)="Open Wallet"]`)).click(),
+    );
   },
 
   async manage(): Promise<void> {

@@ -10,8 +10,8 @@ const native = vi.hoisted(() => ({
   status: vi.fn(async () => ({ state: "UNLOCKED" })),
   onSecurityChange: vi.fn(async () => () => {}),
 }));
-vi.mock("../../native-wallet", () => ({ nativeWallet: native }));
-vi.mock("../../desktop", () => ({ isNativeDesktop: () => true, isDesktopShell: () => true }));
+vi.mock("../../native-bridge/native-wallet", () => ({ nativeWallet: native }));
+vi.mock("../../native-bridge/desktop", () => ({ isNativeDesktop: () => true, isDesktopShell: () => true }));
 vi.mock("../../session/desktop-session", async (importOriginal) => ({
   ...(await importOriginal<object>()),
   getDesktopSession: async () => ({ accessToken: "token-1", walletId: "w-1", mfaComplete: true, local: {} }),

@@ -14,7 +14,7 @@ import { useGetBitcoinFiatRates } from "../../api/bitcoin-fiat-rates";
 import { getGetBitcoinOperationalStatusQueryKey, type BitcoinOperationalStatus } from "../../api/bitcoin-status";
 import { useWalletPreferences } from "../../api/effective-preferences";
 import { walletSummaryQueryOptions } from "../../api/wallet-summary";
-import { isNativeDesktop } from "../../desktop";
+import { isNativeDesktop } from "../../native-bridge/desktop";
 import { txText, useLocale } from "../../i18n";
 import { isBitcoinNetwork, validateBitcoinDestination } from "../../lib/bitcoin-address";
 import { isPrivateAddress } from "../../lib/private-address";
