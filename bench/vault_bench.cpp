@@ -33,8 +33,6 @@ Wallet random_wallet() {
   Wallet wallet = testing::random_wallet(
       Secret::copy_of(std::string_view("legal winner thank year wave sausage worth useful legal winner thank yellow")),
       Secret(), "Velmorant Wallet");
-  wallet.public_info.velmorant_address = "velmo1p" + wallet.public_info.wallet_id;
-  wallet.public_info.bitcoin_test_account = "tpubDC" + std::string(105, 'x');
   return wallet;
 }
 

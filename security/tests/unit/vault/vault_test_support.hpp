@@ -28,9 +28,6 @@ inline Wallet make_wallet(std::string_view mnemonic = "legal winner thank year w
                           std::string_view passphrase = "") {
   Wallet wallet =
       testing::random_wallet(Secret::copy_of(mnemonic), Secret::copy_of(passphrase), "Velmorant Wallet");
-  PublicWalletInfo& info = wallet.public_info;
-  info.velmorant_address = "velmo1p" + info.wallet_id;
-  info.bitcoin_test_account = "tpub" + info.wallet_id;
   return wallet;
 }
 
