@@ -16,13 +16,10 @@ class FileSystem {
 
   // Creates the directory and every missing ancestor (each one it creates mode 0700).
   virtual std::error_code create_directories(const std::filesystem::path& dir) const;
-  // Creates a new file (mode 0600) and writes all bytes. A name that already exists, a
-  // symbolic link included, is an error: nothing is followed, truncated or overwritten.
+  // Creates (mode 0600) or truncates the file and writes all bytes.
   virtual std::error_code write_file(const std::filesystem::path& file, ByteView bytes) const;
-  // Flushes the file's data and metadata to stable storage (a symbolic link is not followed).
+  // Flushes the file's data and metadata to stable storage.
   virtual std::error_code flush_file(const std::filesystem::path& file) const;
-  // Removes the name (a symbolic link itself, never its target).
-  virtual std::error_code remove_file(const std::filesystem::path& file) const;
   // Renames from over to, replacing to.
   virtual std::error_code rename(const std::filesystem::path& from,
                                  const std::filesystem::path& to) const;

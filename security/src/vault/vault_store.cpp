@@ -8,12 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "common/codec.hpp"
-#include "common/random.hpp"
 #include "common/unicode.hpp"
 #include "error/broken_invariant.hpp"
 #include "secure_storage/os_key_protection.hpp"
-#include "vault/store_files.hpp"
 #include "vault/vault_cipher.hpp"
 
 namespace velmorant {
@@ -74,10 +71,10 @@ Result<VaultStore> VaultStore::open(std::filesystem::path path,
   return VaultStore(std::move(path), std::move(provider), std::move(file_system));
 }
 
-Result<std::filesystem::path> VaultStore::temporary_path() const {
-  auto name = os_random::bytes(16);
-  if (!name) return fail(SecurityError::crypto_failed());
-  return path_.parent_path() / (path_.stem().string() + "." + codec::hex_encode(*name) + ".tmp");
+std::filesystem::path VaultStore::temporary_path() const {
+  std::filesystem::path tmp = path_;
+  tmp.replace_extension("json.tmp");
+  return tmp;
 }
 
 Result<VaultFile> VaultStore::load() const {
@@ -98,21 +95,11 @@ Result<void> VaultStore::atomic_write(const VaultFile& file) const {
   auto text = vault::write_vault_file(file);
   if (!text) return fail(SecurityError::serialization(text.error()));
 
-  // Until the rename the old file is untouched; after it the new one is whole on disk. The
-  // temporary file gets a fresh random name and is created exclusively, so nothing planted
-  // beside the vault (a link to elsewhere) receives the write; a failed write removes it.
-  const auto tmp = temporary_path();
-  if (!tmp) return fail(tmp.error());
-  std::error_code failed = file_system_->write_file(*tmp, as_bytes(*text));
-  const bool ours = failed != std::errc::file_exists;  // a name already taken is not ours to remove
-  if (!failed) failed = file_system_->flush_file(*tmp);
-  if (!failed) failed = file_system_->rename(*tmp, path_);
-  if (failed) {
-    if (ours) (void)file_system_->remove_file(*tmp);
-    return fail(SecurityError::storage(failed));
-  }
-  // What interrupted writes left beside the vault (one process writes it, under the core's lock).
-  store_files::remove_leftover_temporaries(path_);
+  // Until the rename the old file is untouched; after it the new one is whole on disk.
+  const std::filesystem::path tmp = temporary_path();
+  if (auto r = storage_step(file_system_->write_file(tmp, as_bytes(*text))); !r) return r;
+  if (auto r = storage_step(file_system_->flush_file(tmp)); !r) return r;
+  if (auto r = storage_step(file_system_->rename(tmp, path_)); !r) return r;
   // The new vault is in place; a failed directory flush still reports that the rename may
   // not yet be durable.
   return storage_step(file_system_->flush_directory(dir));

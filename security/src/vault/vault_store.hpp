@@ -38,9 +38,8 @@ class VaultStore {
   const std::shared_ptr<const SecureStorageProvider>& shared_provider() const noexcept {
     return provider_;
   }
-  // A fresh temporary file name for one write: "<vault stem>.<32 hex digits of 16 random
-  // bytes>.tmp" beside the vault. CryptoFailed when the random source fails.
-  Result<std::filesystem::path> temporary_path() const;
+  // The temporary file of every write: the vault's name with the further extension ".tmp".
+  std::filesystem::path temporary_path() const;
 
   // The accepted file; the default content when there is no file. Storage, Serialization
   // or UnsupportedVaultFormat.
