@@ -55,10 +55,16 @@ std::uint32_t lockout_seconds(std::uint8_t failures) noexcept {
 }
 
 void LockPolicy::record_unlock_failure(Instant now, std::string_view wallet_id) {
-  if (failed_unlocks == 0)
-    failures_against = wallet_id.empty() ? std::nullopt : std::optional<std::string>(wallet_id);
-  else if (failures_against && *failures_against != wallet_id)
+  if (failed_unlocks == 0) {
     failures_against.reset();
+    failures_span_wallets = false;
+  }
+  if (!wallet_id.empty()) {
+    if (!failures_against)
+      failures_against.emplace(wallet_id);
+    else if (*failures_against != wallet_id)
+      failures_span_wallets = true;
+  }
   if (failed_unlocks != 255) ++failed_unlocks;
   const auto lockout = std::chrono::duration_cast<Instant::duration>(
       std::chrono::seconds(lockout_seconds(failed_unlocks)));
@@ -77,9 +83,11 @@ void LockPolicy::mark_committed(Instant now) {
 
 void LockPolicy::mark_unlocked(Instant now, std::string_view wallet_id) {
   mark_committed(now);
-  if (failed_unlocks == 0 || (failures_against && *failures_against == wallet_id)) {
+  const bool only_this_wallet = !failures_span_wallets && (!failures_against || *failures_against == wallet_id);
+  if (failed_unlocks == 0 || only_this_wallet) {
     failed_unlocks = 0;
     failures_against.reset();
+    failures_span_wallets = false;
   }
 }
 

@@ -23,10 +23,11 @@ struct LockPolicy {
   LockState state = LockState::Locked;
   AutoLockPolicy auto_lock = kDefaultAutoLockPolicy;
   std::uint8_t failed_unlocks = 0;  // consecutive wrong passwords, saturating at 255
-  // Which wallet the failures since the last reset were against: its id while they were all
-  // against one stored wallet, none once they were against several or against no stored
-  // wallet (a backup or recovery key). Meaningless while failed_unlocks is 0.
+  // Which stored wallet the failures since the last reset were against: the first one's id, and
+  // whether others were guessed at too. A wrong backup password or recovery key is against no
+  // stored wallet and names none. Meaningless while failed_unlocks is 0.
   std::optional<std::string> failures_against;
+  bool failures_span_wallets = false;
   // Test builds of the desktop program only: replaces the idle limit of a timed policy (never
   // the "never" policy), so the idle lock can be exercised in seconds. None otherwise.
   std::optional<std::uint64_t> idle_limit_override;

@@ -41,7 +41,7 @@ std::error_code FileSystem::create_directories(const std::filesystem::path& dir)
 std::error_code FileSystem::write_file(const std::filesystem::path& file, ByteView bytes) const {
   int fd = -1;
   do {
-    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, store_files::kPrivateFileMode);
+    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, store_files::kPrivateFileMode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return last_error();
   // A file left by an earlier run keeps its mode through O_TRUNC: make it private as well.

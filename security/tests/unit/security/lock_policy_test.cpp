@@ -174,8 +174,10 @@ TEST(LockPolicy, UnlockResetsCounterButKeepsLockoutEnd) {
   EXPECT_EQ(p.unlock_not_before, lockout_end);
 }
 
-// A success resets the failure count only when it is the right password of the one wallet
-// every failure since the last reset was against; a commit never resets it. Whatever happens
+// A success resets the failure count only when it is the right password of the one stored
+// wallet every failure since the last reset was against (a wrong backup password or recovery key
+// is against none: it proves nothing about a stored wallet, and is refused by its own file's
+// key); a commit never resets it. Whatever happens
 // to the count, the success unlocks and leaves the lockout end alone.
 TEST(LockPolicy, OnlyTheRightPasswordOfTheGuessedWalletResetsTheCount) {
   struct Case {
@@ -189,8 +191,11 @@ TEST(LockPolicy, OnlyTheRightPasswordOfTheGuessedWalletResetsTheCount) {
       {"other wallet", {kWalletA, kWalletA, kWalletA}, kWalletB, 3},
       {"failures against two wallets", {kWalletA, kWalletB}, kWalletA, 2},
       {"failures against two wallets, second", {kWalletA, kWalletB}, kWalletB, 2},
-      {"a backup password", {""}, kWalletA, 1},
-      {"a wallet then a backup password", {kWalletA, ""}, kWalletA, 2},
+      {"a backup password", {""}, kWalletA, 0},
+      {"a wallet then a backup password", {kWalletA, ""}, kWalletA, 0},
+      {"a backup password then a wallet", {"", kWalletA}, kWalletA, 0},
+      {"a wallet and a backup password, other wallet", {kWalletA, ""}, kWalletB, 2},
+      {"two wallets and a backup password", {kWalletA, "", kWalletB}, kWalletA, 3},
       {"commit", {kWalletA, kWalletA}, std::nullopt, 2},
       {"no failures, commit", {}, std::nullopt, 0},
       {"no failures, unlock", {}, kWalletB, 0},

@@ -268,6 +268,19 @@ TEST_F(VaultStoreTest, RealFileSystemFailuresAreStorageErrors) {
   ASSERT_FALSE(saved);
   EXPECT_TRUE(saved.error().is(Kind::Storage)) << saved.error().message();
   EXPECT_EQ(file_text(), before);
+  std::filesystem::remove_all(store.temporary_path());
+  // A link planted at the temporary file's name is not followed: the write fails and the file it
+  // points at keeps its text.
+  vault_test::ScratchDir elsewhere;
+  const auto target = elsewhere.path() / "target";
+  vault_test::write_text(target, "not the vault");
+  std::filesystem::create_symlink(target, store.temporary_path());
+  auto redirected = store.save_watch_only(watch_only_record("tb1qh"));
+  ASSERT_FALSE(redirected);
+  EXPECT_TRUE(redirected.error().is(Kind::Storage)) << redirected.error().message();
+  EXPECT_EQ(vault_test::read_text(target), "not the vault");
+  EXPECT_EQ(file_text(), before);
+  std::filesystem::remove(store.temporary_path());
   // A file in the way of the directory.
   vault_test::ScratchDir other;
   vault_test::write_text(other.path() / "blocker", "x");
