@@ -2,12 +2,11 @@
 // (not on a fixed clock: a long history may take longer to walk than the interval itself), and
 // never while a walk runs. Like the cache's own interval it waits while the window is hidden;
 // coming back, the focus refetch applies the same rule.
-//
-// The first walk of a session starts as the view renders: the walk is most of the wait, and the
-// cache would otherwise start it only once the view (and the layout around it) has been drawn.
+// The first walk of a session starts as the view renders (see first-fetch.ts).
 
 import { focusManager, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect } from "react";
+import { startFirstFetch } from "../../api/first-fetch";
 import { ANALYTICS_REFETCH_MS, analyticsQueryOptions } from "./activity-queries";
 import type { ActivityPageReader } from "./fetch-all-activity";
 
@@ -15,7 +14,7 @@ export function useAnalyticsQuery(identity: string | null, read?: ActivityPageRe
   const client = useQueryClient();
   const options = analyticsQueryOptions(identity, read);
   // Only when the cache holds nothing for this session yet: every later walk keeps the rules below.
-  if (identity !== null && client.getQueryState(options.queryKey) === undefined) void client.prefetchQuery(options);
+  startFirstFetch(client, options);
   const query = useQuery(options);
   const { fetchStatus, dataUpdatedAt, errorUpdatedAt, refetch } = query;
   const enabled = identity !== null;
