@@ -217,7 +217,10 @@ export function AnalyticsView({ identity }: { identity: string }) {
           <p className="text-sm text-muted-foreground">{analyticsText(locale, "description")}</p>
         </div>
         <Button tone="outline" size="sm" disabled={query.isFetching} onClick={() => void query.refetch({ cancelRefetch: false })}>
-          <RefreshCwIcon aria-hidden="true" className={cn(query.isFetching && "animate-spin")} />
+          {/* The icon turns in eight steps a second rather than smoothly: a smooth turn has the page
+              redraw it every frame for as long as a walk of the whole history runs, and on a
+              software-painted window that slowed the walk itself by about a third. */}
+          <RefreshCwIcon aria-hidden="true" className={cn(query.isFetching && "animate-spin [animation-timing-function:steps(8,end)]")} />
           {analyticsText(locale, "refresh")}
         </Button>
       </header>
