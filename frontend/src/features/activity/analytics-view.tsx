@@ -9,13 +9,14 @@ import { cn } from "../../ui/cn";
 import { analyticsText, type AnalyticsKey } from "./activity-texts";
 import { bucketActivity, sentVolume, type AnalyticsBucket, type AnalyticsPeriod, type BucketedActivity } from "./analytics-buckets";
 import { AnalyticsChart, CATEGORY_COLOURS } from "./analytics-chart";
-import { btcText, bucketLabel, windowLabel } from "./analytics-labels";
+import { btcText, bucketLabel, numberFormat, windowLabel } from "./analytics-labels";
 import { hasEarlierWindow, windowKeys } from "./analytics-window";
 import { selectedIndex, windowBuckets } from "./chart-layout";
 import { useAnalyticsQuery } from "./use-analytics-query";
 
 const PERIODS: readonly AnalyticsPeriod[] = ["day", "month", "year"];
 const SENT_CATEGORIES = ["internal", "external", "other"] as const;
+const PERCENT: Intl.NumberFormatOptions = { style: "percent", maximumFractionDigits: 1 };
 
 interface WindowTotals extends AnalyticsBucket {
   sent: number;
@@ -79,7 +80,7 @@ export function AnalyticsView({ identity }: { identity: string }) {
     setChosen(null);
   };
   const earlierDisabled = earliestKey === null || !hasEarlierWindow(keys, earliestKey) || query.isError;
-  const fmtCount = new Intl.NumberFormat(locale);
+  const fmtCount = numberFormat(locale);
 
   let content;
   if (failed) {
@@ -191,7 +192,7 @@ export function AnalyticsView({ identity }: { identity: string }) {
                       <span aria-hidden="true" className="size-2.5 rounded-sm" style={{ background: CATEGORY_COLOURS[key] }} />
                       <span>{analyticsText(locale, key)}</span>
                       <span className="text-muted-foreground">
-                        {new Intl.NumberFormat(locale, { style: "percent", maximumFractionDigits: 1 }).format(totals[key] / totals.sent)}
+                        {numberFormat(locale, PERCENT).format(totals[key] / totals.sent)}
                       </span>
                       <span dir="ltr" className="technical-value font-mono">
                         {btcText(totals[key])}
