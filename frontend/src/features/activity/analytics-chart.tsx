@@ -4,7 +4,8 @@
 import type { KeyboardEvent } from "react";
 import { useLocale } from "../../i18n";
 import type { AnalyticsBucket, AnalyticsPeriod } from "./analytics-buckets";
-import { btcText, bucketLabel, numberFormat, slotLabel } from "./analytics-labels";
+import { btcText, bucketLabel, slotLabel } from "./analytics-labels";
+import { numberFormat } from "./kept-formats";
 import { analyticsText } from "./activity-texts";
 import { CHART_HEIGHT, CHART_WIDTH, GRID_LABEL_X, PLOT_LEFT, PLOT_RIGHT, SLOT_LABEL_Y, chartLayout } from "./chart-layout";
 

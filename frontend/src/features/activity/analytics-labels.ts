@@ -2,6 +2,7 @@
 
 import type { AnalyticsPeriod } from "./analytics-buckets";
 import { btcWithUnit } from "../../lib/btc-amount";
+import { dateFormat } from "./kept-formats";
 
 /** The instant a bucket key starts at (UTC). */
 function keyInstant(key: string): Date {
@@ -10,27 +11,8 @@ function keyInstant(key: string): Date {
   return new Date(`${key}:00:00Z`);
 }
 
-// A chart draws some sixty labels, and building a date format is far dearer than using one: each
-// format is built once per locale and options and kept.
-const dateFormats = new Map<string, Intl.DateTimeFormat>();
-const numberFormats = new Map<string, Intl.NumberFormat>();
-
-function kept<F>(formats: Map<string, F>, locale: string, options: object, build: () => F): F {
-  const key = `${locale}\u0000${JSON.stringify(options)}`;
-  let found = formats.get(key);
-  if (found === undefined) {
-    found = build();
-    formats.set(key, found);
-  }
-  return found;
-}
-
 const format = (locale: string, options: Intl.DateTimeFormatOptions, key: string) =>
-  kept(dateFormats, locale, options, () => new Intl.DateTimeFormat(locale, { ...options, timeZone: "UTC" })).format(keyInstant(key));
-
-/** The locale's number format with these options (built once, then kept). */
-export const numberFormat = (locale: string, options: Intl.NumberFormatOptions = {}): Intl.NumberFormat =>
-  kept(numberFormats, locale, options, () => new Intl.NumberFormat(locale, options));
+  dateFormat(locale, { ...options, timeZone: "UTC" }).format(keyInstant(key));
 
 const DAY_MONTH_YEAR: Intl.DateTimeFormatOptions = { day: "numeric", month: "short", year: "numeric" };
 

@@ -1,8 +1,10 @@
-// The analytics labels keep their date and number formats between calls: each locale and option
-// set keeps its own, so labels asked for in turn never take another's form.
+// Date and number formats kept between calls (the analytics labels and the log's row dates use
+// them): each locale and option set keeps its own, so labels asked for in turn never take
+// another's form.
 
 import { describe, expect, it } from "vitest";
-import { bucketLabel, numberFormat, slotLabel, windowLabel } from "./analytics-labels";
+import { bucketLabel, slotLabel, windowLabel } from "./analytics-labels";
+import { dateFormat, numberFormat } from "./kept-formats";
 
 const utc = (locale: string, options: Intl.DateTimeFormatOptions, instant: string) =>
   new Intl.DateTimeFormat(locale, { ...options, timeZone: "UTC" }).format(new Date(instant));
@@ -21,6 +23,15 @@ describe("analytics labels", () => {
       }
     }
     expect(windowLabel("en-US", "month", ["2026-03-01", "2026-03-31"])).toBe("Mar 1, 2026 – Mar 31, 2026");
+  });
+
+  it("keeps a date format per locale and options", () => {
+    const options: Intl.DateTimeFormatOptions = { year: "numeric", month: "short", day: "numeric", timeZone: "UTC" };
+    const instant = Date.UTC(2026, 2, 5, 7);
+    expect(dateFormat("en-US", options).format(instant)).toBe("Mar 5, 2026");
+    expect(dateFormat("de-DE", options).format(instant)).toBe("5. März 2026");
+    expect(dateFormat("en-US", { ...options, hour: "2-digit" }).format(instant)).toBe(new Intl.DateTimeFormat("en-US", { ...options, hour: "2-digit" }).format(instant));
+    expect(dateFormat("en-US", { ...options })).toBe(dateFormat("en-US", options));
   });
 
   it("keeps a number format per locale and options", () => {
