@@ -16,10 +16,10 @@
 
 #include "common/codec.hpp"
 #include "common/hash.hpp"
-#include "common/random.hpp"
 #include "secure_storage/in_memory_keychain.hpp"
 #include "vault/vault_cipher.hpp"
 #include "vault/vault_store.hpp"
+#include "wallet/random_wallet.hpp"
 
 namespace velmorant {
 namespace {
@@ -30,22 +30,10 @@ const Secret& bench_password() {
 }
 
 Wallet random_wallet() {
-  const auto key = [] { return ed25519::SigningKey::from_seed(os_random::secret(32)->bytes()); };
-  PrivateWallet priv(Secret::copy_of(std::string_view("legal winner thank year wave sausage worth useful "
-                                                      "legal winner thank yellow")),
-                     Secret(), key(), key(), key());
-  PublicWalletInfo info;
-  const auto digest = hash::sha256(priv.identity_key.public_key());
-  info.wallet_id = codec::hex_encode(ByteView(digest.data(), 16));
-  info.wallet_name = "Velmorant Wallet";
-  info.wallet_identity_public_key = codec::base64_encode(priv.identity_key.public_key());
-  info.transaction_public_key = codec::base64_encode(priv.transaction_key.public_key());
-  info.device_public_key = codec::base64_encode(priv.device_key.public_key());
-  info.velmorant_address = "velmo1p" + info.wallet_id;
-  info.bitcoin_test_account = "tpubDC" + std::string(105, 'x');
-  info.crypto_suite = std::string(kClassicalSuite);
-  info.backup_verified = true;
-  return Wallet{std::move(info), std::move(priv)};
+  Wallet wallet = testing::random_wallet(
+      Secret::copy_of(std::string_view("legal winner thank year wave sausage worth useful legal winner thank yellow")),
+      Secret(), "Velmorant Wallet");
+  return wallet;
 }
 
 // A vault of n wallets whose last one can be unlocked. The others are copies of a real

@@ -84,7 +84,7 @@ export default defineConfig({
         // native side. Whatever the boot script imports statically stays in the boot script, so
         // the index page loads exactly one script before the boot screen shows.
         manualChunks: (id, { getModuleInfo }) => {
-          if (/[\\/]src[\\/]native-wallet\.ts$/.test(id)) return "native-wallet";
+          if (/[\\/]src[\\/]native-bridge[\\/]native-wallet\.ts$/.test(id)) return "native-wallet";
           // The service session keeps a chunk of its own too: the end-to-end tests load it by name.
           if (/[\\/]src[\\/]session[\\/]desktop-session\.ts$/.test(id)) return "desktop-session";
           if (isInBootScript(id, getModuleInfo)) return "index";

@@ -78,15 +78,8 @@ data_home="$HOME/.local/share"
 [[ "${XDG_DATA_HOME:-}" = /* ]] && data_home="$XDG_DATA_HOME"
 if [ "$demo" = 1 ]; then data_dir="$data_home/velmorant-demo"; else data_dir="$data_home/systems.quorvast.velmorant"; fi
 
-standin_pid=""
-stop_standin() {
-  if [ -n "$standin_pid" ]; then
-    kill "$standin_pid" 2>/dev/null || true
-    wait "$standin_pid" 2>/dev/null || true
-    standin_pid=""
-  fi
-}
-trap stop_standin EXIT
+source scripts/lib/standin.sh
+trap standin_stop EXIT
 
 if [ "$demo" = 1 ]; then
   echo "$DEMO_NOTICE"
@@ -95,20 +88,8 @@ if [ "$demo" = 1 ]; then
   # What the stand-in says on standard output (its start, each wallet's demo funds) shows here
   # and goes to its log with the rest.
   standin_log="build/app/standin.log"
-  : >"$standin_log"
-  node service-standin/server.mjs --keys build/app/standin-keys.json --demo 2>>"$standin_log" > >(tee -a "$standin_log") &
-  standin_pid=$!
-  # Ready once this stand-in says it listens; a busy port ends the demo with the stand-in's reason.
-  for _ in $(seq 1 100); do
-    kill -0 "$standin_pid" 2>/dev/null || break
-    grep -q "^Stand-in wallet service" "$standin_log" && break
-    sleep 0.1
-  done
-  if ! kill -0 "$standin_pid" 2>/dev/null || ! grep -q "^Stand-in wallet service" "$standin_log"; then
-    cat "$standin_log" >&2
-    standin_pid=""
-    exit 1
-  fi
+  # A busy port ends the demo with the stand-in's reason.
+  standin_start "$standin_log" 10 --tee -- --keys build/app/standin-keys.json --demo || exit 1
   echo "(the stand-in's log: $standin_log)"
 fi
 
@@ -151,7 +132,7 @@ pids=()
 cleanup() {
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  stop_standin
+  standin_stop
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM

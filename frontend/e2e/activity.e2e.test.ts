@@ -4,17 +4,15 @@
 // analytics of a bulk history of three years. Runs when VELMORANT_DESKTOP_BINARY names the program
 // and the stand-in (with --control) answers; see run.sh.
 
-import { mkdtempSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { Key } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { axeViolations } from "./axe";
-import { openSession, type DriverSession } from "./driver";
-import { pageModules } from "./in-page";
+import type { DriverSession } from "./driver";
+import type { pageModules } from "./in-page";
 import { activityScreen } from "./pages/activity-screen";
 import { goTo, waitFor } from "./pages/ui";
-import { pageReady, reloadPage, saveScreenshot } from "./pages/window";
+import { reloadPage, saveScreenshot } from "./pages/window";
+import { automationArgs, createVerifiedWallet, freshDataDir, startWindow } from "./pages/window-session";
 import { control, standinReachable } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -36,27 +34,10 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("activity a
 
   beforeAll(async () => {
     await control("reset", {});
-    const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
-    const data = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "activity-"));
-    session = await openSession({ binary: binary!, args, env: { ...process.env, XDG_DATA_HOME: data } });
-    page = pageModules(session.driver);
+    ({ session, page } = await startWindow(binary!, automationArgs(), freshDataDir("activity-")));
     screen = activityScreen(session.driver);
-    await pageReady(session.driver);
-    await waitFor(async () => {
-      try {
-        await page.call("bridge", "status");
-        return true;
-      } catch {
-        return false;
-      }
-    }, "the page's bridge", 120_000);
-    const staged = await page.call<{ wallet: { wallet_id: string }; recovery_words: string[]; verification_indices: number[] }>(
-      "bridge", "create", PASSWORD, "Activity Wallet", PASSWORD,
-    );
-    const localWalletId = staged.wallet.wallet_id;
-    await page.call("bridge", "verifyRecoveryWords", localWalletId, staged.verification_indices,
-      staged.verification_indices.map((i) => staged.recovery_words[i - 1]));
-    walletId = (await page.call<{ walletId: string }>("session", "getDesktopSession")).walletId;
+    const created = await createVerifiedWallet(page, PASSWORD, "Activity Wallet");
+    walletId = created.walletId;
 
     // Thirty events a minute apart, the newest last; every fifth one failed, amounts of i × 1000 sats.
     // All on one local day (the date tests pick today), also when the run is just past midnight.
@@ -79,7 +60,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("activity a
     // A fresh sign-in, then the activity page inside the layout.
     await page.call("session", "resetDesktopSession");
     await page.call("bridge", "lock");
-    await page.call("bridge", "unlock", localWalletId, PASSWORD);
+    await page.call("bridge", "unlock", created.localWalletId, PASSWORD);
     await page.call("session", "getDesktopSession");
     await goTo(session.driver, "/activity");
     try {

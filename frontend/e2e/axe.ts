@@ -14,6 +14,8 @@ export interface AxeViolation {
   impact: string | null;
   help: string;
   nodes: string[];
+  /** What axe says of each node, in the order of `nodes` (for a contrast failure: the colours and the ratio). */
+  summaries?: string[];
 }
 
 // The library's own text is sent as the body of a WebDriver script: the driver evaluates it in
@@ -27,15 +29,21 @@ const context = selector ? document.querySelector(selector) : document;
 if (!context) { done({ error: "nothing matches " + selector }); return; }
 // A popover or dialog still fading in has a lowered opacity, which axe reads as lowered contrast:
 // finite animations (enter and leave transitions) are let finish first; endless ones (spinners) are
-// not waited for.
-const finite = document.getAnimations().filter((a) => {
-  const timing = a.effect && a.effect.getComputedTiming();
-  return a.playState === "running" && timing && Number.isFinite(timing.endTime);
-});
-Promise.all(finite.map((a) => a.finished.catch(() => undefined)))
+// not waited for. Two frames pass first, so that an animation whose state was set just before this
+// script (a dialog that opened in the same task) has started and is among them.
+const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve(undefined)));
+const settled = () => {
+  const finite = document.getAnimations().filter((a) => {
+    const timing = a.effect && a.effect.getComputedTiming();
+    return a.playState === "running" && timing && Number.isFinite(timing.endTime);
+  });
+  return Promise.all(finite.map((a) => a.finished.catch(() => undefined)));
+};
+frame().then(frame).then(settled)
   .then(() => window.axe.run(context, { resultTypes: ["violations"], runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"] } }))
   .then((result) => done({ violations: result.violations.map((v) => ({
-      id: v.id, impact: v.impact, help: v.help, nodes: v.nodes.map((n) => n.target.join(" ")) })) }),
+      id: v.id, impact: v.impact, help: v.help, nodes: v.nodes.map((n) => n.target.join(" ")),
+      summaries: v.nodes.map((n) => n.failureSummary || "") })) }),
         (error) => done({ error: String(error) }));
 `;
 

@@ -40,28 +40,12 @@ fi
 echo -n test | gnome-keyring-daemon --unlock --components=secrets >/dev/null
 port="${VELMORANT_STANDIN_PORT:-8787}"
 standin_keys="${VELMORANT_STANDIN_KEYS:-$root/build/standin-keys.json}"
-standin_pid=""
-stop_standin() {
-  if [ -n "$standin_pid" ]; then
-    kill "$standin_pid" 2>/dev/null || true
-    wait "$standin_pid" 2>/dev/null || true
-    standin_pid=""
-  fi
-}
-trap stop_standin EXIT
+source "$root/scripts/lib/standin.sh"
+trap standin_stop EXIT
 
-# The stand-in with its control switches, on the loopback port the page was built for. Ready once
-# this stand-in says it listens (not merely once something answers on the port).
+# The stand-in with its control switches, on the loopback port the page was built for.
 start_standin() {
-  local log="$1"
-  node "$root/service-standin/server.mjs" --keys "$standin_keys" --port "$port" --control >"$log" 2>&1 &
-  standin_pid=$!
-  for _ in $(seq 1 600); do
-    kill -0 "$standin_pid" 2>/dev/null || break
-    grep -q "^Stand-in wallet service" "$log" && return 0
-    sleep 0.1
-  done
-  cat "$log" >&2
+  standin_start "$1" 60 -- --keys "$standin_keys" --port "$port" --control && return 0
   echo "lane $lane: the stand-in service did not start" >&2
   return 1
 }
@@ -89,7 +73,7 @@ while file="$(next_file)" && [ -n "$file" ]; do
     VELMORANT_STANDIN_URL="${VELMORANT_STANDIN_URL:-http://127.0.0.1:$port}" NO_COLOR=1 \
       npx vitest run --config vitest.e2e.config.ts "$file" >"$log" 2>&1 || file_status=1
   fi
-  stop_standin
+  standin_stop
   summary="$(grep -E '^ +Tests +' "$log" | tail -n 1 || true)"
   p=$(grep -oE '[0-9]+ passed' <<<"$summary" | grep -oE '[0-9]+' || echo 0)
   f=$(grep -oE '[0-9]+ failed' <<<"$summary" | grep -oE '[0-9]+' || echo 0)

@@ -3,13 +3,11 @@
 // the send form and the settings page; screenshots of those screens in Arabic and Persian are
 // kept as artifacts. The locale is the one stored on the device, chosen as a user's earlier choice.
 
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { openSession, type DriverSession } from "./driver";
 import { pageModules } from "./in-page";
 import { navigateInPage, saveScreenshot, waitUntil } from "./pages/window";
+import { automationArgs, homeWithoutAnimations } from "./pages/window-session";
 import { control, standinReachable } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -71,15 +69,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("translated
 
   beforeAll(async () => {
     await control("reset", {});
-    const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
-    const home = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "locale-layout-"));
-    mkdirSync(join(home, "config", "gtk-3.0"), { recursive: true });
-    writeFileSync(join(home, "config", "gtk-3.0", "settings.ini"), "[Settings]\ngtk-enable-animations=0\n");
-    session = await openSession({
-      binary: binary!,
-      args,
-      env: { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CONFIG_HOME: join(home, "config") },
-    });
+    session = await openSession({ binary: binary!, args: automationArgs(), env: homeWithoutAnimations("locale-layout-") });
     page = pageModules(session.driver);
     await booted();
   });

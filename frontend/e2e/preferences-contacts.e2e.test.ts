@@ -4,16 +4,16 @@
 // own contact operations, including the move of contacts kept by earlier versions. Runs when
 // VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers; see run.sh.
 
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Key } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { axeViolations } from "./axe";
-import { openSession, type DriverSession } from "./driver";
-import { pageModules } from "./in-page";
+import type { DriverSession } from "./driver";
+import type { pageModules } from "./in-page";
 import { legacyContacts, type LegacyContact } from "./pages/legacy-contacts";
-import { ARTIFACTS_DIR, navigateInPage, pageReady } from "./pages/window";
+import { ARTIFACTS_DIR, navigateInPage } from "./pages/window";
+import { automationArgs, createVerifiedWallet, freshDataDir, startWindow } from "./pages/window-session";
 import { control, standinReachable } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -71,26 +71,8 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("preference
 
   beforeAll(async () => {
     await control("reset", {});
-    const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
-    const data = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "preferences-contacts-"));
-    session = await openSession({ binary: binary!, args, env: { ...process.env, XDG_DATA_HOME: data } });
-    page = pageModules(session.driver);
-    await pageReady(session.driver);
-    await waitFor(async () => {
-      try {
-        await page.call("bridge", "status");
-        return true;
-      } catch {
-        return false;
-      }
-    }, "the page's bridge");
-    const staged = await page.call<{ wallet: { wallet_id: string }; recovery_words: string[]; verification_indices: number[] }>(
-      "bridge", "create", PASSWORD, "Preferences Wallet", PASSWORD,
-    );
-    localWalletId = staged.wallet.wallet_id;
-    await page.call("bridge", "verifyRecoveryWords", localWalletId, staged.verification_indices,
-      staged.verification_indices.map((i) => staged.recovery_words[i - 1]));
-    walletId = (await page.call<{ walletId: string }>("session", "getDesktopSession")).walletId;
+    ({ session, page } = await startWindow(binary!, automationArgs(), freshDataDir("preferences-contacts-")));
+    ({ localWalletId, walletId } = await createVerifiedWallet(page, PASSWORD, "Preferences Wallet"));
   });
 
   afterAll(async () => {

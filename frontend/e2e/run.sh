@@ -89,8 +89,8 @@ failed_files=$(cat "$scratch"/failed-files 2>/dev/null || true)
 # No program of this run may outlive its test: name any that did, and end it.
 leftover=0
 for entry in /proc/[0-9]*; do
-  [ "$(tr '\0' '\n' <"$entry/cmdline" 2>/dev/null | head -n 1)" = "$VELMORANT_DESKTOP_BINARY" ] || continue
-  data_home=$(tr '\0' '\n' <"$entry/environ" 2>/dev/null | sed -n 's/^XDG_DATA_HOME=//p')
+  [ "$(tr '\0' '\n' 2>/dev/null <"$entry/cmdline" | head -n 1)" = "$VELMORANT_DESKTOP_BINARY" ] || continue
+  data_home=$(tr '\0' '\n' 2>/dev/null <"$entry/environ" | sed -n 's/^XDG_DATA_HOME=//p')
   [[ "$data_home" == "$scratch"/* ]] || continue
   echo "left running after its test: pid ${entry#/proc/} on $data_home" >&2
   kill -KILL "${entry#/proc/}" 2>/dev/null || true

@@ -11,7 +11,7 @@ import type { DriverSession } from "./driver";
 import type { pageModules } from "./in-page";
 import { createVerifiedWallet, openSendPage, sendForm } from "./pages/send-form";
 import { automationArgs, freshDataDir, startWindow } from "./pages/window-session";
-import { byScreen, byTestId, visible, waitUntil, waitVisible } from "./pages/window";
+import { MINIMUM_WINDOW, OPENING_WINDOW, byScreen, byTestId, resizeWindow, visible, waitUntil, waitVisible } from "./pages/window";
 import { control, standinReachable } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -144,6 +144,122 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send previ
     await screenshot("send-funds-notice");
     await session.driver.actions().keyDown(Key.ESCAPE).keyUp(Key.ESCAPE).perform();
     await waitUntil(async () => (await visible(session.driver, byTestId("funds-notice"))) === undefined, "the notice to close");
+  });
+
+  it("shows the fee tier and its window in Arabic on the preview, not the service's English", async () => {
+    await control("funds", { walletId, privateSats: "500000", confirmedSats: "0" });
+    await control("preferences", { walletId, language: "ar", theme: "dark" });
+    try {
+      await openSend();
+      await waitUntil(async () => (await script<string>("return document.documentElement.dir;")) === "rtl", "rtl");
+      await compose(PRIVATE, "0.001");
+      await fundsCheck("ready");
+      await clickEnabled("submit-preview");
+      await waitVisible(session.driver, byScreen("send-preview"), "the preview", 60_000);
+      expect(await (await shown("preview-tier")).getText()).toContain("اقتصادية");
+      const details = await (await shown("preview-details")).getText();
+      expect(details).toContain("حتى 3 أيام");
+      expect(details).not.toMatch(/Economy|up to 3 days/);
+      expect(await axeViolations(session.driver, '[data-screen="send-preview"]')).toEqual([]);
+      await screenshot("send-preview-ar");
+      await clickEnabled("preview-back");
+      await shown("compose-form");
+    } finally {
+      await control("preferences", { walletId, language: "en-US", theme: "dark" });
+    }
+  });
+
+  /** The form's fields, messages and button as the window shows them (in view: within the visible part of the screen). */
+  const formState = () =>
+    script<{ recipient: string; amount: string; recipientError: string | null; amountError: string | null; focused: string | null; focusedInView: boolean }>(`
+      const text = (id) => document.querySelector('[data-testid=' + id + ']')?.textContent ?? null;
+      const focused = document.activeElement;
+      const box = focused?.getBoundingClientRect();
+      return { recipient: document.querySelector('[data-testid=recipient]').value, amount: document.querySelector('[data-testid=amount]').value,
+        recipientError: text('recipient-error'), amountError: text('amount-error'), focused: focused?.dataset.testid ?? null,
+        focusedInView: box !== undefined && box.top >= 0 && box.bottom <= window.innerHeight };`);
+
+  /** Scrolls the primary button into view as a user would; true when it is then wholly in view and nothing covers it. */
+  const buttonInReach = () =>
+    script<boolean>(`
+      const button = document.querySelector('[data-testid=submit-preview]');
+      button.scrollIntoView({ block: "end" });
+      const box = button.getBoundingClientRect();
+      const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+      return box.bottom <= window.innerHeight && box.top >= 0 && hit !== null && button.contains(hit);`);
+  /** Scrolls the screen on until the recipient has just left the top of the window, as a user reading on does. */
+  const scrollPastRecipient = () =>
+    script(`
+      const recipient = document.querySelector('[data-testid=recipient]');
+      let box = recipient.parentElement;
+      while (box !== null && !(box.scrollHeight > box.clientHeight && /(auto|scroll)/.test(getComputedStyle(box).overflowY))) box = box.parentElement;
+      (box ?? document.scrollingElement).scrollBy(0, recipient.getBoundingClientRect().bottom + 1);`);
+  const recipientInView = () =>
+    script<boolean>("const box = document.querySelector('[data-testid=recipient]').getBoundingClientRect(); return box.top >= 0 && box.bottom <= window.innerHeight;");
+
+  it.each([
+    ["en-US", "dark"],
+    ["ar", "light"],
+    ["ar", "dark"],
+  ] as const)("says at each field what is wrong, and a press of Preview transfer at the minimum size brings the first wrong field into view (%s, %s)", async (language, theme) => {
+    await control("funds", { walletId, privateSats: "500000", confirmedSats: "0" });
+    await control("preferences", { walletId, language, theme });
+    await resizeWindow(session.driver, MINIMUM_WINDOW);
+    try {
+      await openSend();
+      await waitUntil(async () => (await script<string>("return document.documentElement.lang;")).startsWith(language.slice(0, 2)), `the ${language} page`);
+      await shown("fee-summary", "the fee tiers", 60_000);
+      const recipient = await shown("recipient");
+      const amount = await shown("amount");
+      // text that is no address: nothing while typing, the message once the field is left
+      await typeInto(recipient, "not-an-address");
+      expect((await formState()).recipientError).toBeNull();
+      await amount.click();
+      await waitUntil(async () => (await formState()).recipientError !== null, "the recipient's message");
+      // letters never enter the amount, nor stand before what is typed after them
+      await amount.sendKeys("abc");
+      expect((await formState()).amount).toBe("");
+      await amount.sendKeys("0.001");
+      expect((await formState()).amount).toBe("0.001");
+      // a Velmorant address with a broken checksum gets the same message as text that is no address
+      const message = (await formState()).recipientError;
+      await typeInto(recipient, `${PRIVATE.slice(0, -1)}5`);
+      await amount.click();
+      await waitUntil(async () => (await formState()).recipientError === message, "the broken checksum's message");
+      // an amount of letters only: the empty field says so once left
+      await typeInto(amount, "abc");
+      await recipient.click();
+      await waitUntil(async () => (await formState()).amountError !== null, "the amount's message");
+      expect((await formState()).amount).toBe("");
+
+      // at the foot of the form, the button is in reach and nothing covers it; pressed where the
+      // recipient is out of sight, it brings the first wrong field into view with its message, and
+      // nothing is previewed
+      await waitUntil(() => buttonInReach(), "the primary button in reach at the window's foot");
+      await scrollPastRecipient();
+      expect(await recipientInView()).toBe(false);
+      await clickEnabled("submit-preview");
+      const after = await waitUntil(async () => {
+        const state = await formState();
+        return state.focused === "recipient" && state.focusedInView ? state : undefined;
+      }, "the recipient in view and focus");
+      expect(after.recipientError).toBe(message);
+      expect(after.amountError).not.toBeNull();
+      if (language === "en-US") {
+        expect(after.recipientError).toBe("Internal Velmorant address is not valid. Check the address and try again.");
+        expect(after.amountError).toBe("Enter an amount greater than zero.");
+      } else {
+        // the address's message in the page's language too, not the English of the address check
+        expect(after.recipientError).toBe("عنوان Velmorant الداخلي غير صالح. تحقّق من العنوان وحاول مرة أخرى.");
+        expect(after.amountError).toBe("أدخل مبلغًا أكبر من صفر.");
+      }
+      expect(await visible(session.driver, byScreen("send-preview"))).toBeUndefined();
+      expect(await axeViolations(session.driver, '[data-screen="send"]')).toEqual([]);
+      await screenshot(`send-form-errors-${language}-${theme}`);
+    } finally {
+      await resizeWindow(session.driver, OPENING_WINDOW);
+      await control("preferences", { walletId, language: "en-US", theme: "dark" });
+    }
   });
 
   it("writes the compose form right to left in fa, the recipient left to right; light theme", async () => {

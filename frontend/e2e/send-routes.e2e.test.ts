@@ -2,7 +2,8 @@
 // signed by the real native core and submitted exactly once: a mixed route that passes the vault
 // dialog twice (funding, then the reserve withdrawal once the funding confirmed) to its confirmed
 // receipt, and an original route resumed from the pending route card (with axe and the keyboard
-// on that card). The payout from the Private balance alone is in send-submit.e2e.test.ts.
+// on that card); on this regtest wallet, no review, card or receipt calls the chain Mainnet. The
+// payout from the Private balance alone is in send-submit.e2e.test.ts.
 // Runs when VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
 
 import { Key } from "selenium-webdriver";
@@ -46,6 +47,8 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send route
       beforePreview: () => fundsCheck("ready"),
       onPreview: async () => {
         expect((await visible(session.driver, byTestId("route-split"))) !== undefined).toBe(splitShown);
+        // the wallet pays on regtest: no row of the review calls its chain Mainnet
+        expect(await (await shown("preview-details")).getText()).not.toMatch(/mainnet/i);
         // a new payment's preview goes back to its form, not to an original payment
         expect(await (await shown("preview-back")).getText()).toBe("Back");
       },
@@ -73,6 +76,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send route
       "return [...document.querySelectorAll('[data-testid=pending-route-card] dt')].find((d) => d.textContent === 'Transaction reference')?.nextElementSibling?.textContent ?? '';",
     );
     expect(reference).toMatch(/^[0-9a-f-]{36}$/);
+    expect(await (await shown("pending-route-card")).getText()).not.toMatch(/mainnet/i);
     return reference;
   }
 
@@ -92,8 +96,13 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send route
       }
     }, "the card's refresh or the receipt", 60_000);
     const receipt = await shown("broadcast-receipt", "the broadcast receipt", 60_000);
-    expect(await receipt.getText()).toContain("Transfer successful");
-    expect(await receipt.getText()).toContain(id);
+    const text = await receipt.getText();
+    expect(text).toContain("Transfer successful");
+    expect(text).toContain(id);
+    // a regtest wallet's receipt names its own network, never Mainnet
+    expect(text).toMatch(/Bitcoin network\s*Regtest/);
+    expect(text).not.toMatch(/mainnet/i);
+    await saveScreenshot(session.driver, "send-route-receipt-regtest");
     await clickEnabled("broadcast-receipt-done");
     await shown("compose-form", "a fresh form", 60_000);
   }

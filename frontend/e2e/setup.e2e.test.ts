@@ -4,9 +4,6 @@
 // with codes computed from the setup key the page shows, "Not now", and a sign-in completed with
 // a backup code in the verification form.
 
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import * as OTPAuth from "otpauth";
 import { By, Key } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -15,6 +12,7 @@ import { openSession, type DriverSession } from "./driver";
 import { authenticatorScreen } from "./pages/authenticator-screen";
 import { setupScreen } from "./pages/setup-screen";
 import { byButton, byHeading, byText, click, enabled, goTo, path, visible, waitFor } from "./pages/ui";
+import { automationArgs, homeWithoutAnimations } from "./pages/window-session";
 import { control, standinReachable } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -48,16 +46,8 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet set
 
   beforeAll(async () => {
     await control("reset", {});
-    const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
-    const home = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "setup-"));
     // Animations off: the page prefers reduced motion and skips the start intro.
-    mkdirSync(join(home, "config", "gtk-3.0"), { recursive: true });
-    writeFileSync(join(home, "config", "gtk-3.0", "settings.ini"), "[Settings]\ngtk-enable-animations=0\n");
-    session = await openSession({
-      binary: binary!,
-      args,
-      env: { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CONFIG_HOME: join(home, "config") },
-    });
+    session = await openSession({ binary: binary!, args: automationArgs(), env: homeWithoutAnimations("setup-") });
     setup = setupScreen(session.driver);
     authenticator = authenticatorScreen(session.driver);
   });

@@ -15,9 +15,9 @@ import { By, Key } from "selenium-webdriver";
 import { afterAll, afterEach, describe, expect, it } from "vitest";
 import { seriousViolations } from "./axe";
 import { openSession, type DriverSession } from "./driver";
-import { walletScreens } from "./pages/wallet-screens";
+import { downloadedBackup, walletScreens } from "./pages/wallet-screens";
 import { saveScreenshot, TEXT_HUGS_RIGHT } from "./pages/window";
-import { byButton, byHeading, byTestId, click, fill, goTo, path, visible, waitFor } from "./pages/ui";
+import { byButton, byHeading, byTestId, click, fill, goTo, onFreshElement, path, visible, waitFor } from "./pages/ui";
 import { control, standinReachable, totpCode } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -147,18 +147,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     await manage("Phrase Wallet");
     const before = Date.now();
     await exportWith(PASSWORD);
-    const file = await waitFor(
-      async () => readdirSync(downloads).find((name) => name.endsWith(".velmorant-wallet-backup.json")),
-      "the backup file",
-      60_000,
-    );
-    const backup = await waitFor(async () => {
-      try {
-        return JSON.parse(readFileSync(join(downloads, file), "utf8")) as Record<string, unknown>;
-      } catch {
-        return undefined; // still being written
-      }
-    }, "the whole backup on disk");
+    const { file, backup } = await downloadedBackup(downloads);
     return { file, before, backup };
   }
 
@@ -309,18 +298,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
         60_000,
       ).then((answer) => answer === "exported");
     }, "an export after the lockout", 120_000);
-    const file = await waitFor(
-      async () => readdirSync(downloads).find((name) => name.endsWith(".velmorant-wallet-backup.json")),
-      "the backup file",
-      60_000,
-    );
-    const backup = await waitFor(async () => {
-      try {
-        return JSON.parse(readFileSync(join(downloads, file), "utf8")) as Record<string, unknown>;
-      } catch {
-        return undefined; // still being written
-      }
-    }, "the whole backup on disk");
+    const { file, backup } = await downloadedBackup(downloads);
     const match = /^phrase_wallet-(\d+)\.velmorant-wallet-backup\.json$/.exec(file);
     expect(match).not.toBeNull();
     expect(Number(match![1])).toBeGreaterThanOrEqual(before);
@@ -495,13 +473,15 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     await restored();
     await goTo(driver(), "/wallet-setup");
     await driver().executeScript("localStorage.setItem('velmorant-locale', 'ar'); location.reload();");
-    const header = await visible(driver(), byTestId("wallet-range"), 60_000);
+    await visible(driver(), byTestId("wallet-range"), 60_000);
     expect(await driver().executeScript<string>("return getComputedStyle(document.querySelector('[data-testid=\"wallet-list\"]')).direction;")).toBe("rtl");
-    const layout = await driver().executeScript<{ rightGap: number; leftGap: number }>(TEXT_HUGS_RIGHT, header);
+    const layout = await onFreshElement(async () =>
+      driver().executeScript<{ rightGap: number; leftGap: number }>(TEXT_HUGS_RIGHT, await visible(driver(), byTestId("wallet-range"))),
+    );
     expect(layout.rightGap).toBeLessThan(2);
     await saveScreenshot(driver(), "wallet-list-ar");
     await accessible();
-    await (await screens.card("Phrase Wallet")).findElement(By.css("button")).sendKeys(Key.ENTER);
+    await onFreshElement(async () => (await screens.card("Phrase Wallet")).findElement(By.css("button")).sendKeys(Key.ENTER));
     await visible(driver(), By.css('[data-testid="wallet-card"] button[aria-expanded="true"]'));
     await driver().executeScript("localStorage.removeItem('velmorant-locale');");
   });

@@ -1,4 +1,4 @@
 import "./style.css";
-import { startBootScript } from "./boot";
+import { startBootScript } from "./boot/boot";
 
 void startBootScript();

@@ -22,12 +22,7 @@ CC=clang-19 CXX=clang++-19 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_T
   "${key_args[@]}"
 cmake --build build/sanitize -j "$JOBS"
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-# Reports name their frames (the suppressions match library and function names).
-ASAN_SYMBOLIZER_PATH="$(command -v llvm-symbolizer-19 || command -v llvm-symbolizer-14 || command -v llvm-symbolizer)"
-export ASAN_SYMBOLIZER_PATH
-export LSAN_OPTIONS="suppressions=$PWD/desktop/tests/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+source scripts/lib/sanitizer-env.sh
 ctest --test-dir build/sanitize --output-on-failure -j "$JOBS" -L 'unit|updater'
 # The libraries' leaks are told apart by where they were allocated: full stacks (the system
 # libraries have no frame pointers, so the fast unwinder would stop inside GLib).

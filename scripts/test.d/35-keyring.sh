@@ -13,12 +13,7 @@ export HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/ru
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export VELMORANT_REQUIRE_KEYRING=1
 # The sanitizer build of step 30.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-# Reports name their frames (the suppressions match library and function names).
-ASAN_SYMBOLIZER_PATH="$(command -v llvm-symbolizer-19 || command -v llvm-symbolizer-14 || command -v llvm-symbolizer)"
-export ASAN_SYMBOLIZER_PATH
-export LSAN_OPTIONS="suppressions=$PWD/desktop/tests/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+source scripts/lib/sanitizer-env.sh
 # The daemon takes its bus name a moment after it returns: wait for it (10 s at most).
 dbus-run-session -- sh -c 'echo -n test | gnome-keyring-daemon --unlock --components=secrets >/dev/null &&
   for i in $(seq 100); do

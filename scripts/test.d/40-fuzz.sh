@@ -9,9 +9,7 @@ if ((${#targets[@]} == 0)); then echo "no fuzz targets yet"; exit 0; fi
 # The targets come from the sanitizer build of step 30 (clang, ASan + UBSan, coverage everywhere).
 seconds="${FUZZ_SECONDS:-15}"
 json_targets=" approval_fuzz contact_book_fuzz display_name_fuzz intent_json_fuzz send_authorization_fuzz vault_file_fuzz "
-# Reports name their frames.
-ASAN_SYMBOLIZER_PATH="$(command -v llvm-symbolizer-19 || command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true)"
-export ASAN_SYMBOLIZER_PATH
+source scripts/lib/sanitizer-env.sh
 # Each target fuzzes for the same time as ever; up to JOBS of them at once.
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT

@@ -114,8 +114,14 @@ bool valid_update_pubkey(std::string_view text) {
   return shown == id;
 }
 
+host::CspSettings csp_settings_for(std::string_view api_origin, unsigned dev_service_port, bool install_build) {
+  const bool loopback_api = api_origin.starts_with("http://127.0.0.1:") || api_origin.starts_with("http://localhost:") ||
+                            api_origin.starts_with("http://[::1]:");
+  return host::CspSettings{api_origin, dev_service_port, !install_build || loopback_api};
+}
+
 host::CspSettings csp_settings() {
-  return host::CspSettings{build_settings::api_origin, build_settings::dev_service_port};
+  return csp_settings_for(build_settings::api_origin, build_settings::dev_service_port, build_settings::install_build);
 }
 
 namespace {

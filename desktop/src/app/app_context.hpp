@@ -47,6 +47,10 @@ AppContext build_context(const host::AssetTable& assets);
 
 // The values of the build, checked. Exposed for tests.
 host::CspSettings csp_settings();
+// The policy settings of a build with the given API origin and development-service port. A
+// build to install for users leaves the loopback development service out, unless its API
+// origin is itself on loopback.
+host::CspSettings csp_settings_for(std::string_view api_origin, unsigned dev_service_port, bool install_build);
 
 // Checks the form of an update key: the base64 of a minisign public-key file, two lines each
 // ending in a line feed: "untrusted comment: minisign public key <KEYID>" and the base64 of

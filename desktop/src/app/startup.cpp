@@ -159,9 +159,13 @@ int run(const host::AssetTable& assets, int argc, char** argv) {
       return 1;
     }
     instance.emplace(std::move(*lock));
-    // Wallet data is private to the user: folders and files written before the stores created
-    // them private lose their group and other permissions (contents untouched). Done under the
-    // lock, so no other copy is writing there.
+    // Wallet data is private to the user. The data folder and the web view's folder are made
+    // here, private, before the web view exists: whatever it stores (page storage, its HSTS
+    // list) then lands in folders only the user can enter, whatever the umask. A failure is
+    // left to the setup hook, which reports the data folder it cannot use.
+    (void)store_files::create_directories(context->host.page_storage_dir);
+    // Folders and files written before the stores created them private lose their group and
+    // other permissions (contents untouched). Done under the lock, so no other copy is writing there.
     store_files::tighten_private_tree(*data_dir);
   }
   // (Without a data directory the setup hook fails below with the reason.)

@@ -240,6 +240,23 @@ std::expected<std::uint64_t, std::string> read_unsigned(std::string_view raw, st
   return v;
 }
 
+// The items of an array value (its syntax already checked when the arguments were read), in
+// order, as views into the text.
+std::vector<std::string_view> array_items(std::string_view array_text) {
+  std::vector<std::string_view> items;
+  Scanner scan(array_text);
+  scan.eat('[');
+  if (scan.eat(']')) return items;
+  for (;;) {
+    scan.ws();
+    const std::size_t begin = scan.pos();
+    scan.value(1);
+    items.push_back(array_text.substr(begin, scan.pos() - begin));
+    if (scan.eat(']')) return items;
+    scan.eat(',');
+  }
+}
+
 }  // namespace
 
 std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view reason) {
@@ -337,19 +354,12 @@ Arg<std::vector<std::uint64_t>> Arguments::unsigned_array(std::string_view key) 
     return std::unexpected(fail(key, invalid_type(*raw_value, "an array of non-negative integers")));
   }
   std::vector<std::uint64_t> out;
-  Scanner scan(*raw_value);
-  scan.eat('[');
-  if (scan.eat(']')) return out;
-  for (;;) {
-    scan.ws();
-    const std::size_t begin = scan.pos();
-    scan.value(1);
-    auto v = read_unsigned(raw_value->substr(begin, scan.pos() - begin), UINT64_MAX, "a non-negative integer");
+  for (const std::string_view item : array_items(*raw_value)) {
+    auto v = read_unsigned(item, UINT64_MAX, "a non-negative integer");
     if (!v) return std::unexpected(fail(key, v.error()));
     out.push_back(*v);
-    if (scan.eat(']')) return out;
-    scan.eat(',');
   }
+  return out;
 }
 
 Arg<std::vector<Secret>> Arguments::secret_array(std::string_view key) const {
@@ -357,21 +367,13 @@ Arg<std::vector<Secret>> Arguments::secret_array(std::string_view key) const {
   if (!raw_value) return std::unexpected(std::move(raw_value.error()));
   if (raw_value->front() != '[') return std::unexpected(fail(key, invalid_type(*raw_value, "an array of strings")));
   std::vector<Secret> out;
-  Scanner scan(*raw_value);
-  scan.eat('[');
-  if (scan.eat(']')) return out;
-  for (;;) {
-    scan.ws();
-    const std::size_t begin = scan.pos();
-    scan.value(1);
-    const std::string_view item = raw_value->substr(begin, scan.pos() - begin);
+  for (const std::string_view item : array_items(*raw_value)) {
     if (item.front() != '"') return std::unexpected(fail(key, invalid_type(item, "a string")));
     Secret word;
     if (!decode_string(item, word)) return std::unexpected(fail(key, unpaired_surrogate));
     out.push_back(std::move(word));
-    if (scan.eat(']')) return out;
-    scan.eat(',');
   }
+  return out;
 }
 
 Arg<AutoLockPolicy> Arguments::auto_lock_policy(std::string_view key) const {

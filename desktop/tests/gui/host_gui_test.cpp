@@ -23,6 +23,7 @@
 #include "app/session_port.hpp"
 #include "host/core/csp.hpp"
 #include "host/host.hpp"
+#include "support/page_script.hpp"
 #include "support/test_assets.hpp"
 
 namespace velmorant::host {
@@ -50,14 +51,11 @@ const test::TestAssets& assets() {
 
 std::string policy() { return content_security_policy({"https://api.example.test", 8787}); }
 
-bool spin_until(const std::function<bool()>& done, int timeout_ms = 20000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
-    if (!done()) g_usleep(2000);
-  }
-  return true;
+// Waits here are 20 s.
+constexpr int kWaitMs = 20000;
+
+bool spin_until(const std::function<bool()>& done, int timeout_ms = kWaitMs) {
+  return test::spin_until(done, timeout_ms);
 }
 
 void spin_for(int ms) {
@@ -66,37 +64,7 @@ void spin_for(int ms) {
 }
 
 // Runs an async function body in the page and answers its result as JSON.
-std::string js(WebKitWebView* view, const std::string& body) {
-  struct Result {
-    bool done = false;
-    std::string text;
-  };
-  // Shared with the callback, which may outlive a timed-out wait.
-  auto* holder = new std::shared_ptr<Result>(std::make_shared<Result>());
-  std::shared_ptr<Result> r = *holder;
-  webkit_web_view_call_async_javascript_function(
-      view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* res, gpointer data) {
-        auto* held = static_cast<std::shared_ptr<Result>*>(data);
-        Result* out = held->get();
-        GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &error);
-        if (value != nullptr) {
-          char* json = jsc_value_to_json(value, 0);
-          out->text = json != nullptr ? json : "undefined";
-          g_free(json);
-          g_object_unref(value);
-        } else {
-          out->text = std::string("ERROR: ") + error->message;
-          g_error_free(error);
-        }
-        out->done = true;
-        delete held;
-      },
-      holder);
-  EXPECT_TRUE(spin_until([&] { return r->done; })) << body;
-  return r->text;
-}
+std::string js(WebKitWebView* view, const std::string& body) { return test::page_result(view, body, kWaitMs); }
 
 struct FakeSession : desktop::SessionPort {
   std::atomic<int> locks{0}, cancels{0};

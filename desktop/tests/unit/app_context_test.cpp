@@ -147,6 +147,35 @@ TEST(StartupTexts, Exact) {
 namespace velmorant::desktop {
 namespace {
 
+// Only a build to install for users leaves the loopback development service out of the
+// policy, and not when its own API origin is on loopback; test builds keep their policy text.
+TEST(AppContext, InstallBuildsReachNoLoopbackServiceButTheirOwn) {
+  struct Case {
+    const char* api_origin;
+    bool install_build;
+    const char* connect_src;
+  };
+  const Case cases[] = {
+      {"https://api.example.org", true, "connect-src 'self' https://api.example.org; "},
+      {"https://api.example.org", false, "connect-src 'self' https://api.example.org http://127.0.0.1:8787; "},
+      {"http://127.0.0.1:8787", false, "connect-src 'self' http://127.0.0.1:8787; "},
+      {"http://127.0.0.1:8787", true, "connect-src 'self' http://127.0.0.1:8787; "},
+      {"http://127.0.0.1:9000", true, "connect-src 'self' http://127.0.0.1:9000 http://127.0.0.1:8787; "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.api_origin) + (c.install_build ? " install" : " test"));
+    const std::string policy = host::content_security_policy(csp_settings_for(c.api_origin, 8787, c.install_build));
+    EXPECT_NE(policy.find(c.connect_src), std::string::npos) << policy;
+  }
+  if (!build_settings::install_build && std::string_view(build_settings::api_origin) == "http://127.0.0.1:8787" &&
+      build_settings::dev_service_port == 8787) {
+    EXPECT_EQ(host::content_security_policy(csp_settings()),
+              "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
+              "font-src 'self' data:; connect-src 'self' http://127.0.0.1:8787; "
+              "object-src 'none'; base-uri 'self'; frame-ancestors 'none'; form-action 'self'");
+  }
+}
+
 // The page's service origin and the policy's connect-src come from one build setting: the
 // embedded front end carries exactly the origin the policy admits.
 TEST(AppContext, ThePageAndThePolicyNameTheSameApiOrigin) {

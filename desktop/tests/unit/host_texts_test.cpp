@@ -23,6 +23,11 @@ TEST(ContentSecurityPolicy, TenDirectivesInOrder) {
             "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
             "font-src 'self' data:; connect-src 'self' http://127.0.0.1:8787; "
             "object-src 'none'; base-uri 'self'; frame-ancestors 'none'; form-action 'self'");
+  // A build without the development service names the service's origin alone.
+  EXPECT_EQ(content_security_policy({"https://api.example.test", 8787, false}),
+            "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
+            "font-src 'self' data:; connect-src 'self' https://api.example.test; "
+            "object-src 'none'; base-uri 'self'; frame-ancestors 'none'; form-action 'self'");
 }
 
 TEST(AppOrigin, OnlyTheExactOriginCounts) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,6 +117,45 @@ TEST(Startup, NoDisplayStopsWithTheShellFailureText) {
   EXPECT_NE(err.find("Velmorant desktop shell failed: cannot open a display"), std::string::npos) << err;
   EXPECT_FALSE(std::filesystem::exists(root / "data" / "systems.quorvast.velmorant" / "velmorant-vault.json"));
   std::filesystem::remove_all(root);
+}
+
+// On a first start the data folder and the web view's folder exist, private, before the web
+// view could write anything, even under the usual umask 022 (here the start stops at the
+// missing display, right after that point). A folder left open by an earlier start is closed.
+TEST(Startup, TheDataFoldersArePrivateBeforeTheWebViewStarts) {
+  struct Case {
+    const char* name;
+    bool existing_open_folder;
+  };
+  for (const Case c : {Case{"first start", false}, Case{"an open folder from before", true}}) {
+    SCOPED_TRACE(c.name);
+    auto root = temp_root("velmorant-private-");
+    const auto data_dir = root / "data" / "systems.quorvast.velmorant";
+    if (c.existing_open_folder) {
+      std::filesystem::create_directories(data_dir / "webview");
+      std::filesystem::permissions(data_dir, std::filesystem::perms(0755));
+      std::filesystem::permissions(data_dir / "webview", std::filesystem::perms(0755));
+    }
+    ScopedEnv data("XDG_DATA_HOME", (root / "data").c_str());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", (root / "run").c_str());
+    ScopedEnv display("DISPLAY", nullptr);
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    const mode_t saved_umask = ::umask(022);
+    char name[] = "velmorant_desktop";
+    char* argv[] = {name, nullptr};
+    testing::internal::CaptureStderr();
+    const int status = run(assets().table(), 1, argv);
+    (void)testing::internal::GetCapturedStderr();
+    ::umask(saved_umask);
+    EXPECT_EQ(status, 1);
+    for (const auto& dir : {data_dir, data_dir / "webview"}) {
+      struct stat st {};
+      ASSERT_EQ(::lstat(dir.c_str(), &st), 0) << dir;
+      EXPECT_TRUE(S_ISDIR(st.st_mode)) << dir;
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
+    }
+    std::filesystem::remove_all(root);
+  }
 }
 
 }  // namespace

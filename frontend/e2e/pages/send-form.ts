@@ -50,17 +50,7 @@ export async function dismissToasts(driver: WebDriver): Promise<void> {
   await waitUntil(async () => (await driver.findElements(By.css("[data-slot=toast]"))).length === 0, "the toasts to close", 60_000);
 }
 
-/** A new wallet whose recovery words were checked, unlocked, with its service session. */
-export async function createVerifiedWallet(page: Page, password: string, name: string) {
-  const staged = await page.call<{ wallet: { wallet_id: string }; recovery_words: string[]; verification_indices: number[] }>(
-    "bridge", "create", password, name, password,
-  );
-  const localWalletId = staged.wallet.wallet_id;
-  await page.call("bridge", "verifyRecoveryWords", localWalletId, staged.verification_indices,
-    staged.verification_indices.map((i) => staged.recovery_words[i - 1]));
-  const walletId = (await page.call<{ walletId: string }>("session", "getDesktopSession")).walletId;
-  return { localWalletId, walletId };
-}
+export { createVerifiedWallet } from "./window-session";
 
 /**
  * A fresh service session (locked and unlocked again) and the send page, so balances and

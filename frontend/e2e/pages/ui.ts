@@ -1,7 +1,7 @@
 // Small user-level verbs over WebDriver: find elements the way a user names them (button text,
 // label text, heading), type, click, and wait on conditions instead of fixed sleeps.
 
-import { By, until, type WebDriver, type WebElement } from "selenium-webdriver";
+import { By, error, until, type WebDriver, type WebElement } from "selenium-webdriver";
 
 const WAIT_MS = 60_000;
 
@@ -19,10 +19,28 @@ export const byLabel = (text: string): By =>
 export const byText = (text: string): By => By.xpath(`//*[normalize-space(text())=${literal(text.trim())}]`);
 export const byTestId = (id: string): By => By.css(`[data-testid="${id}"]`);
 
+/**
+ * Runs a step that finds an element and acts on it again when the page replaced the element in
+ * between (React re-renders a list or a form while a check settles): the step starts over from
+ * the locator, until the time-out.
+ */
+export async function onFreshElement<T>(step: () => Promise<T>, timeoutMs = WAIT_MS): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      return await step();
+    } catch (failure) {
+      if (!(failure instanceof error.StaleElementReferenceError) || Date.now() > deadline) throw failure;
+    }
+  }
+}
+
 export async function visible(driver: WebDriver, locator: By, timeoutMs = WAIT_MS): Promise<WebElement> {
-  const element = await driver.wait(until.elementLocated(locator), timeoutMs, `waiting for ${locator}`);
-  await driver.wait(until.elementIsVisible(element), timeoutMs, `waiting for ${locator} to show`);
-  return element;
+  return onFreshElement(async () => {
+    const element = await driver.wait(until.elementLocated(locator), timeoutMs, `waiting for ${locator}`);
+    await driver.wait(until.elementIsVisible(element), timeoutMs, `waiting for ${locator} to show`);
+    return element;
+  }, timeoutMs);
 }
 
 export async function gone(driver: WebDriver, locator: By, timeoutMs = WAIT_MS): Promise<void> {
@@ -30,15 +48,19 @@ export async function gone(driver: WebDriver, locator: By, timeoutMs = WAIT_MS):
 }
 
 export async function click(driver: WebDriver, locator: By): Promise<void> {
-  const element = await visible(driver, locator);
-  await driver.wait(until.elementIsEnabled(element), WAIT_MS, `waiting for ${locator} to be enabled`);
-  await element.click();
+  await onFreshElement(async () => {
+    const element = await visible(driver, locator);
+    await driver.wait(until.elementIsEnabled(element), WAIT_MS, `waiting for ${locator} to be enabled`);
+    await element.click();
+  });
 }
 
 export async function fill(driver: WebDriver, locator: By, text: string): Promise<void> {
-  const element = await visible(driver, locator);
-  await element.clear();
-  await element.sendKeys(text);
+  await onFreshElement(async () => {
+    const element = await visible(driver, locator);
+    await element.clear();
+    await element.sendKeys(text);
+  });
 }
 
 export async function enabled(driver: WebDriver, locator: By): Promise<boolean> {

@@ -3,8 +3,10 @@
 // package card. Files the user would pick in the system's chooser are handed to the page's file
 // input the way a drop would (the system dialog is not part of the page).
 
+import { readdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
 import { By, until, type WebDriver, type WebElement } from "selenium-webdriver";
-import { byButton, byHeading, byTestId, click, fill, visible, waitFor } from "./ui";
+import { byButton, byHeading, byTestId, click, fill, onFreshElement, visible, waitFor } from "./ui";
 
 const cardOf = (name: string) =>
   By.xpath(`//li[@data-testid="wallet-card"][.//h3[normalize-space(.)="${name}"]]`);
@@ -18,6 +20,23 @@ transfer.items.add(new File([text], name, { type: "application/json" }));
 input.files = transfer.files;
 input.dispatchEvent(new Event("change", { bubbles: true }));
 `;
+
+/** The wallet backup an export wrote into the downloads folder, once it is whole on disk: its file name and contents. */
+export async function downloadedBackup(downloads: string): Promise<{ file: string; backup: Record<string, unknown> }> {
+  const file = await waitFor(
+    async () => readdirSync(downloads).find((name) => name.endsWith(".velmorant-wallet-backup.json")),
+    "the backup file",
+    60_000,
+  );
+  const backup = await waitFor(async () => {
+    try {
+      return JSON.parse(readFileSync(join(downloads, file), "utf8")) as Record<string, unknown>;
+    } catch {
+      return undefined; // still being written
+    }
+  }, "the whole backup on disk");
+  return { file, backup };
+}
 
 export const walletScreens = (driver: WebDriver) => ({
   async listShown(): Promise<void> {
@@ -38,12 +57,13 @@ export const walletScreens = (driver: WebDriver) => ({
   },
 
   async badges(name: string): Promise<string> {
-    return (await this.card(name)).findElement(By.css('[data-testid="wallet-badges"]')).getText();
+    return onFreshElement(async () => (await this.card(name)).findElement(By.css('[data-testid="wallet-badges"]')).getText());
   },
 
   async expand(name: string): Promise<void> {
-    const card = await this.card(name);
-    await card.findElement(By.xpath(`.//button[normalize-space(.)="Open Wallet"]`)).click();
+    await onFreshElement(async () =>
+      (await this.card(name)).findElement(By.xpath(`.//button[normalize-space(.)="Open Wallet"]`)).click(),
+    );
   },
 
   async manage(): Promise<void> {

@@ -1,7 +1,8 @@
-// Starting the desktop program for a window test: the automation arguments, a data folder of the
-// test's own, and a session whose page has booted and whose bridge answers.
+// Starting the desktop program for a window test: the automation arguments, a data folder (or a
+// whole home without animations) of the test's own, a session whose page has booted and whose
+// bridge answers, and a new wallet to work with.
 
-import { mkdtempSync } from "node:fs";
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { openSession, type DriverSession } from "../driver";
@@ -15,6 +16,18 @@ export const automationArgs = (): string[] =>
 /** A new, empty data folder under the run's data home, named with this prefix. */
 export const freshDataDir = (prefix: string): string => mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), prefix));
 
+/**
+ * The program's environment on a new home of its own under the run's data home (its data and
+ * config folders), with GTK animations off: the page then prefers reduced motion and skips the
+ * start intro.
+ */
+export function homeWithoutAnimations(prefix: string): NodeJS.ProcessEnv {
+  const home = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), prefix));
+  mkdirSync(join(home, "config", "gtk-3.0"), { recursive: true });
+  writeFileSync(join(home, "config", "gtk-3.0", "settings.ini"), "[Settings]\ngtk-enable-animations=0\n");
+  return { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CONFIG_HOME: join(home, "config") };
+}
+
 /** Starts the program on this data folder and waits until the page has booted and its bridge answers. */
 export async function startWindow(binary: string, args: string[], data: string) {
   const session: DriverSession = await openSession({ binary, args, env: { ...process.env, XDG_DATA_HOME: data } });
@@ -25,4 +38,16 @@ export async function startWindow(binary: string, args: string[], data: string) 
     return true;
   }, "the page's bridge", 120_000);
   return { session, page };
+}
+
+/** A new wallet whose recovery words were checked, unlocked, with its service session. */
+export async function createVerifiedWallet(page: ReturnType<typeof pageModules>, password: string, name: string) {
+  const staged = await page.call<{ wallet: { wallet_id: string }; recovery_words: string[]; verification_indices: number[] }>(
+    "bridge", "create", password, name, password,
+  );
+  const localWalletId = staged.wallet.wallet_id;
+  await page.call("bridge", "verifyRecoveryWords", localWalletId, staged.verification_indices,
+    staged.verification_indices.map((i) => staged.recovery_words[i - 1]));
+  const walletId = (await page.call<{ walletId: string }>("session", "getDesktopSession")).walletId;
+  return { localWalletId, walletId };
 }

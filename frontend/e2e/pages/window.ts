@@ -119,3 +119,18 @@ const right = box.right - parseFloat(style.paddingRight) - parseFloat(style.bord
 const left = box.left + parseFloat(style.paddingLeft) + parseFloat(style.borderLeftWidth);
 return { rightGap: right - text.right, leftGap: text.left - left, direction: style.direction };
 `;
+
+/** The smallest size the program lets its window take (its window settings). */
+export const MINIMUM_WINDOW = { width: 1100, height: 720 } as const;
+/** The size the program opens its window at. */
+export const OPENING_WINDOW = { width: 1440, height: 960 } as const;
+
+/** Gives the window this outer size and waits until the page is laid out in it. */
+export async function resizeWindow(driver: WebDriver, size: { width: number; height: number }): Promise<void> {
+  await driver.manage().window().setRect(size);
+  await waitUntil(async () => {
+    const rect = await driver.manage().window().getRect();
+    const inner = await driver.executeScript<[number, number]>("return [window.innerWidth, window.innerHeight];");
+    return rect.width === size.width && rect.height === size.height && inner[0] <= size.width && inner[1] <= size.height;
+  }, `the window at ${size.width}x${size.height}`);
+}

@@ -1,7 +1,7 @@
 // The service request runtime: URLs under the service's API base, JSON requests with one error
 // class, and the listeners that hear when the service rejects a session token.
 
-import { isNativeDesktop } from "../desktop";
+import { isNativeDesktop } from "../native-bridge/desktop";
 import { ENGLISH_ACCESS_TEXT } from "./access-texts";
 
 /** The wallet service's origin fixed at build time (empty when the build names none). */

@@ -2,7 +2,7 @@
 // that shows or compares the version reads it here, never from a fixed text.
 
 import { useQuery } from "@tanstack/react-query";
-import { invokeDesktopHost, isNativeDesktop } from "../desktop";
+import { invokeDesktopHost, isNativeDesktop } from "../native-bridge/desktop";
 
 export const APP_VERSION_QUERY_KEY = ["app-version"] as const;
 

@@ -1,7 +1,7 @@
 // POST /api/bitcoin/noncustodial/account: the wallet's own BIP84 account, registered with the
 // service before it issues the account's addresses (receive) or prepares a payment from it (send).
 
-import type { PublicBitcoinAccount } from "../native-records";
+import type { PublicBitcoinAccount } from "../native-bridge/native-records";
 import { apiRequest } from "./api-runtime";
 
 /** Registers the account with the service; only success is used. */

@@ -4,7 +4,7 @@ import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { Route, Router, Switch, useLocation } from "wouter";
 import { memoryLocation } from "wouter/memory-location";
-import { ErrorBoundary } from "../error-boundary";
+import { ErrorBoundary } from "./error-boundary";
 import { UpdateProvider } from "../features/updates/update-provider";
 import { TestProviders } from "../testing/test-providers";
 import { AppRoutes } from "./app-routes";
@@ -89,7 +89,7 @@ describe("the routes' error boundary", () => {
     ["an object", { code: 7 }, '{"code":7}'],
     ["a cycle", (() => { const o: Record<string, unknown> = {}; o.self = o; return o; })(), "[object Object]"],
   ])("normalises %s", async (_name, thrown, message) => {
-    const { toError } = await import("../error-boundary");
+    const { toError } = await import("./error-boundary");
     expect(toError(thrown).message).toBe(message);
   });
 

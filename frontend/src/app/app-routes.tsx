@@ -3,7 +3,7 @@
 
 import { useEffect } from "react";
 import { Route, Switch, useLocation } from "wouter";
-import { ErrorBoundary } from "../error-boundary";
+import { ErrorBoundary } from "./error-boundary";
 import { DashboardPage } from "../features/dashboard/dashboard-page";
 import { ReceivePage } from "../features/receive/receive-page";
 import { UpdatesPage } from "../features/updates/updates-page";

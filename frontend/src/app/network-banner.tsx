@@ -4,7 +4,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { TriangleAlert } from "lucide-react";
 import { getGetBitcoinOperationalStatusQueryOptions } from "../api/bitcoin-status";
-import { isNativeDesktop } from "../desktop";
+import { isNativeDesktop } from "../native-bridge/desktop";
 import { clientSigningAvailable } from "../features/send/bitcoin-capability";
 import { useSettingsText } from "../i18n";
 import { networkBannerLine, type StatusQueryState } from "./network-banner-decision";

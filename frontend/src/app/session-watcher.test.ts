@@ -10,7 +10,7 @@ const session = vi.hoisted(() => ({
   resetDesktopSession: vi.fn(),
   uploadAuditEvents: vi.fn(),
 }));
-vi.mock("../native-wallet", () => ({ nativeWallet: native }));
+vi.mock("../native-bridge/native-wallet", () => ({ nativeWallet: native }));
 vi.mock("../session/desktop-session", () => session);
 
 const { startLockWatcher, startSessionWatcher } = await import("./session-watcher");

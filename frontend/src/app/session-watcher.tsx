@@ -6,8 +6,8 @@
 
 import { useEffect, useRef } from "react";
 import { useLocation } from "wouter";
-import { isNativeDesktop } from "../desktop";
-import { nativeWallet } from "../native-wallet";
+import { isNativeDesktop } from "../native-bridge/desktop";
+import { nativeWallet } from "../native-bridge/native-wallet";
 import {
   getDesktopSession,
   getWalletSessionIdentitySnapshot,

@@ -5,9 +5,9 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { useLocation } from "wouter";
 import { describeRuntimeError } from "../api/api-runtime";
-import { isNativeDesktop } from "../desktop";
+import { isNativeDesktop } from "../native-bridge/desktop";
 import { SecurityHoldScreen } from "../features/access/security-hold-screen";
-import { nativeWallet } from "../native-wallet";
+import { nativeWallet } from "../native-bridge/native-wallet";
 import { getDesktopSession, resetDesktopSession } from "../session/desktop-session";
 import { FullWindowSpinner } from "./full-window-spinner";
 import {

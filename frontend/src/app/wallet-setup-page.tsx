@@ -3,7 +3,7 @@
 
 import { useCallback, useMemo } from "react";
 import { useLocation } from "wouter";
-import { isNativeDesktop } from "../desktop";
+import { isNativeDesktop } from "../native-bridge/desktop";
 import { useAccess, useExistingWalletAccess } from "../features/access/access-context";
 import { AuthenticatorPanel } from "../features/authenticator/authenticator-panel";
 import { desktopAuthenticatorServices } from "../features/authenticator/desktop-services";

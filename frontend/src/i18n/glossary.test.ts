@@ -3,7 +3,7 @@
 
 import { describe, expect, it } from "vitest";
 import { localeCatalog, localeTexts } from "../../scripts/locale-catalog";
-import { glossaryConflicts, glossaryProblems, type Glossary } from "./glossary";
+import { glossaryConflicts, glossaryProblems, variantGlossary, type Glossary } from "./glossary";
 import { SUPPORTED_LOCALES } from "./locales";
 
 const catalog = await localeCatalog();
@@ -55,5 +55,22 @@ describe("glossary check", () => {
       { term: "submit", use: "soumettre", avoid: ["soumission"] },
     ];
     expect(glossaryConflicts("fr-CA", glossary)).toEqual(['glossary (fr-CA): glossary term "quote" says "soumission"; submit is "soumettre"']);
+  });
+});
+
+describe("variantGlossary", () => {
+  const base: Glossary = [
+    { term: "quote", use: "devis", avoid: ["cotation"] },
+    { term: "send", use: "envoyer" },
+  ];
+
+  it("puts the variant's own word in the base term's place and keeps the rest", () => {
+    const variant = variantGlossary(base, [{ term: "quote", use: "soumission", avoid: ["devis"] }]);
+    expect(variant).toEqual([{ term: "quote", use: "soumission", avoid: ["devis"] }, { term: "send", use: "envoyer" }]);
+    expect(base[0]!.use).toBe("devis");
+  });
+
+  it("adds a term the base does not have after the base's terms", () => {
+    expect(variantGlossary(base, [{ term: "tip", use: "pourboire" }]).map((entry) => entry.term)).toEqual(["quote", "send", "tip"]);
   });
 });

@@ -16,6 +16,13 @@ export interface GlossaryTerm {
 
 export type Glossary = readonly GlossaryTerm[];
 
+/** A regional variant's glossary: its base language's, with the terms the region words otherwise in their place. */
+export function variantGlossary(base: Glossary, own: Glossary): Glossary {
+  const replaced = new Map(own.map((entry) => [entry.term, entry]));
+  const baseTerms = new Set(base.map((entry) => entry.term));
+  return [...base.map((entry) => replaced.get(entry.term) ?? entry), ...own.filter((entry) => !baseTerms.has(entry.term))];
+}
+
 /** Scripts written without spaces between words, or with words joined to their particles and prefixes: matched anywhere. */
 const UNSPACED: ReadonlySet<string> = new Set<Locale>(["ja", "ko", "zh-CN", "ar", "fa"]);
 

@@ -30,3 +30,11 @@ export function setupText(
   const text = (Object.hasOwn(table, key) ? table[key] : undefined) ?? general?.(key) ?? key;
   return fillSetupPlaceholders(text, params);
 }
+
+/** The labels of a credential step: the vault password and the two kinds of second-factor code. */
+export function credentialLabels(locale: string): { password: string; factor: Readonly<Record<"authenticator" | "backup", string>> } {
+  return {
+    password: setupText(locale, "vaultPassword"),
+    factor: { authenticator: setupText(locale, "useAuthenticatorCode"), backup: setupText(locale, "useBackupCode") },
+  };
+}

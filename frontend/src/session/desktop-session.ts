@@ -3,9 +3,9 @@
 // Concurrent callers share one sign-in; a generation counter makes late results harmless.
 
 import { ApiRuntimeError, apiRequest, apiUrl, isRecord, isRejectedApiSession, subscribeRejectedApiSession } from "../api/api-runtime";
-import { isNativeDesktop } from "../desktop";
-import { nativeWallet } from "../native-wallet";
-import type { PublicWalletInfo } from "../native-records";
+import { isNativeDesktop } from "../native-bridge/desktop";
+import { nativeWallet } from "../native-bridge/native-wallet";
+import type { PublicWalletInfo } from "../native-bridge/native-records";
 import { recordAuditEvent, uploadAuditEvents } from "./audit-queue";
 import { clearWalletHeld, getWalletHoldSnapshot, loadWalletHold, markWalletHeld } from "./hold-flag";
 import { sha256Hex } from "../lib/sha256-hex";

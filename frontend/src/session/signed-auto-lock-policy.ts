@@ -4,7 +4,7 @@
 // choice, retires queued and running applications so a later timed choice always wins.
 
 import { apiRequest, isRecord } from "../api/api-runtime";
-import { nativeWallet } from "../native-wallet";
+import { nativeWallet } from "../native-bridge/native-wallet";
 import { getDesktopSession, getWalletSessionIdentitySnapshot, type DesktopSession } from "./desktop-session";
 
 export const SIGNED_POLICY_TIMEOUT_MS = 5_000;

@@ -1,7 +1,7 @@
 // The wallet id of the current fully authenticated service session, for components.
 
 import { useEffect, useSyncExternalStore } from "react";
-import { isNativeDesktop } from "../desktop";
+import { isNativeDesktop } from "../native-bridge/desktop";
 import { getDesktopSession, getWalletSessionIdentitySnapshot, subscribeDesktopSession } from "./desktop-session";
 
 const serverSnapshot = (): string | null => null;

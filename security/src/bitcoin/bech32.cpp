@@ -22,28 +22,28 @@ constexpr std::array<std::int8_t, 128> make_rev() {
 }
 constexpr auto kRev = make_rev();
 
-std::uint32_t polymod(const std::vector<std::uint8_t>& values) {
-  std::uint32_t chk = 1;
-  for (std::uint8_t v : values) {
-    const std::uint32_t top = chk >> 25;
-    chk = ((chk & 0x1ffffff) << 5) ^ v;
-    if (top & 1) chk ^= 0x3b6a57b2;
-    if (top & 2) chk ^= 0x26508e6d;
-    if (top & 4) chk ^= 0x1ea119fa;
-    if (top & 8) chk ^= 0x3d4233dd;
-    if (top & 16) chk ^= 0x2a1462b3;
+// The checksum's BCH code over the expanded HRP and then the 5-bit values, fed one by one.
+class Polymod {
+ public:
+  explicit Polymod(std::string_view hrp) noexcept {
+    for (char c : hrp) add(static_cast<unsigned char>(c) >> 5);
+    add(0);
+    for (char c : hrp) add(static_cast<unsigned char>(c) & 31);
   }
-  return chk;
-}
+  void add(std::uint32_t v) noexcept {
+    const std::uint32_t top = chk_ >> 25;
+    chk_ = ((chk_ & 0x1ffffff) << 5) ^ v;
+    if (top & 1) chk_ ^= 0x3b6a57b2;
+    if (top & 2) chk_ ^= 0x26508e6d;
+    if (top & 4) chk_ ^= 0x1ea119fa;
+    if (top & 8) chk_ ^= 0x3d4233dd;
+    if (top & 16) chk_ ^= 0x2a1462b3;
+  }
+  std::uint32_t residue() const noexcept { return chk_; }
 
-std::vector<std::uint8_t> hrp_expand(std::string_view hrp) {
-  std::vector<std::uint8_t> out;
-  out.reserve(hrp.size() * 2 + 1);
-  for (char c : hrp) out.push_back(static_cast<std::uint8_t>(static_cast<unsigned char>(c) >> 5));
-  out.push_back(0);
-  for (char c : hrp) out.push_back(static_cast<std::uint8_t>(static_cast<unsigned char>(c) & 31));
-  return out;
-}
+ private:
+  std::uint32_t chk_ = 1;
+};
 
 std::uint32_t constant_of(Encoding e) { return e == Encoding::bech32 ? kBech32Const : kBech32mConst; }
 
@@ -58,10 +58,10 @@ std::optional<std::string> encode(std::string_view hrp, const std::vector<std::u
   }
   for (std::uint8_t v : data)
     if (v > 31) return std::nullopt;
-  std::vector<std::uint8_t> values = hrp_expand(hrp);
-  values.insert(values.end(), data.begin(), data.end());
-  values.insert(values.end(), 6, 0);
-  const std::uint32_t mod = polymod(values) ^ constant_of(encoding);
+  Polymod polymod(hrp);
+  for (std::uint8_t v : data) polymod.add(v);
+  for (int i = 0; i < 6; ++i) polymod.add(0);
+  const std::uint32_t mod = polymod.residue() ^ constant_of(encoding);
   std::string out(hrp);
   out.push_back('1');
   for (std::uint8_t v : data) out.push_back(kCharset[v]);
@@ -96,9 +96,9 @@ std::optional<Decoded> decode(std::string_view text) {
     if (v < 0) return std::nullopt;
     values.push_back(static_cast<std::uint8_t>(v));
   }
-  std::vector<std::uint8_t> all = hrp_expand(out.hrp);
-  all.insert(all.end(), values.begin(), values.end());
-  const std::uint32_t mod = polymod(all);
+  Polymod polymod(out.hrp);
+  for (std::uint8_t v : values) polymod.add(v);
+  const std::uint32_t mod = polymod.residue();
   if (mod == kBech32Const)
     out.encoding = Encoding::bech32;
   else if (mod == kBech32mConst)
@@ -108,6 +108,17 @@ std::optional<Decoded> decode(std::string_view text) {
   values.resize(values.size() - 6);
   out.data = std::move(values);
   return out;
+}
+
+bool has_valid_checksum(std::string_view hrp, std::string_view data) noexcept {
+  const std::string_view charset(kCharset, 32);
+  Polymod polymod(hrp);
+  for (char c : data) {
+    const auto pos = charset.find(c);
+    if (pos == std::string_view::npos) return false;
+    polymod.add(static_cast<std::uint32_t>(pos));
+  }
+  return polymod.residue() == kBech32Const || polymod.residue() == kBech32mConst;
 }
 
 std::optional<std::vector<std::uint8_t>> convert_bits(ByteView in, int from_bits, int to_bits,

@@ -29,6 +29,10 @@ std::optional<std::string> encode(std::string_view hrp, const std::vector<std::u
 // the encoding.
 std::optional<Decoded> decode(std::string_view text);
 
+// Whether data (lower-case data characters, the six of the checksum included) ends in a good
+// bech32 or bech32m checksum under hrp, at any length (decode() stops at 90 characters).
+bool has_valid_checksum(std::string_view hrp, std::string_view data) noexcept;
+
 // Regroups bit groups (8 -> 5 with padding, 5 -> 8 without, the BIP173 rules).
 std::optional<std::vector<std::uint8_t>> convert_bits(ByteView in, int from_bits, int to_bits,
                                                       bool pad);

@@ -13,4 +13,10 @@ void wipe_string(std::string& s) noexcept {
   s.clear();
 }
 
+void move_wiped(std::string& to, std::string& from) noexcept {
+  wipe_string(to);
+  to.swap(from);
+  wipe_string(from);
+}
+
 }  // namespace velmorant

@@ -13,6 +13,10 @@ void secure_wipe(void* p, std::size_t n) noexcept;
 // in-object short string too) and empties it.
 void wipe_string(std::string& s) noexcept;
 
+// Moves a text into `to` (wiping what `to` held) and wipes what the move leaves behind in
+// `from`.
+void move_wiped(std::string& to, std::string& from) noexcept;
+
 // Allocator that wipes every block before it returns it to the heap.
 template <class T>
 struct WipingAllocator {

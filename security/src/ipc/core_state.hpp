@@ -214,8 +214,9 @@ class CoreState {
   // Advance generation; drop the profile proof, the unlocked wallet, the capability and the
   // sync nonce.
   void session_wipe();
-  // The state changes shared by unlock and the two commits.
-  void enter_unlocked(Wallet wallet);
+  // The state changes shared by unlock and the commits. Only an unlock by the wallet's own
+  // password may reset the failure count (and only for failures against that wallet).
+  void enter_unlocked(Wallet wallet, bool unlocked_by_password);
   // Commits a staged creation or restore: selects, loads the policy, cancels a profile proof,
   // drops the binding, capability and sync nonce, and unlocks the wallet.
   PublicWalletInfo commit_staged_wallet(Wallet wallet);

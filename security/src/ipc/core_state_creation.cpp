@@ -32,6 +32,16 @@ bool word_matches(const std::vector<std::string_view>& words, std::uint64_t posi
   return constant_time_equal(as_bytes(want), as_bytes(got));
 }
 
+// Every one of the first three typed words matches its position. All three are compared
+// whatever the outcome of the others, so the time taken does not tell which word was wrong.
+bool all_words_match(const std::vector<std::string_view>& words, const std::vector<std::uint64_t>& positions,
+                     const std::vector<Secret>& typed) {
+  bool all = true;
+  for (std::size_t i = 0; i < 3 && i < positions.size() && i < typed.size(); ++i)
+    all = word_matches(words, positions[i], typed[i]) & all;
+  return all;
+}
+
 }  // namespace
 
 Result<StagedCreateWalletResult> CoreState::prepare_wallet_creation(Secret password,
@@ -86,9 +96,8 @@ Result<PublicWalletInfo> CoreState::verify_recovery_words(const std::string& wal
         std::equal(positions.begin(), positions.end(), staged.verification_indices.begin());
     if (wallet_id != staged.wallet.public_info.wallet_id || !same_positions || typed.size() != 3)
       return fail(SecurityError::invalid_recovery_phrase());
-    const auto words = phrase_words(staged.wallet.private_wallet.mnemonic);
-    for (std::size_t i = 0; i < 3 && i < positions.size(); ++i)
-      if (!word_matches(words, positions[i], typed[i])) return fail(SecurityError::invalid_recovery_phrase());
+    if (!all_words_match(phrase_words(staged.wallet.private_wallet.mnemonic), positions, typed))
+      return fail(SecurityError::invalid_recovery_phrase());
     staged.wallet.public_info.backup_verified = true;
     if (auto saved = vault_.save_restored_wallet(staged.wallet, staged.password); !saved)
       return fail(saved.error());
@@ -99,6 +108,9 @@ Result<PublicWalletInfo> CoreState::verify_recovery_words(const std::string& wal
   }
 
   if (!current_wallet_) return fail(SecurityError::wallet_locked());
+  // The words of a stored wallet are a secret the page has not been shown: a wrong answer
+  // counts like a wrong password, and the check waits out the lockout like every password check.
+  if (lockout_active()) return fail(SecurityError::security_hold());
   if (!active_wallet_id_ || *active_wallet_id_ != wallet_id || positions.size() != 3 || typed.size() != 3) {
     send_capability_.reset();
     auto_lock_sync_nonce_.reset();
@@ -109,8 +121,10 @@ Result<PublicWalletInfo> CoreState::verify_recovery_words(const std::string& wal
     return fail(SecurityError::invalid_recovery_phrase());
   for (std::uint64_t p : positions)
     if (p < 1 || p > words.size()) return fail(SecurityError::invalid_recovery_phrase());
-  for (std::size_t i = 0; i < 3; ++i)
-    if (!word_matches(words, positions[i], typed[i])) return fail(SecurityError::invalid_recovery_phrase());
+  if (!all_words_match(words, positions, typed)) {
+    lock_policy_.record_unlock_failure(now(), wallet_id);
+    return fail(SecurityError::invalid_recovery_phrase());
+  }
   current_wallet_->public_info.backup_verified = true;
   if (auto updated = vault_.update_public(current_wallet_->public_info); !updated) return fail(updated.error());
   return current_wallet_->public_info.clone();

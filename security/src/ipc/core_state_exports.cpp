@@ -2,6 +2,7 @@
 // package, the BIP39 passphrase migration of a legacy wallet and the public Bitcoin account.
 #include "common/codec.hpp"
 #include "ipc/core_state.hpp"
+#include "wallet/keys.hpp"
 
 namespace velmorant::ipc {
 
@@ -39,6 +40,8 @@ Result<RecoveryPackageResult> CoreState::export_recovery_package(Secret password
 Result<PublicWalletInfo> CoreState::migrate_bip39_passphrase(Secret passphrase, Secret password) {
   if (auto ok = lock_policy_.require_unlocked(now()); !ok) return fail(ok.error());
   if (!active_wallet_id_) return fail(SecurityError::wallet_locked());
+  // An oversized passphrase is refused before any key work, and is no password guess.
+  if (passphrase.size() > wallet::kMaxBip39PassphraseBytes) return fail(SecurityError::invalid_signing_request());
   // The password check counts toward the unlock lockout; a wrong passphrase does not.
   auto stored = counted_password_check(*active_wallet_id_, password);
   if (!stored) return fail(stored.error());

@@ -10,7 +10,7 @@ Result<PublicWalletInfo> CoreState::import_backup_text(std::string_view text, co
   if (!imported) {
     // A wrong backup password or recovery key counts like a wrong vault password.
     if (imported.error().is(SecurityError::Kind::VaultAuthenticationFailed))
-      lock_policy_.record_unlock_failure(now());
+      lock_policy_.record_unlock_failure(now(), {});
     return fail(imported.error());
   }
   return commit_staged_wallet(std::move(*imported));
@@ -31,7 +31,7 @@ Result<PublicWalletInfo> CoreState::import_recovery_package(const std::string& p
   recovery_key.clear();
   if (!key) {
     // Not the form of any recovery key: a wrong key, without the cost of a derivation.
-    lock_policy_.record_unlock_failure(now());
+    lock_policy_.record_unlock_failure(now(), {});
     return fail(SecurityError::vault_authentication_failed());
   }
   return import_backup_text(package, *key, local_password, wallet_name);

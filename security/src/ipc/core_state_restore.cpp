@@ -16,6 +16,7 @@ Result<RestorePreparation> CoreState::prepare_wallet_restore(Secret phrase, Secr
   pending_creation_.reset();
   pending_restore_.reset();
   if (lockout_active()) return fail(SecurityError::security_hold());
+  if (passphrase.size() > wallet::kMaxBip39PassphraseBytes) return fail(SecurityError::invalid_signing_request());
   auto restored = wallet::from_mnemonic_with_passphrase(phrase.view(), passphrase.view());
   if (!restored) return fail(restored.error());
   // The user typed the phrase back: a restored wallet's backup is verified.

@@ -75,10 +75,14 @@ SecurityStatus CoreState::security_status() {
 
 void CoreState::cancel_profile_name() { advance_generation(); }
 
-void CoreState::enter_unlocked(Wallet wallet) {
+void CoreState::enter_unlocked(Wallet wallet, bool unlocked_by_password) {
+  const std::string wallet_id = wallet.public_info.wallet_id;
   current_wallet_.reset();
   current_wallet_.emplace(std::move(wallet));
-  lock_policy_.mark_unlocked(now());
+  if (unlocked_by_password)
+    lock_policy_.mark_unlocked(now(), wallet_id);
+  else
+    lock_policy_.mark_committed(now());
 }
 
 PublicWalletInfo CoreState::commit_staged_wallet(Wallet wallet) {
@@ -89,7 +93,7 @@ PublicWalletInfo CoreState::commit_staged_wallet(Wallet wallet) {
   server_wallet_id_.reset();
   send_capability_.reset();
   auto_lock_sync_nonce_.reset();
-  enter_unlocked(std::move(wallet));
+  enter_unlocked(std::move(wallet), false);
   return info;
 }
 

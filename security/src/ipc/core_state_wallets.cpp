@@ -21,7 +21,7 @@ Result<Wallet> CoreState::counted_password_check(const std::string& wallet_id, c
   if (lockout_active()) return fail(SecurityError::security_hold());
   auto unlocked = vault_.unlock(wallet_id, password);
   if (!unlocked && unlocked.error().is(SecurityError::Kind::VaultAuthenticationFailed))
-    lock_policy_.record_unlock_failure(now());
+    lock_policy_.record_unlock_failure(now(), wallet_id);
   return unlocked;
 }
 
@@ -37,7 +37,7 @@ Result<PublicWalletInfo> CoreState::unlock_wallet(const std::string& wallet_id, 
   server_wallet_id_.reset();
   send_capability_.reset();
   auto_lock_sync_nonce_.reset();
-  enter_unlocked(std::move(*unlocked));
+  enter_unlocked(std::move(*unlocked), true);
   return info;
 }
 
@@ -69,7 +69,7 @@ Result<void> CoreState::remove_wallet(const std::string& wallet_id, Secret passw
   password.clear();
   if (!removed) {
     if (removed.error().is(SecurityError::Kind::VaultAuthenticationFailed))
-      lock_policy_.record_unlock_failure(now());
+      lock_policy_.record_unlock_failure(now(), wallet_id);
     return fail(removed.error());
   }
   if (active_wallet_id_ == wallet_id) {

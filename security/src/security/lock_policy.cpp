@@ -54,7 +54,11 @@ std::uint32_t lockout_seconds(std::uint8_t failures) noexcept {
   return capped * capped;
 }
 
-void LockPolicy::record_unlock_failure(Instant now) {
+void LockPolicy::record_unlock_failure(Instant now, std::string_view wallet_id) {
+  if (failed_unlocks == 0)
+    failures_against = wallet_id.empty() ? std::nullopt : std::optional<std::string>(wallet_id);
+  else if (failures_against && *failures_against != wallet_id)
+    failures_against.reset();
   if (failed_unlocks != 255) ++failed_unlocks;
   const auto lockout = std::chrono::duration_cast<Instant::duration>(
       std::chrono::seconds(lockout_seconds(failed_unlocks)));
@@ -65,11 +69,18 @@ void LockPolicy::record_unlock_failure(Instant now) {
     unlock_not_before = now + lockout;
 }
 
-void LockPolicy::mark_unlocked(Instant now) {
+void LockPolicy::mark_committed(Instant now) {
   state = LockState::Unlocked;
   idle_locked = false;
-  failed_unlocks = 0;
   last_activity = now;
+}
+
+void LockPolicy::mark_unlocked(Instant now, std::string_view wallet_id) {
+  mark_committed(now);
+  if (failed_unlocks == 0 || (failures_against && *failures_against == wallet_id)) {
+    failed_unlocks = 0;
+    failures_against.reset();
+  }
 }
 
 }  // namespace velmorant

@@ -4,6 +4,8 @@
 // monotonic instant the caller passes in.
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "error/security_error.hpp"
 #include "ipc/session_clock.hpp"
@@ -21,6 +23,10 @@ struct LockPolicy {
   LockState state = LockState::Locked;
   AutoLockPolicy auto_lock = kDefaultAutoLockPolicy;
   std::uint8_t failed_unlocks = 0;  // consecutive wrong passwords, saturating at 255
+  // Which wallet the failures since the last reset were against: its id while they were all
+  // against one stored wallet, none once they were against several or against no stored
+  // wallet (a backup or recovery key). Meaningless while failed_unlocks is 0.
+  std::optional<std::string> failures_against;
   // Test builds of the desktop program only: replaces the idle limit of a timed policy (never
   // the "never" policy), so the idle lock can be exercised in seconds. None otherwise.
   std::optional<std::uint64_t> idle_limit_override;
@@ -44,15 +50,22 @@ struct LockPolicy {
   void set_auto_lock_policy(AutoLockPolicy policy, Instant now);
 
   // Counts one wrong password (saturating at 255) and locks unlocking out for
-  // min(failures, 10)^2 seconds from now.
-  void record_unlock_failure(Instant now);
+  // min(failures, 10)^2 seconds from now. `wallet_id` names the stored wallet whose password
+  // was wrong; empty when the secret was not a stored wallet's (a backup password, a recovery key).
+  void record_unlock_failure(Instant now, std::string_view wallet_id);
 
   // Lockout test: true (refuse) while now is strictly before unlock_not_before.
   bool lockout_active(Instant now) const { return now < unlock_not_before; }
 
-  // What a successful unlock or commit does: Unlocked, no idle flag, no failures, idle
-  // clock restarted. The lockout end is left as it is.
-  void mark_unlocked(Instant now);
+  // What a successful unlock of the given wallet does: Unlocked, no idle flag, idle clock
+  // restarted, and the failure count back to zero when every failure since the last reset was
+  // against this wallet (the right password of another wallet proves nothing about them). The
+  // lockout end is left as it is.
+  void mark_unlocked(Instant now, std::string_view wallet_id);
+
+  // What the commit of a staged creation, restore or import does: like an unlock, but the
+  // failure count stays (a wallet the page made itself proves nothing about earlier guesses).
+  void mark_committed(Instant now);
 
   friend bool operator==(const LockPolicy&, const LockPolicy&) = default;
 };

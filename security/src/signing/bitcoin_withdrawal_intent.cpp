@@ -1,7 +1,6 @@
 #include "signing/bitcoin_withdrawal_intent.hpp"
 
 #include <array>
-#include <initializer_list>
 #include <string_view>
 #include <optional>
 
@@ -65,15 +64,10 @@ bool recipient_ok(std::string_view text, bitcoin::Network network) {
 
 // Every text field, so that each line of the canonical text holds exactly one value.
 bool texts_free_of_controls(const BitcoinWithdrawalIntent& i) {
-  for (std::string_view text :
-       {std::string_view(i.network), std::string_view(i.sender_wallet_id), std::string_view(i.recipient),
-        std::string_view(i.amount_sats), std::string_view(i.payment_intent_id), std::string_view(i.nonce),
-        std::string_view(i.issued_at), std::string_view(i.expires_at), std::string_view(i.quote_id),
-        std::string_view(i.tier_id), std::string_view(i.policy_version), std::string_view(i.service_fee_sats),
-        std::string_view(i.network_fee_sats), std::string_view(i.service_fee_cap_gbp_minor),
-        std::string_view(i.fee_rate_gbp_minor_per_btc)})
-    if (!signing::is_free_of_controls(text)) return false;
-  return true;
+  return signing::all_free_of_controls(
+      {i.network, i.sender_wallet_id, i.recipient, i.amount_sats, i.payment_intent_id, i.nonce, i.issued_at,
+       i.expires_at, i.quote_id, i.tier_id, i.policy_version, i.service_fee_sats, i.network_fee_sats,
+       i.service_fee_cap_gbp_minor, i.fee_rate_gbp_minor_per_btc});
 }
 
 void line(std::string& out, std::string_view key, std::string_view value) {

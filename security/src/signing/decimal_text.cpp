@@ -21,4 +21,8 @@ bool is_free_of_controls(std::string_view text) noexcept {
   return true;
 }
 
+bool all_free_of_controls(std::initializer_list<std::string_view> texts) noexcept {
+  return std::all_of(texts.begin(), texts.end(), [](std::string_view text) { return is_free_of_controls(text); });
+}
+
 }  // namespace velmorant::signing

@@ -1,6 +1,7 @@
 #pragma once
 // Decimal numbers carried as texts (amounts, fee rates, revisions): ASCII digits only, no
 // sign, no blank, no point, no leading zero, no upper bound on the number of digits.
+#include <initializer_list>
 #include <string_view>
 
 namespace velmorant::signing {
@@ -14,5 +15,7 @@ bool is_non_negative_decimal(std::string_view text) noexcept;
 // of the intents are lines of "key=value": a line feed in a value would let two different
 // intents render one text, so every text field must be free of them.
 bool is_free_of_controls(std::string_view text) noexcept;
+// True when every one of the texts is.
+bool all_free_of_controls(std::initializer_list<std::string_view> texts) noexcept;
 
 }  // namespace velmorant::signing

@@ -1,7 +1,6 @@
 #include "signing/transaction_intent.hpp"
 
 #include <array>
-#include <initializer_list>
 #include <string_view>
 
 #include "signing/decimal_text.hpp"
@@ -42,15 +41,11 @@ bool label_length_ok(const std::string& text) {
 
 // Every text field, so that each line of the canonical text holds exactly one value.
 bool texts_free_of_controls(const TransactionIntent& i) {
-  for (std::string_view text : {std::string_view(i.network), std::string_view(i.sender_wallet_id),
-                                std::string_view(i.recipient), std::string_view(i.amount_sats),
-                                std::string_view(i.service_fee_sats), std::string_view(i.fee_rate_gbp_minor_per_btc),
-                                std::string_view(i.tier_id), std::string_view(i.timing_text),
-                                std::string_view(i.fee_policy_version), std::string_view(i.payment_intent_id),
-                                std::string_view(i.nonce), std::string_view(i.issued_at),
-                                std::string_view(i.expires_at)})
-    if (!signing::is_free_of_controls(text)) return false;
-  return !i.fee_exemption_revision || signing::is_free_of_controls(*i.fee_exemption_revision);
+  return signing::all_free_of_controls({i.network, i.sender_wallet_id, i.recipient, i.amount_sats,
+                                        i.service_fee_sats, i.fee_rate_gbp_minor_per_btc, i.tier_id,
+                                        i.timing_text, i.fee_policy_version, i.payment_intent_id, i.nonce,
+                                        i.issued_at, i.expires_at}) &&
+         (!i.fee_exemption_revision || signing::is_free_of_controls(*i.fee_exemption_revision));
 }
 
 // The rules in their fixed order; the first broken one refuses the intent.

@@ -11,13 +11,6 @@
 namespace velmorant::contacts_store {
 namespace {
 
-// Moves a text and wipes what the move leaves behind in the source.
-void move_text(std::string& to, std::string& from) noexcept {
-  wipe_string(to);
-  to.swap(from);
-  wipe_string(from);
-}
-
 using vault::secret_text::Cursor;
 
 // What the next token is, for messages.
@@ -204,11 +197,11 @@ Contact::Contact(Contact&& other) noexcept { *this = std::move(other); }
 
 Contact& Contact::operator=(Contact&& other) noexcept {
   if (this != &other) {
-    move_text(id, other.id);
-    move_text(name, other.name);
-    move_text(private_address, other.private_address);
-    move_text(bitcoin_address, other.bitcoin_address);
-    move_text(network, other.network);
+    move_wiped(id, other.id);
+    move_wiped(name, other.name);
+    move_wiped(private_address, other.private_address);
+    move_wiped(bitcoin_address, other.bitcoin_address);
+    move_wiped(network, other.network);
   }
   return *this;
 }
@@ -236,7 +229,7 @@ Book& Book::operator=(Book&& other) noexcept {
     contacts.swap(other.contacts);
     if (other.revision) {
       revision.emplace();
-      move_text(*revision, *other.revision);
+      move_wiped(*revision, *other.revision);
       other.revision.reset();
     }
   }

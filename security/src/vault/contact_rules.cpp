@@ -7,7 +7,9 @@
 #include <unordered_set>
 
 #include "bitcoin/address.hpp"
+#include "bitcoin/bech32.hpp"
 #include "common/unicode.hpp"
+#include "vault/hex_text.hpp"
 
 namespace velmorant::contacts_store {
 namespace {
@@ -16,10 +18,6 @@ constexpr std::size_t kMaxContacts = 500;
 constexpr std::size_t kMaxNameUnits = 80;
 constexpr std::size_t kMaxAddressBytes = 160;
 constexpr std::string_view kPrivateHrp = "velmo";
-
-bool is_hex_digit(char c) noexcept {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 bool is_ascii_alnum(char c) noexcept {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -37,38 +35,13 @@ bool forbidden_in_name(char32_t cp) noexcept {
          (cp >= 0x2066 && cp <= 0x2069);
 }
 
-// The bech32 checksum over a lower-case text of any length: the two constants of BIP173
-// and BIP350 are both accepted.
-bool bech32_checksum_ok(std::string_view hrp, std::string_view data) noexcept {
-  static constexpr std::string_view kCharset = "qpzry9x8gf2tvdw0s3jn54khce6mua7l";
-  std::uint32_t chk = 1;
-  auto step = [&chk](std::uint32_t v) {
-    const std::uint32_t top = chk >> 25;
-    chk = ((chk & 0x1ffffff) << 5) ^ v;
-    if (top & 1) chk ^= 0x3b6a57b2;
-    if (top & 2) chk ^= 0x26508e6d;
-    if (top & 4) chk ^= 0x1ea119fa;
-    if (top & 8) chk ^= 0x3d4233dd;
-    if (top & 16) chk ^= 0x2a1462b3;
-  };
-  for (char c : hrp) step(static_cast<unsigned char>(c) >> 5);
-  step(0);
-  for (char c : hrp) step(static_cast<unsigned char>(c) & 31);
-  for (char c : data) {
-    const auto pos = kCharset.find(c);
-    if (pos == std::string_view::npos) return false;
-    step(static_cast<std::uint32_t>(pos));
-  }
-  return chk == 1 || chk == 0x2bc830a3;
-}
-
 }  // namespace
 
 bool is_uuid_shape(std::string_view text) noexcept {
   if (text.size() != 36) return false;
   for (std::size_t i = 0; i < 36; ++i) {
     const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-    if (dash ? text[i] != '-' : !is_hex_digit(text[i])) return false;
+    if (dash ? text[i] != '-' : !vault::is_hex_digit(text[i])) return false;
   }
   return true;
 }
@@ -97,7 +70,7 @@ bool valid_private_address(std::string_view text) noexcept {
   if (sep == std::string_view::npos || text.substr(0, sep) != kPrivateHrp) return false;
   const auto data = text.substr(sep + 1);
   if (data.size() < 6) return false;
-  return bech32_checksum_ok(kPrivateHrp, data);
+  return bitcoin::bech32::has_valid_checksum(kPrivateHrp, data);
 }
 
 bool valid_bitcoin_address(std::string_view network, std::string_view address) {

@@ -7,6 +7,7 @@
 #include "common/hash.hpp"
 #include "common/random.hpp"
 #include "vault/contact_rules.hpp"
+#include "vault/hex_text.hpp"
 #include "vault/store_files.hpp"
 
 namespace velmorant::contacts_store {
@@ -21,13 +22,6 @@ constexpr std::size_t kRevisionBytes = 32;
 const auto kUnavailable = std::unexpected(Code::unavailable);
 const auto kInvalid = std::unexpected(Code::invalid);
 const auto kConflict = std::unexpected(Code::conflict);
-
-bool is_hex_text(std::string_view text, std::size_t length) noexcept {
-  if (text.size() != length) return false;
-  for (char c : text)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-  return true;
-}
 
 std::string digest_hex(std::string_view text) { return codec::hex_encode(hash::sha256(as_bytes(text))); }
 
@@ -72,6 +66,24 @@ Outcome<std::optional<Book>> load(const SecureStorageProvider& provider, const W
   return std::optional<Book>(std::move(*book));
 }
 
+// The book of a wallet and account for one operation: its context, its paths and its lock.
+struct LockedBook {
+  std::string context;
+  Paths paths;
+  store_files::HeldLock lock;
+};
+
+Outcome<LockedBook> open_locked(const SecureStorageProvider& provider, const std::filesystem::path& vault_path,
+                                const Wallet& wallet, std::string_view server_wallet_id) {
+  auto context_text = context(wallet, server_wallet_id);
+  if (!context_text) return std::unexpected(context_text.error());
+  auto paths = contact_paths(provider, vault_path, *context_text);
+  if (!paths) return std::unexpected(paths.error());
+  auto lock = take_lock(*paths);
+  if (!lock) return std::unexpected(lock.error());
+  return LockedBook{std::move(*context_text), std::move(*paths), std::move(*lock)};
+}
+
 }  // namespace
 
 std::string_view code_text(Code code) noexcept {
@@ -85,7 +97,7 @@ std::string_view code_text(Code code) noexcept {
 
 Outcome<std::string> context(const Wallet& wallet, std::string_view server_wallet_id) {
   const std::string& wallet_id = wallet.public_info.wallet_id;
-  if (!is_uuid_shape(server_wallet_id) || !is_hex_text(wallet_id, 32)) return kUnavailable;
+  if (!is_uuid_shape(server_wallet_id) || !vault::is_hex_text(wallet_id, 32)) return kUnavailable;
   std::string out(kContextTag);
   out += '\n';
   out += wallet_id;
@@ -178,7 +190,7 @@ Outcome<Book> open_book(const SecureStorageProvider& provider, const Wallet& wal
   if (!provider.is_enabled()) return kUnavailable;
   const std::string provider_id = provider.protection_identifier();
   if (envelope.provider != provider_id) return kUnavailable;
-  if (!is_hex_text(envelope.revision, 64)) return kUnavailable;
+  if (!vault::is_hex_text(envelope.revision, 64)) return kUnavailable;
   const auto handle = codec::base64_decode(envelope.wrapped);
   if (!handle || handle->empty() || handle->size() > kMaxWrapped) return kUnavailable;
   const auto nonce = codec::base64_decode(envelope.nonce);
@@ -224,14 +236,12 @@ Outcome<void> atomic_write(const std::filesystem::path& book_path, const Envelop
 Outcome<Secret> read_local_contacts(const SecureStorageProvider& provider,
                                     const std::filesystem::path& vault_path, const Wallet& wallet,
                                     std::string_view server_wallet_id) {
-  const auto context_text = context(wallet, server_wallet_id);
-  if (!context_text) return std::unexpected(context_text.error());
-  const auto paths = contact_paths(provider, vault_path, *context_text);
-  if (!paths) return std::unexpected(paths.error());
-  const auto lock = take_lock(*paths);
-  if (!lock) return std::unexpected(lock.error());
+  const auto opened = open_locked(provider, vault_path, wallet, server_wallet_id);
+  if (!opened) return std::unexpected(opened.error());
+  const std::string& context_text = opened->context;
+  const Paths& paths = opened->paths;
 
-  auto stored = load(provider, wallet, *context_text, *paths);
+  auto stored = load(provider, wallet, context_text, paths);
   if (!stored) return std::unexpected(stored.error());
   if (!*stored) return Secret::copy_of(kEmptyBookJson);
   return book_json(**stored);
@@ -243,21 +253,19 @@ Outcome<Secret> write_local_contacts(const SecureStorageProvider& provider,
                                      std::optional<std::string_view> expected_revision,
                                      Secret contacts_json) {
   if (contacts_json.size() > kMaxListText) return kInvalid;
-  if (expected_revision && !is_hex_text(*expected_revision, 64)) return kInvalid;
+  if (expected_revision && !vault::is_hex_text(*expected_revision, 64)) return kInvalid;
   auto list = read_contact_list(contacts_json.view());
   contacts_json.clear();
   if (!list) return kInvalid;
   if (!validate_contacts(*list)) return kInvalid;
 
-  const auto context_text = context(wallet, server_wallet_id);
-  if (!context_text) return std::unexpected(context_text.error());
-  const auto paths = contact_paths(provider, vault_path, *context_text);
-  if (!paths) return std::unexpected(paths.error());
-  const auto lock = take_lock(*paths);
-  if (!lock) return std::unexpected(lock.error());
+  const auto opened = open_locked(provider, vault_path, wallet, server_wallet_id);
+  if (!opened) return std::unexpected(opened.error());
+  const std::string& context_text = opened->context;
+  const Paths& paths = opened->paths;
 
   std::optional<Envelope> current;
-  auto stored = load(provider, wallet, *context_text, *paths, &current);
+  auto stored = load(provider, wallet, context_text, paths, &current);
   if (!stored) return std::unexpected(stored.error());
 
   // Optimistic concurrency: the caller must name exactly the revision on disk.
@@ -271,14 +279,14 @@ Outcome<Secret> write_local_contacts(const SecureStorageProvider& provider,
   if (!revision_bytes) return std::unexpected(revision_bytes.error());
   Book next(std::move(*list), codec::hex_encode(revision_bytes->bytes()));
 
-  auto envelope = seal_book(provider, wallet, *context_text, next, current ? &*current : nullptr);
+  auto envelope = seal_book(provider, wallet, context_text, next, current ? &*current : nullptr);
   if (!envelope) return std::unexpected(envelope.error());
-  if (auto written = atomic_write(paths->book, *envelope); !written) return std::unexpected(written.error());
+  if (auto written = atomic_write(paths.book, *envelope); !written) return std::unexpected(written.error());
   // Under the book's lock: temporary files beside it are what interrupted writes left.
-  store_files::remove_leftover_temporaries(paths->book);
+  store_files::remove_leftover_temporaries(paths.book);
 
   // Read the book back as any later reader will see it.
-  auto reread = load(provider, wallet, *context_text, *paths);
+  auto reread = load(provider, wallet, context_text, paths);
   if (!reread || !*reread) return kUnavailable;
   auto expected_json = book_json(next);
   auto stored_json = book_json(**reread);

@@ -6,6 +6,7 @@
 #include "common/json.hpp"
 #include "common/random.hpp"
 #include "common/wipe.hpp"
+#include "vault/hex_text.hpp"
 #include "vault/json_text_writer.hpp"
 #include "vault/store_files.hpp"
 #include "vault/strict_record.hpp"
@@ -18,19 +19,6 @@ constexpr std::size_t kKeySize = 32;
 constexpr std::size_t kNonceSize = 12;
 
 std::unexpected<SecurityError> refuse() { return fail(SecurityError::invalid_signing_request()); }
-
-bool is_hex32(std::string_view text) noexcept {
-  if (text.size() != 32) return false;
-  for (char c : text)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-  return true;
-}
-
-void move_text(std::string& to, std::string& from) noexcept {
-  wipe_string(to);
-  to.swap(from);
-  wipe_string(from);
-}
 
 struct WipedDocument {
   json::Value value;
@@ -70,10 +58,10 @@ Label::Label(Label&& other) noexcept { *this = std::move(other); }
 
 Label& Label::operator=(Label&& other) noexcept {
   if (this != &other) {
-    move_text(name, other.name);
-    move_text(salt, other.salt);
-    move_text(payload, other.payload);
-    move_text(signature, other.signature);
+    move_wiped(name, other.name);
+    move_wiped(salt, other.salt);
+    move_wiped(payload, other.payload);
+    move_wiped(signature, other.signature);
   }
   return *this;
 }
@@ -147,7 +135,7 @@ std::optional<Secret> write_label(const Label& label) {
 }
 
 Result<std::string> context(const PublicWalletInfo& wallet) {
-  if (!is_hex32(wallet.wallet_id) || wallet.device_public_key.empty()) return refuse();
+  if (!vault::is_hex_text(wallet.wallet_id, 32) || wallet.device_public_key.empty()) return refuse();
   std::string out(kContextTag);
   out += '\n';
   out += wallet.wallet_id;

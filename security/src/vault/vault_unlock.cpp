@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <span>
 
+#include "common/codec.hpp"
 #include "device/device_key.hpp"
+#include "identity/identity.hpp"
+#include "vault/hex_text.hpp"
 #include "vault/secret_text.hpp"
 #include "vault/vault_cipher.hpp"
 #include "vault/vault_store.hpp"
@@ -11,10 +14,10 @@ namespace velmorant {
 namespace {
 
 bool well_formed_wallet_id(std::string_view id) {
-  return id.size() == 32 && std::ranges::all_of(id, [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-         });
+  return vault::is_hex_text(id, 32);
 }
+
+std::string public_text(std::span<const std::uint8_t> key) { return codec::base64_encode(key); }
 
 }  // namespace
 
@@ -35,15 +38,33 @@ Result<Wallet> VaultStore::unlock(std::string_view wallet_id, const Secret& pass
   if (!rebuilt) return fail(rebuilt.error());
   PrivateWallet private_wallet = std::move(*rebuilt);
 
-  if (!stored_passphrase) {
-    // An entry without a passphrase: is it the empty one, or one the entry never recorded?
-    auto derived = wallet::from_mnemonic_with_passphrase(private_wallet.mnemonic.view(), "");
-    if (!derived) return fail(derived.error());
+  // The public record is stored in clear beside the sealed secrets: it is taken only when the
+  // secrets give it. Its id, identity address and three public keys must be those of the
+  // private keys; a record that does not match them is a damaged entry.
+  const PublicWalletInfo& record = entry->public_info;
+  const auto& identity = private_wallet.identity_key.public_key();
+  auto address = velmorant_identity::address_from_public_key(identity);
+  if (!address) return fail(address.error());
+  if (record.wallet_id != entry->wallet_id || record.wallet_id != velmorant_identity::wallet_id(identity) ||
+      record.velmorant_address != *address || record.wallet_identity_public_key != public_text(identity) ||
+      record.transaction_public_key != public_text(private_wallet.transaction_key.public_key()) ||
+      record.device_public_key != public_text(private_wallet.device_key.public_key()))
+    return fail(SecurityError::vault_authentication_failed());
+
+  // The phrase with the stored passphrase (the empty one when the entry records none) gives the
+  // Bitcoin account. An entry without a passphrase whose phrase alone does not give its keys
+  // is a legacy wallet, whose account cannot be derived until its passphrase is migrated;
+  // every other entry's record must name the account its secrets derive.
+  auto derived = wallet::from_mnemonic_with_passphrase(private_wallet.mnemonic.view(),
+                                                       private_wallet.bip39_passphrase.view());
+  if (!derived) return fail(derived.error());
+  if (!stored_passphrase)
     private_wallet.legacy_passphrase =
-        derived->public_info.wallet_identity_public_key != entry->public_info.wallet_identity_public_key ||
-        derived->public_info.transaction_public_key != entry->public_info.transaction_public_key;
-  }
-  return Wallet{entry->public_info.clone(), std::move(private_wallet)};
+        derived->public_info.wallet_identity_public_key != record.wallet_identity_public_key ||
+        derived->public_info.transaction_public_key != record.transaction_public_key;
+  if (!private_wallet.legacy_passphrase && derived->public_info.bitcoin_test_account != record.bitcoin_test_account)
+    return fail(SecurityError::vault_authentication_failed());
+  return Wallet{record.clone(), std::move(private_wallet)};
 }
 
 Result<void> VaultStore::remove_wallet(std::string_view wallet_id, const Secret& password) const {

@@ -18,6 +18,11 @@ inline constexpr std::string_view kTransactionKeyLabel = "transaction-signing";
 inline constexpr std::string_view kEnrollmentTag = "VELMORANT-RECOVERY-DEVICE-ENROLL-v1";
 inline constexpr std::uint8_t kProtocolVersion = 1;
 
+// The longest BIP39 passphrase taken from the user, in bytes of UTF-8: far above any real
+// passphrase, and low enough that its normalisation costs nothing (a few characters can
+// expand many times under NFKD).
+inline constexpr std::size_t kMaxBip39PassphraseBytes = 1024;
+
 // A new wallet: 32 bytes of OS entropy as a 24-word phrase, empty passphrase.
 // CryptoFailed when the entropy source fails.
 [[nodiscard]] Result<Wallet> create();

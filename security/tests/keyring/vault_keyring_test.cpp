@@ -6,30 +6,17 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "common/codec.hpp"
-#include "common/hash.hpp"
-#include "common/random.hpp"
 #include "keyring/keyring_fixture.hpp"
 #include "vault/vault_store.hpp"
+#include "wallet/random_wallet.hpp"
 
 namespace velmorant {
 namespace {
 
 Wallet random_wallet() {
-  const auto key = [] { return ed25519::SigningKey::from_seed(os_random::secret(32)->bytes()); };
-  PrivateWallet priv(Secret::copy_of(std::string_view("legal winner thank year wave sausage worth useful "
-                                                      "legal winner thank yellow")),
-                     Secret::copy_of(std::string_view("keyring test")), key(), key(), key());
-  PublicWalletInfo info;
-  const auto digest = hash::sha256(priv.identity_key.public_key());
-  info.wallet_id = codec::hex_encode(ByteView(digest.data(), 16));
-  info.wallet_name = "Keyring";
-  info.wallet_identity_public_key = codec::base64_encode(priv.identity_key.public_key());
-  info.transaction_public_key = codec::base64_encode(priv.transaction_key.public_key());
-  info.device_public_key = codec::base64_encode(priv.device_key.public_key());
-  info.crypto_suite = std::string(kClassicalSuite);
-  info.backup_verified = true;
-  return Wallet{std::move(info), std::move(priv)};
+  return testing::random_wallet(
+      Secret::copy_of(std::string_view("legal winner thank year wave sausage worth useful legal winner thank yellow")),
+      Secret::copy_of(std::string_view("keyring test")), "Keyring");
 }
 
 TEST(VaultKeyring, SavedWalletUnlocksThroughTheSecretService) {

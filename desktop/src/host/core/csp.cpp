@@ -11,11 +11,12 @@ std::string content_security_policy(const CspSettings& settings) {
   policy += "style-src 'self' 'unsafe-inline'; ";
   policy += "img-src 'self' data:; ";
   policy += "font-src 'self' data:; ";
-  // A development build may point its API origin at the loopback service itself; it is listed once.
+  // A development build may point its API origin at the loopback service itself; it is listed
+  // once. A build without the development service does not list it.
   const std::string dev_service = "http://127.0.0.1:" + std::to_string(settings.dev_service_port);
   policy += "connect-src 'self' ";
   policy += settings.api_origin;
-  if (settings.api_origin != dev_service) policy += " " + dev_service;
+  if (settings.dev_service && settings.api_origin != dev_service) policy += " " + dev_service;
   policy += "; ";
   policy += "object-src 'none'; ";
   policy += "base-uri 'self'; ";

@@ -21,6 +21,7 @@
 #include "ipc/core_state.hpp"
 #include "secure_storage/in_memory_keychain.hpp"
 #include "signing/ed25519.hpp"
+#include "support/page_script.hpp"
 #include "support/test_assets.hpp"
 
 namespace velmorant::desktop {
@@ -33,47 +34,15 @@ const test::TestAssets& assets() {
   return a;
 }
 
-bool spin_until(const std::function<bool()>& done, int timeout_ms = 60000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
-    if (!done()) g_usleep(2000);
-  }
-  return true;
+// Waits here are 60 s.
+constexpr int kWaitMs = 60000;
+
+bool spin_until(const std::function<bool()>& done, int timeout_ms = kWaitMs) {
+  return test::spin_until(done, timeout_ms);
 }
 
 // Runs an async function body in the page and answers its result as JSON.
-std::string js(WebKitWebView* view, const std::string& body) {
-  struct Result {
-    bool done = false;
-    std::string text;
-  };
-  auto* holder = new std::shared_ptr<Result>(std::make_shared<Result>());
-  std::shared_ptr<Result> r = *holder;
-  webkit_web_view_call_async_javascript_function(
-      view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* res, gpointer data) {
-        auto* held = static_cast<std::shared_ptr<Result>*>(data);
-        Result* out = held->get();
-        GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &error);
-        if (value != nullptr) {
-          char* json = jsc_value_to_json(value, 0);
-          out->text = json != nullptr ? json : "undefined";
-          g_free(json);
-          g_object_unref(value);
-        } else {
-          out->text = std::string("ERROR: ") + error->message;
-          g_error_free(error);
-        }
-        out->done = true;
-        delete held;
-      },
-      holder);
-  EXPECT_TRUE(spin_until([&] { return r->done; })) << body;
-  return r->text;
-}
+std::string js(WebKitWebView* view, const std::string& body) { return test::page_result(view, body, kWaitMs); }
 
 ed25519::SigningKey service_key(std::uint8_t seed_byte) {
   std::array<std::uint8_t, 32> seed{};

@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 // @vitest-environment-options {"url": "http://velmorant.localhost/index.html"}
 // The access gate with a service session: a token the service rejects withdraws normal access and
-// shows the gate's "Access could not be confirmed" screen instead of the wallet.
+// shows the gate's "Access could not be confirmed" screen instead of the wallet; the rejection of
+// a token that is no longer the session's changes nothing.
 import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { Router } from "wouter";
@@ -32,6 +33,26 @@ function Content() {
   return <p data-testid="content">{`normal=${access.normalAccess} current=${access.isNormalAccessCurrent()}`}</p>;
 }
 
+async function renderGate() {
+  const location = memoryLocation({ path: "/", record: true });
+  render(
+    <Router hook={location.hook}>
+      <AccessGate existingWalletOptions={<p>existing wallets</p>} recoveryOptions={<p>recovery send</p>}>
+        <Content />
+      </AccessGate>
+    </Router>,
+  );
+  await screen.findByTestId("content");
+}
+
+/** A request with this bearer token that the service refuses as an invalid session. */
+async function rejectToken(token: string) {
+  service.on("GET /api/activity", { status: 401, body: { code: "SESSION_INVALID", error: "session is expired, revoked, or unavailable" } });
+  await act(async () => {
+    await apiRequest("/activity", { headers: { authorization: `Bearer ${token}` } }).catch(() => {});
+  });
+}
+
 let service: FakeService;
 beforeEach(() => {
   sessions.listeners = [];
@@ -47,26 +68,28 @@ afterEach(() => {
 
 describe("access gate with a session", () => {
   it("a rejected token withdraws access and shows that access could not be confirmed", async () => {
-    const location = memoryLocation({ path: "/", record: true });
-    render(
-      <Router hook={location.hook}>
-        <AccessGate existingWalletOptions={<p>existing wallets</p>} recoveryOptions={<p>recovery send</p>}>
-          <Content />
-        </AccessGate>
-      </Router>,
-    );
-    await screen.findByTestId("content");
+    await renderGate();
     act(() => sessions.listeners.forEach((listener) => listener(SESSION)));
     await waitFor(() => expect(screen.getByTestId("content").textContent).toBe("normal=true current=true"));
     expect(service.callsTo(REGION).at(-1)!.headers.get("authorization")).toBe("Bearer token-1");
 
-    service.on("GET /api/activity", { status: 401, body: { code: "SESSION_INVALID", error: "session is expired, revoked, or unavailable" } });
-    await act(async () => {
-      await apiRequest("/activity", { headers: { authorization: "Bearer token-1" } }).catch(() => {});
-    });
+    await rejectToken("token-1");
     await waitFor(() =>
       expect(screen.getAllByRole("alert").map((alert) => alert.textContent).join(" ")).toContain("Access could not be confirmed. Please try again."),
     );
     expect(screen.queryByTestId("content")).toBeNull();
+  });
+
+  it("ignores the rejection of a token that is not the current session's", async () => {
+    await renderGate();
+    act(() => sessions.listeners.forEach((listener) => listener({ ...SESSION, accessToken: "token-2" })));
+    await waitFor(() => expect(screen.getByTestId("content").textContent).toBe("normal=true current=true"));
+
+    await rejectToken("token-1");
+    expect(screen.getByTestId("content").textContent).toBe("normal=true current=true");
+    expect(screen.queryByRole("alert")).toBeNull();
+
+    await rejectToken("token-2");
+    await waitFor(() => expect(screen.queryByTestId("content")).toBeNull());
   });
 });

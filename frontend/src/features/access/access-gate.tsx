@@ -8,9 +8,9 @@ import { useLocation } from "wouter";
 import { accessPresentationKey, accessText, regionBodyKey } from "../../api/access";
 import type { AccessTextKey } from "../../api/access-texts";
 import { apiRequest, subscribeRejectedApiSession } from "../../api/api-runtime";
-import { isNativeDesktop } from "../../desktop";
+import { isNativeDesktop } from "../../native-bridge/desktop";
 import { useLocale } from "../../i18n";
-import { nativeWallet } from "../../native-wallet";
+import { nativeWallet } from "../../native-bridge/native-wallet";
 import {
   getDesktopSession,
   getWalletHoldSnapshot,

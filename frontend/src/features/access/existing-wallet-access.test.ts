@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { AccessLoginError } from "../../api/access";
 import { ApiRuntimeError } from "../../api/api-runtime";
-import type { PublicWalletInfo } from "../../native-records";
+import type { PublicWalletInfo } from "../../native-bridge/native-records";
 import type { DesktopSession } from "../../session/desktop-session";
 import {
   EXISTING_WALLET_SIGN_IN_TIMEOUT_MS,

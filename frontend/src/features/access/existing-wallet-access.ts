@@ -4,7 +4,7 @@
 // answers "mfa-required", every other failure an AccessLoginError.
 
 import { AccessLoginError, accessPresentationKey } from "../../api/access";
-import type { PublicWalletInfo } from "../../native-records";
+import type { PublicWalletInfo } from "../../native-bridge/native-records";
 import type { DesktopSession } from "../../session/desktop-session";
 import { checkRegionAccess, type RegionAccess } from "./region-access";
 

@@ -5,9 +5,9 @@
 import { LockKeyhole } from "lucide-react";
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useLocation } from "wouter";
-import { isNativeDesktop } from "../../desktop";
+import { isNativeDesktop } from "../../native-bridge/desktop";
 import { useLocale } from "../../i18n";
-import { nativeWallet } from "../../native-wallet";
+import { nativeWallet } from "../../native-bridge/native-wallet";
 import { getWalletSessionIdentitySnapshot, resetDesktopSession } from "../../session/desktop-session";
 import {
   AlertDialog,

@@ -2,8 +2,8 @@
 // the activity log opens. Outside the desktop (and while unread or failed) it is not.
 
 import { useEffect, useState } from "react";
-import { isNativeDesktop } from "../../desktop";
-import { nativeWallet } from "../../native-wallet";
+import { isNativeDesktop } from "../../native-bridge/desktop";
+import { nativeWallet } from "../../native-bridge/native-wallet";
 
 export function useWatchOnly(): boolean {
   const [watchOnly, setWatchOnly] = useState(false);

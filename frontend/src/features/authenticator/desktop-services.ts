@@ -2,7 +2,7 @@
 // desktop session and its audit queue, and the service's authenticator endpoints.
 
 import { apiRequest } from "../../api/api-runtime";
-import { nativeWallet } from "../../native-wallet";
+import { nativeWallet } from "../../native-bridge/native-wallet";
 import {
   authenticateWithTotp,
   getDesktopSession,

@@ -4,7 +4,7 @@
 // session in the middle fails the operation instead of touching another book. Each read first
 // moves contacts left by earlier versions in the page's own database into the native book.
 
-import type { PublicWalletInfo } from "../../native-records";
+import type { PublicWalletInfo } from "../../native-bridge/native-records";
 import { ContactError, type ContactErrorCode } from "./contact-error";
 import { contactListJson, parseContactBook, parseContactList, sameContacts, type ContactBook } from "./contact-book-format";
 import type { Contact } from "./contact-rules";

@@ -1,8 +1,8 @@
 // The page's contact-book operations, wired to the native bridge, the service session and the
 // window's IndexedDB and Web Crypto. One instance, so one chain for the whole page.
 
-import { isNativeDesktop } from "../../desktop";
-import { nativeWallet } from "../../native-wallet";
+import { isNativeDesktop } from "../../native-bridge/desktop";
+import { nativeWallet } from "../../native-bridge/native-wallet";
 import { getWalletSessionIdentitySnapshot } from "../../session/desktop-session";
 import { createContactBookService } from "./contact-book-service";
 

@@ -2,9 +2,9 @@
 // wallet session starts or the stored value changes. Failures are not shown here: the settings
 // page reports its own.
 
-import { isNativeDesktop } from "../../desktop";
-import { nativeWallet } from "../../native-wallet";
-import type { AutoLockPolicy } from "../../native-records";
+import { isNativeDesktop } from "../../native-bridge/desktop";
+import { nativeWallet } from "../../native-bridge/native-wallet";
+import type { AutoLockPolicy } from "../../native-bridge/native-records";
 import { applySavedNeverPolicy, cancelPendingNeverPolicy } from "./never-policy";
 
 const TIMED_POLICIES: readonly string[] = ["15m", "30m", "1h"];

@@ -3,8 +3,8 @@
 // The native side checks everything again; this only relays and re-checks the session between steps.
 
 import { apiRequest, isRecord } from "../../api/api-runtime";
-import { nativeWallet } from "../../native-wallet";
-import type { ProfileNameProof } from "../../native-records";
+import { nativeWallet } from "../../native-bridge/native-wallet";
+import type { ProfileNameProof } from "../../native-bridge/native-records";
 import { getDesktopSession, getWalletSessionIdentitySnapshot } from "../../session/desktop-session";
 import { factorMembers, type FactorKind } from "../../session/second-factor";
 import { newProfileNameSalt, profileNameCommitment } from "./commitment";

@@ -4,7 +4,7 @@
 import { Pencil } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useLocale } from "../../i18n";
-import { nativeWallet } from "../../native-wallet";
+import { nativeWallet } from "../../native-bridge/native-wallet";
 import { getWalletSessionIdentitySnapshot } from "../../session/desktop-session";
 import { Button } from "../../ui/button";
 import { Input } from "../../ui/input";

@@ -5,12 +5,12 @@
 import { useCallback, useEffect, useId, useRef, useState, type FormEvent } from "react";
 import { apiRequest, isRecord } from "../../api/api-runtime";
 import { useSettingsText } from "../../i18n";
-import { setupText } from "../../i18n/setup-text";
+import { credentialLabels } from "../../i18n/setup-text";
 import { getDesktopSession, getWalletSessionIdentitySnapshot } from "../../session/desktop-session";
-import { factorCodeComplete, normalizeFactorInput, type FactorKind } from "../../session/second-factor";
+import { useCredentialStep } from "../../session/use-credential-step";
 import { Button } from "../../ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../ui/dialog";
-import { FactorCodeField } from "../../ui/factor-code-field";
+import { CredentialFields } from "../../ui/credential-fields";
 import { Input } from "../../ui/input";
 import { Spinner } from "../../ui/spinner";
 import { ProfileNameError, authorizeProfileName, desktopProfileNameServices, type ProfileNameResult, type ProfileNameServices } from "./authorize-profile-name";
@@ -52,10 +52,8 @@ export function ProfileNameDialog({ walletId, currentName, label, onClose, servi
   const [requirement, setRequirement] = useState<boolean | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
-  const [hasPassword, setHasPassword] = useState(false);
-  const [factor, setFactor] = useState<FactorKind>("authenticator");
-  const [code, setCode] = useState("");
-  const passwordRef = useRef<HTMLInputElement>(null);
+  const credential = useCredentialStep();
+  const passwordRef = credential.passwordRef;
   const shownRef = useRef(true);
   const busyRef = useRef(false);
   const controllerRef = useRef<AbortController | null>(null);
@@ -91,14 +89,8 @@ export function ProfileNameDialog({ walletId, currentName, label, onClose, servi
   }, [step, requirement, busy]);
 
   const nameOk = profileNameAllowed(name);
-  const codeOk = requirement !== true || factorCodeComplete(factor, code);
-  const canSubmit = nameOk && requirement !== null && hasPassword && codeOk && !busy;
-
-  function clearInputs() {
-    if (passwordRef.current !== null) passwordRef.current.value = "";
-    setHasPassword(false);
-    setCode("");
-  }
+  const codeOk = credential.codeReady(requirement === true);
+  const canSubmit = nameOk && requirement !== null && credential.hasPassword && codeOk && !busy;
 
   async function submit(event: FormEvent) {
     event.preventDefault();
@@ -108,9 +100,8 @@ export function ProfileNameDialog({ walletId, currentName, label, onClose, servi
     }
     if (busyRef.current || !canSubmit || requirement === null) return;
     busyRef.current = true;
-    const password = passwordRef.current?.value ?? "";
+    const { password, factor, code } = credential.take();
     const factorCode = requirement ? { kind: factor, code } : null;
-    clearInputs();
     setBusy(true);
     setError(null);
     const controller = new AbortController();
@@ -145,7 +136,7 @@ export function ProfileNameDialog({ walletId, currentName, label, onClose, servi
       if (!shownRef.current) return;
       if (failure instanceof ProfileNameError && failure.requirement !== undefined) {
         setRequirement(failure.requirement);
-        setFactor("authenticator");
+        credential.resetFactor();
       }
       setError(failure instanceof ProfileNameError && failure.failure === "password" ? text.passwordError : text.failed);
     } finally {
@@ -155,7 +146,7 @@ export function ProfileNameDialog({ walletId, currentName, label, onClose, servi
       if (shownRef.current) {
         setBusy(false);
         if (!stored) {
-          clearInputs();
+          credential.clear();
           requestAnimationFrame(() => passwordRef.current?.focus());
         }
       }
@@ -164,7 +155,7 @@ export function ProfileNameDialog({ walletId, currentName, label, onClose, servi
 
   function cancel() {
     if (busyRef.current) return;
-    clearInputs();
+    credential.clear();
     shownRef.current = false;
     void services.cancel().catch(() => {});
     onClose(null);
@@ -205,38 +196,20 @@ export function ProfileNameDialog({ walletId, currentName, label, onClose, servi
           </div>
           {step === 2 && (
             <>
-              <div className="flex flex-col gap-2">
-                <label htmlFor={PROFILE_NAME_PASSWORD_ID} className="text-sm font-medium">
-                  {setupText(locale, "vaultPassword")}
-                </label>
-                <Input
-                  id={PROFILE_NAME_PASSWORD_ID}
-                  ref={passwordRef}
-                  type="password"
-                  autoComplete="current-password"
-                  disabled={requirement === null || busy}
-                  onChange={(event) => setHasPassword(event.target.value !== "")}
-                />
-              </div>
+              <CredentialFields
+                step={credential}
+                passwordId={PROFILE_NAME_PASSWORD_ID}
+                codeId={codeId}
+                labels={credentialLabels(locale)}
+                askCode={requirement === true}
+                disabled={busy}
+                passwordDisabled={requirement === null || busy}
+              />
               {requirement === null && error === null && (
                 <p role="status" className="flex items-center gap-2 text-sm text-muted-foreground">
                   <Spinner label={text.checking} />
                   {text.checking}
                 </p>
-              )}
-              {requirement === true && (
-                <FactorCodeField
-                  id={codeId}
-                  kind={factor}
-                  onKind={(next) => {
-                    setFactor(next);
-                    setCode("");
-                  }}
-                  value={code}
-                  onValue={(typed) => setCode(normalizeFactorInput(factor, typed))}
-                  labels={{ authenticator: setupText(locale, "useAuthenticatorCode"), backup: setupText(locale, "useBackupCode") }}
-                  disabled={busy}
-                />
               )}
             </>
           )}

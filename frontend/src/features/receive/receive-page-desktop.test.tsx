@@ -6,8 +6,8 @@ import { installFakeService, type FakeService } from "../../testing/fake-service
 import { TestProviders } from "../../testing/test-providers";
 
 const native = vi.hoisted(() => ({ publicInfo: vi.fn(), publicBitcoinAccount: vi.fn() }));
-vi.mock("../../native-wallet", () => ({ nativeWallet: native }));
-vi.mock("../../desktop", () => ({ isNativeDesktop: () => true, isDesktopShell: () => true }));
+vi.mock("../../native-bridge/native-wallet", () => ({ nativeWallet: native }));
+vi.mock("../../native-bridge/desktop", () => ({ isNativeDesktop: () => true, isDesktopShell: () => true }));
 vi.mock("../../session/desktop-session", async (importOriginal) => ({
   ...(await importOriginal<object>()),
   getDesktopSession: async () => ({ accessToken: "token-1", walletId: "w-1", local: { velmorant_address: "velmo1identity" } }),

@@ -4,7 +4,7 @@
 import { ChevronDown, ShieldCheck } from "lucide-react";
 import { useEffect, useState, type ReactNode } from "react";
 import { Link } from "wouter";
-import { isNativeDesktop } from "../../desktop";
+import { isNativeDesktop } from "../../native-bridge/desktop";
 import { useSettingsText, type SettingsKey } from "../../i18n";
 import { cn } from "../../ui/cn";
 import { productSite } from "./product-site";

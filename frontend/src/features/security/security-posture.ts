@@ -2,9 +2,9 @@
 // the authenticator status. Each step's failure decides the server line and the alert.
 
 import { apiRequest, describeRuntimeError, isRecord } from "../../api/api-runtime";
-import { isNativeDesktop } from "../../desktop";
-import { nativeWallet } from "../../native-wallet";
-import type { SecurityStatus } from "../../native-records";
+import { isNativeDesktop } from "../../native-bridge/desktop";
+import { nativeWallet } from "../../native-bridge/native-wallet";
+import type { SecurityStatus } from "../../native-bridge/native-records";
 import { getDesktopSession } from "../../session/desktop-session";
 
 export type ServerStatus =

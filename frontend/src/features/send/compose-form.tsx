@@ -2,7 +2,7 @@
 // the contact picker, amount with its currency and maximum, fee section, funds check and submit.
 
 import { Bitcoin, Shield } from "lucide-react";
-import { useId, type FormEvent, type ReactNode } from "react";
+import { useEffect, useId, useRef, type FormEvent, type ReactNode } from "react";
 import { isTxTextKey, txText, useLocale, type Locale } from "../../i18n";
 import { Button } from "../../ui/button";
 import { Card, CardContent } from "../../ui/card";
@@ -15,7 +15,8 @@ import type { ExternalFundingSource, TransferType } from "./compose-fingerprint"
 import { tierDisplayName, tierIdOf, tierWindowText, type OfferedTier } from "./fee-tiers";
 import { ENTRY_FIAT_CURRENCIES } from "./fiat-conversion";
 import type { FundsCheck } from "./use-funds-check";
-import { sendText } from "./send-texts";
+import { sendText, type SendTextKey } from "./send-texts";
+import { INVALID_BITCOIN_RECIPIENT, INVALID_PRIVATE_RECIPIENT } from "./preview-flow";
 import { satsFigure } from "./amounts";
 import { nameChain } from "./external-network";
 
@@ -52,6 +53,10 @@ export interface ComposeFormProps {
   onRecipientBlur?: () => void;
   /** The amount field was left: its message, if any, is shown. */
   onAmountBlur?: () => void;
+  /** A keystroke the amount field does not take (it holds only what reads as an amount). */
+  onAmountRefused?: () => void;
+  /** Raised by one each time the first field with a message is to be brought into view and focus. */
+  problemFocus?: number;
   onAmountChange: (value: string) => void;
   onCurrencyChange: (currency: string) => void;
   onFiatChange: (value: string) => void;
@@ -62,9 +67,17 @@ export interface ComposeFormProps {
   onSubmit: () => void;
 }
 
-/** A validation message: a key of the transaction table, or the message itself. */
+/** The address checks' messages (English, as the preview flow raises them) in the screen's own table. */
+const ADDRESS_MESSAGES: Readonly<Record<string, SendTextKey>> = {
+  [INVALID_PRIVATE_RECIPIENT]: "invalidPrivateRecipient",
+  [INVALID_BITCOIN_RECIPIENT]: "invalidBitcoinRecipient",
+};
+
+/** A validation message: a key of the transaction table, an address check's message, or the message itself. */
 function messageText(locale: Locale, message: string): string {
-  return isTxTextKey(message) ? txText(locale, message) : message;
+  if (isTxTextKey(message)) return txText(locale, message);
+  const key = ADDRESS_MESSAGES[message];
+  return key === undefined ? message : sendText(locale, key);
 }
 
 function TypeCard(props: { selected: boolean; disabled: boolean; onSelect: () => void; icon: ReactNode; title: string; description: string; testId: string }) {
@@ -161,6 +174,16 @@ export function ComposeForm(props: ComposeFormProps) {
     props.onSubmit();
   };
   const noTier = props.tiers.length === 0;
+  const formRef = useRef<HTMLFormElement>(null);
+  const problemFocus = props.problemFocus ?? 0;
+  useEffect(() => {
+    if (problemFocus === 0) return;
+    const field = formRef.current?.querySelector<HTMLElement>('[aria-invalid="true"]');
+    if (field === null || field === undefined) return;
+    // centred, so its label above and its message below are in view too
+    if (typeof field.scrollIntoView === "function") field.scrollIntoView({ block: "center" });
+    field.focus({ preventScroll: true });
+  }, [problemFocus]);
   return (
     <section data-screen="send" aria-labelledby="send-title" className="flex flex-col gap-6">
       <header className="flex flex-col gap-1">
@@ -171,7 +194,7 @@ export function ComposeForm(props: ComposeFormProps) {
       </header>
       <Card>
         <CardContent>
-          <form noValidate onSubmit={submit} data-testid="compose-form" className="flex flex-col gap-6">
+          <form ref={formRef} noValidate onSubmit={submit} data-testid="compose-form" className="flex flex-col gap-6">
             <fieldset className="flex flex-col gap-2">
               <legend className="mb-2 text-sm font-medium">{tx("txTransferNetwork")}</legend>
               <div role="radiogroup" aria-label={tx("txTransferNetwork")} className="flex flex-col gap-3 sm:flex-row">
@@ -282,6 +305,7 @@ export function ComposeForm(props: ComposeFormProps) {
                       // the field holds only what can be read as a BTC amount: digits and one point
                       const typed = amountTyping(event.target.value);
                       if (typed !== undefined) props.onAmountChange(typed);
+                      else props.onAmountRefused?.();
                     }}
                     onBlur={props.onAmountBlur}
                   />

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { amountLine } from "./amount-line";
-import { toNativeTransactionIntent } from "../../native-wallet";
+import { toNativeTransactionIntent } from "../../native-bridge/native-wallet";
 import { buildTransactionIntent, INTENT_LIFETIME_MS } from "./authorize-flow";
 import { composeSchema } from "./compose-schema";
 import { sendScreenKey } from "./send-page";

@@ -8,7 +8,7 @@ import { SendStaging } from "./send-staging";
 vi.mock("../../session/desktop-session", () => ({
   getDesktopSession: async () => ({ walletId: "wallet-1", deviceId: "d", accessToken: "token-1", mfaComplete: true }),
 }));
-vi.mock("../../native-wallet", () => ({
+vi.mock("../../native-bridge/native-wallet", () => ({
   nativeWallet: {
     publicBitcoinAccount: async (network: string) => ({
       network, account_xpub: "tpubX", receive_descriptor: "r", change_descriptor: "c", first_receive_address: "a", first_change_address: "b",

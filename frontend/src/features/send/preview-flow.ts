@@ -7,7 +7,7 @@ import type { BitcoinOperationalStatus } from "../../api/bitcoin-status";
 import { txText, type Locale, type TxTextKey } from "../../i18n";
 import { BITCOIN_NETWORKS, validateBitcoinDestination } from "../../lib/bitcoin-address";
 import { isPrivateAddress } from "../../lib/private-address";
-import { nativeWallet } from "../../native-wallet";
+import { nativeWallet } from "../../native-bridge/native-wallet";
 import { getDesktopSession, type DesktopSession } from "../../session/desktop-session";
 import { btcTextToSats, isSatsText } from "./amounts";
 import { ApprovalPayloadError, MAINNET_SERVICE_FEE_TEXT, approvalRecipient, checkApprovalPayload, decodeApprovalPayload, type ApprovalPayload } from "./approval-payload";

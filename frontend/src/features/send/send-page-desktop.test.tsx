@@ -10,8 +10,8 @@ const native = vi.hoisted(() => ({
   status: vi.fn(async () => ({ state: "UNLOCKED" })),
   onSecurityChange: vi.fn(async () => () => {}),
 }));
-vi.mock("../../native-wallet", () => ({ nativeWallet: native }));
-vi.mock("../../desktop", () => ({ isNativeDesktop: () => true, isDesktopShell: () => true }));
+vi.mock("../../native-bridge/native-wallet", () => ({ nativeWallet: native }));
+vi.mock("../../native-bridge/desktop", () => ({ isNativeDesktop: () => true, isDesktopShell: () => true }));
 vi.mock("../../session/desktop-session", async (importOriginal) => ({
   ...(await importOriginal<object>()),
   getDesktopSession: async () => ({ accessToken: "token-1", walletId: "w-1", mfaComplete: true, local: {} }),
@@ -92,6 +92,43 @@ describe("the send page in the desktop window", () => {
     ]);
     expect(service.callsTo("POST /api/balance-routing/preview")[0]!.headers.get("authorization")).toBe("Bearer token-1");
     expect(submit().disabled).toBe(false);
+  });
+
+  it.each([
+    // a wrong address: its message, the recipient focused
+    ["not-an-address", "0.001", "recipient", "Internal Velmorant address is not valid. Check the address and try again."],
+    // a Velmorant address with one character changed: its checksum fails
+    [PRIVATE.slice(0, -1) + "5", "0.001", "recipient", "Internal Velmorant address is not valid. Check the address and try again."],
+    // letters never enter the amount field: it stays empty and says so
+    [PRIVATE, "abc", "amount", "Enter an amount greater than zero."],
+    // both wrong: both say so, the first in the form has focus
+    ["not-an-address", "abc", "recipient", "Internal Velmorant address is not valid. Check the address and try again."],
+  ])("a press of Preview transfer with %s and amount %s says what is wrong at the first wrong field and previews nothing", async (recipient, amount, first, message) => {
+    service.on("POST /api/balance-routing/preview", { body: QUOTE });
+    renderPage();
+    await waitFor(() => expect(screen.getByTestId("fee-summary").textContent).toBe("Economy · 0.5% Fee · up to 3 days"));
+    fireEvent.change(screen.getByTestId("recipient"), { target: { value: recipient } });
+    fireEvent.change(screen.getByTestId("amount"), { target: { value: amount } });
+    expect((screen.getByTestId("amount") as HTMLInputElement).value).toBe(amount === "abc" ? "" : amount);
+    await waitFor(() => expect(submit().disabled).toBe(false));
+    fireEvent.click(submit());
+    await waitFor(() => expect(screen.getByTestId(`${first}-error`).textContent).toBe(message));
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByTestId(first)));
+    expect(screen.getByTestId(first).getAttribute("aria-invalid")).toBe("true");
+    if (amount === "abc") expect(screen.getByTestId("amount-error").textContent).toBe("Enter an amount greater than zero.");
+    expect(screen.queryByTestId("send-preview")).toBeNull();
+    expect(service.callsTo("POST /api/transfers/preview")).toEqual([]);
+  });
+
+  it("says nothing for an amount field only passed through, and what is wrong once letters were refused in it", async () => {
+    renderPage();
+    await waitFor(() => expect(screen.getByTestId("fee-summary")).toBeTruthy());
+    fireEvent.blur(screen.getByTestId("amount"));
+    expect(screen.queryByTestId("amount-error")).toBeNull();
+    fireEvent.change(screen.getByTestId("amount"), { target: { value: "abc" } });
+    fireEvent.blur(screen.getByTestId("amount"));
+    await waitFor(() => expect(screen.getByTestId("amount-error").textContent).toBe("Enter an amount greater than zero."));
+    expect((screen.getByTestId("amount") as HTMLInputElement).value).toBe("");
   });
 
   it("offers no form without normal access: the restricted screen, with nothing pending", async () => {

@@ -15,8 +15,8 @@ const native = vi.hoisted(() => ({
   signAuthorizedApprovedBitcoin: vi.fn(),
   signAuthorizedCanonicalAuthorization: vi.fn(),
 }));
-vi.mock("../../native-wallet", () => ({ nativeWallet: native }));
-vi.mock("../../desktop", () => ({ isNativeDesktop: () => true, isDesktopShell: () => true }));
+vi.mock("../../native-bridge/native-wallet", () => ({ nativeWallet: native }));
+vi.mock("../../native-bridge/desktop", () => ({ isNativeDesktop: () => true, isDesktopShell: () => true }));
 vi.mock("../../session/desktop-session", async (importOriginal) => ({
   ...(await importOriginal<object>()),
   getDesktopSession: async () => ({ accessToken: "token-1", walletId: "w-1", deviceId: "d-1", mfaComplete: true, local: { wallet_id: "l-1" } }),

@@ -6,9 +6,9 @@
 import { Eye } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Link, useSearch } from "wouter";
-import { isNativeDesktop } from "../../desktop";
+import { isNativeDesktop } from "../../native-bridge/desktop";
 import { txText, useLocale } from "../../i18n";
-import { nativeWallet } from "../../native-wallet";
+import { nativeWallet } from "../../native-bridge/native-wallet";
 import { useWalletSessionIdentity } from "../../session/use-wallet-session-identity";
 import { buttonClasses } from "../../ui/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../ui/card";

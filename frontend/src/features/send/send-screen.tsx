@@ -14,16 +14,16 @@ import { useGetBitcoinFiatRates } from "../../api/bitcoin-fiat-rates";
 import { getGetBitcoinOperationalStatusQueryKey, type BitcoinOperationalStatus } from "../../api/bitcoin-status";
 import { useWalletPreferences } from "../../api/effective-preferences";
 import { walletSummaryQueryOptions } from "../../api/wallet-summary";
-import { isNativeDesktop } from "../../desktop";
+import { isNativeDesktop } from "../../native-bridge/desktop";
 import { txText, useLocale } from "../../i18n";
 import { isBitcoinNetwork, validateBitcoinDestination } from "../../lib/bitcoin-address";
 import { isPrivateAddress } from "../../lib/private-address";
 import { toast } from "../../lib/toast-store";
 import { getDesktopSession, readWithDesktopSession } from "../../session/desktop-session";
-import { BTC_AMOUNT_PATTERN, MAX_SATS, btcTextToSats, isSatsText, satsToBtcText, satsToBtcWithUnit } from "./amounts";
+import { BTC_AMOUNT_PATTERN, MAX_SATS, amountProblem, btcTextToSats, isSatsText, satsToBtcText, satsToBtcWithUnit } from "./amounts";
 import { amountLine, rateFor } from "./amount-line";
 import { currencyMinorDigits, fiatMinorToSats, fiatMinorToText, formatFiat, satsToFiatMinor } from "../../lib/fiat-value";
-import type { AuthorizationHandoff } from "./authorization-context";
+import type { AuthorizationContext, AuthorizationHandoff, TransactionIntent } from "./authorization-context";
 import { AuthorizationStep } from "./authorization-step";
 import { sameBindingButExpiry } from "./authorization/same-binding";
 import { runAuthorization } from "./authorize-flow";
@@ -194,15 +194,24 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     void staging.discardEverything();
     setOutcome(undefined);
     setHandoff(undefined);
-    form.clearErrors("recipient");
-  }, [bump, staging, form]);
+  }, [bump, staging]);
 
   const setField = (name: "recipient" | "amount" | "transferType" | "feeTierId", value: string) =>
     form.setValue(name, value as never, { shouldValidate: form.formState.isSubmitted && name !== "transferType" });
 
+  // the recipient's message speaks of the address and its type: another amount, tier or funding
+  // source leaves it standing
   const onRecipientChange = (value: string) => {
+    form.clearErrors("recipient");
     setField("recipient", value);
     inputsChanged();
+  };
+  /** What is wrong with an address the schema took, as the preview would say it; undefined when nothing is. */
+  const addressProblem = (value: string): string | undefined => {
+    const type = form.getValues("transferType");
+    const network = configuredNetwork !== undefined && isBitcoinNetwork(configuredNetwork) ? configuredNetwork : undefined;
+    const known = type === "private" || network !== undefined ? recipientValid(type, value, network) : BITCOIN_NETWORKS.some((n) => recipientValid(type, value, n));
+    return known ? undefined : type === "private" ? INVALID_PRIVATE_RECIPIENT : INVALID_BITCOIN_RECIPIENT;
   };
   // a field that was left says what is wrong with it (the address itself as the preview would)
   const onRecipientBlur = () => {
@@ -210,22 +219,27 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     if (value.trim() === "") return;
     void form.trigger("recipient").then((valid) => {
       if (!valid || form.getValues("recipient") !== value) return;
-      const type = form.getValues("transferType");
-      const network = configuredNetwork !== undefined && isBitcoinNetwork(configuredNetwork) ? configuredNetwork : undefined;
-      const known = type === "private" || network !== undefined ? recipientValid(type, value, network) : BITCOIN_NETWORKS.some((n) => recipientValid(type, value, n));
-      if (!known) form.setError("recipient", { message: type === "private" ? INVALID_PRIVATE_RECIPIENT : INVALID_BITCOIN_RECIPIENT });
+      const problem = addressProblem(value);
+      if (problem !== undefined) form.setError("recipient", { message: problem });
     });
   };
+  /** Something was typed into the amount since the form was fresh (a refused keystroke too). */
+  const amountTyped = useRef(false);
   const onAmountBlur = () => {
-    if (form.getValues("amount") !== "") void form.trigger("amount");
+    if (amountTyped.current) void form.trigger("amount");
+  };
+  const onAmountRefused = () => {
+    amountTyped.current = true;
   };
   const onAmountChange = (value: string) => {
+    amountTyped.current = true;
     setField("amount", value);
     setMaximumMode(false);
     inputsChanged();
   };
   const onTypeChange = (type: TransferType) => {
     if (type === values.transferType) return;
+    form.clearErrors("recipient");
     setField("transferType", type);
     setMaximumMode(false);
     inputsChanged();
@@ -332,6 +346,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
         setFiatError(undefined);
         setNotice(undefined);
         noticeShownFor.current = undefined;
+        amountTyped.current = false;
         bump();
       }),
     [onFreshPayment, staging, reviewed, form, bump],
@@ -441,6 +456,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     }
     if (error instanceof RecipientFieldError) {
       form.setError("recipient", { message: error.message });
+      showFieldProblems();
       return;
     }
     const kind = fundsNoticeKind(error);
@@ -459,6 +475,22 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
       description:
         error instanceof ApiRuntimeError ? fundsCheckErrorText(error) : error instanceof Error ? error.message : txText(locale, "txPreviewRejected"),
     });
+  };
+
+  // a press of the primary button while a field is wrong brings the first wrong field into view
+  // and focus, its message beside it (the button may sit below the window's fold)
+  const [problemFocus, setProblemFocus] = useState(0);
+  const showFieldProblems = () => setProblemFocus((count) => count + 1);
+  /** The fields checked as a submission would check them, their messages shown; nothing is previewed. */
+  const checkFields = form.handleSubmit(
+    () => showAddressProblem(),
+    (errors) => showAddressProblem(errors.recipient === undefined),
+  );
+  /** The address's own problem (when the schema took the recipient) beside the schema's messages, the first in view. */
+  const showAddressProblem = (schemaTookRecipient = true) => {
+    const problem = schemaTookRecipient ? addressProblem(form.getValues("recipient")) : undefined;
+    if (problem !== undefined) form.setError("recipient", { message: problem });
+    showFieldProblems();
   };
 
   const onSubmit = form.handleSubmit(async () => {
@@ -489,8 +521,10 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
       setMaximumMode(true);
       setOutcome(result);
     } catch (error) {
-      if (error instanceof RecipientFieldError) form.setError("recipient", { message: error.message });
-      else {
+      if (error instanceof RecipientFieldError) {
+        form.setError("recipient", { message: error.message });
+        showFieldProblems();
+      } else {
         const kind = fundsNoticeKind(error);
         if (kind !== undefined) openNotice(kind, false);
         else
@@ -507,6 +541,12 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
   };
 
   // ---- an original route reviewed from a pending screen, shown and signed in resume mode ----
+  /** A route staged for the dialog: its context, and a copy of its binding answer. */
+  const stageRoute = (context: Extract<AuthorizationContext, { kind: "balanceRoute" }>) => {
+    staging.context = stagedRouteContext(context);
+    staging.bindingAnswer = { ...context.answer, binding: { ...context.answer.binding } };
+    return { context: staging.context, bindingAnswer: staging.bindingAnswer };
+  };
   const originalRoute = useOriginalRouteResume({
     guard,
     onReviewed: ({ staged, form: shownForm, preview }) => {
@@ -516,8 +556,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
       form.setValue("amount", shownForm.amount);
       bump();
       const context = resumeContext(staged);
-      if (context.kind === "balanceRoute") staging.context = stagedRouteContext(context);
-      staging.bindingAnswer = { ...staged.answer, binding: { ...staged.answer.binding } };
+      if (context.kind === "balanceRoute") stageRoute(context);
       setHandoff(undefined);
       setOutcome({ kind: "route", preview, recipient: shownForm.recipient });
     },
@@ -548,27 +587,34 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     await staging.discardStagedAuthorization();
     const context = await originalRoute.resume();
     if (context.kind !== "balanceRoute") throw new Error(REVIEW_AGAIN);
-    staging.context = stagedRouteContext(context);
-    staging.bindingAnswer = { ...context.answer, binding: { ...context.answer.binding } };
-    return { context: staging.context, bindingAnswer: staging.bindingAnswer, preview, paymentIds: reviewed.ids };
+    return { ...stageRoute(context), preview, paymentIds: reviewed.ids };
   };
+
+  /**
+   * What the dialog signs for the previewed payment: the resumed original's route checked once
+   * more, or the preview's own authorization staged (a private transfer's earlier intent kept).
+   */
+  const stageForDialog = (preview: PreviewOutcome["preview"], intent?: TransactionIntent): Promise<AuthorizationHandoff> =>
+    resuming
+      ? resumedHandoff(preview)
+      : runAuthorization({
+          locale,
+          inDesktop,
+          preview,
+          form: { transferType: values.transferType, recipient: form.getValues("recipient"), amount: form.getValues("amount") },
+          status,
+          staging,
+          paymentIds: reviewed.ids,
+          guard,
+          now: () => Date.now(),
+          ...(intent !== undefined ? { intent } : {}),
+        });
 
   const onAuthorize = async () => {
     if (recoveryOnly || outcome === undefined) return;
     setAuthorizing(true);
     try {
-      const next = resuming ? await resumedHandoff(outcome.preview) : await runAuthorization({
-        locale,
-        inDesktop,
-        preview: outcome.preview,
-        form: { transferType: values.transferType, recipient: form.getValues("recipient"), amount: form.getValues("amount") },
-        status,
-        staging,
-        paymentIds: reviewed.ids,
-        guard,
-        now: () => Date.now(),
-      });
-      setHandoff(next);
+      setHandoff(await stageForDialog(outcome.preview));
     } catch (error) {
       const route = staging.reviewedRoute;
       const direction = route === undefined ? undefined : route.quote.direction;
@@ -596,20 +642,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
   const restageAuthorization = async (): Promise<void> => {
     const current = handoffRef.current;
     if (current === undefined || outcome === undefined) throw new Error(txText(locale, "txAuthorisationExpired"));
-    const next = resuming
-      ? await resumedHandoff(outcome.preview)
-      : await runAuthorization({
-          locale,
-          inDesktop,
-          preview: outcome.preview,
-          form: { transferType: values.transferType, recipient: form.getValues("recipient"), amount: form.getValues("amount") },
-          status,
-          staging,
-          paymentIds: reviewed.ids,
-          guard,
-          now: () => Date.now(),
-          ...(current.context.kind === "private" ? { intent: current.context.intent } : {}),
-        });
+    const next = await stageForDialog(outcome.preview, current.context.kind === "private" ? current.context.intent : undefined);
     const same = sameBindingButExpiry(current.bindingAnswer.binding, next.bindingAnswer.binding);
     if (handoffRef.current !== current || !same) {
       // the dialog closed meanwhile, or the service answered another payment: nothing is kept
@@ -642,9 +675,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     if (outcome?.kind === "continuation" && outcome.context.kind === "balanceRoute" && previous !== undefined) {
       // the funding confirmed: the dialog opens again for the reserve withdrawal
       originalRoute.adopt(outcome.context);
-      staging.context = stagedRouteContext(outcome.context);
-      staging.bindingAnswer = { ...outcome.context.answer, binding: { ...outcome.context.answer.binding } };
-      setHandoff({ ...previous, context: staging.context, bindingAnswer: staging.bindingAnswer });
+      setHandoff({ ...previous, ...stageRoute(outcome.context) });
     } else {
       originalRoute.clear();
     }
@@ -672,6 +703,15 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
         })} · ${txText(locale, "txFeePolicy", { version: String(feePolicy.policy.version) })}`
       : undefined;
   const onChain = balanceQuery.data?.availableSats;
+  const previewable = submitEnabled(busy, check, fingerprint) && !recoveryOnly;
+  // inputs the funds check cannot take: the button stays usable and says what is wrong with them
+  const fieldsToFix =
+    !busy &&
+    !recoveryOnly &&
+    walletId !== null &&
+    feePolicy !== undefined &&
+    check === undefined &&
+    (amountProblem(values.amount) !== null || !recipientValid(values.transferType, values.recipient, configuredNetwork));
 
   void revisionShown;
   return (
@@ -713,7 +753,8 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
           feeCapLine={feeCapLine}
           check={check}
           fingerprint={fingerprint}
-          submitEnabled={submitEnabled(busy, check, fingerprint) && !recoveryOnly}
+          submitEnabled={previewable || fieldsToFix}
+          problemFocus={problemFocus}
           previewRunning={previewRunning}
           busy={busy}
           contactPicker={
@@ -733,13 +774,14 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
           onRecipientBlur={onRecipientBlur}
           chain={status?.chain}
           onAmountBlur={onAmountBlur}
+          onAmountRefused={onAmountRefused}
           onCurrencyChange={onCurrencyChange}
           onFiatChange={onFiatChange}
           onTierChange={onTierChange}
           onMaximum={() => void onMaximum()}
           onRetry={retry}
           onOpenNotice={() => check?.fundsNoticeKind !== undefined && openNotice(check.fundsNoticeKind, true)}
-          onSubmit={() => void onSubmit()}
+          onSubmit={() => void (previewable ? onSubmit() : checkFields())}
         />
       )}
       {outcome === undefined && clientSigning && <RecentApprovalsPanel walletId={walletId} />}

@@ -1,5 +1,6 @@
-// The send screen's own texts (funds check line, funds notice, funding source). Other locales'
-// texts come with each locale's chunk; until it has loaded, English.
+// The send screen's own texts (funds check line, funds notice, funding source, the recipient's
+// address messages). Other locales' texts come with each locale's chunk; until it has loaded,
+// English.
 
 import { fillPlaceholders } from "../../i18n";
 import { chunkedText, defineChunkedTable } from "../../i18n/chunked-table";
@@ -28,6 +29,8 @@ const sendEn = {
   fundingMainnetOnly: "Mainnet only",
   fundingMainnetOnlyDescription:
     "Spend only confirmed, independently available Bitcoin outputs you control. Private funds and earlier payment reservations remain untouched; network miner fee applies.",
+  invalidPrivateRecipient: "Internal Velmorant address is not valid. Check the address and try again.",
+  invalidBitcoinRecipient: "Bitcoin address is not valid for the selected network. Check the address and try again.",
 } as const;
 
 export type SendTextKey = keyof typeof sendEn;

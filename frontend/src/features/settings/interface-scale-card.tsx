@@ -3,7 +3,7 @@
 // once the native side refuses a value the card stays disabled until the page is opened again.
 
 import { useId, useRef, useState } from "react";
-import { isDesktopShell } from "../../desktop";
+import { isDesktopShell } from "../../native-bridge/desktop";
 import { useLocale } from "../../i18n";
 import {
   INTERFACE_SCALE_DEFAULT,
@@ -12,7 +12,7 @@ import {
   INTERFACE_SCALE_STEP,
   getInterfaceScale,
   setInterfaceScale,
-} from "../../interface-scale";
+} from "../../native-bridge/interface-scale";
 import { interfaceScaleText } from "./settings-texts";
 
 export const INTERFACE_SCALE_SLIDER_ID = "velmorant-interface-scale";

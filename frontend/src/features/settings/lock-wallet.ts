@@ -2,7 +2,7 @@
 // session's wallet when the session can still be obtained, end the service session and open the
 // wallet list.
 
-import { nativeWallet } from "../../native-wallet";
+import { nativeWallet } from "../../native-bridge/native-wallet";
 import { getDesktopSession, recordAuditEvent, resetDesktopSession } from "../../session/desktop-session";
 
 export const WALLET_SETUP_PATH = "/wallet-setup";

@@ -5,20 +5,15 @@
 import { useCallback, useEffect, useId, useRef, useState, type FormEvent } from "react";
 import { apiRequest, isRecord, ApiRuntimeError } from "../../api/api-runtime";
 import { useSettingsText } from "../../i18n";
-import { setupText } from "../../i18n/setup-text";
-import { nativeWallet } from "../../native-wallet";
+import { credentialLabels } from "../../i18n/setup-text";
+import { nativeWallet } from "../../native-bridge/native-wallet";
 import { getDesktopSession, getWalletSessionIdentitySnapshot, type DesktopSession } from "../../session/desktop-session";
-import {
-  factorCodeComplete,
-  factorMembers,
-  normalizeFactorInput,
-  type FactorKind,
-} from "../../session/second-factor";
+import { factorMembers } from "../../session/second-factor";
 import { syncSignedAutoLockPolicy } from "../../session/signed-auto-lock-policy";
+import { useCredentialStep } from "../../session/use-credential-step";
 import { Button } from "../../ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../ui/dialog";
-import { FactorCodeField } from "../../ui/factor-code-field";
-import { Input } from "../../ui/input";
+import { CredentialFields } from "../../ui/credential-fields";
 import { Spinner } from "../../ui/spinner";
 import { autoLockDialogText } from "./settings-texts";
 
@@ -66,10 +61,8 @@ export function NeverDialog({ identity, onClose }: NeverDialogProps) {
   const [failed, setFailed] = useState(false);
   const [failureKind, setFailureKind] = useState<FailureKind>(null);
   const [submitting, setSubmitting] = useState(false);
-  const [hasPassword, setHasPassword] = useState(false);
-  const [factor, setFactor] = useState<FactorKind>("authenticator");
-  const [code, setCode] = useState("");
-  const passwordRef = useRef<HTMLInputElement>(null);
+  const credential = useCredentialStep();
+  const { passwordRef, clear: clearInputs, resetFactor } = credential;
   const retryRef = useRef<HTMLButtonElement>(null);
   const sessionRef = useRef<DesktopSession | null>(null);
   const openRef = useRef(true);
@@ -78,16 +71,10 @@ export function NeverDialog({ identity, onClose }: NeverDialogProps) {
 
   const alive = useCallback(() => openRef.current && getWalletSessionIdentitySnapshot() === identity, [identity]);
 
-  const clearInputs = useCallback(() => {
-    if (passwordRef.current !== null) passwordRef.current.value = "";
-    setHasPassword(false);
-    setCode("");
-  }, []);
-
   const load = useCallback(async () => {
     const attempt = ++loadRef.current;
     clearInputs();
-    setFactor("authenticator");
+    resetFactor();
     setLoading(true);
     setChallenge(null);
     const controller = new AbortController();
@@ -114,7 +101,7 @@ export function NeverDialog({ identity, onClose }: NeverDialogProps) {
     setChallenge(next);
     if (next === null) setFailed(true);
     setLoading(false);
-  }, [alive, clearInputs, identity]);
+  }, [alive, clearInputs, resetFactor, identity]);
 
   useEffect(() => {
     openRef.current = true;
@@ -132,22 +119,20 @@ export function NeverDialog({ identity, onClose }: NeverDialogProps) {
     requestAnimationFrame(() => target?.focus());
   }, [loading, submitting, challenge]);
 
-  const codeReady = challenge === null || !challenge.mfaRequired || factorCodeComplete(factor, code);
-  const canSubmit = !loading && !submitting && challenge !== null && hasPassword && codeReady;
+  const codeReady = challenge === null || credential.codeReady(challenge.mfaRequired);
+  const canSubmit = !loading && !submitting && challenge !== null && credential.hasPassword && codeReady;
 
   async function submit(event?: FormEvent) {
     event?.preventDefault();
     const session = sessionRef.current;
     const current = challenge;
-    if (submittingRef.current || current === null || session === null || !hasPassword || !codeReady || !alive()) return;
+    if (submittingRef.current || current === null || session === null || !credential.hasPassword || !codeReady || !alive()) return;
     submittingRef.current = true;
     setSubmitting(true);
     setFailed(false);
     setFailureKind(null);
-    let password = passwordRef.current?.value ?? "";
-    let factorCode = current.mfaRequired ? code : "";
-    const factorKind = factor;
-    clearInputs();
+    let { password, factor: factorKind, code: factorCode } = credential.take();
+    if (!current.mfaRequired) factorCode = "";
     let kind: FailureKind = null;
     let sent = false;
     try {
@@ -248,35 +233,14 @@ export function NeverDialog({ identity, onClose }: NeverDialogProps) {
             </p>
           ) : (
             challenge !== null && (
-              <>
-                <div className="flex flex-col gap-2">
-                  <label htmlFor={passwordId} className="text-sm font-medium">
-                    {setupText(locale, "vaultPassword")}
-                  </label>
-                  <Input
-                    id={passwordId}
-                    ref={passwordRef}
-                    type="password"
-                    autoComplete="current-password"
-                    disabled={submitting}
-                    onChange={(event) => setHasPassword(event.target.value !== "")}
-                  />
-                </div>
-                {challenge.mfaRequired && (
-                  <FactorCodeField
-                    id={codeId}
-                    kind={factor}
-                    onKind={(next) => {
-                      setFactor(next);
-                      setCode("");
-                    }}
-                    value={code}
-                    onValue={(typed) => setCode(normalizeFactorInput(factor, typed))}
-                    labels={{ authenticator: setupText(locale, "useAuthenticatorCode"), backup: setupText(locale, "useBackupCode") }}
-                    disabled={submitting}
-                  />
-                )}
-              </>
+              <CredentialFields
+                step={credential}
+                passwordId={passwordId}
+                codeId={codeId}
+                labels={credentialLabels(locale)}
+                askCode={challenge.mfaRequired}
+                disabled={submitting}
+              />
             )
           )}
           <DialogFooter>

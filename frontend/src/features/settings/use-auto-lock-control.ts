@@ -4,8 +4,8 @@
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { WalletPreferences, WalletPreferencesUpdate } from "../../api/wallet-preferences";
-import { nativeWallet } from "../../native-wallet";
-import type { AutoLockPolicy } from "../../native-records";
+import { nativeWallet } from "../../native-bridge/native-wallet";
+import type { AutoLockPolicy } from "../../native-bridge/native-records";
 import { getWalletSessionIdentitySnapshot } from "../../session/desktop-session";
 import { applySavedNeverPolicy, cancelPendingNeverPolicy, onAutoLockPolicyChanged } from "../../session/signed-auto-lock-policy";
 import type { NeverOutcome } from "./never-dialog";

@@ -1,11 +1,18 @@
-// Pieces every card of the setup page shares: the error box at the top, a labelled input, and
-// the new-password block (password, confirmation, checklist and the mismatch line).
+// Pieces every card of the setup page shares: the error box at the top, the card with a form, a
+// labelled input, the wallet-name field, the new-password block (password, confirmation, checklist
+// and the mismatch line) with its state, and the submit button the password policy gates.
 
-import type { ComponentProps } from "react";
+import type { LucideIcon } from "lucide-react";
+import { useState, type ComponentProps, type FormEvent, type ReactNode } from "react";
 import { Input } from "../../ui/input";
 import { Label } from "../../ui/label";
+import { meetsPasswordPolicy } from "./password/password-policy";
 import { PasswordPolicyChecklist } from "./password/password-policy-checklist";
+import { SetupCard } from "./setup-card";
 import { useSetupTexts } from "./use-setup-texts";
+
+/** The longest wallet name the fields take, in UTF-16 units. */
+export const WALLET_NAME_MAX_UNITS = 64;
 
 export function ErrorBox({ text }: { text: string }) {
   if (text === "") return null;
@@ -31,20 +38,79 @@ export function LabeledInput({
   );
 }
 
+export interface FormCardProps {
+  icon: LucideIcon;
+  title: string;
+  error: string;
+  description?: string;
+  onSubmit: (event: FormEvent) => void;
+  children: ReactNode;
+}
+
+/** A setup card whose content is one form: the error box, the description, then the fields. */
+export function FormCard({ icon, title, error, description, onSubmit, children }: FormCardProps) {
+  return (
+    <SetupCard icon={icon} title={title}>
+      <ErrorBox text={error} />
+      {description === undefined ? null : <p className="text-sm text-muted-foreground">{description}</p>}
+      <form className="space-y-4" onSubmit={onSubmit} noValidate>
+        {children}
+      </form>
+    </SetupCard>
+  );
+}
+
+/** The name the new wallet gets. */
+export function WalletNameField(props: Omit<ComponentProps<typeof LabeledInput>, "maxLength" | "autoComplete">) {
+  return <LabeledInput maxLength={WALLET_NAME_MAX_UNITS} autoComplete="off" {...props} />;
+}
+
+/** A new vault password and its confirmation, as typed. */
+export interface NewPassword {
+  password: string;
+  confirmation: string;
+  onPassword: (value: string) => void;
+  onConfirmation: (value: string) => void;
+  /** The password meets the policy and the confirmation repeats it. */
+  acceptable: boolean;
+  /** Empties both fields. */
+  clear: () => void;
+  /** Reads both, then empties the fields: the password leaves them before a command is issued. */
+  take: () => { password: string; confirmation: string };
+}
+
+export function useNewPassword(): NewPassword {
+  const [password, setPassword] = useState("");
+  const [confirmation, setConfirmation] = useState("");
+  const clear = () => {
+    setPassword("");
+    setConfirmation("");
+  };
+  return {
+    password,
+    confirmation,
+    onPassword: setPassword,
+    onConfirmation: setConfirmation,
+    acceptable: meetsPasswordPolicy(password) && confirmation === password,
+    clear,
+    take: () => {
+      clear();
+      return { password, confirmation };
+    },
+  };
+}
+
 export interface NewPasswordFieldsProps {
   /** The password input's id; the confirmation's is the same with "-confirm". */
   id: string;
   label: string;
   placeholder: string;
-  password: string;
-  confirmation: string;
-  onPassword: (value: string) => void;
-  onConfirmation: (value: string) => void;
+  value: NewPassword;
 }
 
-export function NewPasswordFields(props: NewPasswordFieldsProps) {
+export function NewPasswordFields({ value, ...props }: NewPasswordFieldsProps) {
   const text = useSetupTexts();
-  const { password, confirmation } = props;
+  const { password, confirmation } = value;
   return (
     <>
       <LabeledInput
@@ -54,7 +120,7 @@ export function NewPasswordFields(props: NewPasswordFieldsProps) {
         placeholder={props.placeholder}
         autoComplete="new-password"
         value={password}
-        onValue={props.onPassword}
+        onValue={value.onPassword}
       />
       <LabeledInput
         id={`${props.id}-confirm`}
@@ -63,12 +129,21 @@ export function NewPasswordFields(props: NewPasswordFieldsProps) {
         placeholder={text.password("confirmPassword")}
         autoComplete="new-password"
         value={confirmation}
-        onValue={props.onConfirmation}
+        onValue={value.onConfirmation}
       />
       <PasswordPolicyChecklist password={password} confirmation={confirmation} locale={text.locale} />
       {confirmation !== "" && confirmation !== password ? (
         <p className="text-sm text-destructive">{text.password("passwordsDoNotMatch")}</p>
       ) : null}
     </>
+  );
+}
+
+/** The card's submit button, drawn as the password policy's gate. */
+export function PolicySubmitButton({ disabled, children }: { disabled: boolean; children: ReactNode }) {
+  return (
+    <button type="submit" className="qor-generate-wallet" data-password-policy="true" disabled={disabled}>
+      {children}
+    </button>
   );
 }

@@ -4,20 +4,18 @@
 
 import { ArrowRight, KeyRound, Plus } from "lucide-react";
 import { useEffect, useRef, useState, type FormEvent } from "react";
-import { nativeWallet } from "../../native-wallet";
+import { nativeWallet } from "../../native-bridge/native-wallet";
 import { Button } from "../../ui/button";
 import { Input } from "../../ui/input";
 import { Label } from "../../ui/label";
 import { Spinner } from "../../ui/spinner";
-import { meetsPasswordPolicy } from "./password/password-policy";
-import { ErrorBox, NewPasswordFields } from "./card-parts";
+import { ErrorBox, FormCard, NewPasswordFields, PolicySubmitButton, WalletNameField, useNewPassword } from "./card-parts";
 import { failureText } from "./failure-text";
 import { recoveryWordsMatch, normalizeRecoveryWord, stagedPhrase } from "./recovery-check";
 import { SetupCard } from "./setup-card";
 import { useSetupTexts } from "./use-setup-texts";
 
 export const CREATION_NOTICE_MS = 30_000;
-export const WALLET_NAME_MAX_UNITS = 64;
 export const CREATION_NOTICE =
   "Local wallet creation is still running. Keep this window open. Do not create another wallet; the original operation has not been cancelled.";
 
@@ -31,8 +29,7 @@ interface Staged {
 export function CreationCard({ onCreated, resetSession }: { onCreated: () => void; resetSession: () => void }) {
   const text = useSetupTexts();
   const [walletName, setWalletName] = useState("");
-  const [password, setPassword] = useState("");
-  const [confirmation, setConfirmation] = useState("");
+  const newPassword = useNewPassword();
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState("");
   const [staged, setStaged] = useState<Staged | null>(null);
@@ -52,14 +49,11 @@ export function CreationCard({ onCreated, resetSession }: { onCreated: () => voi
     };
   }, []);
 
-  const canCreate =
-    !busy && meetsPasswordPolicy(password) && confirmation === password && walletName.trim() !== "";
+  const canCreate = !busy && newPassword.acceptable && walletName.trim() !== "";
 
   async function create(event: FormEvent) {
     event.preventDefault();
-    if (!meetsPasswordPolicy(password) || confirmation !== password || walletName.trim() === "" || inFlight.current) {
-      return;
-    }
+    if (!newPassword.acceptable || walletName.trim() === "" || inFlight.current) return;
     inFlight.current = true;
     setBusy(true);
     setError("");
@@ -67,10 +61,7 @@ export function CreationCard({ onCreated, resetSession }: { onCreated: () => voi
       if (mounted.current) setError(CREATION_NOTICE);
     }, CREATION_NOTICE_MS);
     // The password leaves the fields before the command is issued.
-    const typedPassword = password;
-    const typedConfirmation = confirmation;
-    setPassword("");
-    setConfirmation("");
+    const { password: typedPassword, confirmation: typedConfirmation } = newPassword.take();
     try {
       const result = await nativeWallet.create(typedPassword, walletName, typedConfirmation);
       resetSession();
@@ -86,8 +77,7 @@ export function CreationCard({ onCreated, resetSession }: { onCreated: () => voi
       }
       pendingCancel.current = walletId;
       setStaged({ walletId, ...phrase });
-      setPassword("");
-      setConfirmation("");
+      newPassword.clear();
       setError("");
     } catch (reason) {
       if (mounted.current) setError(failureText(reason));
@@ -126,6 +116,13 @@ export function CreationCard({ onCreated, resetSession }: { onCreated: () => voi
     }
   }
 
+  /** Moves between the words and their check, with an empty check either way. */
+  function showVerification(shown: boolean) {
+    setEntered(["", "", ""]);
+    setError("");
+    setVerifyStep(shown);
+  }
+
   if (staged !== null && !verifyStep) {
     return (
       <SetupCard icon={KeyRound} title={text.setup("recoveryPhrase")}>
@@ -141,14 +138,7 @@ export function CreationCard({ onCreated, resetSession }: { onCreated: () => voi
             ))}
           </ol>
         </div>
-        <Button tone="outline" className="w-full"
-          disabled={busy}
-          onClick={() => {
-            setEntered(["", "", ""]);
-            setError("");
-            setVerifyStep(true);
-          }}
-        >
+        <Button tone="outline" className="w-full" disabled={busy} onClick={() => showVerification(true)}>
           {text.setup("verifyBackup")}
           <ArrowRight aria-hidden="true" className="size-4" />
         </Button>
@@ -158,91 +148,71 @@ export function CreationCard({ onCreated, resetSession }: { onCreated: () => voi
 
   if (staged !== null) {
     return (
-      <SetupCard icon={KeyRound} title={text.setup("verifyBackup")}>
-        <ErrorBox text={error} />
-        <form className="space-y-4" onSubmit={verify} noValidate>
-          {staged.positions.map((position, row) => {
-            const id = `verify-word-${row}`;
-            return (
-              <div key={row} className="space-y-1">
-                <Label htmlFor={id} >
-                  {text.setup("wordNumber", { number: position + 1 })}
-                </Label>
-                <Input
-                  id={id}
-                  className="h-10 text-base"
-                  dir="ltr"
-                  autoComplete="off"
-                  autoCorrect="off"
-                  autoCapitalize="off"
-                  spellCheck={false}
-                  disabled={busy}
-                  value={entered[row]}
-                  onChange={(event) => {
-                    const value = event.target.value;
-                    setEntered((words) => words.map((word, i) => (i === row ? value : word)));
-                  }}
-                />
-              </div>
-            );
-          })}
-          <button
-            type="submit"
-            className="qor-generate-wallet"
-            disabled={busy || entered.some((word) => word.trim() === "")}
-          >
-            {text.setup("verifyComplete")}
-          </button>
-          <Button tone="outline" className="w-full"
-            disabled={busy}
-            onClick={() => {
-              setEntered(["", "", ""]);
-              setError("");
-              setVerifyStep(false);
-            }}
-          >
-            {text.general("back")}
-          </Button>
-        </form>
-      </SetupCard>
+      <FormCard icon={KeyRound} title={text.setup("verifyBackup")} error={error} onSubmit={verify}>
+        {staged.positions.map((position, row) => {
+          const id = `verify-word-${row}`;
+          return (
+            <div key={row} className="space-y-1">
+              <Label htmlFor={id} >
+                {text.setup("wordNumber", { number: position + 1 })}
+              </Label>
+              <Input
+                id={id}
+                className="h-10 text-base"
+                dir="ltr"
+                autoComplete="off"
+                autoCorrect="off"
+                autoCapitalize="off"
+                spellCheck={false}
+                disabled={busy}
+                value={entered[row]}
+                onChange={(event) => {
+                  const value = event.target.value;
+                  setEntered((words) => words.map((word, i) => (i === row ? value : word)));
+                }}
+              />
+            </div>
+          );
+        })}
+        <button
+          type="submit"
+          className="qor-generate-wallet"
+          disabled={busy || entered.some((word) => word.trim() === "")}
+        >
+          {text.setup("verifyComplete")}
+        </button>
+        <Button tone="outline" className="w-full" disabled={busy} onClick={() => showVerification(false)}>
+          {text.general("back")}
+        </Button>
+      </FormCard>
     );
   }
 
   return (
-    <SetupCard icon={Plus} title={text.setup("createNewWallet")}>
-      <ErrorBox text={error} />
-      <p className="text-sm text-muted-foreground">{text.setup("createWalletDescription")}</p>
-      <form className="space-y-4" onSubmit={create} noValidate>
-        <div className="space-y-1">
-          <Label htmlFor="create-wallet-name" >
-            {text.setup("walletName")}
-          </Label>
-          <Input
-            id="create-wallet-name"
-            className="h-10 text-base"
-            placeholder={text.setup("walletName")}
-            maxLength={WALLET_NAME_MAX_UNITS}
-            autoComplete="off"
-            value={walletName}
-            onChange={(event) => setWalletName(event.target.value)}
-          />
-        </div>
-        <NewPasswordFields
-          id="create-pwd"
-          label={text.setup("vaultPassword")}
-          placeholder={text.setup("passwordMinimum")}
-          password={password}
-          confirmation={confirmation}
-          onPassword={setPassword}
-          onConfirmation={setConfirmation}
-        />
-        <button type="submit" className="qor-generate-wallet" data-password-policy="true" disabled={!canCreate}>
-          {busy ? (
-            <Spinner label={text.general("loading")} className="me-2" />
-          ) : null}
-          {text.setup("generateWallet")}
-        </button>
-      </form>
-    </SetupCard>
+    <FormCard
+      icon={Plus}
+      title={text.setup("createNewWallet")}
+      error={error}
+      description={text.setup("createWalletDescription")}
+      onSubmit={create}
+    >
+      <WalletNameField
+        id="create-wallet-name"
+        label={text.setup("walletName")}
+        placeholder={text.setup("walletName")}
+        value={walletName}
+        onValue={setWalletName}
+      />
+      <NewPasswordFields
+        id="create-pwd"
+        label={text.setup("vaultPassword")}
+        placeholder={text.setup("passwordMinimum")}
+        value={newPassword}
+      />
+      <PolicySubmitButton disabled={!canCreate}>
+        {busy ? <Spinner label={text.general("loading")} className="me-2" /> : null}
+        {text.setup("generateWallet")}
+      </PolicySubmitButton>
+    </FormCard>
   );
 }

@@ -5,7 +5,7 @@
 
 import { ArrowLeft, Eye, FileUp, KeyRound, Plus, ShieldCheck, Wallet, type LucideIcon } from "lucide-react";
 import { useCallback, useEffect, useState, type ReactNode } from "react";
-import { nativeWallet } from "../../native-wallet";
+import { nativeWallet } from "../../native-bridge/native-wallet";
 import { Button } from "../../ui/button";
 import { LogoMark } from "../../ui/logo";
 import { Spinner } from "../../ui/spinner";

@@ -4,7 +4,7 @@
 
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { markFirstInteractive } from "../../lib/first-interactive";
-import { invokeDesktopHost } from "../../desktop";
+import { invokeDesktopHost } from "../../native-bridge/desktop";
 import { Button } from "../../ui/button";
 import { hasValidAcceptance, recordAcceptance, ACCEPT_ACTION } from "./acceptance";
 import { OWNER_APPROVED, agreementResources, type AgreementLanguage, type AgreementResources } from "./agreement-resources";

@@ -4,8 +4,8 @@
 
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useAppVersion } from "../../api/app-version";
-import { invokeDesktopHost, isNativeDesktop } from "../../desktop";
-import type { TrustedUpdateInfo } from "../../native-records";
+import { invokeDesktopHost, isNativeDesktop } from "../../native-bridge/desktop";
+import type { TrustedUpdateInfo } from "../../native-bridge/native-records";
 
 /** Every half hour while the window is visible. */
 export const UPDATE_CHECK_INTERVAL_MS = 1_800_000;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 
 #include "common/aead.hpp"
@@ -15,23 +14,14 @@ namespace velmorant {
 namespace {
 
 using namespace contacts_store;
-using store_test::TempDir;
+using store_test::read_file;
+using store_test::write_file;
 
 const std::string kServerWallet = "5f0c2a9e-1b3d-4c6f-8a2b-9d0e1f2a3b4c";
 
 std::string contact_json(unsigned n, std::string_view name) {
   return R"({"id":")" + contacts_test::uuid(n) + R"(","name":")" + std::string(name) +
          R"(","privateAddress":"","bitcoinAddress":"bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4","network":"mainnet"})";
-}
-
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const std::filesystem::path& p, std::string_view text) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << text;
 }
 
 std::string code_or_text(const Outcome<Secret>& r) {
@@ -43,14 +33,8 @@ std::string revision_of(const Outcome<Secret>& r) {
   return book.value().revision.value_or("");
 }
 
-class ContactsStore : public ::testing::Test {
+class ContactsStore : public store_test::StoreTest {
  protected:
-  ContactsStore()
-      : protection(testing::make_in_memory_protection(dir.path() / "velmorant-vault.json")),
-        provider(std::make_shared<store_test::SwitchableProvider>(protection.provider)),
-        wallet(store_test::make_wallet()) {}
-
-  std::filesystem::path vault() const { return dir.path() / "velmorant-vault.json"; }
   std::filesystem::path contacts_dir() const { return dir.path() / "contacts-v2"; }
 
   Outcome<Secret> read(const Wallet& w, std::string_view server = kServerWallet) {
@@ -66,11 +50,6 @@ class ContactsStore : public ::testing::Test {
   Paths paths_of(const Wallet& w, std::string_view server = kServerWallet) {
     return contact_paths(*provider, vault(), context(w, server).value()).value();
   }
-
-  TempDir dir;
-  testing::InMemoryProtection protection;
-  std::shared_ptr<store_test::SwitchableProvider> provider;
-  Wallet wallet;
 };
 
 TEST_F(ContactsStore, NeverWrittenReadsEmptyAndCreatesDirectoryAndLock) {

@@ -1,19 +1,24 @@
 #pragma once
 // Shared by the tests of the two small encrypted stores: a temporary directory, a wallet
-// with known keys, a provider that can be switched off or renamed, and a second process
-// that holds a lock file.
+// with known keys, a provider that can be switched off or renamed, the fixture made of them,
+// whole-file reads and writes, and a second process that holds a lock file.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/codec.hpp"
@@ -82,6 +87,33 @@ class SwitchableProvider final : public SecureStorageProvider {
  private:
   std::shared_ptr<SecureStorageProvider> inner_;
 };
+
+// A vault path in a temporary directory, the in-memory keychain behind a switchable
+// provider, and a wallet with known keys.
+class StoreTest : public ::testing::Test {
+ protected:
+  StoreTest()
+      : protection(testing::make_in_memory_protection(vault())),
+        provider(std::make_shared<SwitchableProvider>(protection.provider)),
+        wallet(make_wallet()) {}
+
+  std::filesystem::path vault() const { return dir.path() / "velmorant-vault.json"; }
+
+  TempDir dir;
+  testing::InMemoryProtection protection;
+  std::shared_ptr<SwitchableProvider> provider;
+  Wallet wallet;
+};
+
+inline std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void write_file(const std::filesystem::path& p, std::string_view text) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << text;
+}
 
 // Names of the files in a directory.
 inline std::set<std::string> file_names(const std::filesystem::path& dir) {

@@ -72,6 +72,20 @@ class CoreFixture : public ::testing::Test {
     return wallet->public_info.wallet_id;
   }
 
+  // Stores a full wallet of the abandon phrase under the BIP39 passphrase "old passphrase",
+  // marked as one whose passphrase awaits migration (backup verified); returns its id.
+  std::string store_legacy_wallet() {
+    auto legacy = wallet::from_mnemonic_with_passphrase(kAbandonPhrase, "old passphrase");
+    if (!legacy) {
+      ADD_FAILURE() << legacy.error().message();
+      return {};
+    }
+    legacy->public_info.backup_verified = true;
+    legacy->private_wallet.legacy_passphrase = true;
+    EXPECT_TRUE(store().save_wallet(*legacy, Secret::copy_of(kPassword)));
+    return legacy->public_info.wallet_id;
+  }
+
   // Stores and unlocks a wallet; returns its id.
   std::string unlocked_wallet(std::string_view phrase = kAbandonPhrase) {
     const std::string id = store_wallet(phrase);

@@ -118,12 +118,14 @@ TEST_F(Imports, WrongSecretsAreCountedAndTheLockoutHolds) {
   advance(10s);
   auto imported = core->import_recovery_package(package_text, secret(recovery_key), secret(kLocalPassword), "W");
   ASSERT_TRUE(imported) << imported.error().message();
-  EXPECT_EQ(core->lock_policy().failed_unlocks, 0);
+  // The import unlocks, but a wallet the page brings in itself proves nothing about the wrong
+  // secrets before it: the count stands.
+  EXPECT_EQ(core->lock_policy().failed_unlocks, 3);
 
   // The wallet is stored now: the backup is refused after its decryption, and not counted.
   EXPECT_EQ(core->import_portable_backup(backup, secret(kBackupPassword), secret(kLocalPassword), "W").error(),
             SecurityError::portable_backup_exists());
-  EXPECT_EQ(core->lock_policy().failed_unlocks, 0);
+  EXPECT_EQ(core->lock_policy().failed_unlocks, 3);
 }
 
 // A backup whose record names a Bitcoin account its secrets do not derive (here another

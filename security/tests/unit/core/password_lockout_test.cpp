@@ -88,12 +88,7 @@ TEST_F(PasswordLockout, WrongPasswordsThroughEachCommandLockUnlockingOut) {
 }
 
 TEST_F(PasswordLockout, AWrongPassphraseIsNotAWrongPassword) {
-  auto legacy = wallet::from_mnemonic_with_passphrase(kAbandonPhrase, "old passphrase");
-  ASSERT_TRUE(legacy);
-  legacy->public_info.backup_verified = true;
-  legacy->private_wallet.legacy_passphrase = true;
-  ASSERT_TRUE(store().save_wallet(*legacy, Secret::copy_of(kPassword)));
-  ASSERT_TRUE(core->unlock_wallet(legacy->public_info.wallet_id, Secret::copy_of(kPassword)));
+  ASSERT_TRUE(core->unlock_wallet(store_legacy_wallet(), Secret::copy_of(kPassword)));
 
   auto wrong = core->migrate_bip39_passphrase(Secret::copy_of(std::string_view("another passphrase")),
                                               Secret::copy_of(kPassword));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "unit/core/core_fixture.hpp"
 #include "ipc/command_results.hpp"
 
@@ -44,6 +46,58 @@ TEST_F(SessionTest, LockoutGrowsWithFailuresAndEndsAtTheExactInstant) {
   ASSERT_TRUE(ok) << ok.error().message();
   EXPECT_EQ(core->lock_policy().failed_unlocks, 0);
   EXPECT_EQ(core->security_status().state, "UNLOCKED");
+}
+
+// Guessing one wallet's password keeps escalating whatever the page does in between: neither
+// the right password of another wallet nor a wallet the page makes and commits itself resets the
+// count. Only the right password of the guessed wallet does.
+TEST_F(SessionTest, OnlyTheGuessedWalletsPasswordEndsTheEscalation) {
+  struct Interlude {
+    const char* name;
+    std::function<void(const std::string& other)> run;
+  };
+  const Interlude interludes[] = {
+      {"unlock of another wallet",
+       [&](const std::string& other) {
+         auto ok = core->unlock_wallet(other, Secret::copy_of(kPassword));
+         ASSERT_TRUE(ok) << ok.error().message();
+       }},
+      {"commit of a new wallet",
+       [&](const std::string&) {
+         auto staged = core->prepare_wallet_creation(Secret::copy_of(kPassword), "Throw-away");
+         ASSERT_TRUE(staged) << staged.error().message();
+         std::vector<std::uint64_t> positions;
+         std::vector<Secret> words;
+         for (std::uint32_t p : staged->verification_indices) {
+           positions.push_back(p);
+           words.push_back(Secret::copy_of(staged->recovery_words[p - 1].view()));
+         }
+         auto committed = core->verify_recovery_words(staged->wallet.wallet_id, positions, std::move(words));
+         ASSERT_TRUE(committed) << committed.error().message();
+         EXPECT_EQ(core->security_status().state, "UNLOCKED");
+       }},
+  };
+  for (const Interlude& interlude : interludes) {
+    SCOPED_TRACE(interlude.name);
+    TearDown();
+    SetUp();
+    const std::string target = store_wallet(kAbandonPhrase, "Target-password-1");
+    const std::string other = store_wallet(kZooPhrase, kPassword);
+    for (int failures = 1; failures <= 5; ++failures) {
+      ASSERT_TRUE(core->unlock_wallet(target, Secret::copy_of(kPassword)).error().is(K::VaultAuthenticationFailed));
+      advance(std::chrono::seconds(failures * failures));
+    }
+    interlude.run(other);
+    EXPECT_EQ(core->lock_policy().failed_unlocks, 5);
+    ASSERT_TRUE(core->unlock_wallet(target, Secret::copy_of(kPassword)).error().is(K::VaultAuthenticationFailed));
+    EXPECT_EQ(core->lock_policy().failed_unlocks, 6);
+    advance(36s - 1ms);
+    EXPECT_TRUE(core->unlock_wallet(target, Secret::copy_of(std::string_view("Target-password-1"))).error().is(K::SecurityHold));
+    advance(1ms);
+    auto right = core->unlock_wallet(target, Secret::copy_of(std::string_view("Target-password-1")));
+    ASSERT_TRUE(right) << right.error().message();
+    EXPECT_EQ(core->lock_policy().failed_unlocks, 0);
+  }
 }
 
 TEST_F(SessionTest, OnlyAWrongPasswordCountsAsAFailure) {

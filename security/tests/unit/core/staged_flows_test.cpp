@@ -130,6 +130,115 @@ TEST_F(StagedFlowsTest, ExistingWalletBackupCheckAcceptsAnyOrderOfDistinctPositi
   EXPECT_TRUE(dup.error().is(K::InvalidRecoveryPhrase));
 }
 
+// The words of a stored wallet are guessed like its password: whichever word is wrong, the
+// answer counts toward the unlock lockout, and during the lockout even the right words are
+// refused with the hold. A malformed question (a repeated position) guesses nothing and counts
+// nothing.
+TEST_F(StagedFlowsTest, ExistingWalletWordCheckCountsWrongAnswersAndHonoursTheLockout) {
+  const std::vector<std::uint64_t> asked = {12, 1, 5};
+  const std::vector<std::string_view> right = {"about", "abandon", "abandon"};
+  auto answer = [](std::vector<std::string_view> words) {
+    std::vector<Secret> out;
+    for (std::string_view w : words) out.push_back(Secret::copy_of(w));
+    return out;
+  };
+  for (std::size_t wrong_at = 0; wrong_at < 3; ++wrong_at) {
+    SCOPED_TRACE(wrong_at);
+    TearDown();
+    SetUp();
+    const std::string id = store_wallet(kAbandonPhrase, kPassword, false);
+    ASSERT_TRUE(core->unlock_wallet(id, Secret::copy_of(kPassword)));
+
+    auto dup = core->verify_recovery_words(id, {1, 1, 2}, answer({"abandon", "abandon", "abandon"}));
+    ASSERT_TRUE(dup.error().is(K::InvalidRecoveryPhrase));
+    EXPECT_EQ(core->lock_policy().failed_unlocks, 0);
+
+    std::vector<std::string_view> guess = right;
+    guess[wrong_at] = "zoo";
+    auto wrong = core->verify_recovery_words(id, asked, answer(guess));
+    ASSERT_FALSE(wrong);
+    EXPECT_TRUE(wrong.error().is(K::InvalidRecoveryPhrase));
+    EXPECT_EQ(core->lock_policy().failed_unlocks, 1);
+    EXPECT_TRUE(core->has_current_wallet());  // still unlocked
+
+    advance(999ms);
+    auto held = core->verify_recovery_words(id, asked, answer(right));
+    ASSERT_FALSE(held);
+    EXPECT_TRUE(held.error().is(K::SecurityHold));
+    EXPECT_EQ(core->lock_policy().failed_unlocks, 1);
+    EXPECT_FALSE(store().list_public()->front().backup_verified);
+
+    advance(1ms);
+    auto ok = core->verify_recovery_words(id, asked, answer(right));
+    ASSERT_TRUE(ok) << ok.error().message();
+    EXPECT_TRUE(store().list_public()->front().backup_verified);
+    // A passed word check is not an unlock: the count stands until the password is given.
+    EXPECT_EQ(core->lock_policy().failed_unlocks, 1);
+  }
+}
+
+// The words of a wallet just created were shown to the page a moment ago: a wrong one there
+// is a slip, not a guess, and counts nothing.
+TEST_F(StagedFlowsTest, StagedCreationWordSlipsCountNothing) {
+  const auto staged = prepare();
+  auto words = words_for(staged);
+  words[2] = Secret::copy_of(std::string_view("notaword"));
+  auto slip = core->verify_recovery_words(staged.wallet.wallet_id, positions(staged), std::move(words));
+  ASSERT_FALSE(slip);
+  EXPECT_TRUE(slip.error().is(K::InvalidRecoveryPhrase));
+  EXPECT_EQ(core->lock_policy().failed_unlocks, 0);
+  EXPECT_FALSE(core->lock_policy().lockout_active(clock.monotonic));
+  EXPECT_TRUE(core->verify_recovery_words(staged.wallet.wallet_id, positions(staged), words_for(staged)));
+}
+
+// A BIP39 passphrase longer than 1024 bytes of UTF-8 is refused before any key work, on
+// both paths that take one; 1024 bytes still pass. U+FDFA (three bytes) is the character that
+// grows most under normalisation.
+TEST_F(StagedFlowsTest, OversizedPassphrasesAreRefusedBeforeKeyWork) {
+  const std::string ligature = "\xEF\xB7\xBA";
+  std::string at_limit;
+  for (int i = 0; i < 341; ++i) at_limit += ligature;
+  at_limit += "a";
+  ASSERT_EQ(at_limit.size(), 1024u);
+  struct Case {
+    std::string name;
+    std::string passphrase;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"1024 bytes", at_limit, true},
+      {"1025 bytes", at_limit + "b", false},
+      {"a megabyte", std::string(1 << 20, 'x'), false},
+      {"a megabyte of U+FDFA", [&] {
+         std::string big;
+         for (int i = 0; i < (1 << 20) / 3; ++i) big += ligature;
+         return big;
+       }(), false},
+  };
+  const std::string legacy = store_legacy_wallet();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto restore = core->prepare_wallet_restore(Secret::copy_of(kZooPhrase), Secret::copy_of(c.passphrase),
+                                                Secret::copy_of(kPassword), "Restored");
+    if (c.accepted) {
+      EXPECT_TRUE(restore) << restore.error().message();
+    } else {
+      ASSERT_FALSE(restore);
+      EXPECT_EQ(restore.error().message(), "invalid signing request");
+      EXPECT_FALSE(core->has_pending_restore());
+    }
+
+    ASSERT_TRUE(core->unlock_wallet(legacy, Secret::copy_of(kPassword)));
+    auto migrate = core->migrate_bip39_passphrase(Secret::copy_of(c.passphrase), Secret::copy_of(kPassword));
+    ASSERT_FALSE(migrate);  // not the wallet's passphrase in any case
+    if (c.accepted)
+      EXPECT_TRUE(migrate.error().is(K::VaultAuthenticationFailed)) << migrate.error().message();
+    else
+      EXPECT_EQ(migrate.error().message(), "invalid signing request");
+    EXPECT_EQ(core->lock_policy().failed_unlocks, 0);
+  }
+}
+
 TEST_F(StagedFlowsTest, RestoreRequestIsSignedAndAGrantCommitsIt) {
   const std::string other = unlocked_wallet(kZooPhrase);
   auto prep = core->prepare_wallet_restore(Secret::copy_of(kAbandonPhrase), Secret(), Secret::copy_of(kPassword),

@@ -104,12 +104,7 @@ TEST_F(Exports, RecoveryPackageNeedsAVerifiedBackup) {
 
 TEST_F(Exports, PublicAccountAfterPassphraseMigration) {
   EXPECT_EQ(core->public_bitcoin_account("mainnet").error(), SecurityError::wallet_locked());
-  auto legacy = wallet::from_mnemonic_with_passphrase(kAbandonPhrase, "old passphrase");
-  ASSERT_TRUE(legacy);
-  legacy->public_info.backup_verified = true;
-  legacy->private_wallet.legacy_passphrase = true;
-  ASSERT_TRUE(store().save_wallet(*legacy, Secret::copy_of(kPassword)));
-  const std::string id = legacy->public_info.wallet_id;
+  const std::string id = store_legacy_wallet();
   ASSERT_TRUE(core->unlock_wallet(id, Secret::copy_of(kPassword)));
   ASSERT_TRUE(core->bind_server_wallet(id, std::string(kServerWalletId)));
   const std::uint64_t generation = core->generation;

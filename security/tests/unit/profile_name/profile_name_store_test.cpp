@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "common/aead.hpp"
 #include "unit/profile_name/profile_name_test_support.hpp"
 
@@ -13,30 +11,16 @@ namespace {
 using namespace profile_name_test;
 using namespace profile_name_store;
 using Kind = SecurityError::Kind;
-
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const std::filesystem::path& p, std::string_view text) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << text;
-}
+using store_test::read_file;
+using store_test::write_file;
 
 template <class T>
 Kind kind_of(const Result<T>& r) {
   return r.error().kind();
 }
 
-class DisplayNameStore : public ::testing::Test {
+class DisplayNameStore : public store_test::StoreTest {
  protected:
-  DisplayNameStore()
-      : protection(testing::make_in_memory_protection(dir.path() / "velmorant-vault.json")),
-        provider(std::make_shared<store_test::SwitchableProvider>(protection.provider)),
-        wallet(store_test::make_wallet()) {}
-
-  std::filesystem::path vault() const { return dir.path() / "velmorant-vault.json"; }
   std::filesystem::path names_dir() const { return dir.path() / "display-names-v1"; }
   std::filesystem::path record_of(const PublicWalletInfo& w) {
     return display_name_path(vault(), context(w).value()).value();
@@ -57,10 +41,6 @@ class DisplayNameStore : public ::testing::Test {
     return write_signed(wallet.public_info, name, grant_for(wallet.public_info, name));
   }
 
-  store_test::TempDir dir;
-  testing::InMemoryProtection protection;
-  std::shared_ptr<store_test::SwitchableProvider> provider;
-  Wallet wallet;
   ed25519::SigningKey service = store_test::key_from(42);
 };
 

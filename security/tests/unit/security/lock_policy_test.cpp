@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace velmorant {
@@ -14,11 +16,13 @@ using std::chrono::seconds;
 using Instant = LockPolicy::Instant;
 
 const Instant kStart = Instant(std::chrono::hours(1000));
+constexpr std::string_view kWalletA = "0123456789abcdef0123456789abcdef";
+constexpr std::string_view kWalletB = "fedcba9876543210fedcba9876543210";
 
 LockPolicy unlocked(AutoLockPolicy policy) {
   LockPolicy p = LockPolicy::initial(kStart);
   p.set_auto_lock_policy(policy, kStart);
-  p.mark_unlocked(kStart);
+  p.mark_unlocked(kStart, kWalletA);
   return p;
 }
 
@@ -116,7 +120,7 @@ TEST(LockPolicy, LockoutGrowsWithTheSquareOfFailuresUpToTen) {
   LockPolicy p = LockPolicy::initial(kStart);
   Instant now = kStart;
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    p.record_unlock_failure(now);
+    p.record_unlock_failure(now, kWalletA);
     EXPECT_EQ(p.failed_unlocks, i + 1);
     EXPECT_EQ(p.unlock_not_before, now + seconds(expected[i])) << "failure " << i + 1;
     EXPECT_EQ(lockout_seconds(static_cast<std::uint8_t>(i + 1)), expected[i]);
@@ -129,7 +133,7 @@ TEST(LockPolicy, FailureCounterSaturatesAt255) {
   Instant now = kStart;
   for (int i = 0; i < 300; ++i) {
     now += seconds(200);
-    p.record_unlock_failure(now);
+    p.record_unlock_failure(now, kWalletA);
   }
   EXPECT_EQ(p.failed_unlocks, 255);
   EXPECT_EQ(p.unlock_not_before, now + seconds(100));
@@ -139,9 +143,9 @@ TEST(LockPolicy, FailureCounterSaturatesAt255) {
 
 TEST(LockPolicy, LockoutEndsAtTheExactInstant) {
   LockPolicy p = LockPolicy::initial(kStart);
-  p.record_unlock_failure(kStart);
-  p.record_unlock_failure(kStart + seconds(1));
-  p.record_unlock_failure(kStart + seconds(5));  // third: 9 s
+  p.record_unlock_failure(kStart, kWalletA);
+  p.record_unlock_failure(kStart + seconds(1), kWalletA);
+  p.record_unlock_failure(kStart + seconds(5), kWalletA);  // third: 9 s
   const Instant end = kStart + seconds(14);
   EXPECT_EQ(p.unlock_not_before, end);
   EXPECT_TRUE(p.lockout_active(end - nanoseconds(1)));
@@ -151,7 +155,7 @@ TEST(LockPolicy, LockoutEndsAtTheExactInstant) {
 
 TEST(LockPolicy, LockoutNearTheEndOfTheClockStaysAtItsEnd) {
   LockPolicy p = LockPolicy::initial(kStart);
-  p.record_unlock_failure(Instant::max() - seconds(1));
+  p.record_unlock_failure(Instant::max() - seconds(1), kWalletA);
   EXPECT_EQ(p.unlock_not_before, Instant::max());
 }
 
@@ -159,15 +163,71 @@ TEST(LockPolicy, UnlockResetsCounterButKeepsLockoutEnd) {
   LockPolicy p = LockPolicy::initial(kStart);
   p.state = LockState::SecurityHold;
   p.idle_locked = true;
-  p.record_unlock_failure(kStart);
-  p.record_unlock_failure(kStart + seconds(2));
+  p.record_unlock_failure(kStart, kWalletA);
+  p.record_unlock_failure(kStart + seconds(2), kWalletA);
   const Instant lockout_end = p.unlock_not_before;
-  p.mark_unlocked(kStart + seconds(30));
+  p.mark_unlocked(kStart + seconds(30), kWalletA);
   EXPECT_EQ(p.state, LockState::Unlocked);
   EXPECT_FALSE(p.idle_locked);
   EXPECT_EQ(p.failed_unlocks, 0);
   EXPECT_EQ(p.last_activity, kStart + seconds(30));
   EXPECT_EQ(p.unlock_not_before, lockout_end);
+}
+
+// A success resets the failure count only when it is the right password of the one wallet
+// every failure since the last reset was against; a commit never resets it. Whatever happens
+// to the count, the success unlocks and leaves the lockout end alone.
+TEST(LockPolicy, OnlyTheRightPasswordOfTheGuessedWalletResetsTheCount) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> failures;  // "" is a secret of no stored wallet
+    std::optional<std::string_view> unlocked;  // none: a commit
+    std::uint8_t count_after;
+  };
+  const Case cases[] = {
+      {"same wallet", {kWalletA, kWalletA, kWalletA}, kWalletA, 0},
+      {"other wallet", {kWalletA, kWalletA, kWalletA}, kWalletB, 3},
+      {"failures against two wallets", {kWalletA, kWalletB}, kWalletA, 2},
+      {"failures against two wallets, second", {kWalletA, kWalletB}, kWalletB, 2},
+      {"a backup password", {""}, kWalletA, 1},
+      {"a wallet then a backup password", {kWalletA, ""}, kWalletA, 2},
+      {"commit", {kWalletA, kWalletA}, std::nullopt, 2},
+      {"no failures, commit", {}, std::nullopt, 0},
+      {"no failures, unlock", {}, kWalletB, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LockPolicy p = LockPolicy::initial(kStart);
+    Instant now = kStart;
+    for (std::string_view id : c.failures) {
+      now = p.unlock_not_before;
+      p.record_unlock_failure(now, id);
+    }
+    const Instant lockout_end = p.unlock_not_before;
+    now += seconds(200);
+    if (c.unlocked)
+      p.mark_unlocked(now, *c.unlocked);
+    else
+      p.mark_committed(now);
+    EXPECT_EQ(p.state, LockState::Unlocked);
+    EXPECT_EQ(p.last_activity, now);
+    EXPECT_EQ(p.failed_unlocks, c.count_after);
+    EXPECT_EQ(p.unlock_not_before, lockout_end);
+    // The count goes on from where it stands: the next failure's lockout follows from it.
+    p.record_unlock_failure(now, kWalletA);
+    EXPECT_EQ(p.unlock_not_before, now + seconds(lockout_seconds(static_cast<std::uint8_t>(c.count_after + 1))));
+  }
+}
+
+// After a reset, the failures of a new round are judged on their own.
+TEST(LockPolicy, AResetStartsANewRound) {
+  LockPolicy p = LockPolicy::initial(kStart);
+  p.record_unlock_failure(kStart, kWalletB);
+  p.mark_unlocked(kStart + seconds(5), kWalletB);
+  ASSERT_EQ(p.failed_unlocks, 0);
+  p.record_unlock_failure(kStart + seconds(10), kWalletA);
+  p.mark_unlocked(kStart + seconds(20), kWalletA);
+  EXPECT_EQ(p.failed_unlocks, 0);
 }
 
 TEST(LockPolicy, IdleLimitOverrideReplacesTimedPoliciesOnly) {

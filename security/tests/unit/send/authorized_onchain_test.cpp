@@ -18,6 +18,12 @@ std::string kind_of(const std::string& binding) {
   return (*v)["kind"].get<std::string>();
 }
 
+struct Row {
+  const char* fault;
+  std::function<void(json::Value& binding)> change;
+  std::uint8_t reason;  // 255: accepted
+};
+
 class AuthorizedOnChain : public SendFixture {
  protected:
   static Scenario noncustodial_scenario() {
@@ -91,8 +97,46 @@ class AuthorizedOnChain : public SendFixture {
     return send(s, envelope_for(s.approval()), text(binding));
   }
   Result<std::string> send(const Scenario& s, const bitcoin::ApprovalEnvelope& envelope, const std::string& binding) {
-    return core->sign_authorized_approved_bitcoin(envelope, s.psbt_base64(), binding, authorize(binding),
+    return send(s, envelope, binding, authorize(binding));
+  }
+  // Signs with the given capability and a token of the binding's own kind.
+  Result<std::string> send(const Scenario& s, const bitcoin::ApprovalEnvelope& envelope, const std::string& binding,
+                           const std::string& capability) {
+    return core->sign_authorized_approved_bitcoin(envelope, s.psbt_base64(), binding, capability,
                                                   signed_token_for(binding, kind_of(binding)));
+  }
+
+  // Sends the scenario's approval with each row's change made to the base binding. Each
+  // refused row fails before the gate, so one held capability serves them all; each accepted
+  // row gets a capability of its own.
+  void expect_rows(const Scenario& s, const json::Value& base, const std::vector<Row>& rows) {
+    const auto envelope = envelope_for(s.approval());
+    std::string held = authorize(json::write(base));
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.fault);
+      json::Value b = base;
+      row.change(b);
+      const std::string binding = json::write(b);
+      core->last_send_rejection = 42;
+      if (row.reason == 255) {
+        const auto r = send(s, envelope, binding, authorize(binding));
+        EXPECT_TRUE(r) << (r ? "" : r.error().message());
+        EXPECT_EQ(core->last_send_rejection, 255);
+        held = authorize(json::write(base));
+        continue;
+      }
+      const auto r = send(s, envelope, binding, held);
+      ASSERT_FALSE(r);
+      EXPECT_EQ(core->last_send_rejection, row.reason);
+      if (row.reason == 9) {
+        EXPECT_EQ(r.error().message(),
+                  "invalid bitcoin PSBT: approved transaction does not match the authorized send binding");
+      } else {
+        EXPECT_EQ(r.error(), SecurityError::invalid_signing_request());
+      }
+      // Refused before the gate: the capability stays for a corrected retry.
+      EXPECT_TRUE(core->has_send_capability());
+    }
   }
 };
 
@@ -105,54 +149,9 @@ TEST_F(AuthorizedOnChain, ANoncustodialSendIsSignedAndTheCapabilityUsed) {
   EXPECT_FALSE(core->has_send_capability());
 }
 
-struct Row {
-  const char* fault;
-  std::function<void(json::Value& binding)> change;
-  std::uint8_t reason;  // 255: accepted
-};
-
-// Each refused row fails before the gate, so one held capability serves them all; each
-// accepted row gets a capability of its own.
-void expect_rows(AuthorizedOnChain& f, const json::Value& base, const std::vector<Row>& rows,
-                 const std::function<Result<std::string>(const std::string& binding, const std::string& capability)>& attempt,
-                 const std::function<std::string(const std::string&)>& authorize, ipc::CoreState& core) {
-  std::string held = authorize(json::write(base));
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.fault);
-    json::Value b = base;
-    row.change(b);
-    const std::string binding = json::write(b);
-    core.last_send_rejection = 42;
-    if (row.reason == 255) {
-      const auto r = attempt(binding, authorize(binding));
-      EXPECT_TRUE(r) << (r ? "" : r.error().message());
-      EXPECT_EQ(core.last_send_rejection, 255);
-      held = authorize(json::write(base));
-      continue;
-    }
-    const auto r = attempt(binding, held);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(core.last_send_rejection, row.reason);
-    if (row.reason == 9) {
-      EXPECT_EQ(r.error().message(),
-                "invalid bitcoin PSBT: approved transaction does not match the authorized send binding");
-    } else {
-      EXPECT_EQ(r.error(), SecurityError::invalid_signing_request());
-    }
-    // Refused before the gate: the capability stays for a corrected retry.
-    EXPECT_TRUE(core.has_send_capability());
-  }
-  (void)f;
-}
-
 TEST_F(AuthorizedOnChain, NoncustodialBindingMustDescribeTheApproval) {
   const Scenario s = noncustodial_scenario();
   const json::Value base = noncustodial_binding(s);
-  const auto envelope = envelope_for(s.approval());
-  const auto attempt = [&](const std::string& binding, const std::string& capability) {
-    return core->sign_authorized_approved_bitcoin(envelope, s.psbt_base64(), binding, capability,
-                                                  signed_token_for(binding, kind_of(binding)));
-  };
   const auto upper = [](std::string v) {
     for (char& c : v) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return v;
@@ -210,7 +209,7 @@ TEST_F(AuthorizedOnChain, NoncustodialBindingMustDescribeTheApproval) {
        },
        255},
   };
-  expect_rows(*this, base, rows, attempt, [this](const std::string& b) { return authorize(b); }, *core);
+  expect_rows(s, base, rows);
 }
 
 TEST_F(AuthorizedOnChain, MalformedInputsAreApprovalMismatchesAndKeepTheCapability) {
@@ -270,11 +269,6 @@ TEST_F(AuthorizedOnChain, WithoutChangeTheBindingCarriesChangeNull) {
 TEST_F(AuthorizedOnChain, BalanceRouteShapes) {
   const Scenario s = route_scenario();
   const json::Value base = route_binding(s);
-  const auto envelope = envelope_for(s.approval());
-  const auto attempt = [&](const std::string& binding, const std::string& capability) {
-    return core->sign_authorized_approved_bitcoin(envelope, s.psbt_base64(), binding, capability,
-                                                  signed_token_for(binding, kind_of(binding)));
-  };
   const auto split = [](json::Value& b) {  // part of the amount comes from the private balance
     b["amountSats"] = 70000;
     b["serviceFeeSats"] = 1000;
@@ -333,7 +327,7 @@ TEST_F(AuthorizedOnChain, BalanceRouteShapes) {
       {"mixed without a private part", [&](auto& b) { mixed(b); b["privateContributionSats"] = 0; }, 9},
       {"mixed", [&](auto& b) { mixed(b); }, 255},
   };
-  expect_rows(*this, base, rows, attempt, [this](const std::string& b) { return authorize(b); }, *core);
+  expect_rows(s, base, rows);
 }
 
 TEST_F(AuthorizedOnChain, BalanceRouteApprovalShape) {
@@ -455,12 +449,7 @@ TEST_F(AuthorizedOnChain, TokenAndApprovalFollowOneKeySetting) {
 }
 
 TEST_F(AuthorizedOnChain, ALegacyWalletMustMigrateBeforeItSigns) {
-  auto legacy = wallet::from_mnemonic_with_passphrase(kAbandonPhrase, "old passphrase");
-  ASSERT_TRUE(legacy);
-  legacy->public_info.backup_verified = true;
-  legacy->private_wallet.legacy_passphrase = true;
-  ASSERT_TRUE(store().save_wallet(*legacy, Secret::copy_of(kPassword)));
-  const std::string id = legacy->public_info.wallet_id;
+  const std::string id = store_legacy_wallet();
   ASSERT_TRUE(core->unlock_wallet(id, Secret::copy_of(kPassword)));
   ASSERT_TRUE(core->bind_server_wallet(id, std::string(kSendServerWalletId)));
   const Scenario s = noncustodial_scenario();

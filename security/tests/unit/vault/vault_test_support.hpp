@@ -18,32 +18,17 @@
 #include "secure_storage/in_memory_keychain.hpp"
 #include "vault/file_system.hpp"
 #include "vault/vault_store.hpp"
+#include "wallet/random_wallet.hpp"
 #include "wallet/records.hpp"
 
 namespace velmorant::vault_test {
 
-inline ed25519::SigningKey random_key() {
-  auto seed = os_random::secret(32);
-  return ed25519::SigningKey::from_seed(seed->bytes());
-}
-
 // A full wallet with random keys (its phrase is not checked by the vault's encryption).
 inline Wallet make_wallet(std::string_view mnemonic = "legal winner thank year wave sausage worth useful legal winner thank yellow",
                           std::string_view passphrase = "") {
-  PrivateWallet priv(Secret::copy_of(mnemonic), Secret::copy_of(passphrase), random_key(), random_key(),
-                     random_key());
-  PublicWalletInfo info;
-  const auto digest = hash::sha256(priv.identity_key.public_key());
-  info.wallet_id = codec::hex_encode(ByteView(digest.data(), 16));
-  info.wallet_name = "Velmorant Wallet";
-  info.wallet_identity_public_key = codec::base64_encode(priv.identity_key.public_key());
-  info.transaction_public_key = codec::base64_encode(priv.transaction_key.public_key());
-  info.device_public_key = codec::base64_encode(priv.device_key.public_key());
-  info.velmorant_address = "velmo1p" + info.wallet_id;
-  info.bitcoin_test_account = "tpub" + info.wallet_id;
-  info.crypto_suite = std::string(kClassicalSuite);
-  info.backup_verified = true;
-  return Wallet{std::move(info), std::move(priv)};
+  Wallet wallet =
+      testing::random_wallet(Secret::copy_of(mnemonic), Secret::copy_of(passphrase), "Velmorant Wallet");
+  return wallet;
 }
 
 inline PublicWalletInfo watch_only_record(std::string_view source) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "device/device_key.hpp"
 #include "unit/vault/vault_test_support.hpp"
 #include "vault/vault_cipher.hpp"
@@ -53,7 +56,7 @@ TEST_F(VaultUnlockTest, UnlockReturnsTheStoredRecordAndSecrets) {
   EXPECT_TRUE(constant_time_equal(p.transaction_key.seed(), wallet.private_wallet.transaction_key.seed()));
   EXPECT_TRUE(constant_time_equal(p.device_key.seed(), wallet.private_wallet.device_key.seed()));
   EXPECT_EQ(p.device_key.public_key(), wallet.private_wallet.device_key.public_key());
-  EXPECT_FALSE(p.legacy_passphrase);  // a stored passphrase: nothing is derived
+  EXPECT_FALSE(p.legacy_passphrase);  // a stored passphrase is never a legacy one
 
   auto wrong = store.unlock(wallet.public_info.wallet_id, password("correct horse batterY"));
   ASSERT_FALSE(wrong);
@@ -61,6 +64,61 @@ TEST_F(VaultUnlockTest, UnlockReturnsTheStoredRecordAndSecrets) {
   auto short_password = store.unlock(wallet.public_info.wallet_id, password("abcdefghijk"));
   ASSERT_FALSE(short_password);
   EXPECT_EQ(short_password.error(), SecurityError::vault_authentication_failed());
+}
+
+// The public record is stored in clear beside the sealed secrets: an entry whose record does
+// not match its secrets (keys, address, Bitcoin account edited in the file) is refused as
+// damaged, with the right password; the fields the store may change on its own are free.
+TEST_F(VaultUnlockTest, AnEditedPublicRecordIsRefused) {
+  const Wallet other = make_wallet(kPhrase, "another passphrase");
+  struct Case {
+    const char* name;
+    std::function<void(PublicWalletInfo&)> edit;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"identity key", [&](PublicWalletInfo& r) { r.wallet_identity_public_key = other.public_info.wallet_identity_public_key; }, false},
+      {"transaction key", [&](PublicWalletInfo& r) { r.transaction_public_key = other.public_info.transaction_public_key; }, false},
+      {"device key", [&](PublicWalletInfo& r) { r.device_public_key = other.public_info.device_public_key; }, false},
+      {"identity address", [&](PublicWalletInfo& r) { r.velmorant_address = other.public_info.velmorant_address; }, false},
+      {"bitcoin account", [&](PublicWalletInfo& r) { r.bitcoin_test_account = other.public_info.bitcoin_test_account; }, false},
+      {"name and backup flag", [&](PublicWalletInfo& r) {
+         r.wallet_name = "Renamed";
+         r.backup_verified = !r.backup_verified;
+       }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(vault_path);
+    const Wallet wallet = make_wallet(kPhrase, "extra words");
+    ASSERT_TRUE(store.save_restored_wallet(wallet, password()));
+    auto file = store.load();
+    ASSERT_TRUE(file);
+    c.edit(file->wallets[0].public_info);
+    ASSERT_TRUE(store.atomic_write(*file));
+    auto unlocked = store.unlock(wallet.public_info.wallet_id, password());
+    if (c.accepted) {
+      ASSERT_TRUE(unlocked) << unlocked.error().message();
+      EXPECT_EQ(unlocked->public_info, file->wallets[0].public_info);
+    } else {
+      ASSERT_FALSE(unlocked);
+      EXPECT_EQ(unlocked.error(), SecurityError::vault_authentication_failed());
+    }
+  }
+}
+
+// A legacy entry's account cannot be derived before its passphrase is migrated, but its keys
+// are checked all the same.
+TEST_F(VaultUnlockTest, ALegacyEntrysKeysAreChecked) {
+  const Wallet legacy = save_legacy("TREZOR");
+  const Wallet other = make_wallet(kPhrase, "another passphrase");
+  auto file = store.load();
+  ASSERT_TRUE(file);
+  file->wallets[0].public_info.device_public_key = other.public_info.device_public_key;
+  ASSERT_TRUE(store.atomic_write(*file));
+  auto unlocked = store.unlock(legacy.public_info.wallet_id, password());
+  ASSERT_FALSE(unlocked);
+  EXPECT_EQ(unlocked.error(), SecurityError::vault_authentication_failed());
 }
 
 TEST_F(VaultUnlockTest, WalletIdChecksComeFirst) {

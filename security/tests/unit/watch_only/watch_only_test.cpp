@@ -51,12 +51,13 @@ struct Case {
   std::string format;
   std::string network;
   const char* reason;  // nullptr: accepted
+  std::string name = "Tracker";
 };
 
 void run(const std::vector<Case>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format + " / " + c.network + " / " + c.source);
-    auto record = wallet::watch_only(c.source, c.format, c.network, "Tracker");
+    auto record = wallet::watch_only(c.source, c.format, c.network, c.name);
     if (c.reason == nullptr) {
       ASSERT_TRUE(record) << record.error().message();
       EXPECT_EQ(record->watch_only_source, c.source);
@@ -157,22 +158,18 @@ TEST(WatchOnlyImport, Descriptors) {
 }
 
 TEST(WatchOnlyImport, FormatNamesAreExact) {
-  for (const char* format : {"Address", "address ", " address", "XPUB", "xpub ", "Descriptor", "", "tpub", "addr"}) {
-    SCOPED_TRACE(format);
-    auto record = wallet::watch_only(kTestP2pkh, format, "signet", "Tracker");
-    ASSERT_FALSE(record);
-    EXPECT_EQ(record.error(), SecurityError::invalid_watch_only_import(kFormatReason));
-  }
+  std::vector<Case> cases;
+  for (const char* format : {"Address", "address ", " address", "XPUB", "xpub ", "Descriptor", "", "tpub", "addr"})
+    cases.push_back({kTestP2pkh, format, "signet", kFormatReason});
+  run(cases);
 }
 
 TEST(WatchOnlyImport, NetworkIsCheckedFirst) {
-  for (const char* network : {"mainnet", "Signet", "REGTEST", " signet", "signet ", "testnet", "testnet4", ""}) {
-    SCOPED_TRACE(network);
-    // Even an empty source and a bad format are not looked at yet.
-    auto record = wallet::watch_only("", "nonsense", network, "");
-    ASSERT_FALSE(record);
-    EXPECT_EQ(record.error(), SecurityError::invalid_watch_only_import(kNetworkReason));
-  }
+  // Even an empty source, a bad format and an empty name are not looked at yet.
+  std::vector<Case> cases;
+  for (const char* network : {"mainnet", "Signet", "REGTEST", " signet", "signet ", "testnet", "testnet4", ""})
+    cases.push_back({"", "nonsense", network, kNetworkReason, ""});
+  run(cases);
 }
 
 TEST(WatchOnlyImport, SourceSizeAfterTrimming) {

@@ -2,8 +2,8 @@
 // a fresh fake IndexedDB and a session identity the test sets.
 
 import { IDBFactory } from "fake-indexeddb";
-import { isNativeDesktop } from "../../../desktop";
-import { nativeWallet } from "../../../native-wallet";
+import { isNativeDesktop } from "../../../native-bridge/desktop";
+import { nativeWallet } from "../../../native-bridge/native-wallet";
 import { vi } from "vitest";
 import { installFakeDesktop, type FakeDesktop, type FakeDesktopOptions } from "../../../testing/fake-desktop";
 import { createContactBookService, type ContactBookService } from "../contact-book-service";

@@ -2,7 +2,7 @@
 // read at once and every 750 ms. A lock is the event, or a state other than "UNLOCKED" read
 // after one that was "UNLOCKED".
 
-import type { SecurityStatus } from "../../../native-records";
+import type { SecurityStatus } from "../../../native-bridge/native-records";
 
 export const LOCK_POLL_MS = 750;
 

@@ -13,8 +13,8 @@ const native = vi.hoisted(() => ({
   signAuthorizedCanonicalAuthorization: vi.fn(),
 }));
 const SESSION = vi.hoisted(() => ({ accessToken: "token-1", walletId: "w-1", deviceId: "d-1", mfaComplete: true, local: { wallet_id: "l-1" } }));
-vi.mock("../../../native-wallet", () => ({ nativeWallet: native }));
-vi.mock("../../../desktop", () => ({ isNativeDesktop: () => true, isDesktopShell: () => true }));
+vi.mock("../../../native-bridge/native-wallet", () => ({ nativeWallet: native }));
+vi.mock("../../../native-bridge/desktop", () => ({ isNativeDesktop: () => true, isDesktopShell: () => true }));
 vi.mock("../../../session/desktop-session", async (importOriginal) => ({
   ...(await importOriginal<object>()),
   getDesktopSession: async () => SESSION,

@@ -2,11 +2,11 @@
 // it, signing by kind, and the hand-over to the submission of the Send page.
 
 import { useCallback, useEffect, useRef, useState } from "react";
-import { isNativeDesktop } from "../../../desktop";
+import { isNativeDesktop } from "../../../native-bridge/desktop";
 import { txText, useSettingsText, type TxTextKey } from "../../../i18n";
 import { vaultPasswordFailureText } from "../../../i18n/password-lockout-text";
 import { toast } from "../../../lib/toast-store";
-import { nativeWallet } from "../../../native-wallet";
+import { nativeWallet } from "../../../native-bridge/native-wallet";
 import { getWithSession, postWithSession } from "../pending/payment-service";
 import { useSendPayment } from "../pending/send-payment-context";
 import { isTxid } from "../pending/payment-identity";

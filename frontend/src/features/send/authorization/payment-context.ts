@@ -1,6 +1,6 @@
 // What a reviewed payment carries into authorization, and the signed result that leaves it.
 
-import type { ApprovalEnvelope, TransferIntent } from "../../../native-records";
+import type { ApprovalEnvelope, TransferIntent } from "../../../native-bridge/native-records";
 import type { DesktopSession } from "../../../session/desktop-session";
 
 /** The service's answer to a send-authorization preview. */

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { TransferIntent } from "../../../native-records";
+import type { TransferIntent } from "../../../native-bridge/native-records";
 import type { DesktopSession } from "../../../session/desktop-session";
 import { acceptAndMove } from "../pending/acceptance";
 import { ANOTHER_PENDING, readHistory, readPending, removePending, writePending, type RecordStorage } from "../pending/payment-records";

@@ -2,7 +2,7 @@
 // capability, the service's send authorization, then the native signing command of the kind.
 // Nothing here keeps the password beyond the capability call.
 
-import type { ApprovalEnvelope, TransferIntent } from "../../../native-records";
+import type { ApprovalEnvelope, TransferIntent } from "../../../native-bridge/native-records";
 import { routeIdentity } from "../original-route-binding";
 import type { AuthorizationContext, PreparedApproval, RouteRecord, SecondFactorInput, ServerAuthorization, SignedSend } from "./payment-context";
 

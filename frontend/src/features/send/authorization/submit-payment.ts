@@ -2,7 +2,7 @@
 // request leaves; from then on only a status check may close it, and a failure never leads to a
 // second, different payment.
 
-import type { SecurityStatus } from "../../../native-records";
+import type { SecurityStatus } from "../../../native-bridge/native-records";
 import { routeIdentity } from "../original-route-binding";
 import { isTxid, type PaymentIdentity } from "../pending/payment-identity";
 import type { TransferReceipt } from "../pending/transfer-receipt";

@@ -7,7 +7,7 @@ import { isTxTextKey, pluralText, txText, useSettingsText } from "../../../i18n"
 import { useSingleFlightInterval } from "../../../lib/use-single-flight-interval";
 import { Badge, type BadgeTone } from "../../../ui/badge";
 import { Button } from "../../../ui/button";
-import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../../ui/card";
+import { Card, CardContent, CardDescription, CardHeader } from "../../../ui/card";
 import { chunkedRow } from "../../../i18n/chunked-table";
 import { readJsonForWallet } from "../pending/monitors/wallet-read";
 import { DetailList } from "../screens/detail-list";
@@ -89,10 +89,11 @@ export function RecentApprovalsPanel({ walletId, enabled = true }: { walletId: s
   return (
     <Card data-testid="recent-approvals" className="mt-6">
       <CardHeader>
-        <CardTitle className="flex items-center gap-2">
-          <h2>{texts.title}</h2>
+        {/* the screen's second level: a heading of its own beside the count, not inside a third-level title */}
+        <div className="flex items-center gap-2">
+          <h2 className="text-base leading-none font-semibold">{texts.title}</h2>
           <Badge tone="neutral">{pluralText(locale, "records", entries.length, number(entries.length))}</Badge>
-        </CardTitle>
+        </div>
         <CardDescription>{txText(locale, "txApprovalsDescription")}</CardDescription>
       </CardHeader>
       <CardContent className="grid gap-2">

@@ -5,9 +5,9 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useLocation, useSearch } from "wouter";
-import { isNativeDesktop } from "../../../desktop";
+import { isNativeDesktop } from "../../../native-bridge/desktop";
 import { txText, useSettingsText } from "../../../i18n";
-import { nativeWallet } from "../../../native-wallet";
+import { nativeWallet } from "../../../native-bridge/native-wallet";
 import { toast } from "../../../lib/toast-store";
 import { useWalletSessionIdentity } from "../../../session/use-wallet-session-identity";
 import type { SignedSend } from "../authorization/payment-context";

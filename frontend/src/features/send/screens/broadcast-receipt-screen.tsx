@@ -5,6 +5,7 @@ import { CheckCircle2Icon, RadioTowerIcon } from "lucide-react";
 import { Button } from "../../../ui/button";
 import { Card, CardContent } from "../../../ui/card";
 import type { BroadcastRouteReceipt } from "../pending/route-receipts";
+import { testChainName } from "../external-network";
 import { DetailList } from "./detail-list";
 
 export interface BroadcastReceiptScreenProps {
@@ -39,7 +40,7 @@ export function BroadcastReceiptScreen({ receipt, recoveryOnly, checking, onChec
             { label: "Service fee", value: sats(receipt.serviceFeeSats) },
             { label: "Bitcoin network fees, up to", value: sats(receipt.networkFeeLimitSats) },
             { label: "Total authorized debit, up to", value: sats(receipt.totalDebitLimitSats) },
-            { label: "Bitcoin network", value: receipt.network },
+            { label: "Bitcoin network", value: testChainName(receipt.network) ?? (receipt.network === "mainnet" ? "Mainnet" : receipt.network) },
             { label: "Bitcoin transaction ID", value: <bdi dir="ltr" className="font-mono text-xs">{receipt.txid}</bdi> },
             { label: "Velmorant operation", value: <bdi dir="ltr" className="font-mono text-xs">{receipt.operationId}</bdi> },
           ]}

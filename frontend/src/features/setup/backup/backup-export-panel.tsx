@@ -6,8 +6,8 @@
 
 import { type FormEvent, useState } from "react";
 import { downloadText } from "../../../lib/download-text";
-import { nativeWallet } from "../../../native-wallet";
-import type { PublicWalletInfo } from "../../../native-records";
+import { nativeWallet } from "../../../native-bridge/native-wallet";
+import type { PublicWalletInfo } from "../../../native-bridge/native-records";
 import { Input } from "../../../ui/input";
 import { ErrorBox } from "../card-parts";
 import { failureOr } from "../failure-text";

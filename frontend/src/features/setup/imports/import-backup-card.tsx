@@ -3,12 +3,9 @@
 
 import { FileUp } from "lucide-react";
 import { useState, type FormEvent } from "react";
-import { nativeWallet } from "../../../native-wallet";
-import { WALLET_NAME_MAX_UNITS } from "../creation-card";
-import { meetsPasswordPolicy } from "../password/password-policy";
-import { ErrorBox, LabeledInput, NewPasswordFields } from "../card-parts";
+import { nativeWallet } from "../../../native-bridge/native-wallet";
+import { FormCard, LabeledInput, NewPasswordFields, PolicySubmitButton, WalletNameField, useNewPassword } from "../card-parts";
 import { useBusyStep } from "../use-busy-step";
-import { SetupCard } from "../setup-card";
 import { useSetupTexts } from "../use-setup-texts";
 import { TextFileChooser, type ChosenFile } from "./text-file-chooser";
 
@@ -17,25 +14,21 @@ export function ImportBackupCard({ onImported, resetSession }: { onImported: () 
   const [walletName, setWalletName] = useState(() => text.setup("importedBackup"));
   const [file, setFile] = useState<ChosenFile | null>(null);
   const [backupPassword, setBackupPassword] = useState("");
-  const [password, setPassword] = useState("");
-  const [confirmation, setConfirmation] = useState("");
+  const newPassword = useNewPassword();
   const { busy, error, setError, run, mounted } = useBusyStep();
 
   const ready =
     !busy &&
     file !== null &&
     backupPassword !== "" &&
-    meetsPasswordPolicy(password) &&
-    confirmation === password &&
+    newPassword.acceptable &&
     walletName.trim() !== "";
 
   async function importBackup(event: FormEvent) {
     event.preventDefault();
     if (!ready || file === null) return;
-    const typed = { backupPassword, password, confirmation, text: file.text };
+    const typed = { backupPassword, ...newPassword.take(), text: file.text };
     setBackupPassword("");
-    setPassword("");
-    setConfirmation("");
     await run(async () => {
       await nativeWallet.importPortableBackup(typed.text, typed.backupPassword, typed.password, walletName, typed.confirmation);
       resetSession();
@@ -44,57 +37,52 @@ export function ImportBackupCard({ onImported, resetSession }: { onImported: () 
   }
 
   return (
-    <SetupCard icon={FileUp} title={text.setup("importBackup")}>
-      <ErrorBox text={error} />
-      <p className="text-sm text-muted-foreground">{text.setup("importBackupDescription")}</p>
-      <form className="space-y-4" onSubmit={importBackup} noValidate>
-        <LabeledInput
-          id="import-wallet-name"
-          label={text.setup("walletName")}
-          maxLength={WALLET_NAME_MAX_UNITS}
-          placeholder={text.setup("restoredWallet")}
-          autoComplete="off"
-          value={walletName}
-          onValue={setWalletName}
+    <FormCard
+      icon={FileUp}
+      title={text.setup("importBackup")}
+      error={error}
+      description={text.setup("importBackupDescription")}
+      onSubmit={importBackup}
+    >
+      <WalletNameField
+        id="import-wallet-name"
+        label={text.setup("walletName")}
+        placeholder={text.setup("restoredWallet")}
+        value={walletName}
+        onValue={setWalletName}
+      />
+      <div className="space-y-1">
+        <p className="text-sm font-medium">{text.setup("backupFile")}</p>
+        <TextFileChooser
+          label={text.setup("selectBackup")}
+          chosenName={file?.name ?? ""}
+          disabled={busy}
+          onChosen={(chosen) => {
+            setFile(chosen);
+            setError("");
+          }}
+          onReadFailed={() => {
+            setFile(null);
+            setError(text.setup("failedReadBackup"));
+          }}
         />
-        <div className="space-y-1">
-          <p className="text-sm font-medium">{text.setup("backupFile")}</p>
-          <TextFileChooser
-            label={text.setup("selectBackup")}
-            chosenName={file?.name ?? ""}
-            disabled={busy}
-            onChosen={(chosen) => {
-              setFile(chosen);
-              setError("");
-            }}
-            onReadFailed={() => {
-              setFile(null);
-              setError(text.setup("failedReadBackup"));
-            }}
-          />
-        </div>
-        <LabeledInput
-          id="import-backup-pwd"
-          type="password"
-          label={text.setup("backupPassword")}
-          autoComplete="off"
-          placeholder={text.setup("decryptionPassword")}
-          value={backupPassword}
-          onValue={setBackupPassword}
-        />
-        <NewPasswordFields
-          id="import-local-pwd"
-          label={text.setup("newVaultPassword")}
-          placeholder={text.setup("localLockPassword")}
-          password={password}
-          confirmation={confirmation}
-          onPassword={setPassword}
-          onConfirmation={setConfirmation}
-        />
-        <button type="submit" className="qor-generate-wallet" data-password-policy="true" disabled={!ready}>
-          {text.setup("importBackup")}
-        </button>
-      </form>
-    </SetupCard>
+      </div>
+      <LabeledInput
+        id="import-backup-pwd"
+        type="password"
+        label={text.setup("backupPassword")}
+        autoComplete="off"
+        placeholder={text.setup("decryptionPassword")}
+        value={backupPassword}
+        onValue={setBackupPassword}
+      />
+      <NewPasswordFields
+        id="import-local-pwd"
+        label={text.setup("newVaultPassword")}
+        placeholder={text.setup("localLockPassword")}
+        value={newPassword}
+      />
+      <PolicySubmitButton disabled={!ready}>{text.setup("importBackup")}</PolicySubmitButton>
+    </FormCard>
   );
 }

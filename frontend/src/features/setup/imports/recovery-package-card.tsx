@@ -6,7 +6,7 @@
 import { Download, Package, Trash2 } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { downloadText } from "../../../lib/download-text";
-import { nativeWallet } from "../../../native-wallet";
+import { nativeWallet } from "../../../native-bridge/native-wallet";
 import { getDesktopSession, recordAuditEvent } from "../../../session/desktop-session";
 import { Button } from "../../../ui/button";
 import { Input, Textarea } from "../../../ui/input";

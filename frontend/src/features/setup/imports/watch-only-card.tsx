@@ -4,16 +4,14 @@
 
 import { Eye } from "lucide-react";
 import { useState, type FormEvent } from "react";
-import { nativeWallet } from "../../../native-wallet";
-import type { WatchOnlyFormat } from "../../../native-records";
+import { nativeWallet } from "../../../native-bridge/native-wallet";
+import type { WatchOnlyFormat } from "../../../native-bridge/native-records";
 import { Button } from "../../../ui/button";
 import { Textarea } from "../../../ui/input";
 import { Label } from "../../../ui/label";
 import { Spinner } from "../../../ui/spinner";
-import { WALLET_NAME_MAX_UNITS } from "../creation-card";
-import { ErrorBox, LabeledInput } from "../card-parts";
+import { FormCard, WalletNameField } from "../card-parts";
 import { useBusyStep } from "../use-busy-step";
-import { SetupCard } from "../setup-card";
 import { useSetupTexts } from "../use-setup-texts";
 
 export const WATCH_ONLY_FORMATS = [
@@ -47,70 +45,70 @@ export function WatchOnlyCard({ onImported, resetSession }: { onImported: () => 
   }
 
   return (
-    <SetupCard icon={Eye} title={text.setup("watchOnlyWallet")}>
-      <ErrorBox text={error} />
-      <p className="text-sm text-muted-foreground">{text.setup("watchOnlyDescription")}</p>
-      <form className="space-y-4" onSubmit={importWatchOnly} noValidate>
-        <LabeledInput
-          id="watch-wallet-name"
-          label={text.setup("label")}
-          maxLength={WALLET_NAME_MAX_UNITS}
-          placeholder={text.setup("tracker")}
-          autoComplete="off"
-          value={walletName}
-          onValue={setWalletName}
-        />
-        <div className="grid grid-cols-2 gap-3">
-          <div className="space-y-1">
-            <Label htmlFor="watch-format">{text.setup("format")}</Label>
-            <select
-              id="watch-format"
-              className={SELECT_CLASSES}
-              value={format}
-              onChange={(event) => setFormat(event.target.value as WatchOnlyFormat)}
-            >
-              {WATCH_ONLY_FORMATS.map(([value, key]) => (
-                <option key={value} value={value}>
-                  {text.setup(key)}
-                </option>
-              ))}
-            </select>
-          </div>
-          <div className="space-y-1">
-            <Label htmlFor="watch-network">{text.setup("network")}</Label>
-            <select
-              id="watch-network"
-              className={SELECT_CLASSES}
-              value={network}
-              onChange={(event) => setNetwork(event.target.value as WatchOnlyNetwork)}
-            >
-              {WATCH_ONLY_NETWORKS.map((value) => (
-                <option key={value} value={value}>
-                  {text.setup(value)}
-                </option>
-              ))}
-            </select>
-          </div>
+    <FormCard
+      icon={Eye}
+      title={text.setup("watchOnlyWallet")}
+      error={error}
+      description={text.setup("watchOnlyDescription")}
+      onSubmit={importWatchOnly}
+    >
+      <WalletNameField
+        id="watch-wallet-name"
+        label={text.setup("label")}
+        placeholder={text.setup("tracker")}
+        value={walletName}
+        onValue={setWalletName}
+      />
+      <div className="grid grid-cols-2 gap-3">
+        <div className="space-y-1">
+          <Label htmlFor="watch-format">{text.setup("format")}</Label>
+          <select
+            id="watch-format"
+            className={SELECT_CLASSES}
+            value={format}
+            onChange={(event) => setFormat(event.target.value as WatchOnlyFormat)}
+          >
+            {WATCH_ONLY_FORMATS.map(([value, key]) => (
+              <option key={value} value={value}>
+                {text.setup(key)}
+              </option>
+            ))}
+          </select>
         </div>
         <div className="space-y-1">
-          <Label htmlFor="watch-source">{text.setup("publicSource")}</Label>
-          <Textarea
-            id="watch-source"
-            className="font-mono text-sm"
-            dir="ltr"
-            rows={3}
-            spellCheck={false}
-            autoComplete="off"
-            placeholder={text.setup("enterSource", { format })}
-            value={source}
-            onChange={(event) => setSource(event.target.value)}
-          />
+          <Label htmlFor="watch-network">{text.setup("network")}</Label>
+          <select
+            id="watch-network"
+            className={SELECT_CLASSES}
+            value={network}
+            onChange={(event) => setNetwork(event.target.value as WatchOnlyNetwork)}
+          >
+            {WATCH_ONLY_NETWORKS.map((value) => (
+              <option key={value} value={value}>
+                {text.setup(value)}
+              </option>
+            ))}
+          </select>
         </div>
-        <Button type="submit" className="w-full" disabled={!ready}>
-          {busy ? <Spinner label={text.general("loading")} aria-hidden="true" /> : null}
-          {text.setup("importWatchOnly")}
-        </Button>
-      </form>
-    </SetupCard>
+      </div>
+      <div className="space-y-1">
+        <Label htmlFor="watch-source">{text.setup("publicSource")}</Label>
+        <Textarea
+          id="watch-source"
+          className="font-mono text-sm"
+          dir="ltr"
+          rows={3}
+          spellCheck={false}
+          autoComplete="off"
+          placeholder={text.setup("enterSource", { format })}
+          value={source}
+          onChange={(event) => setSource(event.target.value)}
+        />
+      </div>
+      <Button type="submit" className="w-full" disabled={!ready}>
+        {busy ? <Spinner label={text.general("loading")} aria-hidden="true" /> : null}
+        {text.setup("importWatchOnly")}
+      </Button>
+    </FormCard>
   );
 }

@@ -7,19 +7,16 @@
 import { KeyRound, ShieldCheck } from "lucide-react";
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { apiRequest } from "../../../api/api-runtime";
-import { nativeWallet } from "../../../native-wallet";
-import type { PublicWalletInfo, RestorePreparation } from "../../../native-records";
+import { nativeWallet } from "../../../native-bridge/native-wallet";
+import type { PublicWalletInfo, RestorePreparation } from "../../../native-bridge/native-records";
 import { completeRestoredDesktopSession } from "../../../session/desktop-session";
 import { Button } from "../../../ui/button";
 import { Input, Textarea } from "../../../ui/input";
 import { Label } from "../../../ui/label";
 import { failureText } from "../failure-text";
-import { meetsPasswordPolicy } from "../password/password-policy";
-import { ErrorBox, LabeledInput, NewPasswordFields } from "../card-parts";
+import { FormCard, LabeledInput, NewPasswordFields, PolicySubmitButton, WalletNameField, useNewPassword } from "../card-parts";
 import { useMounted } from "../use-mounted";
-import { SetupCard } from "../setup-card";
 import { useSetupTexts } from "../use-setup-texts";
-import { WALLET_NAME_MAX_UNITS } from "../creation-card";
 import {
   COMPLETION_FAILED,
   FACTOR_LOCKED,
@@ -70,8 +67,7 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
   const [phraseLeft, setPhraseLeft] = useState(false);
   const [wordList, setWordList] = useState<ReadonlySet<string> | undefined>(undefined);
   const [passphrase, setPassphrase] = useState("");
-  const [password, setPassword] = useState("");
-  const [confirmation, setConfirmation] = useState("");
+  const newPassword = useNewPassword();
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState("");
   const [awaiting, setAwaiting] = useState<RestorePreparation | null>(null);
@@ -112,8 +108,7 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
     setPhrase("");
     setPhraseLeft(false);
     setPassphrase("");
-    setPassword("");
-    setConfirmation("");
+    newPassword.clear();
     setFactorCode("");
     setError("");
   }
@@ -192,19 +187,15 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
 
   const canContinue =
     !busy &&
-    meetsPasswordPolicy(password) &&
-    confirmation === password &&
+    newPassword.acceptable &&
     walletName.trim() !== "" &&
     phraseHasRestoreLength(phrase);
 
   function continueSecurely(event: FormEvent) {
     event.preventDefault();
-    if (!meetsPasswordPolicy(password) || confirmation !== password) return;
+    if (!newPassword.acceptable) return;
     void guarded(async () => {
-      const typedPassword = password;
-      const typedConfirmation = confirmation;
-      setPassword("");
-      setConfirmation("");
+      const { password: typedPassword, confirmation: typedConfirmation } = newPassword.take();
       const staged = await nativeWallet.prepareRestore(phrase.trim(), typedPassword, walletName, passphrase, typedConfirmation);
       if (!mounted.current) {
         nativeWallet.cancelRestore(staged.attemptId).catch(() => {});
@@ -214,8 +205,7 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
       setPhrase("");
       setPhraseLeft(false);
       setPassphrase("");
-      setPassword("");
-      setConfirmation("");
+      newPassword.clear();
       await authorize(staged);
     });
   }
@@ -231,110 +221,107 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
 
   if (awaiting !== null) {
     return (
-      <SetupCard icon={ShieldCheck} title={RESTORE_TEXT.factorHeading}>
-        <ErrorBox text={error} />
-        <p className="text-sm text-muted-foreground">{RESTORE_TEXT.factorBody}</p>
-        <form className="space-y-4" onSubmit={verifyFactor} noValidate>
-          <div className="space-y-1">
-            <Label htmlFor="restore-factor">{backupMode ? RESTORE_TEXT.backupLabel : RESTORE_TEXT.authenticatorLabel}</Label>
-            <Input
-              id="restore-factor"
-              type="password"
-              className="h-10 text-base"
-              dir="ltr"
-              autoFocus
-              autoComplete="one-time-code"
-              placeholder={backupMode ? RESTORE_TEXT.backupPlaceholder : RESTORE_TEXT.authenticatorPlaceholder}
-              value={factorCode}
-              onChange={(event) => setFactorCode(event.target.value)}
-            />
-          </div>
-          <Button type="submit" className="w-full" disabled={busy || !factorCodeValid(factorCode, backupMode)}>
-            {busy ? RESTORE_TEXT.verifying : RESTORE_TEXT.verify}
+      <FormCard
+        icon={ShieldCheck}
+        title={RESTORE_TEXT.factorHeading}
+        error={error}
+        description={RESTORE_TEXT.factorBody}
+        onSubmit={verifyFactor}
+      >
+        <div className="space-y-1">
+          <Label htmlFor="restore-factor">{backupMode ? RESTORE_TEXT.backupLabel : RESTORE_TEXT.authenticatorLabel}</Label>
+          <Input
+            id="restore-factor"
+            type="password"
+            className="h-10 text-base"
+            dir="ltr"
+            autoFocus
+            autoComplete="one-time-code"
+            placeholder={backupMode ? RESTORE_TEXT.backupPlaceholder : RESTORE_TEXT.authenticatorPlaceholder}
+            value={factorCode}
+            onChange={(event) => setFactorCode(event.target.value)}
+          />
+        </div>
+        <Button type="submit" className="w-full" disabled={busy || !factorCodeValid(factorCode, backupMode)}>
+          {busy ? RESTORE_TEXT.verifying : RESTORE_TEXT.verify}
+        </Button>
+        <div className="flex flex-wrap justify-between gap-2">
+          <Button
+            tone="link"
+            size="sm"
+            disabled={busy}
+            onClick={() => {
+              setBackupMode((mode) => !mode);
+              setFactorCode("");
+            }}
+          >
+            {backupMode ? RESTORE_TEXT.useAuthenticator : RESTORE_TEXT.useBackup}
           </Button>
-          <div className="flex flex-wrap justify-between gap-2">
-            <Button
-              tone="link"
-              size="sm"
-              disabled={busy}
-              onClick={() => {
-                setBackupMode((mode) => !mode);
-                setFactorCode("");
-              }}
-            >
-              {backupMode ? RESTORE_TEXT.useAuthenticator : RESTORE_TEXT.useBackup}
-            </Button>
-            <Button tone="outline" size="sm" disabled={busy} onClick={() => void guarded(cancellation)}>
-              {RESTORE_TEXT.cancel}
-            </Button>
-          </div>
-        </form>
-      </SetupCard>
+          <Button tone="outline" size="sm" disabled={busy} onClick={() => void guarded(cancellation)}>
+            {RESTORE_TEXT.cancel}
+          </Button>
+        </div>
+      </FormCard>
     );
   }
 
   return (
-    <SetupCard icon={KeyRound} title={text.setup("restoreWallet")}>
-      <ErrorBox text={error} />
-      <p className="text-sm text-muted-foreground">{text.setup("restoreWalletDescription")}</p>
-      <form className="space-y-4" onSubmit={continueSecurely} noValidate>
-        <LabeledInput
-          id="restore-wallet-name"
-          label={text.setup("walletName")}
-          maxLength={WALLET_NAME_MAX_UNITS}
+    <FormCard
+      icon={KeyRound}
+      title={text.setup("restoreWallet")}
+      error={error}
+      description={text.setup("restoreWalletDescription")}
+      onSubmit={continueSecurely}
+    >
+      <WalletNameField
+        id="restore-wallet-name"
+        label={text.setup("walletName")}
+        value={walletName}
+        onValue={setWalletName}
+      />
+      <div className="space-y-1">
+        <Label htmlFor="restore-phrase">{text.setup("recoveryPhrase")}</Label>
+        <Textarea
+          id="restore-phrase"
+          className="font-mono text-base"
+          dir="ltr"
+          rows={4}
+          placeholder={text.setup("recoveryPhrasePlaceholder")}
+          spellCheck={false}
           autoComplete="off"
-          value={walletName}
-          onValue={setWalletName}
+          autoCorrect="off"
+          autoCapitalize="off"
+          disabled={busy}
+          maxLength={PHRASE_MAX_LENGTH}
+          value={phrase}
+          onChange={(event) => setPhrase(event.target.value.slice(0, PHRASE_MAX_LENGTH))}
+          onBlur={() => setPhraseLeft(true)}
+          aria-invalid={phraseMessage !== undefined}
+          aria-describedby={phraseMessage === undefined ? undefined : "restore-phrase-problem"}
         />
-        <div className="space-y-1">
-          <Label htmlFor="restore-phrase">{text.setup("recoveryPhrase")}</Label>
-          <Textarea
-            id="restore-phrase"
-            className="font-mono text-base"
-            dir="ltr"
-            rows={4}
-            placeholder={text.setup("recoveryPhrasePlaceholder")}
-            spellCheck={false}
-            autoComplete="off"
-            autoCorrect="off"
-            autoCapitalize="off"
-            disabled={busy}
-            maxLength={PHRASE_MAX_LENGTH}
-            value={phrase}
-            onChange={(event) => setPhrase(event.target.value.slice(0, PHRASE_MAX_LENGTH))}
-            onBlur={() => setPhraseLeft(true)}
-            aria-invalid={phraseMessage !== undefined}
-            aria-describedby={phraseMessage === undefined ? undefined : "restore-phrase-problem"}
-          />
-          {phraseMessage !== undefined ? (
-            <p id="restore-phrase-problem" role="alert" className="text-sm text-destructive" data-testid="phrase-problem">
-              {phraseMessage}
-            </p>
-          ) : null}
-        </div>
-        <LabeledInput
-          id="restore-passphrase"
-          type="password"
-          label={text.setup("optionalBip39Passphrase")}
-          autoComplete="off"
-          placeholder={text.setup("passwordMinimum")}
-          value={passphrase}
-          onValue={setPassphrase}
-        />
-        <p className="text-xs text-amber-600 dark:text-amber-400">{text.setup("passphraseWarning")}</p>
-        <NewPasswordFields
-          id="restore-pwd"
-          label={text.setup("newVaultPassword")}
-          placeholder={text.setup("passwordMinimum")}
-          password={password}
-          confirmation={confirmation}
-          onPassword={setPassword}
-          onConfirmation={setConfirmation}
-        />
-        <button type="submit" className="qor-generate-wallet" data-password-policy="true" disabled={!canContinue}>
-          {busy ? RESTORE_TEXT.checking : RESTORE_TEXT.continue}
-        </button>
-      </form>
-    </SetupCard>
+        {phraseMessage !== undefined ? (
+          <p id="restore-phrase-problem" role="alert" className="text-sm text-destructive" data-testid="phrase-problem">
+            {phraseMessage}
+          </p>
+        ) : null}
+      </div>
+      <LabeledInput
+        id="restore-passphrase"
+        type="password"
+        label={text.setup("optionalBip39Passphrase")}
+        autoComplete="off"
+        placeholder={text.setup("passwordMinimum")}
+        value={passphrase}
+        onValue={setPassphrase}
+      />
+      <p className="text-xs text-amber-600 dark:text-amber-400">{text.setup("passphraseWarning")}</p>
+      <NewPasswordFields
+        id="restore-pwd"
+        label={text.setup("newVaultPassword")}
+        placeholder={text.setup("passwordMinimum")}
+        value={newPassword}
+      />
+      <PolicySubmitButton disabled={!canContinue}>{busy ? RESTORE_TEXT.checking : RESTORE_TEXT.continue}</PolicySubmitButton>
+    </FormCard>
   );
 }

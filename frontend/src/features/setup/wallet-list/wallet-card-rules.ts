@@ -1,7 +1,7 @@
 // When a card's unlock and removal buttons may be used. An existing password is only held to a
 // minimum length here; the vault itself decides whether it is right.
 
-import type { PublicWalletInfo } from "../../../native-records";
+import type { PublicWalletInfo } from "../../../native-bridge/native-records";
 
 /** Unlock and full-wallet removal need at least this many UTF-16 units typed. */
 export const EXISTING_PASSWORD_MIN_UNITS = 12;

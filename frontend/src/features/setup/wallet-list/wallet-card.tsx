@@ -3,7 +3,7 @@
 
 import { ArrowRight, Eye, Lock, Trash2, Wallet } from "lucide-react";
 import type { FormEvent } from "react";
-import type { PublicWalletInfo } from "../../../native-records";
+import type { PublicWalletInfo } from "../../../native-bridge/native-records";
 import { Badge } from "../../../ui/badge";
 import { Button } from "../../../ui/button";
 import { Input } from "../../../ui/input";

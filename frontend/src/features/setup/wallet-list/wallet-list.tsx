@@ -4,8 +4,8 @@
 // session is dropped (it belonged to the wallet that was open) and the list is read again.
 
 import { useCallback, useEffect, useRef, useState } from "react";
-import { nativeWallet } from "../../../native-wallet";
-import type { PublicWalletInfo } from "../../../native-records";
+import { nativeWallet } from "../../../native-bridge/native-wallet";
+import type { PublicWalletInfo } from "../../../native-bridge/native-records";
 import { Button } from "../../../ui/button";
 import { Spinner } from "../../../ui/spinner";
 import { ErrorBox } from "../card-parts";

@@ -172,6 +172,8 @@ export const features = {
     fundingPrivateFirstDescription: "يستخدم أموال Velmorant Private المؤهلة أولًا، ثم Mainnet عند الحاجة. يجب أن يكون دعم احتياطي Private جاهزًا.",
     fundingMainnetOnly: "Mainnet فقط",
     fundingMainnetOnlyDescription: "ينفق فقط مخرجات البيتكوين المؤكَّدة والمتاحة بشكل مستقل التي تتحكم بها. تبقى أموال Private وحجوزات الدفعات السابقة دون مساس؛ وتُطبَّق رسوم المعدّنين على الشبكة.",
+    invalidPrivateRecipient: "عنوان Velmorant الداخلي غير صالح. تحقّق من العنوان وحاول مرة أخرى.",
+    invalidBitcoinRecipient: "عنوان البيتكوين غير صالح للشبكة المحددة. تحقّق من العنوان وحاول مرة أخرى.",
   },
   activityLabels: {
     externalBitcoinSend: "إرسال بيتكوين خارجي",

@@ -172,6 +172,8 @@ export const features = {
     fundingPrivateFirstDescription: "Verwendet zuerst berechtigte Velmorant-Private-Mittel, bei Bedarf dann Mainnet. Die Private-Reservedeckung muss bereit sein.",
     fundingMainnetOnly: "Nur Mainnet",
     fundingMainnetOnlyDescription: "Gibt nur bestätigte, unabhängig verfügbare Bitcoin-Outputs aus, die Sie kontrollieren. Private-Mittel und frühere Zahlungsreservierungen bleiben unberührt; es fällt eine Miner-Gebühr des Netzwerks an.",
+    invalidPrivateRecipient: "Die interne Velmorant-Adresse ist ungültig. Prüfen Sie die Adresse und versuchen Sie es erneut.",
+    invalidBitcoinRecipient: "Die Bitcoin-Adresse ist für das gewählte Netzwerk ungültig. Prüfen Sie die Adresse und versuchen Sie es erneut.",
   },
   activityLabels: {
     externalBitcoinSend: "Externe Bitcoin-Sendung",

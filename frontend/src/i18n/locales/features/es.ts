@@ -172,6 +172,8 @@ export const features = {
     fundingPrivateFirstDescription: "Usa primero los fondos de Velmorant Private aptos y, si hace falta, Mainnet. La reserva de Private debe estar lista.",
     fundingMainnetOnly: "Solo Mainnet",
     fundingMainnetOnlyDescription: "Gasta solo salidas de Bitcoin confirmadas y disponibles de forma independiente que tú controlas. Los fondos Private y las reservas de pagos anteriores no se tocan; se aplica la comisión de minería de la red.",
+    invalidPrivateRecipient: "La dirección interna de Velmorant no es válida. Revisa la dirección e inténtalo de nuevo.",
+    invalidBitcoinRecipient: "La dirección de Bitcoin no es válida para la red seleccionada. Revisa la dirección e inténtalo de nuevo.",
   },
   activityLabels: {
     externalBitcoinSend: "Envío externo de Bitcoin",

@@ -172,6 +172,8 @@ export const features = {
     fundingPrivateFirstDescription: "ابتدا از موجودی واجد شرایط Velmorant Private و در صورت نیاز سپس از Mainnet استفاده می‌کند. پشتوانهٔ ذخیرهٔ Private باید آماده باشد.",
     fundingMainnetOnly: "فقط Mainnet",
     fundingMainnetOnlyDescription: "فقط خروجی‌های بیت‌کوین تأییدشده و مستقلاً در دسترسی را خرج می‌کند که در کنترل شماست. موجودی Private و ذخیره‌های پرداخت‌های قبلی دست‌نخورده می‌مانند؛ کارمزد ماینر شبکه اعمال می‌شود.",
+    invalidPrivateRecipient: "نشانی داخلی Velmorant معتبر نیست. نشانی را بررسی کنید و دوباره تلاش کنید.",
+    invalidBitcoinRecipient: "نشانی بیت‌کوین برای شبکهٔ انتخاب‌شده معتبر نیست. نشانی را بررسی کنید و دوباره تلاش کنید.",
   },
   activityLabels: {
     externalBitcoinSend: "ارسال بیت‌کوین خارجی",

@@ -172,6 +172,8 @@ export const features = {
     fundingPrivateFirstDescription: "Utilise d’abord les fonds Velmorant Private éligibles, puis Mainnet si nécessaire. La réserve Private doit être prête.",
     fundingMainnetOnly: "Mainnet uniquement",
     fundingMainnetOnlyDescription: "Dépense uniquement des sorties Bitcoin confirmées et disponibles indépendamment que vous contrôlez. Les fonds Private et les réservations de paiements antérieurs restent intacts ; les frais de minage du réseau s’appliquent.",
+    invalidPrivateRecipient: "L’adresse Velmorant interne n’est pas valide. Vérifiez l’adresse et réessayez.",
+    invalidBitcoinRecipient: "L’adresse Bitcoin n’est pas valide pour le réseau sélectionné. Vérifiez l’adresse et réessayez.",
   },
   activityLabels: {
     externalBitcoinSend: "Envoi Bitcoin externe",

@@ -172,6 +172,8 @@ export const features = {
     fundingPrivateFirstDescription: "पहले पात्र Velmorant Private धनराशि का उपयोग करें, फिर आवश्यकता होने पर Mainnet का। Private रिज़र्व समर्थन तैयार होना चाहिए।",
     fundingMainnetOnly: "केवल Mainnet",
     fundingMainnetOnlyDescription: "केवल आपके नियंत्रण वाले, पुष्टि किए गए और स्वतंत्र रूप से उपलब्ध बिटकॉइन आउटपुट ही खर्च होते हैं। Private धनराशि और पहले के भुगतान आरक्षण अछूते रहते हैं; नेटवर्क माइनर शुल्क लागू होता है।",
+    invalidPrivateRecipient: "आंतरिक Velmorant पता मान्य नहीं है। पता जाँचें और फिर से प्रयास करें।",
+    invalidBitcoinRecipient: "चयनित नेटवर्क के लिए बिटकॉइन पता मान्य नहीं है। पता जाँचें और फिर से प्रयास करें।",
   },
   activityLabels: {
     externalBitcoinSend: "बाहरी बिटकॉइन भेजना",

@@ -172,6 +172,8 @@ export const features = {
     fundingPrivateFirstDescription: "Gunakan dana Velmorant Private yang memenuhi syarat terlebih dahulu, lalu Mainnet bila diperlukan. Cadangan Private harus siap.",
     fundingMainnetOnly: "Hanya Mainnet",
     fundingMainnetOnlyDescription: "Hanya membelanjakan output Bitcoin terkonfirmasi yang tersedia secara independen dan Anda kendalikan. Dana Private dan reservasi pembayaran sebelumnya tidak tersentuh; biaya penambang jaringan berlaku.",
+    invalidPrivateRecipient: "Alamat Velmorant internal tidak valid. Periksa alamat lalu coba lagi.",
+    invalidBitcoinRecipient: "Alamat Bitcoin tidak valid untuk jaringan yang dipilih. Periksa alamat lalu coba lagi.",
   },
   activityLabels: {
     externalBitcoinSend: "Pengiriman Bitcoin Eksternal",

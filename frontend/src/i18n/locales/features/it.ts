@@ -172,6 +172,8 @@ export const features = {
     fundingPrivateFirstDescription: "Usa prima i fondi Velmorant Private idonei, poi Mainnet se necessario. La copertura della riserva Private deve essere pronta.",
     fundingMainnetOnly: "Solo Mainnet",
     fundingMainnetOnlyDescription: "Spende solo output Bitcoin confermati e disponibili in modo indipendente che controlli tu. I fondi Private e le prenotazioni dei pagamenti precedenti restano intatti; si applica la commissione di rete per i miner.",
+    invalidPrivateRecipient: "L’indirizzo Velmorant interno non è valido. Controlla l’indirizzo e riprova.",
+    invalidBitcoinRecipient: "L’indirizzo Bitcoin non è valido per la rete selezionata. Controlla l’indirizzo e riprova.",
   },
   activityLabels: {
     externalBitcoinSend: "Invio Bitcoin esterno",

@@ -172,6 +172,8 @@ export const features = {
     fundingPrivateFirstDescription: "対象となる Velmorant Private の資金を先に使い、必要に応じて Mainnet を使います。Private の準備金の裏付けが整っている必要があります。",
     fundingMainnetOnly: "Mainnet のみ",
     fundingMainnetOnlyDescription: "ご自身が管理する、確認済みで独立して利用可能なビットコインのアウトプットのみを使います。Private の資金と以前の支払いの予約分には触れません。ネットワークのマイナー手数料がかかります。",
+    invalidPrivateRecipient: "内部 Velmorant アドレスが無効です。アドレスを確認して、もう一度お試しください。",
+    invalidBitcoinRecipient: "このビットコインアドレスは選択したネットワークでは無効です。アドレスを確認して、もう一度お試しください。",
   },
   activityLabels: {
     externalBitcoinSend: "外部へのビットコイン送金",

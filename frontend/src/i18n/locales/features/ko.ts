@@ -172,6 +172,8 @@ export const features = {
     fundingPrivateFirstDescription: "조건에 맞는 Velmorant Private 자금을 먼저 사용하고, 필요하면 Mainnet을 사용합니다. Private 준비금이 준비되어 있어야 합니다.",
     fundingMainnetOnly: "Mainnet만",
     fundingMainnetOnlyDescription: "직접 관리하는, 확인되고 독립적으로 사용 가능한 비트코인 출력만 사용합니다. Private 자금과 이전 결제의 예약분은 건드리지 않으며, 네트워크 채굴자 수수료가 적용됩니다.",
+    invalidPrivateRecipient: "내부 Velmorant 주소가 유효하지 않습니다. 주소를 확인한 후 다시 시도하세요.",
+    invalidBitcoinRecipient: "선택한 네트워크에 유효하지 않은 비트코인 주소입니다. 주소를 확인한 후 다시 시도하세요.",
   },
   activityLabels: {
     externalBitcoinSend: "외부 비트코인 전송",

@@ -172,6 +172,8 @@ export const features = {
     fundingPrivateFirstDescription: "Gebruikt eerst in aanmerking komend Velmorant Private-saldo en daarna zo nodig Mainnet. De Private-reservedekking moet gereed zijn.",
     fundingMainnetOnly: "Alleen Mainnet",
     fundingMainnetOnlyDescription: "Besteedt alleen bevestigde, onafhankelijk beschikbare Bitcoin-outputs die jij beheert. Private-saldo en eerdere betalingsreserveringen blijven onaangeroerd; er geldt een minerfee van het netwerk.",
+    invalidPrivateRecipient: "Het interne Velmorant-adres is ongeldig. Controleer het adres en probeer het opnieuw.",
+    invalidBitcoinRecipient: "Het Bitcoin-adres is ongeldig voor het gekozen netwerk. Controleer het adres en probeer het opnieuw.",
   },
   activityLabels: {
     externalBitcoinSend: "Externe Bitcoin-verzending",

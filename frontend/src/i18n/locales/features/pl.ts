@@ -172,6 +172,8 @@ export const features = {
     fundingPrivateFirstDescription: "Najpierw używa kwalifikujących się środków Velmorant Private, a w razie potrzeby Mainnet. Rezerwa Private musi być gotowa.",
     fundingMainnetOnly: "Tylko Mainnet",
     fundingMainnetOnlyDescription: "Wydaje tylko potwierdzone, niezależnie dostępne wyjścia Bitcoin, które kontrolujesz. Środki Private i wcześniejsze rezerwacje płatności pozostają nienaruszone; obowiązuje opłata dla górników sieci.",
+    invalidPrivateRecipient: "Wewnętrzny adres Velmorant jest nieprawidłowy. Sprawdź adres i spróbuj ponownie.",
+    invalidBitcoinRecipient: "Adres Bitcoin jest nieprawidłowy dla wybranej sieci. Sprawdź adres i spróbuj ponownie.",
   },
   activityLabels: {
     externalBitcoinSend: "Zewnętrzna wysyłka Bitcoin",

@@ -172,6 +172,8 @@ export const features = {
     fundingPrivateFirstDescription: "Usa primeiro os fundos Velmorant Private elegíveis e depois a Mainnet, se necessário. A reserva Private precisa estar pronta.",
     fundingMainnetOnly: "Somente Mainnet",
     fundingMainnetOnlyDescription: "Gasta somente saídas de Bitcoin confirmadas e disponíveis de forma independente que você controla. Os fundos Private e as reservas de pagamentos anteriores não são tocados; aplica-se a taxa de mineração da rede.",
+    invalidPrivateRecipient: "O endereço interno da Velmorant não é válido. Verifique o endereço e tente novamente.",
+    invalidBitcoinRecipient: "O endereço Bitcoin não é válido para a rede selecionada. Verifique o endereço e tente novamente.",
   },
   activityLabels: {
     externalBitcoinSend: "Envio externo de Bitcoin",

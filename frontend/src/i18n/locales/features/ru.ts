@@ -172,6 +172,8 @@ export const features = {
     fundingPrivateFirstDescription: "Сначала используются подходящие средства Velmorant Private, затем при необходимости Mainnet. Резервное обеспечение Private должно быть готово.",
     fundingMainnetOnly: "Только Mainnet",
     fundingMainnetOnlyDescription: "Расходуются только подтверждённые, независимо доступные выходы биткоина под вашим контролем. Средства Private и резервы прежних платежей не затрагиваются; взимается комиссия майнерам сети.",
+    invalidPrivateRecipient: "Внутренний адрес Velmorant недействителен. Проверьте адрес и повторите попытку.",
+    invalidBitcoinRecipient: "Биткоин-адрес недействителен для выбранной сети. Проверьте адрес и повторите попытку.",
   },
   activityLabels: {
     externalBitcoinSend: "Внешняя отправка биткоинов",

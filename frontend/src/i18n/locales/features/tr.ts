@@ -172,6 +172,8 @@ export const features = {
     fundingPrivateFirstDescription: "Önce uygun Velmorant Private bakiyesini, gerekirse ardından Mainnet’i kullanır. Private rezerv karşılığı hazır olmalıdır.",
     fundingMainnetOnly: "Yalnızca Mainnet",
     fundingMainnetOnlyDescription: "Yalnızca kontrolünüzdeki, onaylanmış ve bağımsız olarak kullanılabilir Bitcoin çıktılarını harcar. Private bakiye ve önceki ödeme rezervasyonlarına dokunulmaz; ağ madenci ücreti uygulanır.",
+    invalidPrivateRecipient: "Dahili Velmorant adresi geçerli değil. Adresi kontrol edip yeniden deneyin.",
+    invalidBitcoinRecipient: "Bitcoin adresi seçilen ağ için geçerli değil. Adresi kontrol edip yeniden deneyin.",
   },
   activityLabels: {
     externalBitcoinSend: "Harici Bitcoin Gönderimi",

@@ -172,6 +172,8 @@ export const features = {
     fundingPrivateFirstDescription: "Dùng số dư Velmorant Private đủ điều kiện trước, sau đó dùng Mainnet nếu cần. Khoản dự trữ Private phải sẵn sàng.",
     fundingMainnetOnly: "Chỉ Mainnet",
     fundingMainnetOnlyDescription: "Chỉ chi các đầu ra Bitcoin đã xác nhận, khả dụng độc lập và do bạn kiểm soát. Số dư Private và các khoản giữ chỗ của thanh toán trước không bị động đến; áp dụng phí thợ đào của mạng.",
+    invalidPrivateRecipient: "Địa chỉ Velmorant nội bộ không hợp lệ. Hãy kiểm tra địa chỉ và thử lại.",
+    invalidBitcoinRecipient: "Địa chỉ Bitcoin không hợp lệ cho mạng đã chọn. Hãy kiểm tra địa chỉ và thử lại.",
   },
   activityLabels: {
     externalBitcoinSend: "Gửi Bitcoin ra ngoài",

@@ -172,6 +172,8 @@ export const features = {
     fundingPrivateFirstDescription: "先使用符合条件的 Velmorant Private 资金，必要时再使用 Mainnet。Private 储备支持必须就绪。",
     fundingMainnetOnly: "仅 Mainnet",
     fundingMainnetOnlyDescription: "只花费由您控制、已确认且可独立使用的比特币输出。Private 资金和之前付款的预留资金不受影响；需支付网络矿工费。",
+    invalidPrivateRecipient: "内部 Velmorant 地址无效。请检查地址后重试。",
+    invalidBitcoinRecipient: "该比特币地址对所选网络无效。请检查地址后重试。",
   },
   activityLabels: {
     externalBitcoinSend: "外部比特币发送",

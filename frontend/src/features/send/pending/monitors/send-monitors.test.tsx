@@ -11,8 +11,8 @@ import type { PaymentIdentity } from "../payment-identity";
 const W = "0b8f5c1e-4c1a-4b7e-9f0e-6d2a1c3b4e5f";
 const SESSION = { accessToken: "token-1", walletId: W, deviceId: "d-1", mfaComplete: true, local: {} };
 const native = vi.hoisted(() => ({ status: vi.fn() }));
-vi.mock("../../../../native-wallet", () => ({ nativeWallet: native }));
-vi.mock("../../../../desktop", () => ({ isNativeDesktop: () => true, isDesktopShell: () => true }));
+vi.mock("../../../../native-bridge/native-wallet", () => ({ nativeWallet: native }));
+vi.mock("../../../../native-bridge/desktop", () => ({ isNativeDesktop: () => true, isDesktopShell: () => true }));
 vi.mock("../../../../session/desktop-session", async (importOriginal) => ({
   ...(await importOriginal<object>()),
   getDesktopSession: async () => SESSION,

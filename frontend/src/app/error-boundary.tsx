@@ -3,7 +3,7 @@
 // uses the path, so navigating elsewhere brings the screens back).
 
 import { Component, type ComponentType, type ErrorInfo, type ReactNode } from "react";
-import { useSettingsText } from "./i18n";
+import { useSettingsText } from "../i18n";
 
 export interface FallbackProps {
   error: Error;

@@ -1,7 +1,7 @@
 // The brand intro that plays over the starting application inside the desktop window.
 
 import { useEffect, useState, type ReactNode } from "react";
-import { isNativeDesktop } from "./desktop";
+import { isNativeDesktop } from "../native-bridge/desktop";
 
 export const STARTUP_INTRO_MS = 5900;
 

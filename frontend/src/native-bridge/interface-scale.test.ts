@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeDesktop } from "./testing/fake-desktop";
-import { waitUntil } from "./testing/wait";
+import { installFakeDesktop } from "../testing/fake-desktop";
+import { waitUntil } from "../testing/wait";
 
 type Scale = typeof import("./interface-scale");
 

@@ -2,10 +2,10 @@
 
 import type { ComponentType, ReactNode, createElement as CreateElement } from "react";
 import type { createRoot as CreateRoot } from "react-dom/client";
-import type { AuthTokenGetterOptions } from "./api/custom-fetch";
+import type { AuthTokenGetterOptions } from "../api/custom-fetch";
 import { showBootScreen } from "./boot-screen";
-import { isDesktopShell } from "./desktop";
-import { readStoredInterfaceScale, setInterfaceScale } from "./interface-scale";
+import { isDesktopShell } from "../native-bridge/desktop";
+import { readStoredInterfaceScale, setInterfaceScale } from "../native-bridge/interface-scale";
 
 export const BOOT_WATCHDOG_MS = 20000;
 export const APPLICATION_ROOT_UNAVAILABLE = "Application root unavailable";
@@ -30,15 +30,15 @@ export async function loadBootChunks(): Promise<BootChunks> {
   const [react, reactDomClient, app, shell, intro, api, session, runtime, locale] = await Promise.all([
     import("react"),
     import("react-dom/client"),
-    import("./app/app"),
-    import("./error-boundary"),
-    import("./StartupIntro"),
-    import("./api/custom-fetch"),
-    import("./session/desktop-session"),
-    import("./api/api-runtime"),
+    import("../app/app"),
+    import("../app/error-boundary"),
+    import("./startup-intro"),
+    import("../api/custom-fetch"),
+    import("../session/desktop-session"),
+    import("../api/api-runtime"),
     // The stored language's texts are ready before the first render (no English first), and a
     // language that cannot load stops the start like any other chunk.
-    Promise.all([import("./i18n/locale-context"), import("./i18n/locales"), import("./i18n/registry")]).then(
+    Promise.all([import("../i18n/locale-context"), import("../i18n/locales"), import("../i18n/registry")]).then(
       async ([context, locales, registry]) => {
         await registry.loadLocaleTables(locales.readStoredLocale());
         return context;

@@ -86,14 +86,22 @@ export interface ApprovalEnvelope {
   signatureBase64: string;
 }
 
-/** A private transfer as the send flow builds it; converted to the native record before signing. */
-export interface TransferIntent {
+/** What every payment intent carries: who pays whom, how much, and its single-use validity. */
+export interface PaymentIntentCore {
   protocolVersion: number;
   network: string;
   senderWalletId: string;
   recipient: string;
   amountSats: string;
   feeBps: number;
+  paymentIntentId: string;
+  nonce: string;
+  issuedAt: string;
+  expiresAt: string;
+}
+
+/** A private transfer as the send flow builds it; converted to the native record before signing. */
+export interface TransferIntent extends PaymentIntentCore {
   serviceFeeSats: string;
   feeRateGbpMinorPerBtc: string;
   tierId: string;
@@ -103,24 +111,10 @@ export interface TransferIntent {
   feePolicyVersion: string;
   feeExemptionRevision?: string | number | null;
   feeExempt?: boolean | null;
-  paymentIntentId: string;
-  nonce: string;
-  issuedAt: string;
-  expiresAt: string;
 }
 
 /** An on-chain withdrawal from the pooled balance, page form. */
-export interface WithdrawalIntent {
-  protocolVersion: number;
-  network: string;
-  senderWalletId: string;
-  recipient: string;
-  amountSats: string;
-  feeBps: number;
-  paymentIntentId: string;
-  nonce: string;
-  issuedAt: string;
-  expiresAt: string;
+export interface WithdrawalIntent extends PaymentIntentCore {
   quoteId: string;
   tierId: string;
   policyVersion: string;

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { isDesktopShell, isNativeDesktop } from "./desktop";
-import { installFakeDesktop } from "./testing/fake-desktop";
+import { installFakeDesktop } from "../testing/fake-desktop";
 
 afterEach(() => vi.unstubAllGlobals());
 

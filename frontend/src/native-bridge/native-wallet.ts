@@ -4,10 +4,11 @@
 
 import { isNativeDesktop } from "./desktop";
 import { currentHost } from "./host";
-import { passwordLockout } from "./lib/password-lockout";
+import { passwordLockout } from "../lib/password-lockout";
 import type {
   ApprovalEnvelope,
   AutoLockPolicy,
+  PaymentIntentCore,
   ProfileNameProof,
   PublicBitcoinAccount,
   PublicWalletInfo,
@@ -28,6 +29,9 @@ export const NATIVE_SECURITY_CHANGE_EVENT = "native-security-change";
 const DEFAULT_RESTORED_WALLET_NAME = "Restored Wallet";
 
 type Args = Record<string, unknown>;
+type Member = readonly [string, unknown];
+/** The send authorization a signing command runs under, as the send flow holds it. */
+type SendGrant = [binding: string, capability: string, authorization: string];
 
 function invokeNative<T>(command: string, args: Args = {}): Promise<T> {
   if (!isNativeDesktop()) return Promise.reject(new Error(NATIVE_BOUNDARY_UNAVAILABLE));
@@ -52,7 +56,7 @@ function signatureOf(reply: unknown): string | undefined {
 }
 
 /** Builds an object of the given members in order, leaving out members whose value is undefined. */
-function definedMembers(entries: ReadonlyArray<readonly [string, unknown]>): Args {
+function definedMembers(entries: ReadonlyArray<Member>): Args {
   const result: Args = {};
   for (const [key, value] of entries) {
     if (value !== undefined) result[key] = value;
@@ -60,15 +64,39 @@ function definedMembers(entries: ReadonlyArray<readonly [string, unknown]>): Arg
   return result;
 }
 
-/** The native record of a private transfer. The native side validates every member. */
-export function toNativeTransactionIntent(intent: TransferIntent): Args {
-  const entries: Array<readonly [string, unknown]> = [
+/** The members every native intent opens with: the protocol, who pays whom, how much, the fee rate. */
+function intentOpening(intent: PaymentIntentCore): Member[] {
+  return [
     ["protocol_version", intent.protocolVersion],
     ["network", intent.network],
     ["sender_wallet_id", intent.senderWalletId],
     ["recipient", intent.recipient],
     ["amount_sats", intent.amountSats],
     ["fee_bps", intent.feeBps],
+  ];
+}
+
+/** The members that make an intent single-use and bound in time. */
+function intentValidity(intent: PaymentIntentCore): Member[] {
+  return [
+    ["payment_intent_id", intent.paymentIntentId],
+    ["nonce", intent.nonce],
+    ["issued_at", intent.issuedAt],
+    ["expires_at", intent.expiresAt],
+  ];
+}
+
+/** The native record of a private transfer. The native side validates every member. */
+export function toNativeTransactionIntent(intent: TransferIntent): Args {
+  const exemption: Member[] =
+    intent.feeExemptionRevision === undefined
+      ? []
+      : [
+          ["fee_exemption_revision", intent.feeExemptionRevision],
+          ["fee_exempt", intent.feeExempt],
+        ];
+  return definedMembers([
+    ...intentOpening(intent),
     ["service_fee_sats", intent.serviceFeeSats],
     ["fee_rate_gbp_minor_per_btc", intent.feeRateGbpMinorPerBtc],
     ["tier_id", intent.tierId],
@@ -76,32 +104,16 @@ export function toNativeTransactionIntent(intent: TransferIntent): Args {
     ["timing_text", intent.timingText],
     ["internal_fee_enabled", intent.internalFeeEnabled],
     ["fee_policy_version", intent.feePolicyVersion],
-  ];
-  if (intent.feeExemptionRevision !== undefined) {
-    entries.push(["fee_exemption_revision", intent.feeExemptionRevision], ["fee_exempt", intent.feeExempt]);
-  }
-  entries.push(
-    ["payment_intent_id", intent.paymentIntentId],
-    ["nonce", intent.nonce],
-    ["issued_at", intent.issuedAt],
-    ["expires_at", intent.expiresAt],
-  );
-  return definedMembers(entries);
+    ...exemption,
+    ...intentValidity(intent),
+  ]);
 }
 
 /** The native record of a pooled on-chain withdrawal. */
 export function toNativeWithdrawalIntent(intent: WithdrawalIntent): Args {
   return definedMembers([
-    ["protocol_version", intent.protocolVersion],
-    ["network", intent.network],
-    ["sender_wallet_id", intent.senderWalletId],
-    ["recipient", intent.recipient],
-    ["amount_sats", intent.amountSats],
-    ["fee_bps", intent.feeBps],
-    ["payment_intent_id", intent.paymentIntentId],
-    ["nonce", intent.nonce],
-    ["issued_at", intent.issuedAt],
-    ["expires_at", intent.expiresAt],
+    ...intentOpening(intent),
+    ...intentValidity(intent),
     ["quote_id", intent.quoteId],
     ["tier_id", intent.tierId],
     ["policy_version", intent.policyVersion],
@@ -110,6 +122,11 @@ export function toNativeWithdrawalIntent(intent: WithdrawalIntent): Args {
     ["service_fee_cap_gbp_minor", intent.serviceFeeCapGbpMinor],
     ["fee_rate_gbp_minor_per_btc", intent.feeRateGbpMinorPerBtc],
   ]);
+}
+
+/** A signing command run under a send authorization: its own members, then the authorization's. */
+function invokeAuthorized<T>(command: string, members: Args, [binding, capability, authorization]: SendGrant): Promise<T> {
+  return invokeNative<T>(command, { ...members, binding, capability, authorization });
 }
 
 const noop = (): void => {};
@@ -247,53 +264,17 @@ export const nativeWallet = Object.freeze({
   authorizeSend: (binding: string, password: string): Promise<string> =>
     invokeNative("authorize_send", { binding, password }),
 
-  signAuthorizedTransaction: (
-    intent: TransferIntent,
-    binding: string,
-    capability: string,
-    authorization: string,
-  ): Promise<string | undefined> =>
-    invokeNative("sign_authorized_transaction", {
-      intent: toNativeTransactionIntent(intent),
-      binding,
-      capability,
-      authorization,
-    }).then(signatureOf),
+  signAuthorizedTransaction: (intent: TransferIntent, ...grant: SendGrant): Promise<string | undefined> =>
+    invokeAuthorized("sign_authorized_transaction", { intent: toNativeTransactionIntent(intent) }, grant).then(signatureOf),
 
-  signAuthorizedBitcoinWithdrawal: (
-    intent: WithdrawalIntent,
-    binding: string,
-    capability: string,
-    authorization: string,
-  ): Promise<string | undefined> =>
-    invokeNative("sign_authorized_bitcoin_withdrawal", {
-      intent: toNativeWithdrawalIntent(intent),
-      binding,
-      capability,
-      authorization,
-    }).then(signatureOf),
+  signAuthorizedBitcoinWithdrawal: (intent: WithdrawalIntent, ...grant: SendGrant): Promise<string | undefined> =>
+    invokeAuthorized("sign_authorized_bitcoin_withdrawal", { intent: toNativeWithdrawalIntent(intent) }, grant).then(signatureOf),
 
-  signAuthorizedCanonicalAuthorization: (
-    canonicalPayload: string,
-    binding: string,
-    capability: string,
-    authorization: string,
-  ): Promise<string | undefined> =>
-    invokeNative("sign_authorized_canonical_authorization", {
-      canonicalPayload,
-      binding,
-      capability,
-      authorization,
-    }).then(signatureOf),
+  signAuthorizedCanonicalAuthorization: (canonicalPayload: string, ...grant: SendGrant): Promise<string | undefined> =>
+    invokeAuthorized("sign_authorized_canonical_authorization", { canonicalPayload }, grant).then(signatureOf),
 
-  signAuthorizedApprovedBitcoin: (
-    envelope: ApprovalEnvelope,
-    psbt: string,
-    binding: string,
-    capability: string,
-    authorization: string,
-  ): Promise<string> =>
-    invokeNative("sign_authorized_approved_bitcoin", { envelope, psbt, binding, capability, authorization }),
+  signAuthorizedApprovedBitcoin: (envelope: ApprovalEnvelope, psbt: string, ...grant: SendGrant): Promise<string> =>
+    invokeAuthorized("sign_authorized_approved_bitcoin", { envelope, psbt }, grant),
 
   setAutoLockPolicy: (policy: AutoLockPolicy): Promise<null> => invokeNative("set_auto_lock_policy", { policy }),
 

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createElement, type ReactNode } from "react";
 import { BOOT_WATCHDOG_MS, boot, startBootScript, type BootChunks } from "./boot";
 import { BOOT_FAILED_TEXT, BOOT_INITIALIZING_TEXT } from "./boot-screen";
-import { waitUntil } from "./testing/wait";
+import { waitUntil } from "../testing/wait";
 
 function Tag({ name, children }: { name: string; children?: ReactNode }) {
   return createElement("section", { "data-part": name }, children);

@@ -6,7 +6,7 @@ import {
   toNativeTransactionIntent,
   toNativeWithdrawalIntent,
 } from "./native-wallet";
-import { installFakeDesktop } from "./testing/fake-desktop";
+import { installFakeDesktop } from "../testing/fake-desktop";
 
 afterEach(() => vi.unstubAllGlobals());
 
