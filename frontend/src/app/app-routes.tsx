@@ -1,7 +1,7 @@
 // The page's routes: the setup page alone on the setup routes, every other path inside the
 // layout, behind an error boundary that resets on navigation.
 
-import { Suspense, lazy, useEffect } from "react";
+import { useEffect } from "react";
 import { Route, Switch, useLocation } from "wouter";
 import { ErrorBoundary } from "./error-boundary";
 import { DashboardPage } from "../features/dashboard/dashboard-page";
@@ -12,6 +12,7 @@ import { AppLayout } from "./layout";
 import { NotFoundPage } from "./not-found-page";
 import { WalletSetupPage } from "./wallet-setup-page";
 import { SecurityScreen, SettingsScreen } from "./settings-screen";
+import { lazyScreen } from "./lazy-screen";
 import { preloadRoutes } from "./route-preload";
 import { AUTHENTICATOR_SETUP_PATH, LAYOUT_PATHS, WALLET_SETUP_PATH, isSetupRoute } from "./routes";
 
@@ -22,26 +23,15 @@ function Dashboard() {
 // The send and activity pages stay out of the start (the form and its schema, the date picker and
 // the chart): they load once the layout's first screen is up and the page is idle, or with their
 // first visit if that comes sooner. (Receive and settings are part of the application chunk.)
-const loadSendRoute = () => import("./send-route");
-const loadActivity = () => import("../features/activity");
-const loadPaymentsPanel = () => import("../features/send/panels/payments-in-progress-panel");
+const SendScreen = lazyScreen(() => import("./send-route").then((m) => m.SendRoute));
+const ActivityScreen = lazyScreen(() => import("../features/activity").then((m) => m.ActivityPage));
+const AnalyticsScreen = lazyScreen(() => import("../features/activity").then((m) => m.AnalyticsPage));
+const PaymentsPanel = lazyScreen(() => import("../features/send/panels/payments-in-progress-panel").then((m) => m.PaymentsInProgressPanel));
 
 /** The main routes' chunks, in the order they are loaded in the background. */
-export const MAIN_ROUTE_CHUNKS = [loadSendRoute, loadActivity, loadPaymentsPanel] as const;
+export const MAIN_ROUTE_CHUNKS = [SendScreen.load, ActivityScreen.load, AnalyticsScreen.load, PaymentsPanel.load] as const;
 
-const SendRoute = lazy(() => loadSendRoute().then((m) => ({ default: m.SendRoute })));
-
-function Send() {
-  return (
-    <Suspense fallback={null}>
-      <SendRoute />
-    </Suspense>
-  );
-}
-
-const ActivityPage = lazy(() => loadActivity().then((m) => ({ default: m.ActivityPage })));
-const AnalyticsPage = lazy(() => loadActivity().then((m) => ({ default: m.AnalyticsPage })));
-const PaymentsInProgressPanel = lazy(() => loadPaymentsPanel().then((m) => ({ default: m.PaymentsInProgressPanel })));
+const Send = SendScreen.Screen;
 
 /** Starts the background loading of the main routes once the layout has drawn its first screen. */
 function usePreloadedRoutes() {
@@ -71,26 +61,10 @@ function LayoutRoutes({ path }: { path: string }) {
 
 /** The activity page, with the payments-in-progress panel in its `paymentsInProgress` slot. */
 function Activity() {
-  return (
-    <Suspense fallback={null}>
-      <ActivityPage
-        paymentsInProgress={
-          <Suspense fallback={null}>
-            <PaymentsInProgressPanel />
-          </Suspense>
-        }
-      />
-    </Suspense>
-  );
+  return <ActivityScreen.Screen paymentsInProgress={<PaymentsPanel.Screen />} />;
 }
 
-function Analytics() {
-  return (
-    <Suspense fallback={null}>
-      <AnalyticsPage />
-    </Suspense>
-  );
-}
+const Analytics = AnalyticsScreen.Screen;
 
 export function AppRoutes() {
   const [path] = useLocation();

@@ -2,7 +2,7 @@
 // session where the user stands, and lets the screens through, sends the user to the setup page,
 // or shows the hold screen or the failure card. Only the newest check may settle it.
 
-import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { useLocation } from "wouter";
 import { describeRuntimeError } from "../api/api-runtime";
 import { isNativeDesktop } from "../native-bridge/desktop";
@@ -37,7 +37,9 @@ export function WalletPhaseGate({ children }: { children: ReactNode }) {
   const [retry, setRetry] = useState(0);
   const checkCounter = useRef(0);
 
-  useEffect(() => {
+  // The check starts as the navigation is committed, before the spinner is painted: waiting for
+  // the paint would put a whole frame of the window on every navigation's path.
+  useLayoutEffect(() => {
     checkCounter.current += 1;
     const generation = checkCounter.current;
     let mounted = true;

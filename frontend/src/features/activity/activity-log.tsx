@@ -1,7 +1,7 @@
 // The activity log: search, filters and chips, the server-paged table of events, the counter and
 // the footer. Filter, sort and rows per page are kept across visits (see kept-view.ts).
 
-import { useQuery } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { ChevronLeftIcon, ChevronRightIcon, EyeIcon, SearchIcon, SlidersHorizontalIcon, XIcon } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
 import type { ActivityPage, ActivitySort } from "../../api/activity";
@@ -14,6 +14,7 @@ import { Popover, PopoverContent, PopoverTrigger } from "../../ui/popover";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../ui/select";
 import { Spinner } from "../../ui/spinner";
 import { DEFAULT_FILTER, SORTS, activeCriteria, filterParams, withoutCriterion, type ActivityFilter } from "./activity-filter";
+import { startFirstFetch } from "../../api/first-fetch";
 import { activityLogQueryOptions } from "./activity-queries";
 import { ActivityRow } from "./activity-row";
 import { activityExtraText, filterText } from "./activity-texts";
@@ -74,7 +75,10 @@ export function ActivityLog({ identity }: { identity: string | null }) {
     },
     [sort, slice.page, slice.pageSize, queryFilter, day],
   );
-  const query = useQuery(activityLogQueryOptions(params, identity));
+  const client = useQueryClient();
+  const options = activityLogQueryOptions(params, identity);
+  startFirstFetch(client, options);
+  const query = useQuery(options);
   const last = useRef<ActivityPage | undefined>(undefined);
   if (query.data !== undefined) last.current = query.data;
   const total = last.current?.total ?? 0;

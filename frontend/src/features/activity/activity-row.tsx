@@ -9,24 +9,27 @@ import { Badge, type BadgeTone } from "../../ui/badge";
 import { cn } from "../../ui/cn";
 import { EventIdPopover, DescriptionView } from "./activity-detail";
 import { absoluteSats, signedAmountText } from "./amount-text";
+import { dateFormat } from "./kept-formats";
 
 const TONE_BADGE = { success: "success", danger: "danger", pending: "warning", neutral: "warning" } as const satisfies Record<
   string,
   BadgeTone
 >;
 
+const ROW_DATE: Intl.DateTimeFormatOptions = {
+  year: "numeric",
+  month: "short",
+  day: "numeric",
+  hour: "2-digit",
+  minute: "2-digit",
+  second: "2-digit",
+};
+
 function eventDate(locale: Locale, createdAt: unknown): string {
   if (typeof createdAt !== "string") return "";
   const time = Date.parse(createdAt);
   if (Number.isNaN(time)) return createdAt;
-  return new Intl.DateTimeFormat(locale, {
-    year: "numeric",
-    month: "short",
-    day: "numeric",
-    hour: "2-digit",
-    minute: "2-digit",
-    second: "2-digit",
-  }).format(time);
+  return dateFormat(locale, ROW_DATE).format(time);
 }
 
 function DirectionIcon({ direction }: { direction: unknown }) {

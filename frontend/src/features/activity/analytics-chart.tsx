@@ -5,6 +5,7 @@ import type { KeyboardEvent } from "react";
 import { useLocale } from "../../i18n";
 import type { AnalyticsBucket, AnalyticsPeriod } from "./analytics-buckets";
 import { btcText, bucketLabel, slotLabel } from "./analytics-labels";
+import { numberFormat } from "./kept-formats";
 import { analyticsText } from "./activity-texts";
 import { CHART_HEIGHT, CHART_WIDTH, GRID_LABEL_X, PLOT_LEFT, PLOT_RIGHT, SLOT_LABEL_Y, chartLayout } from "./chart-layout";
 
@@ -25,7 +26,7 @@ export interface AnalyticsChartProps {
 export function AnalyticsChart({ period, buckets, selected, onSelect }: AnalyticsChartProps) {
   const { locale } = useLocale();
   const layout = chartLayout(buckets, selected);
-  const count = new Intl.NumberFormat(locale);
+  const count = numberFormat(locale);
   const keyDown = (key: string) => (event: KeyboardEvent) => {
     if (event.key === "Enter" || event.key === " ") {
       event.preventDefault();

@@ -2,6 +2,7 @@
 
 import type { AnalyticsPeriod } from "./analytics-buckets";
 import { btcWithUnit } from "../../lib/btc-amount";
+import { dateFormat } from "./kept-formats";
 
 /** The instant a bucket key starts at (UTC). */
 function keyInstant(key: string): Date {
@@ -11,7 +12,7 @@ function keyInstant(key: string): Date {
 }
 
 const format = (locale: string, options: Intl.DateTimeFormatOptions, key: string) =>
-  new Intl.DateTimeFormat(locale, { ...options, timeZone: "UTC" }).format(keyInstant(key));
+  dateFormat(locale, { ...options, timeZone: "UTC" }).format(keyInstant(key));
 
 const DAY_MONTH_YEAR: Intl.DateTimeFormatOptions = { day: "numeric", month: "short", year: "numeric" };
 

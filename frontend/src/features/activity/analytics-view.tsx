@@ -10,12 +10,14 @@ import { analyticsText, type AnalyticsKey } from "./activity-texts";
 import { bucketActivity, sentVolume, type AnalyticsBucket, type AnalyticsPeriod, type BucketedActivity } from "./analytics-buckets";
 import { AnalyticsChart, CATEGORY_COLOURS } from "./analytics-chart";
 import { btcText, bucketLabel, windowLabel } from "./analytics-labels";
+import { numberFormat } from "./kept-formats";
 import { hasEarlierWindow, windowKeys } from "./analytics-window";
 import { selectedIndex, windowBuckets } from "./chart-layout";
 import { useAnalyticsQuery } from "./use-analytics-query";
 
 const PERIODS: readonly AnalyticsPeriod[] = ["day", "month", "year"];
 const SENT_CATEGORIES = ["internal", "external", "other"] as const;
+const PERCENT: Intl.NumberFormatOptions = { style: "percent", maximumFractionDigits: 1 };
 
 interface WindowTotals extends AnalyticsBucket {
   sent: number;
@@ -79,7 +81,7 @@ export function AnalyticsView({ identity }: { identity: string }) {
     setChosen(null);
   };
   const earlierDisabled = earliestKey === null || !hasEarlierWindow(keys, earliestKey) || query.isError;
-  const fmtCount = new Intl.NumberFormat(locale);
+  const fmtCount = numberFormat(locale);
 
   let content;
   if (failed) {
@@ -191,7 +193,7 @@ export function AnalyticsView({ identity }: { identity: string }) {
                       <span aria-hidden="true" className="size-2.5 rounded-sm" style={{ background: CATEGORY_COLOURS[key] }} />
                       <span>{analyticsText(locale, key)}</span>
                       <span className="text-muted-foreground">
-                        {new Intl.NumberFormat(locale, { style: "percent", maximumFractionDigits: 1 }).format(totals[key] / totals.sent)}
+                        {numberFormat(locale, PERCENT).format(totals[key] / totals.sent)}
                       </span>
                       <span dir="ltr" className="technical-value font-mono">
                         {btcText(totals[key])}
@@ -217,7 +219,10 @@ export function AnalyticsView({ identity }: { identity: string }) {
           <p className="text-sm text-muted-foreground">{analyticsText(locale, "description")}</p>
         </div>
         <Button tone="outline" size="sm" disabled={query.isFetching} onClick={() => void query.refetch({ cancelRefetch: false })}>
-          <RefreshCwIcon aria-hidden="true" className={cn(query.isFetching && "animate-spin")} />
+          {/* The icon turns in eight steps a second rather than smoothly: a smooth turn has the page
+              redraw it every frame for as long as a walk of the whole history runs, and on a
+              software-painted window that slowed the walk itself by about a third. */}
+          <RefreshCwIcon aria-hidden="true" className={cn(query.isFetching && "animate-spin [animation-timing-function:steps(8,end)]")} />
           {analyticsText(locale, "refresh")}
         </Button>
       </header>

@@ -4,6 +4,7 @@
 
 import { QueryClient, QueryClientProvider, focusManager } from "@tanstack/react-query";
 import { act, renderHook } from "@testing-library/react";
+import { renderToString } from "react-dom/server";
 import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ActivityPage, GetActivityParams } from "../../api/activity";
@@ -135,5 +136,25 @@ describe("the analytics walk's refresh", () => {
     act(() => focusManager.setFocused(true));
     await pass(0);
     expect(history.walks()).toBe(2);
+  });
+
+  it("starts the first walk as the view renders, before it is drawn, and only when the cache has nothing", async () => {
+    const history = heldReader();
+    function View({ identity }: { identity: string }) {
+      useAnalyticsQuery(identity, history.read);
+      return null;
+    }
+    // Rendered but never committed: no effect runs, yet the walk has started.
+    renderToString(<QueryClientProvider client={client}><View identity="wallet-1" /></QueryClientProvider>);
+    expect(history.walks()).toBe(1);
+    // The view that then mounts joins that walk instead of starting another.
+    const { result } = renderHook(() => useAnalyticsQuery("wallet-1", history.read), { wrapper });
+    await pass(0);
+    expect(history.walks()).toBe(1);
+    await history.answer();
+    expect(result.current.data).toEqual([{ id: "e1" }]);
+    // A second render with the history cached starts nothing before the interval.
+    renderToString(<QueryClientProvider client={client}><View identity="wallet-1" /></QueryClientProvider>);
+    expect(history.walks()).toBe(1);
   });
 });

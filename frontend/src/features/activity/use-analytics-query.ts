@@ -2,14 +2,20 @@
 // (not on a fixed clock: a long history may take longer to walk than the interval itself), and
 // never while a walk runs. Like the cache's own interval it waits while the window is hidden;
 // coming back, the focus refetch applies the same rule.
+// The first walk of a session starts as the view renders (see first-fetch.ts).
 
-import { focusManager, useQuery } from "@tanstack/react-query";
+import { focusManager, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect } from "react";
+import { startFirstFetch } from "../../api/first-fetch";
 import { ANALYTICS_REFETCH_MS, analyticsQueryOptions } from "./activity-queries";
 import type { ActivityPageReader } from "./fetch-all-activity";
 
 export function useAnalyticsQuery(identity: string | null, read?: ActivityPageReader) {
-  const query = useQuery(analyticsQueryOptions(identity, read));
+  const client = useQueryClient();
+  const options = analyticsQueryOptions(identity, read);
+  // Only when the cache holds nothing for this session yet: every later walk keeps the rules below.
+  startFirstFetch(client, options);
+  const query = useQuery(options);
   const { fetchStatus, dataUpdatedAt, errorUpdatedAt, refetch } = query;
   const enabled = identity !== null;
 
