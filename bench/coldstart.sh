@@ -18,31 +18,21 @@ if [ ! -x "$program" ] || [ ! -x "$baseline" ]; then
 fi
 run=(python3 bench/coldstart.py --program "$program" --baseline "$baseline" --runs "${RUNS:-5}")
 
-standin_pid=""
-cleanup() {
-  if [ -n "$standin_pid" ]; then
-    kill "$standin_pid" 2>/dev/null || true
-    wait "$standin_pid" 2>/dev/null || true
-  fi
-}
-trap cleanup EXIT
+source scripts/lib/standin.sh
+standin_log="$(mktemp)"
+trap 'standin_stop; rm -f "$standin_log"' EXIT
 keys="${VELMORANT_STANDIN_KEYS:-build/standin-keys.json}"
 port="${VELMORANT_STANDIN_PORT:-8787}"
-health="http://127.0.0.1:$port/api/healthz"
 if [ -f "$keys" ]; then
-  if ! curl -fsS "$health" >/dev/null 2>&1; then
-    [ -d service-standin/node_modules ] || (cd service-standin && npm ci --no-audit --no-fund --loglevel=error)
-    node service-standin/server.mjs --keys "$keys" --port "$port" >/dev/null 2>&1 &
-    standin_pid=$!
-    for _ in $(seq 1 100); do
-      curl -fsS "$health" >/dev/null 2>&1 && break
-      sleep 0.1
-    done
-  fi
-  if curl -fsS "$health" >/dev/null 2>&1; then
+  if curl -fsS "http://127.0.0.1:$port/api/healthz" >/dev/null 2>&1; then
     run+=(--first-screen)
   else
-    echo "the stand-in service did not start: first interactive screen not timed" >&2
+    [ -d service-standin/node_modules ] || (cd service-standin && npm ci --no-audit --no-fund --loglevel=error)
+    if standin_start "$standin_log" 10 -- --keys "$keys" --port "$port" 2>/dev/null; then
+      run+=(--first-screen)
+    else
+      echo "the stand-in service did not start: first interactive screen not timed" >&2
+    fi
   fi
 fi
 

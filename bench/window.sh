@@ -17,28 +17,14 @@ port="${VELMORANT_STANDIN_PORT:-8787}"
 [ -d service-standin/node_modules ] || (cd service-standin && npm ci --no-audit --no-fund --loglevel=error)
 
 scratch="$(mktemp -d)"
-standin_pid=""
-cleanup() {
-  if [ -n "$standin_pid" ]; then
-    kill "$standin_pid" 2>/dev/null || true
-    wait "$standin_pid" 2>/dev/null || true
-  fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+source scripts/lib/standin.sh
+trap 'standin_stop; rm -rf "$scratch"' EXIT
 
 if [ -z "${VELMORANT_STANDIN_URL:-}" ]; then
   # One user of the stand-in's port at a time on this machine (as the end-to-end run takes it).
   exec 9>"${TMPDIR:-/tmp}/velmorant-standin-$port.lock"
   flock -w 900 9 || { echo "another run kept the stand-in's port for 15 minutes" >&2; exit 1; }
-  node service-standin/server.mjs --keys "$keys" --port "$port" --control >"$scratch/standin.log" 2>&1 &
-  standin_pid=$!
-  for _ in $(seq 1 100); do
-    kill -0 "$standin_pid" 2>/dev/null || break
-    grep -q "^Stand-in wallet service" "$scratch/standin.log" && break
-    sleep 0.1
-  done
-  grep -q "^Stand-in wallet service" "$scratch/standin.log" || { cat "$scratch/standin.log" >&2; echo "the stand-in did not start" >&2; exit 1; }
+  standin_start "$scratch/standin.log" 10 -- --keys "$keys" --port "$port" --control || { echo "the stand-in did not start" >&2; exit 1; }
   export VELMORANT_STANDIN_URL="http://127.0.0.1:$port"
 fi
 
