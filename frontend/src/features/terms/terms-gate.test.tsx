@@ -122,11 +122,13 @@ describe("terms gate", () => {
   it("verifies 14 records and asks for acceptance without a record, text region at the top", async () => {
     renderGate();
     expect(screen.getByText("Verifying the complete agreement…")).toBeTruthy();
+    // While the records are checked the list holds the chosen language alone.
+    expect((screen.getByRole("combobox", { name: "Agreement language" }) as HTMLSelectElement).options).toHaveLength(1);
     await screen.findByTestId("terms-text");
     expect(screen.getByRole("heading", { name: "TITLE en-US" })).toBeTruthy();
     expect(screen.getByText("Version 1.0")).toBeTruthy();
     expect(screen.getByRole("region", { name: "Velmorant licence agreement" })).toBeTruthy();
-    expect((screen.getByRole("combobox", { name: "Agreement language" }) as HTMLSelectElement).options).toHaveLength(14);
+    await waitFor(() => expect((screen.getByRole("combobox", { name: "Agreement language" }) as HTMLSelectElement).options).toHaveLength(14));
     expect(acceptButton()).toHaveProperty("disabled", true);
     expect(screen.queryByText("Wallet screens")).toBeNull();
   });

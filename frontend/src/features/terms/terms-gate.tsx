@@ -2,7 +2,7 @@
 // languages to the end and accepts it explicitly. The texts are verified at every start; a valid
 // stored acceptance lets the application through at once. Declining closes the window.
 
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { useCallback, useDeferredValue, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { markFirstInteractive } from "../../lib/first-interactive";
 import { invokeDesktopHost } from "../../native-bridge/desktop";
 import { Button } from "../../ui/button";
@@ -54,6 +54,12 @@ export function TermsGate({ children, resources = agreementResources, storage = 
   const selected: AgreementLanguage | undefined =
     resources.languages.find((language) => language.id === languageId) ?? resources.languages[0];
   const allApproved = resources.languages.every((language) => language.reviewStatus === OWNER_APPROVED);
+  // The languages' own names are written in a dozen scripts, and the window spends a few hundred
+  // milliseconds finding fonts for them when the list is first laid out. The list holds only the
+  // chosen language until the screen has its verdict, and the others join in a render of their
+  // own just after that screen is drawn (the choice is the same; nobody opens the list sooner).
+  const listsEveryLanguage = useDeferredValue(phase !== "checking", false);
+  const listed = listsEveryLanguage ? resources.languages : selected === undefined ? [] : [selected];
 
   useEffect(() => {
     let mounted = true;
@@ -183,7 +189,7 @@ export function TermsGate({ children, resources = agreementResources, storage = 
             onChange={(event) => chooseLanguage(event.target.value)}
             className="h-9 rounded-md border border-input bg-background px-3 text-sm disabled:opacity-50"
           >
-            {resources.languages.map((language) => (
+            {listed.map((language) => (
               <option key={language.id} value={language.id} lang={language.id}>
                 {language.name}
               </option>
