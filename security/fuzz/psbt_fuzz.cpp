@@ -9,6 +9,17 @@
 
 using namespace velmorant;
 
+namespace {
+
+bool is_standard_sighash(std::uint32_t type) {
+  switch (type) {
+    case 0x01: case 0x02: case 0x03: case 0x81: case 0x82: case 0x83: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const ByteView input(data, size);
   auto psbt = bitcoin::Psbt::parse(input);
@@ -22,13 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (utxo && !hasher.signature_hash(i, utxo->script_pubkey, utxo->value, bitcoin::kSighashAll)) std::abort();
     const auto& origins = psbt->input_derivations(i);
     // A partial signature must carry the sighash type its input declares (SIGHASH_ALL when it
-    // declares none); a declared type no single byte can name admits no signature.
+    // declares none); a declared type that is not one of the six standard ones admits no
+    // signature (the reader takes any declared type, but only signatures of a standard one).
     std::optional<std::uint8_t> sighash = std::uint8_t{0x01};
     for (const auto& record : psbt->inputs()[i]) {
       if (record.key.size() != 1 || record.key[0] != bitcoin::psbt_type::kInSighashType || record.value.size() != 4) continue;
       const std::uint32_t declared = std::uint32_t{record.value[0]} | std::uint32_t{record.value[1]} << 8 |
                                      std::uint32_t{record.value[2]} << 16 | std::uint32_t{record.value[3]} << 24;
-      sighash = declared <= 0xff ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(declared)) : std::nullopt;
+      sighash = is_standard_sighash(declared) ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(declared))
+                                              : std::nullopt;
     }
     if (!origins.empty() && sighash) {
       // A well-formed DER signature (r = s = 1) with that sighash type.
