@@ -8,6 +8,12 @@ targets=(security/fuzz/*_fuzz.cpp)
 if ((${#targets[@]} == 0)); then echo "no fuzz targets yet"; exit 0; fi
 # The targets come from the sanitizer build of step 30 (clang, ASan + UBSan, coverage everywhere).
 seconds="${FUZZ_SECONDS:-15}"
+# A fixed seed: runs of the same code make the same mutations of the same corpus, so the step
+# does not pass on one run and fail on the next by luck (a slower machine gets through fewer of
+# them). FUZZ_SEED=0 draws a fresh seed each run, for a longer search with FUZZ_SECONDS. A crashing
+# input is kept in build/fuzz-crashes/.
+seed="${FUZZ_SEED:-1}"
+mkdir -p build/fuzz-crashes
 json_targets=" approval_fuzz contact_book_fuzz display_name_fuzz intent_json_fuzz send_authorization_fuzz vault_file_fuzz "
 source scripts/lib/sanitizer-env.sh
 # Each target fuzzes for the same time as ever; up to JOBS of them at once.
@@ -19,7 +25,8 @@ fuzz() {
   if [[ "$json_targets" == *" $name "* ]]; then options+=(-max_len=300000); fi
   work=$(mktemp -d -p "$logs")
   cp -r "security/fuzz/corpus/$name/." "$work/" 2>/dev/null || true
-  "build/sanitize/security/$name" -max_total_time="$seconds" -print_final_stats=0 "${options[@]}" "$work" >"$logs/$name.log" 2>&1
+  "build/sanitize/security/$name" -seed="$seed" -max_total_time="$seconds" -print_final_stats=0 \
+    -artifact_prefix="build/fuzz-crashes/$name-" "${options[@]}" "$work" >"$logs/$name.log" 2>&1
 }
 declare -A running=()
 status=0
