@@ -276,7 +276,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     expect(await (await visible(driver(), byButton("Download Encrypted Backup"))).isEnabled()).toBe(false);
     // A wrong one is refused (and counted like a wrong unlock); every field is emptied.
     await exportWith("Not-The-Vault-Password-1");
-    expect(await (await visible(driver(), exportAlert, 60_000)).getText()).toBe("vault authentication failed");
+    expect(await (await visible(driver(), exportAlert, 60_000)).getText()).toBe("Incorrect vault password.");
     for (const placeholder of ["New backup encryption password", "Confirm backup password", "Vault Password"]) {
       expect(await (await visible(driver(), exportField(placeholder))).getAttribute("value")).toBe("");
     }
@@ -290,8 +290,8 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
           if (readdirSync(downloads).some((name) => name.endsWith(".velmorant-wallet-backup.json"))) return "exported";
           const shown = await driver().findElements(exportAlert);
           const message = shown.length > 0 ? await shown[0]!.getText() : "";
-          if (message === "security hold is active") return "held";
-          expect(["", "vault authentication failed"]).toContain(message);
+          if (message.startsWith("Too many wrong passwords.")) return "held";
+          expect(["", "Incorrect vault password."]).toContain(message);
           return undefined;
         },
         "the export's answer",

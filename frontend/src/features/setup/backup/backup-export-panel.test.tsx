@@ -72,9 +72,10 @@ describe("backup export panel", () => {
   });
 
   it.each([
-    ["the native failure text", "vault authentication failed", "vault authentication failed"],
-    ["a lockout", "security hold is active", "security hold is active"],
-    ["the card's text for a failure without one", "", "Backup export failed"],
+    ["a wrong vault password as at unlock", "vault authentication failed", /^Incorrect vault password\.$/],
+    ["a lockout as at unlock", "security hold is active", /^Too many wrong passwords\. Try again in (a moment|\d+ s)\.$/],
+    ["another native failure text as it comes", "security core unavailable", /^security core unavailable$/],
+    ["the card's text for a failure without one", "", /^Backup export failed$/],
   ])("shows %s", async (_label, rejection, shown) => {
     exportAnswer = async () => Promise.reject(rejection);
     show();
@@ -82,7 +83,7 @@ describe("backup export panel", () => {
     await type("Confirm backup password", BACKUP);
     await type("Vault Password", "wrong password");
     await userEvent.click(button());
-    expect((await screen.findByRole("alert")).textContent).toBe(shown);
+    expect((await screen.findByRole("alert")).textContent).toMatch(shown);
     expect(fields()).toEqual(["", "", ""]);
     expect(downloadText).not.toHaveBeenCalled();
   });

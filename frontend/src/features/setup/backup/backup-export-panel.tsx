@@ -5,6 +5,7 @@
 // the wallet. Every password field is emptied as the command is issued.
 
 import { type FormEvent, useState } from "react";
+import { vaultPasswordFailureText } from "../../../i18n/password-lockout-text";
 import { downloadText } from "../../../lib/download-text";
 import { nativeWallet } from "../../../native-bridge/native-wallet";
 import type { PublicWalletInfo } from "../../../native-bridge/native-records";
@@ -44,7 +45,9 @@ export function BackupExportPanel({ wallet }: { wallet: Pick<PublicWalletInfo, "
       const backup = await nativeWallet.exportPortableBackup(typedPassword, typedConfirmation, typedVaultPassword);
       downloadText(backupFileName(wallet.wallet_name, Date.now()), backup, BACKUP_MEDIA_TYPE);
     } catch (reason) {
-      if (mounted.current) setError(failureOr(reason, text.setup("backupExportFailed")));
+      // A wrong vault password, or the lockout after wrong ones, reads as it does at unlock.
+      if (mounted.current)
+        setError(vaultPasswordFailureText(text.locale, reason) ?? failureOr(reason, text.setup("backupExportFailed")));
     } finally {
       if (mounted.current) setBusy(false);
     }
