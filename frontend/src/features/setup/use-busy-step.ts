@@ -1,5 +1,6 @@
 // One command at a time for a card: `run` sets busy and clears the error, shows the failure's
-// text, and clears busy again, while the card is still on screen.
+// text (or what `describe` makes of the failure), and clears busy again, while the card is still
+// on screen.
 
 import { useCallback, useState } from "react";
 import { failureText } from "./failure-text";
@@ -10,13 +11,13 @@ export function useBusyStep() {
   const [error, setError] = useState("");
   const mounted = useMounted();
   const run = useCallback(
-    async (step: () => Promise<void>) => {
+    async (step: () => Promise<void>, describe: (reason: unknown) => string = failureText) => {
       setBusy(true);
       setError("");
       try {
         await step();
       } catch (reason) {
-        if (mounted.current) setError(failureText(reason));
+        if (mounted.current) setError(describe(reason));
       } finally {
         if (mounted.current) setBusy(false);
       }

@@ -10,47 +10,35 @@ import { downloadText } from "../../../lib/download-text";
 import { nativeWallet } from "../../../native-bridge/native-wallet";
 import type { PublicWalletInfo } from "../../../native-bridge/native-records";
 import { Input } from "../../../ui/input";
-import { ErrorBox } from "../card-parts";
+import { ErrorBox, useNewPassword } from "../card-parts";
 import { failureOr } from "../failure-text";
-import { useMounted } from "../use-mounted";
-import { meetsPasswordPolicy } from "../password/password-policy";
 import { PasswordPolicyChecklist } from "../password/password-policy-checklist";
+import { useBusyStep } from "../use-busy-step";
 import { useSetupTexts } from "../use-setup-texts";
 import { BACKUP_MEDIA_TYPE, backupFileName } from "./backup-file-name";
 
 export function BackupExportPanel({ wallet }: { wallet: Pick<PublicWalletInfo, "wallet_id" | "wallet_name"> }) {
   const text = useSetupTexts();
-  const [password, setPassword] = useState("");
-  const [confirmation, setConfirmation] = useState("");
+  const newPassword = useNewPassword();
   const [vaultPassword, setVaultPassword] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
-  const mounted = useMounted();
+  const { busy, error, run } = useBusyStep();
 
-  const ready = !busy && meetsPasswordPolicy(password) && confirmation === password && vaultPassword !== "";
+  const ready = !busy && newPassword.acceptable && vaultPassword !== "";
   const prefix = `export-${wallet.wallet_id}`;
+  // A wrong vault password, or the lockout after wrong ones, reads as it does at unlock.
+  const describe = (reason: unknown) =>
+    vaultPasswordFailureText(text.locale, reason) ?? failureOr(reason, text.setup("backupExportFailed"));
 
-  async function exportBackup(event: FormEvent) {
+  function exportBackup(event: FormEvent) {
     event.preventDefault();
     if (!ready) return;
-    const typedPassword = password;
-    const typedConfirmation = confirmation;
+    const typed = newPassword.take();
     const typedVaultPassword = vaultPassword;
-    setPassword("");
-    setConfirmation("");
     setVaultPassword("");
-    setBusy(true);
-    setError("");
-    try {
-      const backup = await nativeWallet.exportPortableBackup(typedPassword, typedConfirmation, typedVaultPassword);
+    void run(async () => {
+      const backup = await nativeWallet.exportPortableBackup(typed.password, typed.confirmation, typedVaultPassword);
       downloadText(backupFileName(wallet.wallet_name, Date.now()), backup, BACKUP_MEDIA_TYPE);
-    } catch (reason) {
-      // A wrong vault password, or the lockout after wrong ones, reads as it does at unlock.
-      if (mounted.current)
-        setError(vaultPasswordFailureText(text.locale, reason) ?? failureOr(reason, text.setup("backupExportFailed")));
-    } finally {
-      if (mounted.current) setBusy(false);
-    }
+    }, describe);
   }
 
   return (
@@ -65,8 +53,8 @@ export function BackupExportPanel({ wallet }: { wallet: Pick<PublicWalletInfo, "
         aria-label={text.setup("newBackupPassword")}
         placeholder={text.setup("newBackupPassword")}
         autoComplete="new-password"
-        value={password}
-        onChange={(event) => setPassword(event.target.value)}
+        value={newPassword.password}
+        onChange={(event) => newPassword.onPassword(event.target.value)}
       />
       <Input
         id={`${prefix}-pwd-confirm`}
@@ -74,10 +62,10 @@ export function BackupExportPanel({ wallet }: { wallet: Pick<PublicWalletInfo, "
         aria-label={text.setup("confirmBackupPassword")}
         placeholder={text.setup("confirmBackupPassword")}
         autoComplete="new-password"
-        value={confirmation}
-        onChange={(event) => setConfirmation(event.target.value)}
+        value={newPassword.confirmation}
+        onChange={(event) => newPassword.onConfirmation(event.target.value)}
       />
-      <PasswordPolicyChecklist password={password} confirmation={confirmation} locale={text.locale} />
+      <PasswordPolicyChecklist password={newPassword.password} confirmation={newPassword.confirmation} locale={text.locale} />
       <Input
         id={`${prefix}-vault-pwd`}
         type="password"
