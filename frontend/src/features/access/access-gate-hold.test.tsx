@@ -3,12 +3,11 @@
 // The access gate under a security hold: "Manage native wallet vault" lets the setup routes
 // through with the wallet options open, and the hold screen's retry signs in again, turning to
 // the authenticator route when the service asks for a second factor.
-import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { Router } from "wouter";
-import { memoryLocation } from "wouter/memory-location";
 import { clearWalletHeld, loadWalletHold, markWalletHeld } from "../../session/hold-flag";
 import { installFakeService, type FakeService } from "../../testing/fake-service";
+import { renderAccessGate } from "./testing/render-access-gate";
 
 const IDENTITY = "a1".repeat(32);
 const signIn = vi.hoisted(() => ({ getDesktopSession: vi.fn(), resetDesktopSession: vi.fn() }));
@@ -19,7 +18,6 @@ vi.mock("../../session/desktop-session", async (importOriginal) => ({
   verifyCurrentWalletAccess: async () => true,
 }));
 
-const { AccessGate } = await import("./access-gate");
 
 const REGION = "GET /api/region/access";
 const HOLD_TITLE = "Wallet temporarily restricted";
@@ -46,17 +44,7 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-function renderGate(path = "/") {
-  const location = memoryLocation({ path, record: true });
-  render(
-    <Router hook={location.hook}>
-      <AccessGate existingWalletOptions={<p>existing wallets</p>} recoveryOptions={<p>recovery send</p>}>
-        <p data-testid="content">wallet</p>
-      </AccessGate>
-    </Router>,
-  );
-  return location;
-}
+const renderGate = (path = "/") => renderAccessGate(<p data-testid="content">wallet</p>, path);
 
 const holdScreen = () => screen.queryByTestId("security-hold-screen");
 

@@ -3,11 +3,10 @@
 // The access gate with a service session: a token the service rejects withdraws normal access and
 // shows the gate's "Access could not be confirmed" screen instead of the wallet; the rejection of
 // a token that is no longer the session's changes nothing.
-import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { Router } from "wouter";
-import { memoryLocation } from "wouter/memory-location";
 import { installFakeService, type FakeService } from "../../testing/fake-service";
+import { renderAccessGate } from "./testing/render-access-gate";
 
 const W = "0b8f5c1e-4c1a-4b7e-9f0e-6d2a1c3b4e5f";
 const SESSION = { accessToken: "token-1", walletId: W, deviceId: "d-1", mfaComplete: true, local: {} };
@@ -21,7 +20,6 @@ vi.mock("../../session/desktop-session", async (importOriginal) => ({
   verifyCurrentWalletAccess: async () => true,
 }));
 
-const { AccessGate } = await import("./access-gate");
 const { useAccess } = await import("./access-context");
 const { apiRequest } = await import("../../api/api-runtime");
 
@@ -34,14 +32,7 @@ function Content() {
 }
 
 async function renderGate() {
-  const location = memoryLocation({ path: "/", record: true });
-  render(
-    <Router hook={location.hook}>
-      <AccessGate existingWalletOptions={<p>existing wallets</p>} recoveryOptions={<p>recovery send</p>}>
-        <Content />
-      </AccessGate>
-    </Router>,
-  );
+  renderAccessGate(<Content />);
   await screen.findByTestId("content");
 }
 

@@ -1,11 +1,9 @@
 // @vitest-environment jsdom
 // @vitest-environment-options {"url": "http://velmorant.localhost/index.html"}
-import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { Router } from "wouter";
-import { memoryLocation } from "wouter/memory-location";
 import { installFakeService, type FakeService } from "../../testing/fake-service";
-import { AccessGate } from "./access-gate";
+import { renderAccessGate } from "./testing/render-access-gate";
 import { useAccess } from "./access-context";
 
 let service: FakeService;
@@ -22,17 +20,7 @@ function Content() {
   );
 }
 
-function renderGate() {
-  const location = memoryLocation({ path: "/", record: true });
-  render(
-    <Router hook={location.hook}>
-      <AccessGate existingWalletOptions={<p>existing wallets</p>} recoveryOptions={<p>recovery send</p>}>
-        <Content />
-      </AccessGate>
-    </Router>,
-  );
-  return location;
-}
+const renderGate = () => renderAccessGate(<Content />);
 
 beforeEach(() => {
   window.__VELMORANT_HOST__ = { invoke: vi.fn(async () => null), listen: vi.fn(async () => () => {}) };
