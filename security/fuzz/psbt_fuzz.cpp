@@ -9,17 +9,6 @@
 
 using namespace velmorant;
 
-namespace {
-
-bool is_standard_sighash(std::uint32_t type) {
-  switch (type) {
-    case 0x01: case 0x02: case 0x03: case 0x81: case 0x82: case 0x83: return true;
-    default: return false;
-  }
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const ByteView input(data, size);
   auto psbt = bitcoin::Psbt::parse(input);
@@ -40,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (record.key.size() != 1 || record.key[0] != bitcoin::psbt_type::kInSighashType || record.value.size() != 4) continue;
       const std::uint32_t declared = std::uint32_t{record.value[0]} | std::uint32_t{record.value[1]} << 8 |
                                      std::uint32_t{record.value[2]} << 16 | std::uint32_t{record.value[3]} << 24;
-      sighash = is_standard_sighash(declared) ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(declared))
+      sighash = bitcoin::is_standard_sighash(declared) ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(declared))
                                               : std::nullopt;
     }
     if (!origins.empty() && sighash) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bitcoin/sighash.hpp"
 #include "bitcoin/wire.hpp"
 #include "common/hash.hpp"
 
@@ -82,13 +83,6 @@ std::optional<KeyOrigin> parse_origin(ByteView key_data, ByteView value) {
 bool valid_proprietary_key(ByteView key_data) {
   wire::Reader kr(key_data);
   return kr.var_bytes() && kr.compact_size();
-}
-
-bool is_standard_sighash(std::uint8_t type) {
-  switch (type) {
-    case 0x01: case 0x02: case 0x03: case 0x81: case 0x82: case 0x83: return true;
-    default: return false;
-  }
 }
 
 // A DER-encoded ECDSA signature followed by a standard sighash byte.

@@ -15,6 +15,12 @@ inline constexpr std::uint32_t kSighashNone = 0x02;
 inline constexpr std::uint32_t kSighashSingle = 0x03;
 inline constexpr std::uint32_t kSighashAnyoneCanPay = 0x80;
 
+// One of the six standard sighash types: ALL, NONE or SINGLE, each with or without ANYONECANPAY.
+constexpr bool is_standard_sighash(std::uint32_t type) noexcept {
+  const std::uint32_t base = type & ~kSighashAnyoneCanPay;
+  return type <= 0xff && base >= kSighashAll && base <= kSighashSingle;
+}
+
 class SegwitV0Sighasher {
  public:
   // Keeps a reference to tx, which must outlive the hasher and stay unchanged.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "bitcoin/ecdsa.hpp"
 #include "bitcoin/sighash.hpp"
 #include "bitcoin/transaction.hpp"
@@ -98,6 +100,15 @@ TEST(Transaction, RefusesTruncatedTrailingAndNonMinimalForms) {
       "0200000000010100000000000000000000000000000000000000000000000000000000000000000000000000ffff"
       "ffff0100000000000000000000000000");
   EXPECT_FALSE(parse_transaction(superfluous, TxEncoding::WitnessAllowed));
+}
+
+// Exactly ALL, NONE and SINGLE, each alone or with ANYONECANPAY, and nothing wider than a byte.
+TEST(Sighash, StandardTypesAreTheSixKnownOnes) {
+  std::vector<std::uint32_t> standard;
+  for (std::uint32_t type = 0; type <= 0x1ff; ++type)
+    if (is_standard_sighash(type)) standard.push_back(type);
+  EXPECT_EQ(standard, (std::vector<std::uint32_t>{0x01, 0x02, 0x03, 0x81, 0x82, 0x83}));
+  EXPECT_FALSE(is_standard_sighash(0x80000001));
 }
 
 }  // namespace
