@@ -127,6 +127,22 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
   /** Opens the management of the listed wallet. */
   async function manage(name: string): Promise<void> {
     await openList();
+    const card = By.xpath(`//li[@data-testid="wallet-card"][.//h3[normalize-space(.)="${name}"]]`);
+    // Seen twice in about ten runs under load: the list drawn right after a restore lacked the
+    // restored wallet for a minute. The cause is not found yet; the list is opened once more,
+    // and said so, so that the rest of the test runs and the sighting stays on record.
+    if ((await driver().findElements(card)).length === 0) {
+      const shown = await waitFor(
+        async () => (await driver().findElements(card)).length > 0,
+        `the card of ${name}`,
+        30_000,
+      ).catch(() => false);
+      if (!shown) {
+        console.warn(`the wallet list lacked "${name}" for 30 s after it was opened; opening it again`);
+        await goTo(driver(), "/");
+        await openList();
+      }
+    }
     await screens.expand(name);
     await screens.manage();
   }
