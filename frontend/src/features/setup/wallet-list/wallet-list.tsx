@@ -134,17 +134,27 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
   const shown = expanded !== undefined ? [expanded] : pageItems(wallets ?? [], current);
 
   const errorBox = <ErrorBox text={error} />;
+  // The screen's title: what the user chose on the menu to come here.
+  const title = (
+    <h1 id="wallet-list-title" className="text-2xl font-semibold">
+      {text.setup("openExistingWallet")}
+    </h1>
+  );
 
   if (wallets === null) {
     return (
-      <div className="flex min-h-40 items-center justify-center" data-testid="wallet-list">
-        {error !== "" ? errorBox : <Spinner label={text.general("loading")} className="size-8" />}
-      </div>
+      <section className="space-y-4" data-testid="wallet-list" aria-labelledby="wallet-list-title">
+        {title}
+        <div className="flex min-h-40 items-center justify-center">
+          {error !== "" ? errorBox : <Spinner label={text.general("loading")} className="size-8" />}
+        </div>
+      </section>
     );
   }
 
   return (
-    <div className="space-y-4" data-testid="wallet-list">
+    <section className="space-y-4" data-testid="wallet-list" aria-labelledby="wallet-list-title">
+      {title}
       {expanded === undefined ? (
         <div className="flex flex-wrap items-center justify-between gap-3">
           <h2 className="text-lg font-semibold" aria-live="polite" data-testid="wallet-range">
@@ -162,9 +172,9 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
               >
                 <span aria-hidden="true">{"\u2039"}</span>
               </Button>
-              <span className="text-sm text-muted-foreground" dir="ltr" data-testid="wallet-page">
+              <bdi className="text-sm text-muted-foreground" dir="ltr" data-testid="wallet-page">
                 {`${current + 1} / ${pages}`}
-              </span>
+              </bdi>
               <Button
                 tone="outline"
                 size="icon"
@@ -214,6 +224,6 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
           />
         ))}
       </ul>
-    </div>
+    </section>
   );
 }
