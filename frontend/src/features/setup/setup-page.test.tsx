@@ -1,8 +1,11 @@
 // @vitest-environment jsdom
 // @vitest-environment-options {"url": "http://velmorant.localhost/index.html"}
+import { waitFor } from "@testing-library/react";
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { LOCALE_STORAGE_KEY } from "../../i18n/locales";
+import { TestProviders } from "../../testing/test-providers";
 import { SetupPage, type SetupEnvironment } from "./setup-page";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -49,11 +52,12 @@ afterEach(() => {
   container.remove();
 });
 
-async function render(env: SetupEnvironment, existingOnly = false) {
+async function render(env: SetupEnvironment, existingOnly = false, providers = false) {
   const panel = ({ explicitEnrollment }: { explicitEnrollment: boolean }) => (
     <p data-testid="authenticator-panel">{explicitEnrollment ? "explicit" : "sign-in"}</p>
   );
-  await act(async () => root.render(<SetupPage environment={env} renderAuthenticator={panel} existingOnly={existingOnly} />));
+  const page = <SetupPage environment={env} renderAuthenticator={panel} existingOnly={existingOnly} />;
+  await act(async () => root.render(providers ? <TestProviders>{page}</TestProviders> : page));
 }
 
 const cardTitles = () => [...container.querySelectorAll('[data-testid="setup-menu"] h2')].map((h) => h.textContent);
@@ -84,6 +88,8 @@ describe("setup page", () => {
     nativeAnswers([wallet], wallet);
     await render(environment());
     expect(container.querySelector("h2")!.textContent).toBe("1–1 / 1 Local Wallets");
+    // the screen's one title, as on every other screen
+    expect([...container.querySelectorAll("h1")].map((h) => h.textContent)).toEqual(["Open Existing Wallet"]);
     expect(container.querySelector(".qor-setup-content")!.className).toContain("max-w-[1120px]");
     expect(container.querySelector(".qor-setup-back")!.textContent).toBe(" BACK TO MENU");
   });
@@ -137,5 +143,49 @@ describe("setup page", () => {
     expect(textOf()).toContain("unavailable in browser preview");
     expect(invoke).not.toHaveBeenCalled();
     expect(env.getSession).not.toHaveBeenCalled();
+  });
+
+  describe("in the user's language", () => {
+    afterEach(() => localStorage.clear());
+
+    /** The page in the locale, once the locale's texts have arrived. */
+    async function renderIn(locale: string, wallets: unknown[], open: unknown, ready: () => boolean) {
+      localStorage.setItem(LOCALE_STORAGE_KEY, locale);
+      nativeAnswers(wallets, open);
+      await render(environment(), false, true);
+      // the locale's texts arrive with its chunk (waitFor lets the provider's update through act)
+      await waitFor(() => expect(ready()).toBe(true));
+    }
+
+    it.each([
+      ["ar", "فتح محفظة موجودة", " العودة إلى القائمة", "المحافظ المحلية"],
+      ["fa", "باز کردن کیف پول موجود", " بازگشت به منو", null],
+      ["de", null, " ZURÜCK ZUM MENÜ", null],
+      ["ja", null, " メニューに戻る", null],
+      ["en-CA", "Open Existing Wallet", " BACK TO MENU", "Local Wallets"],
+    ])("%s: the wallet list's title, back link and range", async (locale, title, back, label) => {
+      await renderIn(locale, [wallet], wallet, () => container.querySelector(".qor-setup-back")?.textContent === back);
+      const heading = container.querySelector("h1")!;
+      if (title !== null) expect(heading.textContent).toBe(title);
+      expect(heading.textContent).not.toBe("");
+      // The numbers of the range are isolated from the words around them, left to right in every script.
+      const range = container.querySelector('[data-testid="wallet-range"]')!;
+      const numbers = range.querySelector("bdi")!;
+      expect(numbers.getAttribute("dir")).toBe("ltr");
+      expect(numbers.textContent).toBe("1–1 / 1");
+      if (label !== null) expect(range.textContent).toBe(`1–1 / 1 ${label}`);
+    });
+
+    it.each([
+      ["ar", "أو", "استيراد محفظة للمراقبة فقط"],
+      ["ru", "ИЛИ", "Импортировать кошелёк только для просмотра"],
+      ["en-US", "OR", "Import Watch-Only Wallet"],
+    ])("%s: the import screen's divider and watch-only link", async (locale, divider, link) => {
+      await renderIn(locale, [], null, () => container.querySelector('[data-testid="setup-menu"]') !== null);
+      const importCard = container.querySelectorAll<HTMLButtonElement>('[data-testid="setup-menu"] h2 button')[2]!;
+      await act(async () => importCard.click());
+      await waitFor(() => expect(container.querySelector('[role="separator"]')!.textContent).toBe(divider));
+      expect([...container.querySelectorAll("button")].some((button) => button.textContent === link)).toBe(true);
+    });
   });
 });

@@ -25,14 +25,11 @@ export type ExistingWalletCheck = "checked" | "mfa-required" | "denied";
 
 export const MENU_TAGLINE = "Secure Hardware Interface";
 export const OPEN_CARD_BODY = "Unlock a local wallet to access the Velmorant cockpit.";
-export const BACK_TO_MENU = " BACK TO MENU";
 export const LOGO_ALT = "Velmorant";
 export const PERMISSION_CHECK_REQUIRED = "Server wallet permission must be checked before continuing.";
 export const ACCESS_REQUIRED = "Authenticator verification is required before wallet access.";
 /** The access text "authBody" in English; the page shows it in the active locale. */
 export const ACCESS_NOT_CONFIRMED = "Access could not be confirmed. Please try again.";
-export const OR_DIVIDER = "OR";
-export const IMPORT_WATCH_ONLY_LINK = "Import Watch-Only Wallet";
 
 /** What the page needs from the application around it. */
 export interface SetupEnvironment {
@@ -64,11 +61,11 @@ export interface SetupPageProps {
 }
 
 /** The "OR" between two ways to the same end. */
-function Divider() {
+function Divider({ label }: { label: string }) {
   return (
     <div className="flex items-center gap-3 text-xs font-semibold text-muted-foreground" role="separator">
       <span className="h-px flex-1 bg-border" />
-      {OR_DIVIDER}
+      {label}
       <span className="h-px flex-1 bg-border" />
     </div>
   );
@@ -237,7 +234,7 @@ export function SetupPage({
             onFinalizingChange={setRestoreFinalizing}
             resetSession={environment.resetSession}
           />
-          <Divider />
+          <Divider label={text.setup("or")} />
           <RecoveryPackageCard onRestored={() => setHasWallets(true)} resetSession={environment.resetSession} />
         </>
       );
@@ -246,7 +243,7 @@ export function SetupPage({
       content = (
         <>
           <ImportBackupCard onImported={() => navigate("/")} resetSession={environment.resetSession} />
-          <Divider />
+          <Divider label={text.setup("or")} />
           <Button
             tone="outline"
             className="w-full"
@@ -254,7 +251,7 @@ export function SetupPage({
             onClick={() => setMode("import-watch-only")}
           >
             <Eye aria-hidden="true" />
-            {IMPORT_WATCH_ONLY_LINK}
+            {text.setup("importWatchOnlyWallet")}
           </Button>
         </>
       );
@@ -282,7 +279,8 @@ export function SetupPage({
             onClick={() => setMode("menu")}
           >
             <ArrowLeft aria-hidden="true" className="size-5" />
-            {BACK_TO_MENU}
+            {/* a word space after the arrow */}
+            {` ${text.setup("backToMenu")}`}
           </button>
         ) : null}
         {content}

@@ -3,8 +3,10 @@
 
 import { FileUp } from "lucide-react";
 import { useState, type FormEvent } from "react";
+import { secretFailureText } from "../../../i18n/password-lockout-text";
 import { nativeWallet } from "../../../native-bridge/native-wallet";
 import { FormCard, LabeledInput, NewPasswordFields, PolicySubmitButton, WalletNameField, useNewPassword } from "../card-parts";
+import { failureText } from "../failure-text";
 import { useBusyStep } from "../use-busy-step";
 import { useSetupTexts } from "../use-setup-texts";
 import { TextFileChooser, type ChosenFile } from "./text-file-chooser";
@@ -33,7 +35,7 @@ export function ImportBackupCard({ onImported, resetSession }: { onImported: () 
       await nativeWallet.importPortableBackup(typed.text, typed.backupPassword, typed.password, walletName, typed.confirmation);
       resetSession();
       if (mounted.current) onImported();
-    });
+    }, (reason) => secretFailureText(text.locale, "backupPassword", reason) ?? failureText(reason));
   }
 
   return (

@@ -85,9 +85,10 @@ describe("recovery package card", () => {
   });
 
   it.each([
-    ["the native text", () => Promise.reject("vault authentication failed"), "vault authentication failed"],
-    ["an error's message", () => Promise.reject(new Error("portable backup already exists locally")), "portable backup already exists locally"],
-    ["the fallback", () => Promise.reject(undefined), "Recovery failed"],
+    ["a wrong key in the page's language", () => Promise.reject("vault authentication failed"), /^Incorrect Recovery Key\.$/],
+    ["the lockout as at unlock", () => Promise.reject("security hold is active"), /^Too many wrong passwords\. Try again in (a moment|\d+ s)\.$/],
+    ["an error's message", () => Promise.reject(new Error("portable backup already exists locally")), /^portable backup already exists locally$/],
+    ["the fallback", () => Promise.reject(undefined), /^Recovery failed$/],
   ])("a failed decryption shows %s", async (_name, answer, shown) => {
     importAnswer = answer;
     const props = show();
@@ -95,7 +96,7 @@ describe("recovery package card", () => {
     await userEvent.click(field);
     await userEvent.paste(GOOD);
     await userEvent.keyboard("{Enter}");
-    await waitFor(() => expect(screen.getByTestId("recovery-package-status").textContent).toBe(shown));
+    await waitFor(() => expect(screen.getByTestId("recovery-package-status").textContent).toMatch(shown));
     expect(props.onRestored).not.toHaveBeenCalled();
   });
 

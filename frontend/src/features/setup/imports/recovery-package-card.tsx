@@ -5,6 +5,7 @@
 
 import { Download, Package, Trash2 } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
+import { secretFailureText, vaultPasswordFailureText } from "../../../i18n/password-lockout-text";
 import { downloadText } from "../../../lib/download-text";
 import { nativeWallet } from "../../../native-bridge/native-wallet";
 import { getDesktopSession, recordAuditEvent } from "../../../session/desktop-session";
@@ -75,7 +76,8 @@ export function RecoveryPackageCard({ onRestored, resetSession }: { onRestored: 
       setStatus(text.setup("recoveryPackageUploaded"));
       await refresh();
     } catch (reason) {
-      if (mounted.current) setStatus(failureOr(reason, text.setup("recoveryPackageFailed")));
+      const shown = vaultPasswordFailureText(text.locale, reason) ?? failureOr(reason, text.setup("recoveryPackageFailed"));
+      if (mounted.current) setStatus(shown);
     } finally {
       if (mounted.current) setBusy(false);
     }
@@ -118,7 +120,8 @@ export function RecoveryPackageCard({ onRestored, resetSession }: { onRestored: 
       setStatus(text.setup("walletRestoredLocally"));
       onRestored();
     } catch (reason) {
-      if (mounted.current) setStatus(failureOr(reason, text.setup("recoveryFailed")));
+      const shown = secretFailureText(text.locale, "recoveryKey", reason) ?? failureOr(reason, text.setup("recoveryFailed"));
+      if (mounted.current) setStatus(shown);
     }
   }
 

@@ -18,6 +18,7 @@ export const features = {
     nativeBoundary: "إنشاء المحفظة واستعادتها وفتح قفلها والتوقيع غير متاحة في معاينة المتصفح. استخدم تطبيق Velmorant لسطح المكتب.",
     openExistingWallet: "فتح محفظة موجودة",
     createNewWallet: "إنشاء محفظة جديدة",
+    backToMenu: "العودة إلى القائمة",
     createWalletDescription: "أنشئ محفظة جديدة. تُنشأ المفاتيح وتُشفَّر محليًا داخل حدود أمان تطبيق سطح المكتب.",
     restoreWallet: "استعادة المحفظة",
     restoreWalletDescription: "استعد محفظتك محليًا باستخدام عبارة الاسترداد المكونة من 24 كلمة.",
@@ -63,6 +64,8 @@ export const features = {
     signet: "Signet",
     enterSource: "أدخل {{format}}…",
     importWatchOnly: "استيراد للمراقبة فقط",
+    or: "أو",
+    importWatchOnlyWallet: "استيراد محفظة للمراقبة فقط",
     importedBackup: "نسخة احتياطية مستوردة",
     backupFile: "ملف النسخة الاحتياطية",
     selectBackup: "اختر ملف النسخة الاحتياطية ‎.json",
@@ -380,6 +383,8 @@ export const features = {
   passwordLockout: {
     lockoutSeconds: "محاولات كثيرة بكلمة مرور خاطئة. حاول مرة أخرى بعد {seconds} ث.",
     lockoutMoment: "محاولات كثيرة بكلمة مرور خاطئة. حاول مرة أخرى بعد لحظة.",
+    incorrectBackupPassword: "كلمة مرور النسخة الاحتياطية غير صحيحة.",
+    incorrectRecoveryKey: "مفتاح الاسترداد غير صحيح.",
   },
   phraseChecks: {
     wordCount: "تتكون عبارة الاسترداد من 12 أو 18 أو 24 كلمة؛ هذه تحتوي على {count}.",

@@ -18,6 +18,7 @@ export const features = {
     nativeBoundary: "Das Erstellen, Wiederherstellen, Entsperren und Signieren von Wallets ist in der Browser-Vorschau nicht verfügbar. Verwenden Sie die Velmorant-Desktop-App.",
     openExistingWallet: "Vorhandene Wallet öffnen",
     createNewWallet: "Neue Wallet erstellen",
+    backToMenu: "ZURÜCK ZUM MENÜ",
     createWalletDescription: "Erstellen Sie eine neue Wallet. Die Schlüssel werden lokal innerhalb der Sicherheitsgrenze der Desktop-App erzeugt und verschlüsselt.",
     restoreWallet: "Wallet wiederherstellen",
     restoreWalletDescription: "Stellen Sie Ihre Wallet lokal mit Ihrer 24-Wörter-Wiederherstellungsphrase wieder her.",
@@ -63,6 +64,8 @@ export const features = {
     signet: "Signet",
     enterSource: "{{format}} eingeben…",
     importWatchOnly: "Zum Beobachten importieren",
+    or: "ODER",
+    importWatchOnlyWallet: "Beobachtungs-Wallet importieren",
     importedBackup: "Importiertes Backup",
     backupFile: "Backup-Datei",
     selectBackup: ".json-Backup-Datei auswählen",
@@ -380,6 +383,8 @@ export const features = {
   passwordLockout: {
     lockoutSeconds: "Zu viele falsche Passwörter. Versuchen Sie es in {seconds} s erneut.",
     lockoutMoment: "Zu viele falsche Passwörter. Versuchen Sie es gleich erneut.",
+    incorrectBackupPassword: "Falsches Backup-Passwort.",
+    incorrectRecoveryKey: "Falscher Wiederherstellungsschlüssel.",
   },
   phraseChecks: {
     wordCount: "Eine Wiederherstellungsphrase hat 12, 18 oder 24 Wörter; diese hat {count}.",

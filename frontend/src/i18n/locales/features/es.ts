@@ -18,6 +18,7 @@ export const features = {
     nativeBoundary: "La creación, la recuperación, el desbloqueo y la firma de billeteras no están disponibles en la vista previa del navegador. Usa la aplicación de escritorio de Velmorant.",
     openExistingWallet: "Abrir billetera existente",
     createNewWallet: "Crear billetera nueva",
+    backToMenu: "VOLVER AL MENÚ",
     createWalletDescription: "Crea una billetera nueva. Las claves se generan y cifran localmente dentro del límite de seguridad de la aplicación de escritorio.",
     restoreWallet: "Restaurar billetera",
     restoreWalletDescription: "Restaura tu billetera localmente con tu frase de recuperación de 24 palabras.",
@@ -63,6 +64,8 @@ export const features = {
     signet: "Signet",
     enterSource: "Ingresa {{format}}…",
     importWatchOnly: "Importar solo lectura",
+    or: "O",
+    importWatchOnlyWallet: "Importar billetera de solo lectura",
     importedBackup: "Copia de seguridad importada",
     backupFile: "Archivo de copia de seguridad",
     selectBackup: "Seleccionar archivo de copia de seguridad .json",
@@ -380,6 +383,8 @@ export const features = {
   passwordLockout: {
     lockoutSeconds: "Demasiadas contraseñas incorrectas. Inténtalo de nuevo en {seconds} s.",
     lockoutMoment: "Demasiadas contraseñas incorrectas. Inténtalo de nuevo en un momento.",
+    incorrectBackupPassword: "Contraseña de la copia de seguridad incorrecta.",
+    incorrectRecoveryKey: "Clave de recuperación incorrecta.",
   },
   phraseChecks: {
     wordCount: "Una frase de recuperación tiene 12, 18 o 24 palabras; esta tiene {count}.",

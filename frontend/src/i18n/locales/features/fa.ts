@@ -18,6 +18,7 @@ export const features = {
     nativeBoundary: "ساخت، بازیابی، بازکردن قفل و امضای کیف پول در پیش‌نمایش مرورگر در دسترس نیست. از برنامهٔ دسکتاپ Velmorant استفاده کنید.",
     openExistingWallet: "باز کردن کیف پول موجود",
     createNewWallet: "ساخت کیف پول جدید",
+    backToMenu: "بازگشت به منو",
     createWalletDescription: "یک کیف پول جدید بسازید. کلیدها به‌صورت محلی و درون مرز امنیتی برنامهٔ دسکتاپ ساخته و رمزگذاری می‌شوند.",
     restoreWallet: "بازیابی کیف پول",
     restoreWalletDescription: "کیف پول خود را با عبارت بازیابی 24 کلمه‌ای به‌صورت محلی بازیابی کنید.",
@@ -63,6 +64,8 @@ export const features = {
     signet: "Signet",
     enterSource: "{{format}} را وارد کنید…",
     importWatchOnly: "وارد کردن فقط‌مشاهده",
+    or: "یا",
+    importWatchOnlyWallet: "وارد کردن کیف پول فقط‌مشاهده",
     importedBackup: "نسخهٔ پشتیبان واردشده",
     backupFile: "فایل پشتیبان",
     selectBackup: "انتخاب فایل پشتیبان ‎.json",
@@ -380,6 +383,8 @@ export const features = {
   passwordLockout: {
     lockoutSeconds: "گذرواژه‌های نادرست زیادی وارد شد. پس از {seconds} ثانیه دوباره تلاش کنید.",
     lockoutMoment: "گذرواژه‌های نادرست زیادی وارد شد. لحظه‌ای دیگر دوباره تلاش کنید.",
+    incorrectBackupPassword: "گذرواژهٔ نسخهٔ پشتیبان نادرست است.",
+    incorrectRecoveryKey: "کلید بازیابی نادرست است.",
   },
   phraseChecks: {
     wordCount: "عبارت بازیابی ۱۲، ۱۸ یا ۲۴ واژه دارد؛ این یکی {count} واژه دارد.",

@@ -18,6 +18,7 @@ export const features = {
     nativeBoundary: "La création, la récupération, le déverrouillage et la signature du portefeuille ne sont pas disponibles dans l’aperçu du navigateur. Utilisez l’application de bureau Velmorant.",
     openExistingWallet: "Ouvrir un portefeuille existant",
     createNewWallet: "Créer un nouveau portefeuille",
+    backToMenu: "RETOUR AU MENU",
     createWalletDescription: "Créez un nouveau portefeuille. Les clés sont générées et chiffrées localement, à l’intérieur de la limite de sécurité de l’application de bureau.",
     restoreWallet: "Restaurer un portefeuille",
     restoreWalletDescription: "Restaurez votre portefeuille localement à l’aide de votre phrase de récupération de 24 mots.",
@@ -63,6 +64,8 @@ export const features = {
     signet: "Signet",
     enterSource: "Saisissez {{format}}…",
     importWatchOnly: "Importer en lecture seule",
+    or: "OU",
+    importWatchOnlyWallet: "Importer un portefeuille en lecture seule",
     importedBackup: "Sauvegarde importée",
     backupFile: "Fichier de sauvegarde",
     selectBackup: "Sélectionner un fichier de sauvegarde .json",
@@ -380,6 +383,8 @@ export const features = {
   passwordLockout: {
     lockoutSeconds: "Trop de mots de passe erronés. Réessayez dans {seconds} s.",
     lockoutMoment: "Trop de mots de passe erronés. Réessayez dans un instant.",
+    incorrectBackupPassword: "Mot de passe de la sauvegarde incorrect.",
+    incorrectRecoveryKey: "Clé de récupération incorrecte.",
   },
   phraseChecks: {
     wordCount: "Une phrase de récupération compte 12, 18 ou 24 mots ; celle-ci en compte {count}.",

@@ -18,6 +18,7 @@ export const features = {
     nativeBoundary: "ब्राउज़र पूर्वावलोकन में वॉलेट बनाना, पुनर्प्राप्त करना, अनलॉक करना और हस्ताक्षर करना उपलब्ध नहीं है। Velmorant डेस्कटॉप ऐप का उपयोग करें।",
     openExistingWallet: "मौजूदा वॉलेट खोलें",
     createNewWallet: "नया वॉलेट बनाएँ",
+    backToMenu: "मेनू पर वापस जाएँ",
     createWalletDescription: "नया वॉलेट बनाएँ। कुंजियाँ डेस्कटॉप सुरक्षा सीमा के भीतर स्थानीय रूप से बनाई और एन्क्रिप्ट की जाती हैं।",
     restoreWallet: "वॉलेट पुनर्स्थापित करें",
     restoreWalletDescription: "अपने 24-शब्दों वाले रिकवरी वाक्यांश से अपना वॉलेट स्थानीय रूप से पुनर्स्थापित करें।",
@@ -63,6 +64,8 @@ export const features = {
     signet: "Signet",
     enterSource: "{{format}} दर्ज करें…",
     importWatchOnly: "केवल-निगरानी आयात करें",
+    or: "या",
+    importWatchOnlyWallet: "केवल-निगरानी वॉलेट आयात करें",
     importedBackup: "आयातित बैकअप",
     backupFile: "बैकअप फ़ाइल",
     selectBackup: ".json बैकअप फ़ाइल चुनें",
@@ -380,6 +383,8 @@ export const features = {
   passwordLockout: {
     lockoutSeconds: "बहुत अधिक गलत पासवर्ड। {seconds} सेकंड में फिर से प्रयास करें।",
     lockoutMoment: "बहुत अधिक गलत पासवर्ड। कुछ क्षण में फिर से प्रयास करें।",
+    incorrectBackupPassword: "बैकअप पासवर्ड गलत है।",
+    incorrectRecoveryKey: "रिकवरी कुंजी गलत है।",
   },
   phraseChecks: {
     wordCount: "रिकवरी वाक्यांश में 12, 18 या 24 शब्द होते हैं; इसमें {count} हैं।",

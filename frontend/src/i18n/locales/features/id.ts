@@ -18,6 +18,7 @@ export const features = {
     nativeBoundary: "Pembuatan, pemulihan, pembukaan kunci, dan penandatanganan dompet tidak tersedia di pratinjau browser. Gunakan aplikasi desktop Velmorant.",
     openExistingWallet: "Buka Dompet yang Ada",
     createNewWallet: "Buat Dompet Baru",
+    backToMenu: "KEMBALI KE MENU",
     createWalletDescription: "Buat dompet baru. Kunci dibuat dan dienkripsi secara lokal di dalam batas keamanan desktop.",
     restoreWallet: "Pulihkan Dompet",
     restoreWalletDescription: "Pulihkan dompet Anda secara lokal menggunakan frasa pemulihan 24 kata.",
@@ -63,6 +64,8 @@ export const features = {
     signet: "Signet",
     enterSource: "Masukkan {{format}}…",
     importWatchOnly: "Impor Pantau Saja",
+    or: "ATAU",
+    importWatchOnlyWallet: "Impor Dompet Pantau Saja",
     importedBackup: "Cadangan yang Diimpor",
     backupFile: "File Cadangan",
     selectBackup: "Pilih file cadangan .json",
@@ -380,6 +383,8 @@ export const features = {
   passwordLockout: {
     lockoutSeconds: "Terlalu banyak kata sandi salah. Coba lagi dalam {seconds} dtk.",
     lockoutMoment: "Terlalu banyak kata sandi salah. Coba lagi sebentar lagi.",
+    incorrectBackupPassword: "Kata sandi cadangan salah.",
+    incorrectRecoveryKey: "Kunci Pemulihan salah.",
   },
   phraseChecks: {
     wordCount: "Frasa pemulihan memiliki 12, 18, atau 24 kata; frasa ini memiliki {count}.",

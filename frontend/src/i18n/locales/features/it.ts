@@ -18,6 +18,7 @@ export const features = {
     nativeBoundary: "Creazione, ripristino, sblocco e firma del wallet non sono disponibili nell’anteprima del browser. Usa l’app desktop Velmorant.",
     openExistingWallet: "Apri wallet esistente",
     createNewWallet: "Crea nuovo wallet",
+    backToMenu: "TORNA AL MENU",
     createWalletDescription: "Crea un nuovo wallet. Le chiavi vengono generate e cifrate localmente all’interno del confine di sicurezza dell’app desktop.",
     restoreWallet: "Ripristina wallet",
     restoreWalletDescription: "Ripristina il tuo wallet localmente con la frase di recupero di 24 parole.",
@@ -63,6 +64,8 @@ export const features = {
     signet: "Signet",
     enterSource: "Inserisci {{format}}…",
     importWatchOnly: "Importa in sola osservazione",
+    or: "OPPURE",
+    importWatchOnlyWallet: "Importa wallet di sola osservazione",
     importedBackup: "Backup importato",
     backupFile: "File di backup",
     selectBackup: "Seleziona il file di backup .json",
@@ -380,6 +383,8 @@ export const features = {
   passwordLockout: {
     lockoutSeconds: "Troppe password errate. Riprova tra {seconds} s.",
     lockoutMoment: "Troppe password errate. Riprova tra un momento.",
+    incorrectBackupPassword: "Password del backup errata.",
+    incorrectRecoveryKey: "Chiave di recupero errata.",
   },
   phraseChecks: {
     wordCount: "Una frase di recupero ha 12, 18 o 24 parole; questa ne ha {count}.",

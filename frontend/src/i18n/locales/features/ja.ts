@@ -18,6 +18,7 @@ export const features = {
     nativeBoundary: "ブラウザのプレビューでは、ウォレットの作成、復元、ロック解除、署名は利用できません。Velmorant デスクトップアプリを使用してください。",
     openExistingWallet: "既存のウォレットを開く",
     createNewWallet: "新しいウォレットを作成",
+    backToMenu: "メニューに戻る",
     createWalletDescription: "新しいウォレットを作成します。鍵はデスクトップのセキュリティ境界内でローカルに生成・暗号化されます。",
     restoreWallet: "ウォレットを復元",
     restoreWalletDescription: "24語のリカバリーフレーズを使ってウォレットをローカルに復元します。",
@@ -63,6 +64,8 @@ export const features = {
     signet: "Signet",
     enterSource: "{{format}} を入力…",
     importWatchOnly: "監視専用としてインポート",
+    or: "または",
+    importWatchOnlyWallet: "監視専用ウォレットをインポート",
     importedBackup: "インポートしたバックアップ",
     backupFile: "バックアップファイル",
     selectBackup: ".json バックアップファイルを選択",
@@ -380,6 +383,8 @@ export const features = {
   passwordLockout: {
     lockoutSeconds: "パスワードの誤りが多すぎます。{seconds} 秒後にもう一度お試しください。",
     lockoutMoment: "パスワードの誤りが多すぎます。しばらくしてからもう一度お試しください。",
+    incorrectBackupPassword: "バックアップのパスワードが正しくありません。",
+    incorrectRecoveryKey: "リカバリーキーが正しくありません。",
   },
   phraseChecks: {
     wordCount: "リカバリーフレーズは 12、18、24 語のいずれかです。このフレーズは {count} 語です。",

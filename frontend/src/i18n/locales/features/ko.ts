@@ -18,6 +18,7 @@ export const features = {
     nativeBoundary: "브라우저 미리보기에서는 지갑 생성, 복구, 잠금 해제 및 서명을 사용할 수 없습니다. Velmorant 데스크톱 앱을 사용하세요.",
     openExistingWallet: "기존 지갑 열기",
     createNewWallet: "새 지갑 만들기",
+    backToMenu: "메뉴로 돌아가기",
     createWalletDescription: "새 지갑을 만듭니다. 키는 데스크톱 보안 경계 안에서 로컬로 생성되고 암호화됩니다.",
     restoreWallet: "지갑 복원",
     restoreWalletDescription: "24단어 복구 문구로 지갑을 로컬에서 복원합니다.",
@@ -63,6 +64,8 @@ export const features = {
     signet: "Signet",
     enterSource: "{{format}} 입력…",
     importWatchOnly: "조회 전용으로 가져오기",
+    or: "또는",
+    importWatchOnlyWallet: "조회 전용 지갑 가져오기",
     importedBackup: "가져온 백업",
     backupFile: "백업 파일",
     selectBackup: ".json 백업 파일 선택",
@@ -380,6 +383,8 @@ export const features = {
   passwordLockout: {
     lockoutSeconds: "잘못된 비밀번호를 너무 많이 입력했습니다. {seconds}초 후에 다시 시도하세요.",
     lockoutMoment: "잘못된 비밀번호를 너무 많이 입력했습니다. 잠시 후 다시 시도하세요.",
+    incorrectBackupPassword: "백업 비밀번호가 올바르지 않습니다.",
+    incorrectRecoveryKey: "복구 키가 올바르지 않습니다.",
   },
   phraseChecks: {
     wordCount: "복구 문구는 12, 18 또는 24개 단어입니다. 이 문구는 {count}개입니다.",

@@ -18,6 +18,7 @@ export const features = {
     nativeBoundary: "Wallets aanmaken, herstellen, ontgrendelen en ondertekenen is niet beschikbaar in de browservoorvertoning. Gebruik de Velmorant-desktopapp.",
     openExistingWallet: "Bestaande wallet openen",
     createNewWallet: "Nieuwe wallet aanmaken",
+    backToMenu: "TERUG NAAR MENU",
     createWalletDescription: "Maak een nieuwe wallet aan. Sleutels worden lokaal gegenereerd en versleuteld binnen de beveiligingsgrens van de desktopapp.",
     restoreWallet: "Wallet herstellen",
     restoreWalletDescription: "Herstel je wallet lokaal met je herstelzin van 24 woorden.",
@@ -63,6 +64,8 @@ export const features = {
     signet: "Signet",
     enterSource: "Voer {{format}} in…",
     importWatchOnly: "Alleen-bekijken importeren",
+    or: "OF",
+    importWatchOnlyWallet: "Alleen-bekijken-wallet importeren",
     importedBackup: "Geïmporteerde back-up",
     backupFile: "Back-upbestand",
     selectBackup: "Selecteer een .json-back-upbestand",
@@ -380,6 +383,8 @@ export const features = {
   passwordLockout: {
     lockoutSeconds: "Te veel onjuiste wachtwoorden. Probeer het over {seconds} s opnieuw.",
     lockoutMoment: "Te veel onjuiste wachtwoorden. Probeer het zo opnieuw.",
+    incorrectBackupPassword: "Onjuist back-upwachtwoord.",
+    incorrectRecoveryKey: "Onjuiste herstelsleutel.",
   },
   phraseChecks: {
     wordCount: "Een herstelzin heeft 12, 18 of 24 woorden; deze heeft er {count}.",

@@ -18,6 +18,7 @@ export const features = {
     nativeBoundary: "Tworzenie, odzyskiwanie, odblokowywanie portfela i podpisywanie są niedostępne w podglądzie przeglądarki. Użyj aplikacji Velmorant na komputer.",
     openExistingWallet: "Otwórz istniejący portfel",
     createNewWallet: "Utwórz nowy portfel",
+    backToMenu: "POWRÓT DO MENU",
     createWalletDescription: "Utwórz nowy portfel. Klucze są generowane i szyfrowane lokalnie, w granicy bezpieczeństwa aplikacji na komputer.",
     restoreWallet: "Przywróć portfel",
     restoreWalletDescription: "Przywróć portfel lokalnie za pomocą 24-wyrazowej frazy odzyskiwania.",
@@ -63,6 +64,8 @@ export const features = {
     signet: "Signet",
     enterSource: "Wpisz {{format}}…",
     importWatchOnly: "Importuj tylko do podglądu",
+    or: "LUB",
+    importWatchOnlyWallet: "Importuj portfel tylko do podglądu",
     importedBackup: "Zaimportowana kopia zapasowa",
     backupFile: "Plik kopii zapasowej",
     selectBackup: "Wybierz plik kopii zapasowej .json",
@@ -380,6 +383,8 @@ export const features = {
   passwordLockout: {
     lockoutSeconds: "Zbyt wiele błędnych haseł. Spróbuj ponownie za {seconds} s.",
     lockoutMoment: "Zbyt wiele błędnych haseł. Spróbuj ponownie za chwilę.",
+    incorrectBackupPassword: "Nieprawidłowe hasło kopii zapasowej.",
+    incorrectRecoveryKey: "Nieprawidłowy klucz odzyskiwania.",
   },
   phraseChecks: {
     wordCount: "Fraza odzyskiwania ma 12, 18 lub 24 słowa; ta ma ich {count}.",

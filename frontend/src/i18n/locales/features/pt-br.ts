@@ -18,6 +18,7 @@ export const features = {
     nativeBoundary: "A criação, a recuperação, o desbloqueio e a assinatura de carteiras não estão disponíveis na prévia do navegador. Use o aplicativo para desktop da Velmorant.",
     openExistingWallet: "Abrir carteira existente",
     createNewWallet: "Criar nova carteira",
+    backToMenu: "VOLTAR AO MENU",
     createWalletDescription: "Crie uma nova carteira. As chaves são geradas e criptografadas localmente, dentro do limite de segurança do aplicativo para desktop.",
     restoreWallet: "Restaurar carteira",
     restoreWalletDescription: "Restaure sua carteira localmente usando sua frase de recuperação de 24 palavras.",
@@ -63,6 +64,8 @@ export const features = {
     signet: "Signet",
     enterSource: "Digite {{format}}…",
     importWatchOnly: "Importar somente leitura",
+    or: "OU",
+    importWatchOnlyWallet: "Importar carteira somente leitura",
     importedBackup: "Backup importado",
     backupFile: "Arquivo de backup",
     selectBackup: "Selecionar arquivo de backup .json",
@@ -380,6 +383,8 @@ export const features = {
   passwordLockout: {
     lockoutSeconds: "Muitas senhas incorretas. Tente novamente em {seconds} s.",
     lockoutMoment: "Muitas senhas incorretas. Tente novamente em instantes.",
+    incorrectBackupPassword: "Senha do backup incorreta.",
+    incorrectRecoveryKey: "Chave de recuperação incorreta.",
   },
   phraseChecks: {
     wordCount: "Uma frase de recuperação tem 12, 18 ou 24 palavras; esta tem {count}.",

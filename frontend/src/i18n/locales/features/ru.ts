@@ -18,6 +18,7 @@ export const features = {
     nativeBoundary: "Создание, восстановление, разблокировка кошелька и подпись недоступны в режиме предпросмотра в браузере. Используйте настольное приложение Velmorant.",
     openExistingWallet: "Открыть существующий кошелёк",
     createNewWallet: "Создать новый кошелёк",
+    backToMenu: "НАЗАД В МЕНЮ",
     createWalletDescription: "Создайте новый кошелёк. Ключи генерируются и шифруются локально внутри границы безопасности настольного приложения.",
     restoreWallet: "Восстановить кошелёк",
     restoreWalletDescription: "Восстановите кошелёк локально с помощью фразы восстановления из 24 слов.",
@@ -63,6 +64,8 @@ export const features = {
     signet: "Signet",
     enterSource: "Введите {{format}}…",
     importWatchOnly: "Импортировать для просмотра",
+    or: "ИЛИ",
+    importWatchOnlyWallet: "Импортировать кошелёк только для просмотра",
     importedBackup: "Импортированная резервная копия",
     backupFile: "Файл резервной копии",
     selectBackup: "Выберите файл резервной копии .json",
@@ -380,6 +383,8 @@ export const features = {
   passwordLockout: {
     lockoutSeconds: "Слишком много неверных паролей. Повторите попытку через {seconds} с.",
     lockoutMoment: "Слишком много неверных паролей. Повторите попытку чуть позже.",
+    incorrectBackupPassword: "Неверный пароль резервной копии.",
+    incorrectRecoveryKey: "Неверный ключ восстановления.",
   },
   phraseChecks: {
     wordCount: "Фраза восстановления состоит из 12, 18 или 24 слов; в этой — {count}.",

@@ -18,6 +18,7 @@ export const features = {
     nativeBoundary: "Cüzdan oluşturma, kurtarma, kilit açma ve imzalama tarayıcı önizlemesinde kullanılamaz. Velmorant masaüstü uygulamasını kullanın.",
     openExistingWallet: "Mevcut Cüzdanı Aç",
     createNewWallet: "Yeni Cüzdan Oluştur",
+    backToMenu: "MENÜYE DÖN",
     createWalletDescription: "Yeni bir cüzdan oluşturun. Anahtarlar masaüstü güvenlik sınırı içinde yerel olarak üretilir ve şifrelenir.",
     restoreWallet: "Cüzdanı Geri Yükle",
     restoreWalletDescription: "Cüzdanınızı 24 kelimelik kurtarma ifadenizle yerel olarak geri yükleyin.",
@@ -63,6 +64,8 @@ export const features = {
     signet: "Signet",
     enterSource: "{{format}} girin…",
     importWatchOnly: "Yalnızca İzleme İçin İçe Aktar",
+    or: "VEYA",
+    importWatchOnlyWallet: "Yalnızca İzleme Cüzdanını İçe Aktar",
     importedBackup: "İçe Aktarılan Yedek",
     backupFile: "Yedek Dosyası",
     selectBackup: ".json yedek dosyası seçin",
@@ -380,6 +383,8 @@ export const features = {
   passwordLockout: {
     lockoutSeconds: "Çok fazla yanlış parola. {seconds} sn sonra yeniden deneyin.",
     lockoutMoment: "Çok fazla yanlış parola. Birazdan yeniden deneyin.",
+    incorrectBackupPassword: "Yedek parolası yanlış.",
+    incorrectRecoveryKey: "Kurtarma Anahtarı yanlış.",
   },
   phraseChecks: {
     wordCount: "Kurtarma ifadesi 12, 18 veya 24 kelimedir; bu ifadede {count} kelime var.",

@@ -18,6 +18,7 @@ export const features = {
     nativeBoundary: "Không thể tạo, khôi phục, mở khóa và ký ví trong bản xem trước trên trình duyệt. Hãy dùng ứng dụng Velmorant dành cho máy tính.",
     openExistingWallet: "Mở ví hiện có",
     createNewWallet: "Tạo ví mới",
+    backToMenu: "QUAY LẠI MENU",
     createWalletDescription: "Tạo ví mới. Khóa được tạo và mã hóa cục bộ bên trong ranh giới bảo mật của ứng dụng máy tính.",
     restoreWallet: "Khôi phục ví",
     restoreWalletDescription: "Khôi phục ví của bạn cục bộ bằng cụm từ khôi phục 24 từ.",
@@ -63,6 +64,8 @@ export const features = {
     signet: "Signet",
     enterSource: "Nhập {{format}}…",
     importWatchOnly: "Nhập ví chỉ xem",
+    or: "HOẶC",
+    importWatchOnlyWallet: "Nhập ví chỉ xem",
     importedBackup: "Bản sao lưu đã nhập",
     backupFile: "Tệp sao lưu",
     selectBackup: "Chọn tệp sao lưu .json",
@@ -380,6 +383,8 @@ export const features = {
   passwordLockout: {
     lockoutSeconds: "Nhập sai mật khẩu quá nhiều lần. Hãy thử lại sau {seconds} giây.",
     lockoutMoment: "Nhập sai mật khẩu quá nhiều lần. Hãy thử lại sau giây lát.",
+    incorrectBackupPassword: "Mật khẩu sao lưu không đúng.",
+    incorrectRecoveryKey: "Khóa khôi phục không đúng.",
   },
   phraseChecks: {
     wordCount: "Cụm từ khôi phục có 12, 18 hoặc 24 từ; cụm này có {count} từ.",

@@ -18,6 +18,7 @@ export const features = {
     nativeBoundary: "浏览器预览中无法创建、恢复、解锁钱包或签名。请使用 Velmorant 桌面应用。",
     openExistingWallet: "打开现有钱包",
     createNewWallet: "创建新钱包",
+    backToMenu: "返回菜单",
     createWalletDescription: "创建新钱包。密钥在桌面安全边界内本地生成并加密。",
     restoreWallet: "恢复钱包",
     restoreWalletDescription: "使用 24个单词的助记词在本地恢复钱包。",
@@ -63,6 +64,8 @@ export const features = {
     signet: "Signet",
     enterSource: "输入 {{format}}…",
     importWatchOnly: "导入仅观察钱包",
+    or: "或",
+    importWatchOnlyWallet: "导入仅观察钱包",
     importedBackup: "已导入的备份",
     backupFile: "备份文件",
     selectBackup: "选择 .json 备份文件",
@@ -380,6 +383,8 @@ export const features = {
   passwordLockout: {
     lockoutSeconds: "密码错误次数过多。请在 {seconds} 秒后重试。",
     lockoutMoment: "密码错误次数过多。请稍后重试。",
+    incorrectBackupPassword: "备份密码不正确。",
+    incorrectRecoveryKey: "恢复密钥不正确。",
   },
   phraseChecks: {
     wordCount: "助记词包含 12、18 或 24 个单词；此处有 {count} 个。",
