@@ -31,6 +31,15 @@ const IMPORT_PASSWORD = "Import-Staple-Horse-3";
 const PACKAGE_PASSWORD = "Package-Staple-Horse-5";
 const SIGNET_ADDRESS = "tb1qw508d6qejxtdg4y5r3zarvary0c5xw7kxpjzsx";
 
+/** Where the range header's parts are drawn: the left edges of its first and last digits and of its words. */
+const RANGE_LAYOUT = `
+const header = document.querySelector('[data-testid="wallet-range"]');
+const numbers = header.querySelector("bdi").firstChild;
+const at = (node, start, end) => { const r = document.createRange(); r.setStart(node, start); r.setEnd(node, end); return r.getBoundingClientRect().left; };
+const words = [...header.childNodes].filter((node) => node.nodeType === Node.TEXT_NODE && node.textContent.trim() !== "").pop();
+return { first: at(numbers, 0, 1), total: at(numbers, numbers.length - 1, numbers.length), words: at(words, 0, words.length) };
+`;
+
 interface Listed {
   wallet_id: string;
   wallet_name: string;
@@ -495,10 +504,32 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
       driver().executeScript<{ rightGap: number; leftGap: number }>(TEXT_HUGS_RIGHT, await visible(driver(), byTestId("wallet-range"))),
     );
     expect(layout.rightGap).toBeLessThan(2);
-    await saveScreenshot(driver(), "wallet-list-ar");
-    await accessible();
+    // The screen's title and the back link speak Arabic; the range's numbers read left to right
+    // ("1–1 / 1": the first number at the left, the total at the right) at the right of the words.
+    expect(await (await visible(driver(), By.css("h1"))).getText()).toBe("فتح محفظة موجودة");
+    expect((await (await visible(driver(), By.css(".qor-setup-back"))).getText()).trim()).toBe("العودة إلى القائمة");
+    const range = await driver().executeScript<{ first: number; total: number; words: number }>(RANGE_LAYOUT);
+    expect(range.first).toBeLessThan(range.total);
+    expect(range.words).toBeLessThan(range.first);
+    for (const theme of ["dark", "light"] as const) {
+      await driver().executeScript("document.documentElement.classList.remove('light', 'dark'); document.documentElement.classList.add(arguments[0]);", theme);
+      await accessible();
+      await saveScreenshot(driver(), `wallet-list-ar-${theme}`);
+    }
     await onFreshElement(async () => (await screens.card("Phrase Wallet")).findElement(By.css("button")).sendKeys(Key.ENTER));
     await visible(driver(), By.css('[data-testid="wallet-card"] button[aria-expanded="true"]'));
+    await saveScreenshot(driver(), "wallet-list-ar-expanded-light");
+    // The import screen in Arabic, in both themes.
+    await click(driver(), By.css(".qor-setup-back"));
+    await visible(driver(), byTestId("setup-menu"), 60_000);
+    await chooseCard("استيراد نسخة احتياطية");
+    expect(await (await visible(driver(), By.css('[role="separator"]'))).getText()).toBe("أو");
+    await visible(driver(), byButton("استيراد محفظة للمراقبة فقط"));
+    for (const theme of ["dark", "light"] as const) {
+      await driver().executeScript("document.documentElement.classList.remove('light', 'dark'); document.documentElement.classList.add(arguments[0]);", theme);
+      await accessible();
+      await saveScreenshot(driver(), `import-backup-ar-${theme}`);
+    }
     await driver().executeScript("localStorage.removeItem('velmorant-locale');");
   });
 });

@@ -1,6 +1,16 @@
 import { describe, expect, it } from "vitest";
 import { PasswordLockout, passwordFailureKind } from "./password-lockout";
 
+const W = "wallet-w";
+const V = "wallet-v";
+const WRONG = "vault authentication failed";
+
+/** One native answer as the bridge reports it: a failure, or a success with its value. */
+type Step = readonly ["fails", string, Record<string, unknown>] | readonly ["answers", string, Record<string, unknown>, unknown?];
+const wrongUnlock = (walletId: string): Step => ["fails", "unlock_wallet", { walletId, password: "x" }];
+const unlock = (walletId: string): Step => ["answers", "unlock_wallet", { walletId, password: "x" }, { wallet_id: walletId }];
+const wrongExport: Step = ["fails", "export_portable_backup", { vaultPassword: "x" }];
+
 describe("the page's account of the password lockout", () => {
   it.each([
     [1, 1],
@@ -10,22 +20,54 @@ describe("the page's account of the password lockout", () => {
     [12, 100],
   ])("after %i wrong passwords in a row the wait is %i s", (failures, seconds) => {
     const lockout = new PasswordLockout();
-    for (let i = 0; i < failures; i++) lockout.observe("vault authentication failed", 1_000);
+    for (let i = 0; i < failures; i++) lockout.observe(WRONG, 1_000, W);
     expect(lockout.secondsLeft(1_000)).toBe(seconds);
     expect(lockout.secondsLeft(1_000 + seconds * 1000)).toBeUndefined();
   });
 
-  it("counts the coded refusals of the proof flows, not other failures, and an unlock starts again", () => {
+  it("counts the coded refusals of the proof flows, not other failures", () => {
     const lockout = new PasswordLockout();
-    lockout.observe("security hold is active", 0);
-    lockout.observe(new Error("invalid signing request"), 0);
+    lockout.observe("security hold is active", 0, W);
+    lockout.observe(new Error("invalid signing request"), 0, W);
     expect(lockout.secondsLeft(0)).toBeUndefined();
-    lockout.observe("PROFILE_PASSWORD_INCORRECT", 0);
-    lockout.observe(new Error("vault authentication failed"), 0);
+    lockout.observe("PROFILE_PASSWORD_INCORRECT", 0, W);
+    lockout.observe(new Error(WRONG), 0, W);
     expect(lockout.secondsLeft(1_500)).toBe(3);
-    lockout.reset();
-    lockout.observe("vault authentication failed", 0);
-    expect(lockout.secondsLeft(0)).toBe(1);
+  });
+
+  // What the page says after the steps and one more wrong unlock password of the last wallet
+  // named: the core's wait (min(n, 10)² s) when the page can know it, else nothing.
+  it.each<[string, Step[], number | undefined]>([
+    ["W's wrong passwords, then W unlocked: the count starts again", [wrongUnlock(W), wrongUnlock(W), unlock(W), wrongUnlock(W)], 1],
+    ["W's wrong passwords, then V unlocked: the count goes on", [wrongUnlock(W), wrongUnlock(W), unlock(V), wrongUnlock(V)], 9],
+    ["wrong passwords of W and V, then W unlocked: the count goes on", [wrongUnlock(W), wrongUnlock(V), unlock(W), wrongUnlock(W)], 9],
+    ["a wrong removal password of V, then W unlocked: the count goes on",
+      [["fails", "remove_local_wallet", { walletId: V, password: "x" }], unlock(W), wrongUnlock(W)], 4],
+    ["a wrong backup password, then W unlocked: the count starts again",
+      [["fails", "import_portable_backup", { backupPassword: "x" }], unlock(W), wrongUnlock(W)], 1],
+    ["a wrong recovery key and W's wrong password, then W unlocked: the count starts again",
+      [["fails", "import_recovery_package", { recoveryKey: "x" }], wrongUnlock(W), unlock(W), wrongUnlock(W)], 1],
+    ["a wrong recovery key and W's wrong password, then V unlocked: the count goes on",
+      [["fails", "import_recovery_package", { recoveryKey: "x" }], wrongUnlock(W), unlock(V), wrongUnlock(V)], 9],
+    ["the open W's wrong export password (W unlocked before), then W unlocked again: the count starts again",
+      [unlock(W), wrongExport, ["answers", "lock_wallet", {}, null], unlock(W), wrongUnlock(W)], 1],
+    ["the open W's wrong export password (W read as open), then V unlocked: the count goes on",
+      [["answers", "get_public_wallet_info", {}, { wallet_id: W }], wrongExport, unlock(V), wrongUnlock(V)], 4],
+    ["the imported W's wrong export password, then V unlocked: the count goes on",
+      [["answers", "import_portable_backup", {}, { wallet_id: W }], wrongExport, unlock(V), wrongUnlock(V)], 4],
+    ["a wrong export password of a wallet the page did not see opened, then W unlocked: the page cannot tell",
+      [wrongExport, unlock(W), wrongUnlock(W)], undefined],
+    ["the same, and W unlocked once more later: still cannot tell",
+      [wrongExport, unlock(W), wrongUnlock(W), unlock(W), wrongUnlock(W)], undefined],
+    ["the same, then ten wrong passwords: the longest wait either way",
+      [wrongExport, unlock(W), ...Array.from({ length: 10 }, () => wrongUnlock(W))], 100],
+  ])("%s", (_name, steps, seconds) => {
+    const lockout = new PasswordLockout();
+    for (const [kind, command, args, value] of steps) {
+      if (kind === "fails") lockout.refused(command, args, WRONG, 0);
+      else lockout.answered(command, args, value);
+    }
+    expect(lockout.secondsLeft(0)).toBe(seconds);
   });
 
   it.each([

@@ -1,37 +1,118 @@
-// The page's own account of the native lockout after wrong vault passwords. After the n-th wrong
-// password in a row the core refuses every password check for min(n, 10)² seconds and answers only
-// "security hold is active"; a successful unlock ends the count. The page counts the refusals it
-// saw so that it can say how long the wait is. The count is only an estimate (another window of the
-// same vault would not be seen), so without a running wait the text says "in a moment".
+// The page's own account of the native lockout after wrong secrets. After the n-th wrong one in a
+// row the core refuses every password check for min(n, 10)² seconds and answers only "security
+// hold is active". A successful unlock starts the count again only when every failure since it
+// last started was against the wallet now unlocked, or against no stored wallet (a backup password
+// or recovery key that opened nothing); the right password of one wallet proves nothing about
+// guesses at another. The page sees every command it issues, so it follows the same rule; where it
+// cannot tell whether the core started again (a failure against the open wallet while the page did
+// not know which one was open), it keeps the fewest and the most failures the core can have
+// counted, and names a wait only when both give the same one. Without a known wait the text says
+// "in a moment".
 
 export const WRONG_PASSWORD = "vault authentication failed";
 export const SECURITY_HOLD = "security hold is active";
 /** The refusals of the flows that answer codes instead of the core's text. */
 const WRONG_PASSWORD_CODES = new Set(["PROFILE_PASSWORD_INCORRECT", "AUTO_LOCK_PASSWORD_INCORRECT"]);
 const MAX_COUNTED = 10;
+const MAX_FAILURES = 255;
+
+/** Commands whose secret is the password of the wallet they name. */
+const NAMED_WALLET_CHECKS = new Set(["unlock_wallet", "remove_local_wallet"]);
+/** Commands whose secret opens a backup or a recovery package: a wrong one is against no stored wallet. */
+const NO_WALLET_CHECKS = new Set(["import_portable_backup", "import_recovery_package"]);
+/** Commands that answer with the wallet they have just made the open one. */
+const OPENING_COMMANDS = new Set([
+  "get_public_wallet_info",
+  "verify_recovery_words",
+  "restore_wallet",
+  "commit_wallet_restore",
+  "import_portable_backup",
+  "import_recovery_package",
+  "import_watch_only_wallet",
+]);
+
+type Args = Readonly<Record<string, unknown>>;
+
+/** Whose secret a failed check was: a stored wallet's id, null for none, undefined for a wallet the page cannot name. */
+export type CheckedWallet = string | null | undefined;
+
+function failureMessage(failure: unknown): string {
+  return typeof failure === "string" ? failure : failure instanceof Error ? failure.message : "";
+}
+
+function walletIdOf(value: unknown): string | undefined {
+  if (value === null || typeof value !== "object") return undefined;
+  const id = (value as { wallet_id?: unknown }).wallet_id;
+  return typeof id === "string" ? id : undefined;
+}
+
+const waitOf = (failures: number) => Math.min(failures, MAX_COUNTED) ** 2 * 1000;
 
 export class PasswordLockout {
-  private failures = 0;
-  private until = 0;
+  /** The fewest and the most consecutive failures the core can have counted now. */
+  private fewest = 0;
+  private most = 0;
+  /** The failures since the count surely started again: the first stored wallet named, whether others were too, whether some were unnamed. */
+  private against: string | undefined;
+  private spansWallets = false;
+  private unnamed = false;
+  /** When the wait after the last failure ends, if the page knows it. */
+  private until: number | undefined;
+  /** The wallet the core holds open, as far as the page has seen. */
+  private openWallet: string | undefined;
 
-  /** A native command failed: a wrong password counts and starts the wait. */
-  observe(failure: unknown, now: number): void {
-    const text = typeof failure === "string" ? failure : failure instanceof Error ? failure.message : "";
+  /** A wrong secret was counted against the wallet (see `CheckedWallet`). */
+  observe(failure: unknown, now: number, wallet: CheckedWallet): void {
+    const text = failureMessage(failure);
     if (!text.toLowerCase().includes(WRONG_PASSWORD) && !WRONG_PASSWORD_CODES.has(text.trim())) return;
-    this.failures = Math.min(this.failures + 1, 255);
-    const counted = Math.min(this.failures, MAX_COUNTED);
-    this.until = now + counted * counted * 1000;
+    if (wallet === undefined) this.unnamed = true;
+    else if (wallet !== null) {
+      if (this.against === undefined) this.against = wallet;
+      else if (this.against !== wallet) this.spansWallets = true;
+    }
+    this.fewest = Math.min(this.fewest + 1, MAX_FAILURES);
+    this.most = Math.min(this.most + 1, MAX_FAILURES);
+    this.until = waitOf(this.fewest) === waitOf(this.most) ? now + waitOf(this.most) : undefined;
   }
 
-  /** An unlock succeeded: the core's count starts again. */
-  reset(): void {
-    this.failures = 0;
-    this.until = 0;
+  /** The wallet was unlocked with its password: the core's count starts again when the failures allow it. */
+  unlocked(walletId: string): void {
+    this.openWallet = walletId;
+    if (this.most === 0) return;
+    const others = this.spansWallets || (this.against !== undefined && this.against !== walletId);
+    if (!others && !this.unnamed) {
+      // every failure was against this wallet or against none: the count surely starts again
+      this.fewest = 0;
+      this.most = 0;
+      this.against = undefined;
+      this.spansWallets = false;
+      return;
+    }
+    // A failure against another wallet keeps the count, unless the page lost track before (the
+    // fewest differs from the most) or some failure may have been against this wallet after all.
+    if (others && this.fewest === this.most) return;
+    this.fewest = 0;
+  }
+
+  /** A native command answered. */
+  answered(command: string, args: Args, value: unknown): void {
+    if (command === "unlock_wallet" && typeof args.walletId === "string") this.unlocked(args.walletId);
+    else if (command === "switch_wallet" && typeof args.walletId === "string") this.openWallet = args.walletId;
+    else if (command === "remove_local_wallet" && args.walletId === this.openWallet) this.openWallet = undefined;
+    else if (OPENING_COMMANDS.has(command)) this.openWallet = walletIdOf(value) ?? this.openWallet;
+  }
+
+  /** A native command failed: a wrong secret counts against the wallet whose secret it checked. */
+  refused(command: string, args: Args, failure: unknown, now: number): void {
+    let wallet: CheckedWallet = this.openWallet;
+    if (NAMED_WALLET_CHECKS.has(command)) wallet = typeof args.walletId === "string" ? args.walletId : undefined;
+    else if (NO_WALLET_CHECKS.has(command)) wallet = null;
+    this.observe(failure, now, wallet);
   }
 
   /** Whole seconds until the known wait ends, or undefined when none is known to run. */
   secondsLeft(now: number): number | undefined {
-    return this.until > now ? Math.ceil((this.until - now) / 1000) : undefined;
+    return this.until !== undefined && this.until > now ? Math.ceil((this.until - now) / 1000) : undefined;
   }
 }
 
@@ -40,7 +121,7 @@ export const passwordLockout = new PasswordLockout();
 
 /** What a failed password check means for the user: a wrong password, the lockout, or neither. */
 export function passwordFailureKind(failure: unknown): "incorrect" | "lockout" | undefined {
-  const text = (typeof failure === "string" ? failure : failure instanceof Error ? failure.message : "").toLowerCase();
+  const text = failureMessage(failure).toLowerCase();
   if (text.includes(WRONG_PASSWORD)) return "incorrect";
   if (text.includes(SECURITY_HOLD)) return "lockout";
   return undefined;

@@ -40,11 +40,11 @@ function invokeNative<T>(command: string, args: Args = {}): Promise<T> {
   // every password check counts towards the native lockout; the page keeps its own account of it
   return reply.then(
     (value) => {
-      if (command === "unlock_wallet") passwordLockout.reset();
+      passwordLockout.answered(command, args, value);
       return value;
     },
     (failure: unknown) => {
-      passwordLockout.observe(failure, Date.now());
+      passwordLockout.refused(command, args, failure, Date.now());
       throw failure;
     },
   );
