@@ -508,6 +508,8 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     // ("1–1 / 1": the first number at the left, the total at the right) at the right of the words.
     expect(await (await visible(driver(), By.css("h1"))).getText()).toBe("فتح محفظة موجودة");
     expect((await (await visible(driver(), By.css(".qor-setup-back"))).getText()).trim()).toBe("العودة إلى القائمة");
+    // its arrow points back the way Arabic reads, to the right, as the list's other arrows turn
+    expect(await driver().executeScript<string>("return getComputedStyle(document.querySelector('.qor-setup-back svg')).rotate;")).toBe("180deg");
     const range = await driver().executeScript<{ first: number; total: number; words: number }>(RANGE_LAYOUT);
     expect(range.first).toBeLessThan(range.total);
     expect(range.words).toBeLessThan(range.first);

@@ -278,7 +278,7 @@ export function SetupPage({
             disabled={restoreFinalizing}
             onClick={() => setMode("menu")}
           >
-            <ArrowLeft aria-hidden="true" className="size-5" />
+            <ArrowLeft aria-hidden="true" className="size-5 rtl:rotate-180" />
             {/* a word space after the arrow */}
             {` ${text.setup("backToMenu")}`}
           </button>
