@@ -504,10 +504,10 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
       driver().executeScript<{ rightGap: number; leftGap: number }>(TEXT_HUGS_RIGHT, await visible(driver(), byTestId("wallet-range"))),
     );
     expect(layout.rightGap).toBeLessThan(2);
-    // The screen's title and the back link speak Arabic; the range's numbers read left to right
+    // The screen's title speaks Arabic (the back link keeps its fixed English); the range's numbers read left to right
     // ("1–1 / 1": the first number at the left, the total at the right) at the right of the words.
     expect(await (await visible(driver(), By.css("h1"))).getText()).toBe("فتح محفظة موجودة");
-    expect((await (await visible(driver(), By.css(".qor-setup-back"))).getText()).trim()).toBe("العودة إلى القائمة");
+    expect((await (await visible(driver(), By.css(".qor-setup-back"))).getText()).trim()).toBe("BACK TO MENU");
     // its arrow points back the way Arabic reads, to the right, as the list's other arrows turn
     expect(await driver().executeScript<string>("return getComputedStyle(document.querySelector('.qor-setup-back svg')).rotate;")).toBe("180deg");
     const range = await driver().executeScript<{ first: number; total: number; words: number }>(RANGE_LAYOUT);
@@ -525,8 +525,8 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     await click(driver(), By.css(".qor-setup-back"));
     await visible(driver(), byTestId("setup-menu"), 60_000);
     await chooseCard("استيراد نسخة احتياطية");
-    expect(await (await visible(driver(), By.css('[role="separator"]'))).getText()).toBe("أو");
-    await visible(driver(), byButton("استيراد محفظة للمراقبة فقط"));
+    expect(await (await visible(driver(), By.css('[role="separator"]'))).getText()).toBe("OR");
+    await visible(driver(), byButton("Import Watch-Only Wallet"));
     for (const theme of ["dark", "light"] as const) {
       await driver().executeScript("document.documentElement.classList.remove('light', 'dark'); document.documentElement.classList.add(arguments[0]);", theme);
       await accessible();

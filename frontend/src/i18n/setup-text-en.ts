@@ -9,7 +9,6 @@ export const setupTextEn = {
     "Wallet creation, recovery, unlocking, and signing are unavailable in browser preview. Use the Velmorant desktop app.",
   openExistingWallet: "Open Existing Wallet",
   createNewWallet: "Create New Wallet",
-  backToMenu: "BACK TO MENU",
   createWalletDescription:
     "Create a new wallet. Keys are generated and encrypted locally within the desktop security boundary.",
   restoreWallet: "Restore Wallet",
@@ -62,8 +61,6 @@ export const setupTextEn = {
   signet: "Signet",
   enterSource: "Enter {{format}}…",
   importWatchOnly: "Import Watch-Only",
-  or: "OR",
-  importWatchOnlyWallet: "Import Watch-Only Wallet",
   importedBackup: "Imported Backup",
   backupFile: "Backup File",
   selectBackup: "Select .json backup file",

@@ -158,16 +158,14 @@ describe("setup page", () => {
     }
 
     it.each([
-      ["ar", "فتح محفظة موجودة", " العودة إلى القائمة", "المحافظ المحلية"],
-      ["fa", "باز کردن کیف پول موجود", " بازگشت به منو", null],
-      ["de", null, " ZURÜCK ZUM MENÜ", null],
-      ["ja", null, " メニューに戻る", null],
-      ["en-CA", "Open Existing Wallet", " BACK TO MENU", "Local Wallets"],
-    ])("%s: the wallet list's title, back link and range", async (locale, title, back, label) => {
-      await renderIn(locale, [wallet], wallet, () => container.querySelector(".qor-setup-back")?.textContent === back);
-      const heading = container.querySelector("h1")!;
-      if (title !== null) expect(heading.textContent).toBe(title);
-      expect(heading.textContent).not.toBe("");
+      ["ar", "فتح محفظة موجودة", "المحافظ المحلية"],
+      ["fa", "باز کردن کیف پول موجود", null],
+      ["de", "Vorhandene Wallet öffnen", null],
+      ["ja", "既存のウォレットを開く", null],
+      ["en-CA", "Open Existing Wallet", "Local Wallets"],
+    ])("%s: the wallet list's title and range, and its back link in its fixed English", async (locale, title, label) => {
+      await renderIn(locale, [wallet], wallet, () => container.querySelector("h1")?.textContent === title);
+      expect(container.querySelector(".qor-setup-back")!.textContent).toBe(" BACK TO MENU");
       // The numbers of the range are isolated from the words around them, left to right in every script.
       const range = container.querySelector('[data-testid="wallet-range"]')!;
       const numbers = range.querySelector("bdi")!;
@@ -176,16 +174,12 @@ describe("setup page", () => {
       if (label !== null) expect(range.textContent).toBe(`1–1 / 1 ${label}`);
     });
 
-    it.each([
-      ["ar", "أو", "استيراد محفظة للمراقبة فقط"],
-      ["ru", "ИЛИ", "Импортировать кошелёк только для просмотра"],
-      ["en-US", "OR", "Import Watch-Only Wallet"],
-    ])("%s: the import screen's divider and watch-only link", async (locale, divider, link) => {
+    it.each(["ar", "ru", "en-US"])("%s: the import screen's divider and watch-only link stay in their fixed English", async (locale) => {
       await renderIn(locale, [], null, () => container.querySelector('[data-testid="setup-menu"]') !== null);
       const importCard = container.querySelectorAll<HTMLButtonElement>('[data-testid="setup-menu"] h2 button')[2]!;
       await act(async () => importCard.click());
-      await waitFor(() => expect(container.querySelector('[role="separator"]')!.textContent).toBe(divider));
-      expect([...container.querySelectorAll("button")].some((button) => button.textContent === link)).toBe(true);
+      await waitFor(() => expect(container.querySelector('[role="separator"]')!.textContent).toBe("OR"));
+      expect([...container.querySelectorAll("button")].some((button) => button.textContent === "Import Watch-Only Wallet")).toBe(true);
     });
   });
 });

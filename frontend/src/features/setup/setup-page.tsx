@@ -25,11 +25,14 @@ export type ExistingWalletCheck = "checked" | "mfa-required" | "denied";
 
 export const MENU_TAGLINE = "Secure Hardware Interface";
 export const OPEN_CARD_BODY = "Unlock a local wallet to access the Velmorant cockpit.";
+export const BACK_TO_MENU = " BACK TO MENU";
 export const LOGO_ALT = "Velmorant";
 export const PERMISSION_CHECK_REQUIRED = "Server wallet permission must be checked before continuing.";
 export const ACCESS_REQUIRED = "Authenticator verification is required before wallet access.";
 /** The access text "authBody" in English; the page shows it in the active locale. */
 export const ACCESS_NOT_CONFIRMED = "Access could not be confirmed. Please try again.";
+export const OR_DIVIDER = "OR";
+export const IMPORT_WATCH_ONLY_LINK = "Import Watch-Only Wallet";
 
 /** What the page needs from the application around it. */
 export interface SetupEnvironment {
@@ -61,11 +64,11 @@ export interface SetupPageProps {
 }
 
 /** The "OR" between two ways to the same end. */
-function Divider({ label }: { label: string }) {
+function Divider() {
   return (
     <div className="flex items-center gap-3 text-xs font-semibold text-muted-foreground" role="separator">
       <span className="h-px flex-1 bg-border" />
-      {label}
+      {OR_DIVIDER}
       <span className="h-px flex-1 bg-border" />
     </div>
   );
@@ -234,7 +237,7 @@ export function SetupPage({
             onFinalizingChange={setRestoreFinalizing}
             resetSession={environment.resetSession}
           />
-          <Divider label={text.setup("or")} />
+          <Divider />
           <RecoveryPackageCard onRestored={() => setHasWallets(true)} resetSession={environment.resetSession} />
         </>
       );
@@ -243,7 +246,7 @@ export function SetupPage({
       content = (
         <>
           <ImportBackupCard onImported={() => navigate("/")} resetSession={environment.resetSession} />
-          <Divider label={text.setup("or")} />
+          <Divider />
           <Button
             tone="outline"
             className="w-full"
@@ -251,7 +254,7 @@ export function SetupPage({
             onClick={() => setMode("import-watch-only")}
           >
             <Eye aria-hidden="true" />
-            {text.setup("importWatchOnlyWallet")}
+            {IMPORT_WATCH_ONLY_LINK}
           </Button>
         </>
       );
@@ -279,8 +282,7 @@ export function SetupPage({
             onClick={() => setMode("menu")}
           >
             <ArrowLeft aria-hidden="true" className="size-5 rtl:rotate-180" />
-            {/* a word space after the arrow */}
-            {` ${text.setup("backToMenu")}`}
+            {BACK_TO_MENU}
           </button>
         ) : null}
         {content}
