@@ -15,7 +15,7 @@ import { hasValidAcceptance } from "../features/terms/acceptance";
 import { agreementResources } from "../features/terms/agreement-resources";
 import { whenFirstInteractive } from "../lib/first-interactive";
 import { lazyScreen } from "./lazy-screen";
-import { TermsGate, UpdateProvider } from "./later-providers";
+import { TermsGate, UpdateProvider, agreementChecked } from "./later-providers";
 import { UpdateNotice } from "../features/updates/update-notice";
 import { whenIdle } from "./route-preload";
 import { parseRoutePattern, replaceStartDocumentPath } from "./routes";
@@ -24,6 +24,9 @@ import { LockWatcher } from "./session-watcher";
 
 /** The page's one query client. */
 const queryClient = createQueryClient();
+
+/** What the boot waits for before the first render: the terms' check, so the gate starts decided. */
+export const startupChecks: Promise<void> = agreementChecked;
 
 const Gated = lazyScreen(() => import("./gated-app").then((m) => m.GatedApp));
 
