@@ -6,9 +6,13 @@ import { agreementVerification } from "../features/terms/verify-resources";
 
 export { UpdateProvider } from "../features/updates/update-provider";
 
-// The digests of the built-in texts start as soon as the application loads, so they run while
-// the first frame is drawn; the gate takes the same verification's answer when it mounts.
-void agreementVerification(agreementResources);
+// The digests of the built-in texts start as soon as the application loads; the boot waits for
+// them before the first render, so the gate shows its verdict at once instead of a check that
+// lasts a few milliseconds. A failed check settles this too: the gate then shows the failure.
+export const agreementChecked: Promise<void> = agreementVerification(agreementResources).then(
+  () => {},
+  () => {},
+);
 
 /**
  * Asks for the terms to be accepted before anything else. It is mounted whatever state the built-in

@@ -30,7 +30,11 @@ export async function loadBootChunks(): Promise<BootChunks> {
   const [react, reactDomClient, app, shell, intro, api, session, runtime, locale] = await Promise.all([
     import("react"),
     import("react-dom/client"),
-    import("../app/app"),
+    // The application's own start-up checks end before its first render (they take milliseconds).
+    import("../app/app").then(async (app) => {
+      await app.startupChecks;
+      return app;
+    }),
     import("../app/error-boundary"),
     import("./startup-intro"),
     import("../api/custom-fetch"),

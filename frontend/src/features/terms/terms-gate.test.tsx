@@ -5,7 +5,8 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ACCEPTANCE_STORAGE_KEY } from "./acceptance";
 import type { AgreementLanguage, AgreementResources } from "./agreement-resources";
-import { CLOSE_FAILED, APPROVAL_OUTSTANDING, SAVE_FAILED, TermsGate, VERIFICATION_FAILED } from "./terms-gate";
+import { CLOSE_FAILED, APPROVAL_OUTSTANDING, SAVE_FAILED, TermsGate, VERIFICATION_FAILED, VERIFYING_TEXT } from "./terms-gate";
+import { agreementVerification } from "./verify-resources";
 
 const IDS = ["en-US", "fr", "de", "it", "es", "pt-BR", "ru", "ja", "ko", "vi", "nl", "tr", "fa", "zh-CN"];
 const sha = (text: string) => createHash("sha256").update(text, "utf8").digest("hex");
@@ -144,6 +145,29 @@ describe("terms gate", () => {
     expect(screen.queryByText("Wallet screens")).toBeNull();
     scrollTo(600);
     expect(acceptButton()).toHaveProperty("disabled", true);
+  });
+
+  describe("a set whose check ended before the gate mounts (the application starts it early)", () => {
+    const checked = async (resources: AgreementResources) => {
+      await agreementVerification(resources).catch(() => {});
+      return resources;
+    };
+
+    it.each([
+      ["no record: the text to read", undefined, () => region()],
+      ["a valid record: the application", storedRecord(), () => screen.getByText("Wallet screens")],
+    ])("shows its verdict in the first render, with %s", async (_case, stored, shown) => {
+      renderGate({ resources: await checked(resourceSet()), stored });
+      expect(screen.queryByText(VERIFYING_TEXT)).toBeNull();
+      expect(shown()).toBeTruthy();
+    });
+
+    it("shows a failed check at once and keeps the application blocked", async () => {
+      const tampered = resourceSet((l) => l.map((x) => (x.id === "de" ? { ...x, text: `${x.text} ` } : x)));
+      renderGate({ resources: await checked(tampered), stored: storedRecord() });
+      expect(screen.getByText(VERIFICATION_FAILED)).toBeTruthy();
+      expect(screen.queryByText("Wallet screens")).toBeNull();
+    });
   });
 
   it("lets a valid acceptance of the French text through whatever the interface language", async () => {

@@ -9,7 +9,7 @@ import { Button } from "../../ui/button";
 import { hasValidAcceptance, recordAcceptance, ACCEPT_ACTION } from "./acceptance";
 import { OWNER_APPROVED, agreementResources, type AgreementLanguage, type AgreementResources } from "./agreement-resources";
 import { isScrolledToEnd } from "./scroll-end";
-import { agreementVerification } from "./verify-resources";
+import { agreementVerification, settledVerification } from "./verify-resources";
 
 export const GATE_LABEL = "Velmorant licence agreement";
 export const SELECTOR_LABEL = "Agreement language";
@@ -38,22 +38,38 @@ export interface TermsGateProps {
 }
 
 const pageStorage = () => window.localStorage;
+
+/** Whether a verified set lets the application through: all approved and accepted before. */
+function acceptancePhase(resources: AgreementResources, storage: () => Pick<Storage, "getItem">, allApproved: boolean): GatePhase {
+  try {
+    return allApproved && hasValidAcceptance(resources, storage()) ? "accepted" : "required";
+  } catch {
+    return "required";
+  }
+}
+
+/** The gate's first phase: decided at once when the set's check has already ended (it starts with the application). */
+function firstPhase(resources: AgreementResources, storage: () => Pick<Storage, "getItem">, allApproved: boolean): GatePhase {
+  const verified = settledVerification(resources);
+  if (verified === undefined) return "checking";
+  return verified ? acceptancePhase(resources, storage, allApproved) : "error";
+}
 const closeMainWindow = () => invokeDesktopHost("plugin:window|close", { label: MAIN_WINDOW_LABEL });
 
 export function TermsGate({ children, resources = agreementResources, storage = pageStorage, closeWindow = closeMainWindow }: TermsGateProps) {
-  const [phase, setPhase] = useState<GatePhase>("checking");
+  const allApproved = resources.languages.every((language) => language.reviewStatus === OWNER_APPROVED);
+  const [phase, setPhase] = useState<GatePhase>(() => firstPhase(resources, storage, allApproved));
   const [languageId, setLanguageId] = useState(DEFAULT_LANGUAGE);
   const [verifiedBottom, setVerifiedBottom] = useState<string | null>(null);
   const [declined, setDeclined] = useState(false);
   const [closing, setClosing] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const [error, setError] = useState<string | null>(() => (phase === "error" ? VERIFICATION_FAILED : null));
   const userScrolled = useRef(false);
   const declinedRef = useRef(false);
   const region = useRef<HTMLDivElement>(null);
 
   const selected: AgreementLanguage | undefined =
     resources.languages.find((language) => language.id === languageId) ?? resources.languages[0];
-  const allApproved = resources.languages.every((language) => language.reviewStatus === OWNER_APPROVED);
   // The languages' own names are written in a dozen scripts, and the window spends a few hundred
   // milliseconds finding fonts for them when the list is first laid out. The list holds only the
   // chosen language until the screen has its verdict, and the others join in a render of their
@@ -61,18 +77,13 @@ export function TermsGate({ children, resources = agreementResources, storage = 
   const listsEveryLanguage = useDeferredValue(phase !== "checking", false);
   const listed = listsEveryLanguage ? resources.languages : selected === undefined ? [] : [selected];
 
+  // A set whose check was still running at the first render is decided when the check ends.
   useEffect(() => {
     let mounted = true;
     agreementVerification(resources).then(
       () => {
         if (!mounted || declinedRef.current) return;
-        let accepted = false;
-        try {
-          accepted = allApproved && hasValidAcceptance(resources, storage());
-        } catch {
-          accepted = false;
-        }
-        setPhase(accepted ? "accepted" : "required");
+        setPhase((current) => (current === "checking" ? acceptancePhase(resources, storage, allApproved) : current));
       },
       () => {
         if (!mounted || declinedRef.current) return;

@@ -22,6 +22,7 @@ export async function verifyAgreementResources(resources: AgreementResources): P
 }
 
 const verifications = new WeakMap<AgreementResources, Promise<void>>();
+const outcomes = new WeakMap<AgreementResources, boolean>();
 
 /**
  * The verification of this (immutable) set, started once: the application starts it for the
@@ -31,8 +32,16 @@ export function agreementVerification(resources: AgreementResources): Promise<vo
   let verification = verifications.get(resources);
   if (verification === undefined) {
     verification = verifyAgreementResources(resources);
-    verification.catch(() => {}); // read by the gate; never an unhandled rejection before it mounts
+    verification.then(
+      () => outcomes.set(resources, true),
+      () => outcomes.set(resources, false), // read by the gate; never an unhandled rejection before it mounts
+    );
     verifications.set(resources, verification);
   }
   return verification;
+}
+
+/** The outcome of this set's verification once it has settled (true: every text matches), else undefined. */
+export function settledVerification(resources: AgreementResources): boolean | undefined {
+  return outcomes.get(resources);
 }
