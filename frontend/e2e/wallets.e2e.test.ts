@@ -17,7 +17,7 @@ import { seriousViolations } from "./axe";
 import { openSession, type DriverSession } from "./driver";
 import { downloadedBackup, walletScreens } from "./pages/wallet-screens";
 import { saveScreenshot, TEXT_HUGS_RIGHT } from "./pages/window";
-import { byButton, byHeading, byTestId, click, fill, goTo, onFreshElement, path, visible, waitFor } from "./pages/ui";
+import { byButton, byHeading, byTestId, click, erase, fill, goTo, onFreshElement, path, visible, waitFor } from "./pages/ui";
 import { control, standinReachable, totpCode } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -127,22 +127,6 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
   /** Opens the management of the listed wallet. */
   async function manage(name: string): Promise<void> {
     await openList();
-    const card = By.xpath(`//li[@data-testid="wallet-card"][.//h3[normalize-space(.)="${name}"]]`);
-    // Seen twice in about ten runs under load: the list drawn right after a restore lacked the
-    // restored wallet for a minute. The cause is not found yet; the list is opened once more,
-    // and said so, so that the rest of the test runs and the sighting stays on record.
-    if ((await driver().findElements(card)).length === 0) {
-      const shown = await waitFor(
-        async () => (await driver().findElements(card)).length > 0,
-        `the card of ${name}`,
-        30_000,
-      ).catch(() => false);
-      if (!shown) {
-        console.warn(`the wallet list lacked "${name}" for 30 s after it was opened; opening it again`);
-        await goTo(driver(), "/");
-        await openList();
-      }
-    }
     await screens.expand(name);
     await screens.manage();
   }
@@ -444,7 +428,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     const confirm = await driver().findElement(By.xpath('//*[@role="dialog"]//button[normalize-space(.)="Confirm"]'));
     await (await driver().findElement(By.css('[role="dialog"] input'))).sendKeys("short");
     expect(await confirm.isEnabled()).toBe(false);
-    await (await driver().findElement(By.css('[role="dialog"] input'))).clear();
+    await erase(driver(), await driver().findElement(By.css('[role="dialog"] input')));
     await accessible();
     // The dialog takes the password and Enter from the keyboard.
     await (await driver().findElement(By.css('[role="dialog"] input'))).sendKeys(PACKAGE_PASSWORD, Key.ENTER);
