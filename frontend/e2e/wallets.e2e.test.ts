@@ -375,10 +375,13 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     await visible(driver(), By.xpath('//p[normalize-space(.)="Encrypted packages stored on this account:"]'));
     const queued = await driver().executeScript<string>("return localStorage.getItem('velmorant.audit.queue.v1') ?? '';");
     expect(queued).toContain("RECOVERY_PACKAGE_UPLOADED");
-    // The stored package is fetched back as the same text, then deleted from the account.
-    const stored = await visible(driver(), By.xpath('//p[normalize-space(.)="Encrypted packages stored on this account:"]/following-sibling::ul/li[1]/button[1]'));
-    await driver().executeScript("document.getElementById('recovery-package-text').value = '';");
-    await stored.click();
+    // The stored package is fetched back as the same text into the emptied field, then deleted
+    // from the account.
+    await erase(driver(), await visible(driver(), By.id("recovery-package-text")));
+    await click(
+      driver(),
+      By.xpath('//p[normalize-space(.)="Encrypted packages stored on this account:"]/following-sibling::ul/li[1]/button[1]'),
+    );
     await waitFor(
       async () => (await screens.status()) === "Ciphertext fetched. Enter the locally saved Recovery Key to decrypt.",
       "the fetched package",
