@@ -465,9 +465,26 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
       await field.sendKeys("Wrong-Horse-12", Key.ENTER);
       return /^Too many wrong passwords\. Try again in (\d+ s|a moment)\.$/.test(await screens.error());
     }, "the lockout", 60_000);
+    // Each attempt is tried again only once it was answered: the wallet opened, or the card
+    // emptied its field (as every attempt does when it starts) and says why it refused.
+    const attemptAnswered = () =>
+      waitFor(
+        () =>
+          onFreshElement(async () => {
+            if ((await path(driver())) === "/" || (await driver().findElements(byButton("Enter Cockpit"))).length > 0) return "opened";
+            const [shown] = await driver().findElements(By.id(`unlock-${wallet!.wallet_id}`));
+            const refused =
+              shown !== undefined &&
+              (await shown.getAttribute("value")) === "" &&
+              (await driver().findElements(byTestId("unlock-error"))).length > 0;
+            return refused ? "refused" : undefined;
+          }),
+        "the answer to the unlock",
+        60_000,
+      );
     await waitFor(async () => {
       await screens.unlock(wallet!.wallet_id, PASSWORD);
-      return (await driver().findElements(byButton("Enter Cockpit"))).length > 0 || (await path(driver())) === "/";
+      return (await attemptAnswered()) === "opened";
     }, "the unlock after the lockout", 120_000);
   });
 
