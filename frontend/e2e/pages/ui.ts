@@ -65,9 +65,9 @@ async function shownValue(driver: WebDriver, element: WebElement): Promise<strin
 
 /**
  * Empties a field the way a user does: select all, erase. WebDriver's clear() sets the value
- * behind React's back: React keeps the old text as the field's state and puts it back with the
- * form's next render (a word list or a check arriving), and what is typed after it then lands
- * behind the old text.
+ * behind React's back (it sends no input event): React keeps the old text as the field's state
+ * and puts it back with the form's next render, and what is typed after that lands behind the
+ * old text.
  */
 export async function erase(driver: WebDriver, element: WebElement): Promise<void> {
   if ((await valueOf(driver, element)) === "") return;
