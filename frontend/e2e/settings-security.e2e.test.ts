@@ -14,6 +14,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { axeViolations } from "./axe";
 import { openSession, type DriverSession } from "./driver";
 import { pageModules } from "./in-page";
+import { erase } from "./pages/ui";
 import { ARTIFACTS_DIR, navigateInPage, pageReady, saveScreenshot, waitUntil } from "./pages/window";
 import { control, standinReachable, totpCode } from "./standin";
 
@@ -116,7 +117,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
 
   async function typeInto(id: string, text: string) {
     const field = await find(byId(id));
-    await field.clear();
+    await erase(session.driver, field);
     await field.sendKeys(text);
   }
 

@@ -17,7 +17,7 @@ import { seriousViolations } from "./axe";
 import { openSession, type DriverSession } from "./driver";
 import { downloadedBackup, walletScreens } from "./pages/wallet-screens";
 import { saveScreenshot, TEXT_HUGS_RIGHT } from "./pages/window";
-import { byButton, byHeading, byTestId, click, fill, goTo, onFreshElement, path, visible, waitFor } from "./pages/ui";
+import { byButton, byHeading, byTestId, click, erase, fill, goTo, onFreshElement, path, visible, waitFor } from "./pages/ui";
 import { control, standinReachable, totpCode } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -136,22 +136,6 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
   /** Opens the management of the listed wallet. */
   async function manage(name: string): Promise<void> {
     await openList();
-    const card = By.xpath(`//li[@data-testid="wallet-card"][.//h3[normalize-space(.)="${name}"]]`);
-    // Seen twice in about ten runs under load: the list drawn right after a restore lacked the
-    // restored wallet for a minute. The cause is not found yet; the list is opened once more,
-    // and said so, so that the rest of the test runs and the sighting stays on record.
-    if ((await driver().findElements(card)).length === 0) {
-      const shown = await waitFor(
-        async () => (await driver().findElements(card)).length > 0,
-        `the card of ${name}`,
-        30_000,
-      ).catch(() => false);
-      if (!shown) {
-        console.warn(`the wallet list lacked "${name}" for 30 s after it was opened; opening it again`);
-        await goTo(driver(), "/");
-        await openList();
-      }
-    }
     await screens.expand(name);
     await screens.manage();
   }
@@ -400,10 +384,13 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     await visible(driver(), By.xpath('//p[normalize-space(.)="Encrypted packages stored on this account:"]'));
     const queued = await driver().executeScript<string>("return localStorage.getItem('velmorant.audit.queue.v1') ?? '';");
     expect(queued).toContain("RECOVERY_PACKAGE_UPLOADED");
-    // The stored package is fetched back as the same text, then deleted from the account.
-    const stored = await visible(driver(), By.xpath('//p[normalize-space(.)="Encrypted packages stored on this account:"]/following-sibling::ul/li[1]/button[1]'));
-    await driver().executeScript("document.getElementById('recovery-package-text').value = '';");
-    await stored.click();
+    // The stored package is fetched back as the same text into the emptied field, then deleted
+    // from the account.
+    await erase(driver(), await visible(driver(), By.id("recovery-package-text")));
+    await click(
+      driver(),
+      By.xpath('//p[normalize-space(.)="Encrypted packages stored on this account:"]/following-sibling::ul/li[1]/button[1]'),
+    );
     await waitFor(
       async () => (await screens.status()) === "Ciphertext fetched. Enter the locally saved Recovery Key to decrypt.",
       "the fetched package",
@@ -453,7 +440,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     const confirm = await driver().findElement(By.xpath('//*[@role="dialog"]//button[normalize-space(.)="Confirm"]'));
     await (await driver().findElement(By.css('[role="dialog"] input'))).sendKeys("short");
     expect(await confirm.isEnabled()).toBe(false);
-    await (await driver().findElement(By.css('[role="dialog"] input'))).clear();
+    await erase(driver(), await driver().findElement(By.css('[role="dialog"] input')));
     await accessible();
     // The dialog takes the password and Enter from the keyboard.
     await (await driver().findElement(By.css('[role="dialog"] input'))).sendKeys(PACKAGE_PASSWORD, Key.ENTER);
@@ -487,9 +474,26 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
       await field.sendKeys("Wrong-Horse-12", Key.ENTER);
       return /^Too many wrong passwords\. Try again in (\d+ s|a moment)\.$/.test(await screens.error());
     }, "the lockout", 60_000);
+    // Each attempt is tried again only once it was answered: the wallet opened, or the card
+    // emptied its field (as every attempt does when it starts) and says why it refused.
+    const attemptAnswered = () =>
+      waitFor(
+        () =>
+          onFreshElement(async () => {
+            if ((await path(driver())) === "/" || (await driver().findElements(byButton("Enter Cockpit"))).length > 0) return "opened";
+            const [shown] = await driver().findElements(By.id(`unlock-${wallet!.wallet_id}`));
+            const refused =
+              shown !== undefined &&
+              (await shown.getAttribute("value")) === "" &&
+              (await driver().findElements(byTestId("unlock-error"))).length > 0;
+            return refused ? "refused" : undefined;
+          }),
+        "the answer to the unlock",
+        60_000,
+      );
     await waitFor(async () => {
       await screens.unlock(wallet!.wallet_id, PASSWORD);
-      return (await driver().findElements(byButton("Enter Cockpit"))).length > 0 || (await path(driver())) === "/";
+      return (await attemptAnswered()) === "opened";
     }, "the unlock after the lockout", 120_000);
   });
 

@@ -1,7 +1,7 @@
 // Small user-level verbs over WebDriver: find elements the way a user names them (button text,
 // label text, heading), type, click, and wait on conditions instead of fixed sleeps.
 
-import { By, error, until, type WebDriver, type WebElement } from "selenium-webdriver";
+import { By, error, Key, until, type WebDriver, type WebElement } from "selenium-webdriver";
 
 const WAIT_MS = 60_000;
 
@@ -55,11 +55,37 @@ export async function click(driver: WebDriver, locator: By): Promise<void> {
   });
 }
 
+const valueOf = (driver: WebDriver, element: WebElement) => driver.executeScript<string>("return arguments[0].value;", element);
+
+/** What a field holds, for a failure message: the text, or only its length in a password field. */
+async function shownValue(driver: WebDriver, element: WebElement): Promise<string> {
+  const value = await valueOf(driver, element);
+  return (await element.getAttribute("type")) === "password" ? `${value.length} characters` : JSON.stringify(value);
+}
+
+/**
+ * Empties a field the way a user does: select all, erase. WebDriver's clear() sets the value
+ * behind React's back (it sends no input event): React keeps the old text as the field's state
+ * and puts it back with the form's next render, and what is typed after that lands behind the
+ * old text.
+ */
+export async function erase(driver: WebDriver, element: WebElement): Promise<void> {
+  if ((await valueOf(driver, element)) === "") return;
+  await element.sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE);
+  if ((await valueOf(driver, element)) !== "") {
+    throw new Error(`the field still holds ${await shownValue(driver, element)} after it was erased`);
+  }
+}
+
+/** Replaces what a field holds by typing, as a user would; fails when the field then holds anything else. */
 export async function fill(driver: WebDriver, locator: By, text: string): Promise<void> {
   await onFreshElement(async () => {
     const element = await visible(driver, locator);
-    await element.clear();
+    await erase(driver, element);
     await element.sendKeys(text);
+    if ((await valueOf(driver, element)) !== text) {
+      throw new Error(`${locator} holds ${await shownValue(driver, element)} instead of the typed text`);
+    }
   });
 }
 
