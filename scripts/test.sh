@@ -19,9 +19,10 @@ export VELMORANT_ROOT="$PWD"
 export JOBS="${JOBS:-$(nproc)}"
 
 ticks=$(getconf CLK_TCK)
-# CPU time of this shell's finished children (and theirs), in clock ticks. ($BASHPID: a step run
-# in a background subshell counts its own children.)
-children_cpu() { read -r -a stat <"/proc/$BASHPID/stat"; echo $((stat[15] + stat[16])); }
+# CPU time of the finished children (and theirs) of the shell cpu_pid, in clock ticks: this one,
+# or the subshell that runs a step in the background.
+cpu_pid=$$
+children_cpu() { read -r -a stat <"/proc/$cpu_pid/stat"; echo $((stat[15] + stat[16])); }
 seconds() { printf '%d.%02d' $(($1 / ticks)) $(($1 % ticks * 100 / ticks)); }
 
 # run_step NAME FILE [COMMAND...]: runs the step's file (under COMMAND, e.g. nice, when given).
@@ -58,7 +59,7 @@ beside_start() {
   rm -f "$beside_log.pid" "$beside_log.summary"
   echo "=== $beside_step starts; it runs beside the steps up to $beside_before, its output shows when it ends"
   (
-    summary=()
+    cpu_pid=$BASHPID summary=()
     status=0
     run_step "$beside_step" "scripts/test.d/$beside_step" in_own_session || status=$?
     echo "${summary[0]}" >"$beside_log.summary"
