@@ -7,8 +7,11 @@
 # One step runs beside others: the window tests (55-e2e) spend most of their time waiting on the
 # window, the page and the stand-in service (one lane keeps about a quarter of two cores busy), and
 # they need only the front end, the stand-in and the release build. So they start as soon as
-# 10-release has passed and run beside the sanitizer build and its tests (30, 35), which run at a
-# lower priority (nice) so the window tests never wait for the compiler. They end before the fuzz
+# 10-release has passed and run beside the sanitizer build and its tests (30, 35), which run under
+# the idle scheduling policy (chrt --idle): they take only the time the window tests leave, and
+# every wake-up of the window tests' processes preempts them at once. (With nice 10 instead the
+# window tests ran up to 70 % slower on two cores: each WebDriver round trip wakes several
+# processes, and each waited out a compiler's time slice.) They end before the fuzz
 # step starts: the fuzz targets and the benchmarks after them keep the cores to themselves (the
 # fuzzers run for a fixed time, the benchmarks measure). Their output is kept in
 # build/step-logs/ and shown whole when they end. VELMORANT_STEPS_IN_SERIES=1 runs every step in
@@ -93,7 +96,7 @@ for step in scripts/test.d/*.sh; do
   if [ -n "$beside_pid" ] && [ "$name" = "$beside_before" ]; then beside_join; fi
   if [ -n "$beside_step" ] && [ "$name" = "$beside_step" ]; then continue; fi
   if [ -n "$beside_pid" ]; then
-    run_step "$name" "$step" nice -n 10
+    run_step "$name" "$step" chrt --idle 0
   else
     run_step "$name" "$step"
   fi

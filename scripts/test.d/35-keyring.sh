@@ -15,7 +15,7 @@ export VELMORANT_REQUIRE_KEYRING=1
 # The sanitizer build of step 30.
 source scripts/lib/sanitizer-env.sh
 # The daemon takes its bus name a moment after it returns: wait for it (60 s at most; the step can
-# run beside the window tests, at a lower priority).
+# run beside the window tests, at the idle priority).
 dbus-run-session -- sh -c 'echo -n test | gnome-keyring-daemon --unlock --components=secrets >/dev/null &&
   for i in $(seq 600); do
     gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
