@@ -4,16 +4,14 @@
 # prints its wall time and the CPU time (user + system) of its processes, and the run ends with
 # the totals, so where the time goes shows even on a busy machine.
 #
-# One step runs beside others: the window tests (55-e2e) spend most of their time waiting on the
-# window, the page and the stand-in service (one lane keeps about a quarter of two cores busy), and
-# they need only the front end, the stand-in and the release build. So they start as soon as
-# 10-release has passed and run beside the sanitizer build and its tests (30, 35), which run under
-# the idle scheduling policy (chrt --idle): they take only the time the window tests leave, and
-# every wake-up of the window tests' processes preempts them at once. (With nice 10 instead the
-# window tests ran up to 70 % slower on two cores: each WebDriver round trip wakes several
-# processes, and each waited out a compiler's time slice.) They end before the fuzz
-# step starts: the fuzz targets and the benchmarks after them keep the cores to themselves (the
-# fuzzers run for a fixed time, the benchmarks measure). Their output is kept in
+# One step runs beside another: the window tests (55-e2e) need only the front end, the stand-in
+# and the release build, so they start as soon as 10-release has passed and run beside the
+# sanitizer build (30), which runs under the idle scheduling policy (chrt --idle): the compiler
+# takes only the processor time the window tests leave, and every wake-up of the window tests'
+# processes preempts it at once (measured on two cores: a window file took 51 s beside two
+# idle-policy busy loops, 50 s alone, 56 s beside loops at nice 10). The window tests end before
+# the sanitizer build's tests (31) start, so every test, fuzz target and benchmark after them has
+# the cores to itself (nothing with a time limit is starved). Their output is kept in
 # build/step-logs/ and shown whole when they end. VELMORANT_STEPS_IN_SERIES=1 runs every step in
 # order, one at a time.
 set -euo pipefail
@@ -50,7 +48,7 @@ totals() {
   printf '%-24s %6d s wall %10s s CPU\n' total $((SECONDS - run_start)) "$(seconds $(($(children_cpu) - run_cpu)))"
 }
 
-beside_step=55-e2e.sh beside_after=10-release.sh beside_before=40-fuzz.sh
+beside_step=55-e2e.sh beside_after=10-release.sh beside_before=31-sanitizer-tests.sh
 [ "${VELMORANT_STEPS_IN_SERIES:-0}" = 1 ] && beside_step=""
 beside_pid="" beside_log=""
 # Runs its command in a session of its own (so the whole step can be stopped at once) and keeps

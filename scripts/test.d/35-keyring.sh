@@ -14,10 +14,9 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export VELMORANT_REQUIRE_KEYRING=1
 # The sanitizer build of step 30.
 source scripts/lib/sanitizer-env.sh
-# The daemon takes its bus name a moment after it returns: wait for it (60 s at most; the step can
-# run beside the window tests, at the idle priority).
+# The daemon takes its bus name a moment after it returns: wait for it (10 s at most).
 dbus-run-session -- sh -c 'echo -n test | gnome-keyring-daemon --unlock --components=secrets >/dev/null &&
-  for i in $(seq 600); do
+  for i in $(seq 100); do
     gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
       --method org.freedesktop.DBus.NameHasOwner org.freedesktop.secrets 2>/dev/null | grep -q true && break
     sleep 0.1
