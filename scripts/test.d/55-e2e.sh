@@ -5,8 +5,6 @@
 # wallet service (started afresh for every test file, with its control switches). With 4 or more
 # cores the files run in parallel lanes, each in a network namespace of its own (see
 # frontend/e2e/run.sh); the step fails if a program it started is still running at its end.
-# scripts/test.sh starts this step right after the release build and runs it beside the sanitizer
-# build (see there).
 set -euo pipefail
 cd "$VELMORANT_ROOT"
 VELMORANT_DESKTOP_BINARY=build/release/desktop/velmorant_desktop bash frontend/e2e/run.sh
