@@ -44,7 +44,7 @@ export async function visible(driver: WebDriver, locator: By, timeoutMs = WAIT_M
 }
 
 export async function gone(driver: WebDriver, locator: By, timeoutMs = WAIT_MS): Promise<void> {
-  await driver.wait(async () => (await driver.findElements(locator)).length === 0, timeoutMs, `waiting for ${locator} to go`);
+  await waitFor(async () => (await driver.findElements(locator)).length === 0, `${locator} to go`, timeoutMs);
 }
 
 export async function click(driver: WebDriver, locator: By): Promise<void> {
@@ -96,7 +96,12 @@ export async function enabled(driver: WebDriver, locator: By): Promise<boolean> 
 export async function waitFor<T>(probe: () => Promise<T | undefined | null | false>, what: string, timeoutMs = WAIT_MS): Promise<T> {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
-    const value = await probe();
+    // A search that met an element the page removed while it looked (WebKitWebDriver then answers
+    // "stale element") has seen nothing yet: look again.
+    const value = await probe().catch((failure: unknown) => {
+      if (failure instanceof error.StaleElementReferenceError) return undefined;
+      throw failure;
+    });
     if (value !== undefined && value !== null && value !== false) return value;
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
     await new Promise((resolve) => setTimeout(resolve, 100));
