@@ -106,6 +106,11 @@ export function subscribeDesktopSession(listener: (session: DesktopSession | nul
   };
 }
 
+/** The published session, or null: where a listener that starts after a sign-in begins. */
+export function getPublishedDesktopSession(): DesktopSession | null {
+  return published;
+}
+
 /** The service wallet id of the published session once its second factor is satisfied, else null. */
 export function getWalletSessionIdentitySnapshot(): string | null {
   return published !== null && published.mfaComplete ? published.walletId : null;

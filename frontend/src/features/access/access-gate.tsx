@@ -13,6 +13,7 @@ import { useLocale } from "../../i18n";
 import { nativeWallet } from "../../native-bridge/native-wallet";
 import {
   getDesktopSession,
+  getPublishedDesktopSession,
   getWalletHoldSnapshot,
   resetDesktopSession,
   subscribeDesktopSession,
@@ -153,9 +154,16 @@ function NativeAccessGate({ children, existingWalletOptions, recoveryOptions }: 
     }
   }, [navigate, setOptionsOpen, setPermission, withdraw]);
 
-  // Start, session changes and rejected tokens.
+  // Start, session changes and rejected tokens. A session published before the gate mounted (a
+  // sign-in that a screen outside the gate started) is the gate's from the start: it is heard as
+  // no change, and without it the gate would never verify that session's access again.
   useEffect(() => {
     mountedRef.current = true;
+    const current = getPublishedDesktopSession();
+    if (current !== sessionRef.current) {
+      sessionRef.current = current;
+      setSession(current);
+    }
     void runCheck();
     const stopSession = subscribeDesktopSession((next) => {
       const previous = sessionRef.current;
