@@ -25,7 +25,21 @@ export interface BootChunks {
   setLocaleFailureHandler?: (handler: ((locale: string, error: unknown) => void) | null) => void;
 }
 
-/** Loads the chunks in parallel; a chunk that fails to load rejects. */
+/** The interface's sans family and the weights the first screens use. */
+export const INTERFACE_FONT = '"Segoe UI"';
+export const INTERFACE_FONT_WEIGHTS = ["400", "500", "600", "700"] as const;
+
+/**
+ * Loads the self-hosted faces of the interface's font, so the first screen is laid out once, in
+ * its own font, without a search of the system's fonts while they load. Never rejects: a face
+ * that does not load leaves its text to the next font of the stack.
+ */
+export async function loadInterfaceFonts(fonts: Pick<FontFaceSet, "load"> | undefined = globalThis.document?.fonts): Promise<void> {
+  if (fonts === undefined) return;
+  await Promise.all(INTERFACE_FONT_WEIGHTS.map((weight) => fonts.load(`${weight} 1em ${INTERFACE_FONT}`).catch(() => [])));
+}
+
+/** Loads the chunks (and the interface's font) in parallel; a chunk that fails to load rejects. */
 export async function loadBootChunks(): Promise<BootChunks> {
   const [react, reactDomClient, app, shell, intro, api, session, runtime, locale] = await Promise.all([
     import("react"),
@@ -48,6 +62,7 @@ export async function loadBootChunks(): Promise<BootChunks> {
         return context;
       },
     ),
+    loadInterfaceFonts(),
   ]);
   return {
     createElement: react.createElement,
