@@ -590,6 +590,25 @@ void Host::load_start_page() {
   }
 }
 
+void Host::set_window_icons() {
+  const HostConfig& c = impl_->shared->config;
+  if (impl_->window == nullptr || impl_->destroyed || impl_->icon != nullptr) return;
+  if (c.icon.width > 0 && c.icon.rgba.size() == static_cast<std::size_t>(c.icon.width) * c.icon.height * 4) {
+    impl_->icon = gdk_pixbuf_new_from_data(c.icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, c.icon.width,
+                                          c.icon.height, c.icon.width * 4, nullptr, nullptr);
+    // The window manager gets the icon in the usual sizes up to 256 pixels: X11 carries all of
+    // them in one property (_NET_WM_ICON) of at most 262144 numbers, and GDK silently leaves out
+    // any icon that would not fit, which a single 512-pixel one does not.
+    GList* icons = nullptr;
+    for (int size : {256, 128, 64, 48, 32, 24, 16}) {
+      if (size > c.icon.width || size > c.icon.height) continue;
+      icons = g_list_append(icons, gdk_pixbuf_scale_simple(impl_->icon, size, size, GDK_INTERP_HYPER));
+    }
+    gtk_window_set_icon_list(GTK_WINDOW(impl_->window), icons);
+    g_list_free_full(icons, g_object_unref);
+  }
+}
+
 std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
   auto impl = std::make_unique<Impl>();
   impl->shared = std::make_shared<detail::AppShared>();
@@ -701,20 +720,6 @@ std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(provider);
   }
-  if (c.icon.width > 0 && c.icon.rgba.size() == static_cast<std::size_t>(c.icon.width) * c.icon.height * 4) {
-    self->icon = gdk_pixbuf_new_from_data(c.icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, c.icon.width,
-                                          c.icon.height, c.icon.width * 4, nullptr, nullptr);
-    // The window manager gets the icon in the usual sizes up to 256 pixels: X11 carries all of
-    // them in one property (_NET_WM_ICON) of at most 262144 numbers, and GDK silently leaves out
-    // any icon that would not fit, which a single 512-pixel one does not.
-    GList* icons = nullptr;
-    for (int size : {256, 128, 64, 48, 32, 24, 16}) {
-      if (size > c.icon.width || size > c.icon.height) continue;
-      icons = g_list_append(icons, gdk_pixbuf_scale_simple(self->icon, size, size, GDK_INTERP_HYPER));
-    }
-    gtk_window_set_icon_list(w, icons);
-    g_list_free_full(icons, g_object_unref);
-  }
   gtk_container_add(GTK_CONTAINER(self->window), GTK_WIDGET(self->view));
   g_signal_connect(self->window, "delete-event", G_CALLBACK(on_delete), self);
   g_signal_connect(self->window, "destroy", G_CALLBACK(on_destroy), self);
@@ -763,6 +768,7 @@ std::expected<void, std::string> Builder::run(HostConfig config) {
   auto host = Host::create(std::move(config), std::move(hooks_));
   host->enable_hooks(true);
   host->load_start_page();
+  host->set_window_icons();
   App app = host->app();
   if (setup_) {
     auto done = setup_(app);
