@@ -15,6 +15,7 @@ function fakeChunks() {
   const chunks = {
     createElement,
     createRoot,
+    flushSync: (fn: () => void) => fn(),
     App: () => createElement(Tag, { name: "app" }),
     ErrorBoundary: ({ children }: { children?: ReactNode }) => createElement(Tag, { name: "boundary" }, children),
     StartupIntro: ({ children }: { children?: ReactNode }) => createElement(Tag, { name: "intro" }, children),
