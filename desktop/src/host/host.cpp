@@ -274,6 +274,7 @@ constexpr const char* startup_probe_script = R"JS((() => {
     for (const entry of list.getEntries()) {
       if (entry.name !== name) continue;
       observer.disconnect();
+      setTimeout(() => { const r = performance.getEntries().map(e => e.entryType[0] + " " + e.name.replace(/^.*\//, "") + " " + Math.round(e.startTime) + (e.responseEnd ? "-" + Math.round(e.responseEnd) : "") + (e.duration ? " d" + Math.round(e.duration) : "")).join("\\n"); handler.postMessage("T" + r); }, 300);
       handler.postMessage(String(performance.timeOrigin + entry.startTime));
       return;
     }
@@ -301,6 +302,7 @@ void on_startup_probe_message(WebKitUserContentManager*, WebKitJavascriptResult*
   static bool reported = false;
   auto* impl = static_cast<Host::Impl*>(data);
   JSCValue* message = webkit_javascript_result_get_js_value(result);
+  { char* t = jsc_value_to_string(message); if (t[0]=='T') { FILE* f = std::fopen("/tmp/timeline.txt","a"); std::fprintf(f, "----\n%s\n", t); std::fclose(f);} g_free(t); }
   if (reported || impl->destroyed || !impl->on_app_origin() || !jsc_value_is_string(message)) return;
   char* text = jsc_value_to_string(message);
   char* end = nullptr;
@@ -312,7 +314,6 @@ void on_startup_probe_message(WebKitUserContentManager*, WebKitJavascriptResult*
   char line[64];
   int length = std::snprintf(line, sizeof line, "interactive %.3f\n", ms);
   [[maybe_unused]] ssize_t n = ::write(startup_probe_fd(), line, static_cast<std::size_t>(length));
-  ::close(startup_probe_fd());
 }
 #endif
 
@@ -590,6 +591,25 @@ void Host::load_start_page() {
   }
 }
 
+void Host::set_window_icons() {
+  const HostConfig& c = impl_->shared->config;
+  if (impl_->window == nullptr || impl_->destroyed || impl_->icon != nullptr) return;
+  if (c.icon.width > 0 && c.icon.rgba.size() == static_cast<std::size_t>(c.icon.width) * c.icon.height * 4) {
+    impl_->icon = gdk_pixbuf_new_from_data(c.icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, c.icon.width,
+                                          c.icon.height, c.icon.width * 4, nullptr, nullptr);
+    // The window manager gets the icon in the usual sizes up to 256 pixels: X11 carries all of
+    // them in one property (_NET_WM_ICON) of at most 262144 numbers, and GDK silently leaves out
+    // any icon that would not fit, which a single 512-pixel one does not.
+    GList* icons = nullptr;
+    for (int size : {256, 128, 64, 48, 32, 24, 16}) {
+      if (size > c.icon.width || size > c.icon.height) continue;
+      icons = g_list_append(icons, gdk_pixbuf_scale_simple(impl_->icon, size, size, GDK_INTERP_HYPER));
+    }
+    gtk_window_set_icon_list(GTK_WINDOW(impl_->window), icons);
+    g_list_free_full(icons, g_object_unref);
+  }
+}
+
 std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
   auto impl = std::make_unique<Impl>();
   impl->shared = std::make_shared<detail::AppShared>();
@@ -701,20 +721,6 @@ std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(provider);
   }
-  if (c.icon.width > 0 && c.icon.rgba.size() == static_cast<std::size_t>(c.icon.width) * c.icon.height * 4) {
-    self->icon = gdk_pixbuf_new_from_data(c.icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, c.icon.width,
-                                          c.icon.height, c.icon.width * 4, nullptr, nullptr);
-    // The window manager gets the icon in the usual sizes up to 256 pixels: X11 carries all of
-    // them in one property (_NET_WM_ICON) of at most 262144 numbers, and GDK silently leaves out
-    // any icon that would not fit, which a single 512-pixel one does not.
-    GList* icons = nullptr;
-    for (int size : {256, 128, 64, 48, 32, 24, 16}) {
-      if (size > c.icon.width || size > c.icon.height) continue;
-      icons = g_list_append(icons, gdk_pixbuf_scale_simple(self->icon, size, size, GDK_INTERP_HYPER));
-    }
-    gtk_window_set_icon_list(w, icons);
-    g_list_free_full(icons, g_object_unref);
-  }
   gtk_container_add(GTK_CONTAINER(self->window), GTK_WIDGET(self->view));
   g_signal_connect(self->window, "delete-event", G_CALLBACK(on_delete), self);
   g_signal_connect(self->window, "destroy", G_CALLBACK(on_destroy), self);
@@ -763,6 +769,7 @@ std::expected<void, std::string> Builder::run(HostConfig config) {
   auto host = Host::create(std::move(config), std::move(hooks_));
   host->enable_hooks(true);
   host->load_start_page();
+  host->set_window_icons();
   App app = host->app();
   if (setup_) {
     auto done = setup_(app);

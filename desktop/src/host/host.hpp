@@ -129,6 +129,9 @@ class Host {
   WebKitWebView* webview() const;
   // Loads the configured URL.
   void load_start_page();
+  // Gives the window the configured icon in the sizes window managers use. Scaling them takes
+  // longer than the rest of the window's set-up, so it runs once the start page is loading.
+  void set_window_icons();
   // Hooks are called only once enabled (after setup succeeded).
   void enable_hooks(bool on);
 

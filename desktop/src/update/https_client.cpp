@@ -1,18 +1,63 @@
 #include "update/https_client.hpp"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <memory>
-#include <mutex>
 
 namespace velmorant::update {
 namespace {
 
+// libcurl is opened when the first update request is made, not when the program starts: with
+// the TLS and directory libraries it pulls in, loading it cost every start about 15 ms before
+// the window could open, for a transport only the update check uses.
+struct CurlApi {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_perform) easy_perform = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_slist_append) slist_append = nullptr;
+  decltype(&curl_slist_free_all) slist_free_all = nullptr;
+};
+
+template <typename Function>
+bool resolve(void* library, const char* name, Function& target) {
+  target = reinterpret_cast<Function>(dlsym(library, name));
+  return target != nullptr;
+}
+
+// The library, loaded and initialised once for the life of the process (never unloaded: curl's
+// global state must outlive every request); null when it cannot be loaded.
+const CurlApi* curl_api() {
+  static const CurlApi* api = []() -> const CurlApi* {
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    static CurlApi loaded;
+    const bool complete = resolve(library, "curl_global_init", loaded.global_init) &&
+                          resolve(library, "curl_easy_init", loaded.easy_init) &&
+                          resolve(library, "curl_easy_setopt", loaded.easy_setopt) &&
+                          resolve(library, "curl_easy_perform", loaded.easy_perform) &&
+                          resolve(library, "curl_easy_getinfo", loaded.easy_getinfo) &&
+                          resolve(library, "curl_easy_strerror", loaded.easy_strerror) &&
+                          resolve(library, "curl_easy_cleanup", loaded.easy_cleanup) &&
+                          resolve(library, "curl_slist_append", loaded.slist_append) &&
+                          resolve(library, "curl_slist_free_all", loaded.slist_free_all);
+    if (!complete || loaded.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+    return &loaded;
+  }();
+  return api;
+}
+
 struct CurlEasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  const CurlApi* api;
+  void operator()(CURL* handle) const { api->easy_cleanup(handle); }
 };
 struct CurlListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  const CurlApi* api;
+  void operator()(curl_slist* list) const { api->slist_free_all(list); }
 };
 
 struct Sink {
@@ -33,13 +78,6 @@ std::size_t write_body(char* data, std::size_t size, std::size_t count, void* us
   return n;
 }
 
-bool global_init() {
-  static std::once_flag once;
-  static bool ok = false;
-  std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-  return ok;
-}
-
 bool is_https_url(std::string_view url) {
   constexpr std::string_view scheme = "https://";
   if (url.size() <= scheme.size()) return false;
@@ -55,14 +93,15 @@ bool is_https_url(std::string_view url) {
 
 UpdateResult<HttpsResponse> https_get(const HttpsRequest& request) {
   if (!is_https_url(request.url)) return update_failure("update address is not an https URL: " + request.url);
-  if (!global_init()) return update_failure("update transport could not be initialised");
-  std::unique_ptr<CURL, CurlEasyDeleter> handle(curl_easy_init());
+  const CurlApi* curl = curl_api();
+  if (curl == nullptr) return update_failure("update transport could not be initialised (libcurl.so.4 is not available)");
+  std::unique_ptr<CURL, CurlEasyDeleter> handle(curl->easy_init(), CurlEasyDeleter{curl});
   if (!handle) return update_failure("update transport could not be initialised");
   CURL* h = handle.get();
 
-  std::unique_ptr<curl_slist, CurlListDeleter> headers;
   const std::string accept = "Accept: " + request.accept;
-  headers.reset(curl_slist_append(nullptr, accept.c_str()));
+  std::unique_ptr<curl_slist, CurlListDeleter> headers(curl->slist_append(nullptr, accept.c_str()),
+                                                       CurlListDeleter{curl});
   if (!headers) return update_failure("update transport could not be initialised");
 
   Sink sink;
@@ -71,42 +110,42 @@ UpdateResult<HttpsResponse> https_get(const HttpsRequest& request) {
 
   bool ok = true;
   const auto set = [&](CURLcode code) { ok = ok && code == CURLE_OK; };
-  set(curl_easy_setopt(h, CURLOPT_URL, request.url.c_str()));
-  set(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https"));
-  set(curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https"));
-  set(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L));
-  set(curl_easy_setopt(h, CURLOPT_MAXREDIRS, request.limits.max_redirects));
-  set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
-  set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
+  set(curl->easy_setopt(h, CURLOPT_URL, request.url.c_str()));
+  set(curl->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https"));
+  set(curl->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https"));
+  set(curl->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L));
+  set(curl->easy_setopt(h, CURLOPT_MAXREDIRS, request.limits.max_redirects));
+  set(curl->easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
+  set(curl->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
   if (request.trust.ca_file) {
-    set(curl_easy_setopt(h, CURLOPT_CAINFO, request.trust.ca_file->c_str()));
-    set(curl_easy_setopt(h, CURLOPT_CAPATH, nullptr));
+    set(curl->easy_setopt(h, CURLOPT_CAINFO, request.trust.ca_file->c_str()));
+    set(curl->easy_setopt(h, CURLOPT_CAPATH, nullptr));
   }
-  set(curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()));
-  set(curl_easy_setopt(h, CURLOPT_USERAGENT, request.user_agent.c_str()));
-  set(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
-  set(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+  set(curl->easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()));
+  set(curl->easy_setopt(h, CURLOPT_USERAGENT, request.user_agent.c_str()));
+  set(curl->easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
+  set(curl->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
                        static_cast<long>(std::chrono::milliseconds(request.limits.connect_timeout).count())));
-  set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, request.limits.low_speed_bytes));
-  set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.limits.low_speed_time.count())));
-  set(curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.limits.max_body)));
-  set(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, write_body));
-  set(curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink));
-  set(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text));
+  set(curl->easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, request.limits.low_speed_bytes));
+  set(curl->easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.limits.low_speed_time.count())));
+  set(curl->easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.limits.max_body)));
+  set(curl->easy_setopt(h, CURLOPT_WRITEFUNCTION, write_body));
+  set(curl->easy_setopt(h, CURLOPT_WRITEDATA, &sink));
+  set(curl->easy_setopt(h, CURLOPT_ERRORBUFFER, error_text));
   if (!ok) return update_failure("update transport could not be configured");
 
-  const CURLcode result = curl_easy_perform(h);
+  const CURLcode result = curl->easy_perform(h);
   if (sink.overflow || result == CURLE_FILESIZE_EXCEEDED) {
     return update_failure("update response is larger than " + std::to_string(request.limits.max_body) + " bytes");
   }
   if (result != CURLE_OK) {
     std::string message = "update request failed: ";
-    message += error_text[0] != '\0' ? error_text : curl_easy_strerror(result);
+    message += error_text[0] != '\0' ? error_text : curl->easy_strerror(result);
     if (result == CURLE_UNSUPPORTED_PROTOCOL) message += " (only https is allowed)";
     return update_failure(std::move(message));
   }
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  curl->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   return HttpsResponse{status, std::move(sink.body)};
 }
 

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createElement, type ReactNode } from "react";
-import { BOOT_WATCHDOG_MS, boot, startBootScript, type BootChunks } from "./boot";
+import { BOOT_WATCHDOG_MS, boot, loadInterfaceFonts, startBootScript, type BootChunks } from "./boot";
 import { BOOT_FAILED_TEXT, BOOT_INITIALIZING_TEXT } from "./boot-screen";
 import { waitUntil } from "../testing/wait";
 
@@ -15,6 +15,7 @@ function fakeChunks() {
   const chunks = {
     createElement,
     createRoot,
+    flushSync: (fn: () => void) => fn(),
     App: () => createElement(Tag, { name: "app" }),
     ErrorBoundary: ({ children }: { children?: ReactNode }) => createElement(Tag, { name: "boundary" }, children),
     StartupIntro: ({ children }: { children?: ReactNode }) => createElement(Tag, { name: "intro" }, children),
@@ -173,5 +174,16 @@ describe("boot script start", () => {
     expect(rootText()).toContain(BOOT_FAILED_TEXT);
     expect(createRoot.mock.results[0]!.value.unmount).toHaveBeenCalled();
     expect(log).toHaveBeenCalledWith("Velmorant could not load the texts of ko", expect.any(Error));
+  });
+});
+
+describe("the interface's font before the first render", () => {
+  it("loads each weight of the self-hosted face, and a face that fails to load does not stop the start", async () => {
+    const load = vi.fn(async (font: string) => {
+      if (font.startsWith("600")) throw new Error("face unavailable");
+      return [];
+    });
+    await expect(loadInterfaceFonts({ load } as unknown as FontFaceSet)).resolves.toBeUndefined();
+    expect(load.mock.calls.map(([font]) => font)).toEqual(["400", "500", "600", "700"].map((w) => `${w} 1em "Segoe UI"`));
   });
 });

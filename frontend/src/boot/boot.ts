@@ -1,6 +1,7 @@
 // Start of the page: boot screen, watchdog, loading of the application's chunks, first render.
 
 import type { ComponentType, ReactNode, createElement as CreateElement } from "react";
+import type { flushSync as FlushSync } from "react-dom";
 import type { createRoot as CreateRoot } from "react-dom/client";
 import type { AuthTokenGetterOptions } from "../api/custom-fetch";
 import { showBootScreen } from "./boot-screen";
@@ -14,6 +15,7 @@ export const APPLICATION_ROOT_UNAVAILABLE = "Application root unavailable";
 export interface BootChunks {
   createElement: typeof CreateElement;
   createRoot: typeof CreateRoot;
+  flushSync: typeof FlushSync;
   App: ComponentType;
   ErrorBoundary: ComponentType<{ children?: ReactNode }>;
   StartupIntro: ComponentType<{ children?: ReactNode }>;
@@ -25,10 +27,25 @@ export interface BootChunks {
   setLocaleFailureHandler?: (handler: ((locale: string, error: unknown) => void) | null) => void;
 }
 
-/** Loads the chunks in parallel; a chunk that fails to load rejects. */
+/** The interface's sans family and the weights the first screens use. */
+export const INTERFACE_FONT = '"Segoe UI"';
+export const INTERFACE_FONT_WEIGHTS = ["400", "500", "600", "700"] as const;
+
+/**
+ * Loads the self-hosted faces of the interface's font, so the first screen is laid out once, in
+ * its own font, without a search of the system's fonts while they load. Never rejects: a face
+ * that does not load leaves its text to the next font of the stack.
+ */
+export async function loadInterfaceFonts(fonts: Pick<FontFaceSet, "load"> | undefined = globalThis.document?.fonts): Promise<void> {
+  if (fonts === undefined) return;
+  await Promise.all(INTERFACE_FONT_WEIGHTS.map((weight) => fonts.load(`${weight} 1em ${INTERFACE_FONT}`).catch(() => [])));
+}
+
+/** Loads the chunks (and the interface's font) in parallel; a chunk that fails to load rejects. */
 export async function loadBootChunks(): Promise<BootChunks> {
-  const [react, reactDomClient, app, shell, intro, api, session, runtime, locale] = await Promise.all([
+  const [react, reactDom, reactDomClient, app, shell, intro, api, session, runtime, locale] = await Promise.all([
     import("react"),
+    import("react-dom"),
     import("react-dom/client"),
     // The application's own start-up checks end before its first render (they take milliseconds).
     import("../app/app").then(async (app) => {
@@ -48,10 +65,12 @@ export async function loadBootChunks(): Promise<BootChunks> {
         return context;
       },
     ),
+    loadInterfaceFonts(),
   ]);
   return {
     createElement: react.createElement,
     createRoot: reactDomClient.createRoot,
+    flushSync: reactDom.flushSync,
     App: app.default,
     ErrorBoundary: shell.ErrorBoundary,
     StartupIntro: intro.StartupIntro,
@@ -115,7 +134,9 @@ export async function boot(overrides: Partial<BootEnvironment> = {}): Promise<vo
       root.unmount();
       showBootScreen(doc, "failed", env.reload);
     });
-    root.render(h(ErrorBoundary, null, h(StartupIntro, null, h(App))));
+    // The first render runs at once, in this task: a render left to React's scheduler gives the
+    // window a frame of the boot screen in between, which only delays the first screen.
+    chunks.flushSync(() => root.render(h(ErrorBoundary, null, h(StartupIntro, null, h(App)))));
   } catch (error) {
     env.log("Velmorant startup failure", error);
     showBootScreen(doc, "failed", env.reload);
