@@ -11,7 +11,9 @@ import { join, relative, resolve } from "node:path";
 import { gzipSync } from "node:zlib";
 
 const KB = 1000;
-export const BUDGETS = { boot: 15 * KB, initial: 370 * KB, total: 900 * KB, images: 100 * KB };
+// The initial set is a new profile's: its first screen is the terms, and the wallet's screens
+// (a chunk the application module loads itself) come after it.
+export const BUDGETS = { boot: 15 * KB, initial: 300 * KB, total: 900 * KB, images: 100 * KB };
 
 /**
  * Source modules loaded at start besides the boot script's own loads (for example texts the
