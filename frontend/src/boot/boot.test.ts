@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createElement, type ReactNode } from "react";
-import { BOOT_WATCHDOG_MS, boot, loadInterfaceFonts, startBootScript, type BootChunks } from "./boot";
+import { BOOT_WATCHDOG_MS, FIRST_SCREEN_FACES, boot, loadFirstScreenFonts, startBootScript, type BootChunks } from "./boot";
 import { BOOT_FAILED_TEXT, BOOT_INITIALIZING_TEXT } from "./boot-screen";
 import { waitUntil } from "../testing/wait";
 
@@ -177,13 +177,42 @@ describe("boot script start", () => {
   });
 });
 
-describe("the interface's font before the first render", () => {
-  it("loads each weight of the self-hosted face, and a face that fails to load does not stop the start", async () => {
-    const load = vi.fn(async (font: string) => {
-      if (font.startsWith("600")) throw new Error("face unavailable");
+describe("the first screen's fonts before the first render", () => {
+  afterEach(() => {
+    delete (document as { fonts?: unknown }).fonts;
+    document.head.innerHTML = "";
+  });
+
+  it("loads the faces once the style sheet declaring them is in, and a face that fails does not stop the start", async () => {
+    const load = vi.fn(async (face: string) => {
+      if (face.startsWith("600")) throw new Error("face unavailable");
       return [];
     });
-    await expect(loadInterfaceFonts({ load } as unknown as FontFaceSet)).resolves.toBeUndefined();
-    expect(load.mock.calls.map(([font]) => font)).toEqual(["400", "500", "600", "700"].map((w) => `${w} 1em "Segoe UI"`));
+    Object.defineProperty(document, "fonts", { value: { load }, configurable: true });
+    const sheet = document.createElement("link");
+    sheet.rel = "stylesheet";
+    document.head.append(sheet);
+
+    let settled = false;
+    const loading = loadFirstScreenFonts(document).then(() => (settled = true));
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(load).not.toHaveBeenCalled();
+    sheet.dispatchEvent(new Event("load"));
+    await loading;
+    expect(settled).toBe(true);
+    expect(load.mock.calls.map(([face]) => face)).toEqual([...FIRST_SCREEN_FACES]);
+  });
+
+  it("a style sheet that fails to load does not hold the start either", async () => {
+    const load = vi.fn(async () => []);
+    Object.defineProperty(document, "fonts", { value: { load }, configurable: true });
+    const sheet = document.createElement("link");
+    sheet.rel = "stylesheet";
+    document.head.append(sheet);
+    const loading = loadFirstScreenFonts(document);
+    sheet.dispatchEvent(new Event("error"));
+    await expect(loading).resolves.toBeUndefined();
+    expect(load).toHaveBeenCalledTimes(FIRST_SCREEN_FACES.length);
   });
 });

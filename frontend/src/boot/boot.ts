@@ -27,18 +27,38 @@ export interface BootChunks {
   setLocaleFailureHandler?: (handler: ((locale: string, error: unknown) => void) | null) => void;
 }
 
-/** The interface's sans family and the weights the first screens use. */
-export const INTERFACE_FONT = '"Segoe UI"';
-export const INTERFACE_FONT_WEIGHTS = ["400", "500", "600", "700"] as const;
+/**
+ * The self-hosted faces the first screens draw with: the interface's font stack starts with
+ * "Segoe UI" (the self-hosted Inter answers to it) in four weights, and the root element keeps
+ * the style sheet's default sans family, Inter.
+ */
+export const FIRST_SCREEN_FACES = ['400 16px "Segoe UI"', '500 16px "Segoe UI"', '600 16px "Segoe UI"', '700 16px "Segoe UI"', "400 16px Inter"] as const;
+
+/** Resolves once the page's style sheets have loaded or failed (the boot script can run first). */
+export function styleSheetsSettled(doc: Document): Promise<void> {
+  const pending = [...doc.querySelectorAll<HTMLLinkElement>('link[rel="stylesheet"]')].filter((link) => link.sheet === null);
+  return Promise.all(
+    pending.map(
+      (link) =>
+        new Promise<void>((resolve) => {
+          link.addEventListener("load", () => resolve(), { once: true });
+          link.addEventListener("error", () => resolve(), { once: true });
+        }),
+    ),
+  ).then(() => undefined);
+}
 
 /**
- * Loads the self-hosted faces of the interface's font, so the first screen is laid out once, in
- * its own font, without a search of the system's fonts while they load. Never rejects: a face
- * that does not load leaves its text to the next font of the stack.
+ * Loads the faces of the first screens once the style sheet that declares them is in, so the first
+ * screen is laid out once, in its own font: a face still loading when text is laid out draws it
+ * in a fallback found by a search of the system's fonts, and the text is laid out again when the
+ * face arrives. Never rejects: a face that does not load leaves its text to the next font.
  */
-export async function loadInterfaceFonts(fonts: Pick<FontFaceSet, "load"> | undefined = globalThis.document?.fonts): Promise<void> {
+export async function loadFirstScreenFonts(doc: Document = document): Promise<void> {
+  const fonts = (doc as Partial<Pick<Document, "fonts">>).fonts;
   if (fonts === undefined) return;
-  await Promise.all(INTERFACE_FONT_WEIGHTS.map((weight) => fonts.load(`${weight} 1em ${INTERFACE_FONT}`).catch(() => [])));
+  await styleSheetsSettled(doc);
+  await Promise.all(FIRST_SCREEN_FACES.map((face) => fonts.load(face).catch(() => [])));
 }
 
 /** Loads the chunks (and the interface's font) in parallel; a chunk that fails to load rejects. */
@@ -65,7 +85,7 @@ export async function loadBootChunks(): Promise<BootChunks> {
         return context;
       },
     ),
-    loadInterfaceFonts(),
+    loadFirstScreenFonts(),
   ]);
   return {
     createElement: react.createElement,
