@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createElement, type ReactNode } from "react";
-import { BOOT_WATCHDOG_MS, FIRST_SCREEN_FACES, boot, loadFirstScreenFonts, startBootScript, type BootChunks } from "./boot";
+import { BOOT_WATCHDOG_MS, FIRST_SCREEN_FACES, FIRST_SCREEN_FONTS_LIMIT_MS, boot, loadFirstScreenFonts, startBootScript, type BootChunks } from "./boot";
 import { BOOT_FAILED_TEXT, BOOT_INITIALIZING_TEXT } from "./boot-screen";
 import { waitUntil } from "../testing/wait";
 
@@ -202,6 +202,26 @@ describe("the first screen's fonts before the first render", () => {
     await loading;
     expect(settled).toBe(true);
     expect(load.mock.calls.map(([face]) => face)).toEqual([...FIRST_SCREEN_FACES]);
+  });
+
+  it("a style sheet that never loads holds the first render no longer than the limit", async () => {
+    vi.useFakeTimers();
+    try {
+      const load = vi.fn(async () => []);
+      Object.defineProperty(document, "fonts", { value: { load }, configurable: true });
+      const sheet = document.createElement("link");
+      sheet.rel = "stylesheet";
+      document.head.append(sheet);
+      let settled = false;
+      void loadFirstScreenFonts(document).then(() => (settled = true));
+      await vi.advanceTimersByTimeAsync(FIRST_SCREEN_FONTS_LIMIT_MS - 1);
+      expect(settled).toBe(false);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(settled).toBe(true);
+      expect(load).not.toHaveBeenCalled();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("a style sheet that fails to load does not hold the start either", async () => {

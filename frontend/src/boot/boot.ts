@@ -48,17 +48,28 @@ export function styleSheetsSettled(doc: Document): Promise<void> {
   ).then(() => undefined);
 }
 
+/** The longest the first render waits for its fonts (they normally take a few milliseconds). */
+export const FIRST_SCREEN_FONTS_LIMIT_MS = 1000;
+
 /**
  * Loads the faces of the first screens once the style sheet that declares them is in, so the first
  * screen is laid out once, in its own font: a face still loading when text is laid out draws it
  * in a fallback found by a search of the system's fonts, and the text is laid out again when the
- * face arrives. Never rejects: a face that does not load leaves its text to the next font.
+ * face arrives. Never rejects, and resolves after `limitMs` at the latest: fonts that are not
+ * there by then leave their text to the next font of the stack until they arrive.
  */
-export async function loadFirstScreenFonts(doc: Document = document): Promise<void> {
+export async function loadFirstScreenFonts(doc: Document = document, limitMs = FIRST_SCREEN_FONTS_LIMIT_MS): Promise<void> {
   const fonts = (doc as Partial<Pick<Document, "fonts">>).fonts;
   if (fonts === undefined) return;
-  await styleSheetsSettled(doc);
-  await Promise.all(FIRST_SCREEN_FACES.map((face) => fonts.load(face).catch(() => [])));
+  const loaded = styleSheetsSettled(doc).then(() =>
+    Promise.all(FIRST_SCREEN_FACES.map((face) => fonts.load(face).catch(() => []))),
+  );
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const limit = new Promise<void>((resolve) => {
+    timer = setTimeout(resolve, limitMs);
+  });
+  await Promise.race([loaded, limit]);
+  clearTimeout(timer);
 }
 
 /** Loads the chunks (and the interface's font) in parallel; a chunk that fails to load rejects. */
