@@ -274,7 +274,6 @@ constexpr const char* startup_probe_script = R"JS((() => {
     for (const entry of list.getEntries()) {
       if (entry.name !== name) continue;
       observer.disconnect();
-      setTimeout(() => { const r = performance.getEntries().map(e => e.entryType[0] + " " + e.name.replace(/^.*\//, "") + " " + Math.round(e.startTime) + (e.responseEnd ? "-" + Math.round(e.responseEnd) : "") + (e.duration ? " d" + Math.round(e.duration) : "")).join("\\n"); handler.postMessage("T" + r); }, 300);
       handler.postMessage(String(performance.timeOrigin + entry.startTime));
       return;
     }
@@ -302,7 +301,6 @@ void on_startup_probe_message(WebKitUserContentManager*, WebKitJavascriptResult*
   static bool reported = false;
   auto* impl = static_cast<Host::Impl*>(data);
   JSCValue* message = webkit_javascript_result_get_js_value(result);
-  { char* t = jsc_value_to_string(message); if (t[0]=='T') { FILE* f = std::fopen("/tmp/timeline.txt","a"); std::fprintf(f, "----\n%s\n", t); std::fclose(f);} g_free(t); }
   if (reported || impl->destroyed || !impl->on_app_origin() || !jsc_value_is_string(message)) return;
   char* text = jsc_value_to_string(message);
   char* end = nullptr;
@@ -314,6 +312,7 @@ void on_startup_probe_message(WebKitUserContentManager*, WebKitJavascriptResult*
   char line[64];
   int length = std::snprintf(line, sizeof line, "interactive %.3f\n", ms);
   [[maybe_unused]] ssize_t n = ::write(startup_probe_fd(), line, static_cast<std::size_t>(length));
+  ::close(startup_probe_fd());
 }
 #endif
 
