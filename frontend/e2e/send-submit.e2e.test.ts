@@ -284,9 +284,20 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     expect(await axeViolations(session.driver, '[data-testid="pending-route-card"]')).toEqual([]);
     await screenshot("send-pending-route-card");
 
-    // delivered: the check closes it and the page lets another payment start
+    // delivered: the check closes it and the page lets another payment start. The route monitor
+    // (every 5 s) may read the route first and close the card before the click lands.
     await control("route-state", { id: pending.operationId, state: "COMPLETED" });
-    await clickButton(session.driver, "Refresh this payment's status");
+    await waitUntil(async () => {
+      if ((await visible(session.driver, byTestId("pending-route-card"))) === undefined) return true;
+      const refresh = await visible(session.driver, byButton("Refresh this payment's status"));
+      if (refresh === undefined || !(await refresh.isEnabled())) return undefined;
+      try {
+        await refresh.click();
+        return true;
+      } catch {
+        return undefined; // the card went away under the click: look again
+      }
+    }, "the card's refresh, or the card to close", 60_000);
     await gone("pending-route-card", "the route card to close");
     expect(await stored(`velmorant.pending-send.v1.${walletId}`)).toBeNull();
     expect(mine(await submissions(), before)).toEqual({ [`balanceRoute:${pending.operationId}`]: 1 });
