@@ -14,6 +14,13 @@ if [ "${2:-}" != "--inside" ]; then
   mkdir -p "$work/home" "$work/data" "$work/runtime"
   chmod 700 "$work/runtime"
   export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
+  # GTK animations off for every window of the lane: the page then prefers reduced motion, so no
+  # start intro holds each start and reload for 5.9 s, and no endless animation (the sidebar's
+  # turning light) keeps the compositor drawing frames in software GL on a core of its own while
+  # a test runs. The intro's own test starts its window with animations on.
+  export XDG_CONFIG_HOME="$HOME/.config"
+  mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
+  printf '[Settings]\ngtk-enable-animations=0\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
   # WebKitGTK paints with Skia on GPU worker threads by default; under Xvfb that means Mesa's
   # software GL, where those workers have been seen to crash the web process now and then. The
   # tests gain nothing from GPU painting, so they paint on the CPU.

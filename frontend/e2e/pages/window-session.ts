@@ -28,6 +28,17 @@ export function homeWithoutAnimations(prefix: string): NodeJS.ProcessEnv {
   return { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CONFIG_HOME: join(home, "config") };
 }
 
+/**
+ * The run's environment with GTK animations on, in a config folder of its own (the run's lanes
+ * switch them off): the page plays its start intro.
+ */
+export function configWithAnimations(prefix: string): NodeJS.ProcessEnv {
+  const config = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), prefix));
+  mkdirSync(join(config, "gtk-3.0"));
+  writeFileSync(join(config, "gtk-3.0", "settings.ini"), "[Settings]\ngtk-enable-animations=1\n");
+  return { ...process.env, XDG_CONFIG_HOME: config };
+}
+
 /** Starts the program on this data folder and waits until the page has booted and its bridge answers. */
 export async function startWindow(binary: string, args: string[], data: string) {
   const session: DriverSession = await openSession({ binary, args, env: { ...process.env, XDG_DATA_HOME: data } });

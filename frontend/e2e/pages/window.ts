@@ -51,12 +51,21 @@ export const currentPath = (driver: WebDriver) => driver.executeScript<string>("
 export const navigateInPage = (driver: WebDriver, path: string) =>
   driver.executeScript("history.pushState(null, '', arguments[0]);", path);
 
-/** Waits until the page has booted and the start intro (which keeps the page inert) has ended. */
+/** The boot screen's text while the application loads. */
+const BOOT_INITIALIZING_TEXT = "Initializing Velmorant...";
+
+/**
+ * Waits until the page has booted (the application drew over the boot screen) and the start
+ * intro, when it plays (it keeps the page inert), has ended. With animations off no intro plays.
+ */
 export async function pageReady(driver: WebDriver): Promise<void> {
   await waitUntil(
     async () =>
       (await driver.executeScript<boolean>(
-        "return document.readyState === 'complete' && document.querySelector('.qor-app-ready') !== null && document.querySelector('.qor-intro') === null;",
+        `const root = document.getElementById('root');
+         return document.readyState === 'complete' && root !== null && root.childElementCount > 0
+           && !root.textContent.includes(${JSON.stringify(BOOT_INITIALIZING_TEXT)})
+           && document.querySelector('.qor-intro') === null && document.querySelector('.qor-app-ready[inert]') === null;`,
       )) || undefined,
     "the page to boot and its intro to end",
     120_000,
