@@ -11,7 +11,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { axeViolations } from "./axe";
 import type { DriverSession } from "./driver";
 import type { pageModules } from "./in-page";
-import { createVerifiedWallet, openSendPage, sendForm } from "./pages/send-form";
+import { createVerifiedWallet, openSendPage, refreshRouteUnless, sendForm } from "./pages/send-form";
 import { automationArgs, freshDataDir, startWindow } from "./pages/window-session";
 import { byScreen, byTestId, navigateInPage, saveScreenshot, visible, waitUntil, waitVisible } from "./pages/window";
 import { control, standinReachable } from "./standin";
@@ -84,17 +84,12 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send route
    *  the route first and the card is gone) shows the confirmed receipt. */
   async function completeAndConfirm(id: string) {
     await control("route-state", { id, state: "COMPLETED" });
-    await waitUntil(async () => {
-      if ((await visible(session.driver, byTestId("broadcast-receipt"))) !== undefined) return true;
-      const refresh = await visible(session.driver, byTestId("route-card-refresh"));
-      if (refresh === undefined || !(await refresh.isEnabled())) return undefined;
-      try {
-        await refresh.click();
-        return true;
-      } catch {
-        return undefined; // the card went away under the click: look again
-      }
-    }, "the card's refresh or the receipt", 60_000);
+    await refreshRouteUnless(
+      session.driver,
+      async () => (await visible(session.driver, byTestId("broadcast-receipt"))) !== undefined,
+      byTestId("route-card-refresh"),
+      "the card's refresh or the receipt",
+    );
     const receipt = await shown("broadcast-receipt", "the broadcast receipt", 60_000);
     const text = await receipt.getText();
     expect(text).toContain("Transfer successful");

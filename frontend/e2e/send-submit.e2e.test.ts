@@ -10,7 +10,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { axeViolations } from "./axe";
 import { programRunning, type DriverSession } from "./driver";
 import type { pageModules } from "./in-page";
-import { createVerifiedWallet, openSendPage, sendForm } from "./pages/send-form";
+import { createVerifiedWallet, openSendPage, refreshRouteUnless, sendForm } from "./pages/send-form";
 import { automationArgs, freshDataDir, startWindow } from "./pages/window-session";
 import { byButton, byScreen, byTestId, clickButton, navigateInPage, reloadPage, visible, waitUntil, waitVisible } from "./pages/window";
 import { control, standinReachable, totpCode } from "./standin";
@@ -287,17 +287,12 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
     // delivered: the check closes it and the page lets another payment start. The route monitor
     // (every 5 s) may read the route first and close the card before the click lands.
     await control("route-state", { id: pending.operationId, state: "COMPLETED" });
-    await waitUntil(async () => {
-      if ((await visible(session.driver, byTestId("pending-route-card"))) === undefined) return true;
-      const refresh = await visible(session.driver, byButton("Refresh this payment's status"));
-      if (refresh === undefined || !(await refresh.isEnabled())) return undefined;
-      try {
-        await refresh.click();
-        return true;
-      } catch {
-        return undefined; // the card went away under the click: look again
-      }
-    }, "the card's refresh, or the card to close", 60_000);
+    await refreshRouteUnless(
+      session.driver,
+      async () => (await visible(session.driver, byTestId("pending-route-card"))) === undefined,
+      byButton("Refresh this payment's status"),
+      "the card's refresh, or the card to close",
+    );
     await gone("pending-route-card", "the route card to close");
     expect(await stored(`velmorant.pending-send.v1.${walletId}`)).toBeNull();
     expect(mine(await submissions(), before)).toEqual({ [`balanceRoute:${pending.operationId}`]: 1 });

@@ -125,6 +125,25 @@ export async function openVaultDialog(driver: WebDriver, kind: string, steps: Re
 }
 
 /**
+ * Clicks the pending route card's refresh once the service has settled the route, unless the
+ * page got there first: the route monitor (every 5 s) may read the route and close the card
+ * before the click lands. Ends when `settled` holds or the refresh was clicked.
+ */
+export async function refreshRouteUnless(driver: WebDriver, settled: () => Promise<boolean>, refresh: By, what: string): Promise<void> {
+  await waitUntil(async () => {
+    if (await settled()) return true;
+    const button = await visible(driver, refresh);
+    if (button === undefined || !(await button.isEnabled())) return undefined;
+    try {
+      await button.click();
+      return true;
+    } catch {
+      return undefined; // the card went away under the click: look again
+    }
+  }, what, 60_000);
+}
+
+/**
  * These helpers bound to the window's current driver (a restart replaces it), with their failure
  * screenshots named after `evidence`.
  */
