@@ -3,7 +3,7 @@
 // (right to left) and Chinese; choosing another language after reaching the end disables Accept
 // until that text is read; accepting records the choice, and the next start goes straight on.
 
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By } from "selenium-webdriver";
@@ -11,6 +11,7 @@ import { afterAll, afterEach, beforeEach, describe, expect, it } from "vitest";
 import { seriousViolations } from "./axe";
 import { openSession, programRunning, type DriverSession } from "./driver";
 import { termsScreen, termsState } from "./pages/terms-screen";
+import { writeGtkSettings } from "./pages/window-session";
 import { byScreen, saveScreenshot, waitUntil, waitVisible } from "./pages/window";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -45,8 +46,7 @@ describe.skipIf(binary === undefined || binary === "")("terms gate in the window
     await stop();
     home = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "terms-"));
     // Animations off: the page prefers reduced motion and skips the start intro.
-    mkdirSync(join(home, "config", "gtk-3.0"), { recursive: true });
-    writeFileSync(join(home, "config", "gtk-3.0", "settings.ini"), "[Settings]\ngtk-enable-animations=0\n");
+    writeGtkSettings(join(home, "config"), false);
     await start();
   });
 

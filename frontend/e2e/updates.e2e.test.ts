@@ -4,13 +4,11 @@
 // page, then "up to date" (no dot) and the error state after checks on demand. Each state passes
 // axe-core.
 
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { seriousViolations } from "./axe";
 import { openSession, type DriverSession } from "./driver";
 import { pageModules } from "./in-page";
+import { automationArgs, homeWithoutAnimations } from "./pages/window-session";
 import { byButton, byHeading, byTestId, clickButton, currentPath, navigateInPage, saveScreenshot, visible, waitUntil, waitVisible } from "./pages/window";
 import { control, standinReachable } from "./standin";
 import { startUpdateOrigin, type UpdateOrigin } from "./update-server";
@@ -31,14 +29,10 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("updates in
     await control("reset", {});
     origin = await startUpdateOrigin();
     origin.offer({ kind: "release", version: "1.0.74", notes: "Security fixes.\nA faster start." });
-    const home = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "updates-"));
-    mkdirSync(join(home, "config", "gtk-3.0"), { recursive: true });
-    writeFileSync(join(home, "config", "gtk-3.0", "settings.ini"), "[Settings]\ngtk-enable-animations=0\n");
-    const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
     session = await openSession({
       binary: binary!,
-      args: [...args, ...origin.args],
-      env: { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CONFIG_HOME: join(home, "config") },
+      args: [...automationArgs(), ...origin.args],
+      env: homeWithoutAnimations("updates-"),
     });
     page = pageModules(session.driver);
     await waitUntil(async () => (await page.outcome("bridge", "status")).ok, "the native bridge", 120_000);

@@ -8,7 +8,7 @@
 // needs (a restored wallet, an exported backup, an uploaded package) itself, so one failure fails
 // one test.
 
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
@@ -17,6 +17,7 @@ import { seriousViolations } from "./axe";
 import { openSession, type DriverSession } from "./driver";
 import { downloadedBackup, walletScreens } from "./pages/wallet-screens";
 import { saveScreenshot, TEXT_HUGS_RIGHT } from "./pages/window";
+import { writeGtkSettings } from "./pages/window-session";
 import { byButton, byHeading, byTestId, click, erase, fill, goTo, onFreshElement, path, visible, waitFor } from "./pages/ui";
 import { control, standinReachable, totpCode } from "./standin";
 
@@ -68,8 +69,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     const home = join(root, `profile-${++profiles}`);
     downloads = join(home, "downloads");
     mkdirSync(downloads, { recursive: true });
-    mkdirSync(join(home, "config", "gtk-3.0"), { recursive: true });
-    writeFileSync(join(home, "config", "gtk-3.0", "settings.ini"), "[Settings]\ngtk-enable-animations=0\n");
+    writeGtkSettings(join(home, "config"), false);
     const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
     session = await openSession({
       binary: binary!,

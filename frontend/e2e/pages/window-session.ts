@@ -16,6 +16,12 @@ export const automationArgs = (): string[] =>
 /** A new, empty data folder under the run's data home, named with this prefix. */
 export const freshDataDir = (prefix: string): string => mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), prefix));
 
+/** Writes GTK's settings into this config folder: animations on or off for the windows that read it. */
+export function writeGtkSettings(configDir: string, animations: boolean): void {
+  mkdirSync(join(configDir, "gtk-3.0"), { recursive: true });
+  writeFileSync(join(configDir, "gtk-3.0", "settings.ini"), `[Settings]\ngtk-enable-animations=${animations ? 1 : 0}\n`);
+}
+
 /**
  * The program's environment on a new home of its own under the run's data home (its data and
  * config folders), with GTK animations off: the page then prefers reduced motion and skips the
@@ -23,8 +29,7 @@ export const freshDataDir = (prefix: string): string => mkdtempSync(join(process
  */
 export function homeWithoutAnimations(prefix: string): NodeJS.ProcessEnv {
   const home = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), prefix));
-  mkdirSync(join(home, "config", "gtk-3.0"), { recursive: true });
-  writeFileSync(join(home, "config", "gtk-3.0", "settings.ini"), "[Settings]\ngtk-enable-animations=0\n");
+  writeGtkSettings(join(home, "config"), false);
   return { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CONFIG_HOME: join(home, "config") };
 }
 
@@ -34,8 +39,7 @@ export function homeWithoutAnimations(prefix: string): NodeJS.ProcessEnv {
  */
 export function configWithAnimations(prefix: string): NodeJS.ProcessEnv {
   const config = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), prefix));
-  mkdirSync(join(config, "gtk-3.0"));
-  writeFileSync(join(config, "gtk-3.0", "settings.ini"), "[Settings]\ngtk-enable-animations=1\n");
+  writeGtkSettings(config, true);
   return { ...process.env, XDG_CONFIG_HOME: config };
 }
 
