@@ -149,12 +149,14 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("activity a
     await session.driver.executeScript("arguments[0].focus()", filters);
     await screen.press(Key.ENTER);
     await waitFor(() => screen.popoverOpen(), "the filter panel");
-    // The criteria are a vertical tab list: arrows move between them.
+    // The criteria are a vertical tab list: arrows move between them. The tab
+    // list moves focus in a task after the key, so wait for it to land.
     await session.driver.executeScript("document.querySelector('[role=tab]').focus()");
+    await screen.waitFocus(/^Date range$/);
     await screen.press(Key.ARROW_DOWN);
-    expect(await screen.activeLabel()).toBe("Amount");
+    await screen.waitFocus(/^Amount$/);
     await screen.press(Key.ARROW_UP);
-    expect(await screen.activeLabel()).toBe("Date range");
+    await screen.waitFocus(/^Date range$/);
 
     await screen.choose("Date range", "Custom range");
     const from = await screen.element(screen.byName("From"), "the From button");
