@@ -73,7 +73,8 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("idle lock 
     expect(await driver().findElements(By.id("half-typed"))).toHaveLength(0);
     expect(await page.call("session", "getWalletSessionIdentitySnapshot")).toBeNull();
     expect((await page.call<{ state: string }>("bridge", "status")).state).toBe("LOCKED");
-    expect(await focusedText(driver())).toBe("OK");
+    // The dialog's focus scope moves focus to "OK" in its mount effect, a render after the dialog shows.
+    await waitUntil(async () => (await focusedText(driver())) === "OK", "focus on OK");
 
     // Focus stays in the dialog.
     for (const key of [Key.TAB, Key.chord(Key.SHIFT, Key.TAB), Key.TAB]) {

@@ -13,7 +13,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { axeViolations } from "./axe";
 import { openSession, type DriverSession } from "./driver";
 import { pageModules } from "./in-page";
-import { currentPath, navigateInPage, pageReady, saveScreenshot, waitUntil } from "./pages/window";
+import { clickButton, currentPath, navigateInPage, pageReady, saveScreenshot, waitUntil } from "./pages/window";
 import { control, standinReachable } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -104,7 +104,11 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("layout, ov
   it("shows a new event on the overview at its next refresh", async () => {
     await open("/", "dashboard");
     await waitUntil(async () => (await text("[data-screen=dashboard]"))?.includes("No recent activity"), "the empty activity list");
-    expect(await script<number>("return document.querySelectorAll('[data-testid=balance-card]').length;")).toBe(3);
+    // the balance cards come from the wallet summary, a service read of its own beside the activity list
+    await waitUntil(
+      async () => (await script<number>("return document.querySelectorAll('[data-testid=balance-card]').length;")) === 3,
+      "the three balance cards",
+    );
     await control("activity", { walletId, id: "layout-e2e-1", type: "received", direction: "incoming", status: "completed",
       amountSats: "2500", title: "Regtest deposit", description: "From the layout test" });
     // the overview refreshes on its own, no reload (its period is checked on a test clock in the unit tests)
@@ -172,7 +176,8 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("layout, ov
     await control("bitcoin-status", { preset: "legacy-custody" });
     await open("/", "dashboard");
     await open("/receive", "receive");
-    await session.driver.findElement(By.xpath('//button[normalize-space()="Generate Address"]')).click();
+    // the button is enabled once the new screen has read the node's status from the service
+    await clickButton(session.driver, "Generate Address");
     const issued = await waitUntil(async () => {
       const shown = await value("[data-testid=bitcoin-address-card-field]");
       return shown?.startsWith("bcrt1") ? shown : null;

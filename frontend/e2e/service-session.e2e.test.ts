@@ -10,6 +10,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { openSession, type DriverSession } from "./driver";
 import { CURRENT_SESSION, pageModules } from "./in-page";
+import { waitUntil } from "./pages/window";
 import { control, standinReachable, totpCode } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -80,9 +81,13 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("service se
     expect(await page.call("session", "getWalletSessionIdentitySnapshot")).toBe(serviceWalletId);
 
     // Only this wallet's records: a window of an earlier test file still closing may sign its own
-    // wallet in again after the reset (the overview keeps asking the service).
-    const state = await control("state");
-    const own = (state.wallets as Array<{ identityKey: string }>).filter((wallet) => wallet.identityKey === identityKey);
+    // wallet in again after the reset (the overview keeps asking the service). The sign-in sends
+    // its audit event after it has answered: wait until the service has it.
+    const own = await waitUntil(async () => {
+      const state = await control("state");
+      const records = (state.wallets as Array<{ identityKey: string; auditEvents: number }>).filter((wallet) => wallet.identityKey === identityKey);
+      return records.some((wallet) => wallet.auditEvents > 0) ? records : undefined;
+    }, "the sign-in's audit event at the service");
     expect(own).toEqual([expect.objectContaining({ walletId: serviceWalletId, identityKey, auditEvents: 1 })]);
   });
 

@@ -359,7 +359,8 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
     await press(Key.HOME);
     await waitUntil(async () => (await script<string>("return document.querySelector('output.qor-scale-value').textContent")) === "75%" || undefined, "75 %");
     await waitUntil(async () => (await width()) > before * 1.2 || undefined, "the zoomed-out window");
-    expect(await script<string | null>("return localStorage.getItem('velmorant.interface-scale.v1')")).toBe("75");
+    // The scale is stored once the native side answers, which may come after the zoom has taken effect.
+    await waitUntil(async () => (await script<string | null>("return localStorage.getItem('velmorant.interface-scale.v1')")) === "75" || undefined, "the stored 75 %");
     await screenshot("scale-75.png");
     await press(Key.ARROW_RIGHT, Key.ARROW_RIGHT);
     await waitUntil(async () => (await script<string>("return document.querySelector('output.qor-scale-value').textContent")) === "85%" || undefined, "85 %");

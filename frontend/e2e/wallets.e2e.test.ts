@@ -229,7 +229,8 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     await restored();
     await openList();
     expect(await screens.range()).toBe("1–1 / 1 Local Wallets");
-    expect(await screens.badges("Phrase Wallet")).toContain("Active");
+    // The list is drawn first; which wallet is open (its Active badge) comes from a second native read.
+    await waitFor(async () => (await screens.badges("Phrase Wallet")).includes("Active"), "the Active badge");
     await accessible();
     await screens.expand("Phrase Wallet");
     await visible(driver(), byButton("Enter Cockpit"));
