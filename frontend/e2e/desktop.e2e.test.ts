@@ -8,7 +8,7 @@ import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { openSession, type DriverSession } from "./driver";
 import { acceptTermsIfShown } from "./pages/terms-screen";
-import { configWithAnimations } from "./pages/window-session";
+import { automationArgs, configWithAnimations } from "./pages/window-session";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
 const here = dirname(fileURLToPath(import.meta.url));
@@ -76,7 +76,7 @@ describe.skipIf(binary === undefined || binary === "")("desktop program", () => 
   }
 
   beforeAll(async () => {
-    const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
+    const args = automationArgs();
     session = await openSession({ binary: binary!, args, env: configWithAnimations("desktop-config-"), acceptTerms: false });
   });
 

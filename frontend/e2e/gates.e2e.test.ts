@@ -10,6 +10,7 @@ import { seriousViolations } from "./axe";
 import { openSession, type DriverSession } from "./driver";
 import { pageModules } from "./in-page";
 import { failureCard, holdScreen, restrictedScreen } from "./pages/gates";
+import { automationArgs } from "./pages/window-session";
 import {
   TEXT_HUGS_RIGHT,
   byButton,
@@ -60,7 +61,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("gates in t
 
   beforeAll(async () => {
     await control("reset", {});
-    const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
+    const args = automationArgs();
     session = await openSession({ binary: binary!, args });
     page = pageModules(session.driver);
     await pageReady(session.driver);

@@ -14,6 +14,7 @@ import { axeViolations } from "./axe";
 import { openSession, type DriverSession } from "./driver";
 import { pageModules } from "./in-page";
 import { clickButton, currentPath, navigateInPage, pageReady, saveScreenshot, waitUntil } from "./pages/window";
+import { automationArgs } from "./pages/window-session";
 import { control, standinReachable } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -61,7 +62,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("layout, ov
 
   beforeAll(async () => {
     await control("reset", {});
-    const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
+    const args = automationArgs();
     const data = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "layout-receive-"));
     session = await openSession({ binary: binary!, args, env: { ...process.env, XDG_DATA_HOME: data } });
     page = pageModules(session.driver);

@@ -11,6 +11,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { openSession, type DriverSession } from "./driver";
 import { CURRENT_SESSION, pageModules } from "./in-page";
 import { waitUntil } from "./pages/window";
+import { automationArgs } from "./pages/window-session";
 import { control, standinReachable, totpCode } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -40,7 +41,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("service se
 
   beforeAll(async () => {
     await control("reset", {});
-    const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
+    const args = automationArgs();
     // A data directory of its own: a fresh wallet list, and no wait for the instance lock of a
     // program another test file has just closed.
     const data = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "service-session-"));

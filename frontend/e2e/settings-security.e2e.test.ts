@@ -16,6 +16,7 @@ import { openSession, type DriverSession } from "./driver";
 import { pageModules } from "./in-page";
 import { erase } from "./pages/ui";
 import { ARTIFACTS_DIR, navigateInPage, pageReady, saveScreenshot, waitUntil } from "./pages/window";
+import { automationArgs } from "./pages/window-session";
 import { control, standinReachable, totpCode } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -123,7 +124,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
 
   beforeAll(async () => {
     await control("reset", {});
-    const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
+    const args = automationArgs();
     const data = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "settings-security-"));
     session = await openSession({ binary: binary!, args, env: { ...process.env, XDG_DATA_HOME: data } });
     page = pageModules(session.driver);

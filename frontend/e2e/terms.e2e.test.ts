@@ -11,7 +11,7 @@ import { afterAll, afterEach, beforeEach, describe, expect, it } from "vitest";
 import { seriousViolations } from "./axe";
 import { openSession, programRunning, type DriverSession } from "./driver";
 import { termsScreen, termsState } from "./pages/terms-screen";
-import { writeGtkSettings } from "./pages/window-session";
+import { automationArgs, writeGtkSettings } from "./pages/window-session";
 import { byScreen, saveScreenshot, waitUntil, waitVisible } from "./pages/window";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -25,7 +25,7 @@ describe.skipIf(binary === undefined || binary === "")("terms gate in the window
   const driver = () => session!.driver;
 
   async function start() {
-    const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
+    const args = automationArgs();
     session = await openSession({
       binary: binary!,
       args,

@@ -17,7 +17,7 @@ import { seriousViolations } from "./axe";
 import { openSession, type DriverSession } from "./driver";
 import { downloadedBackup, walletScreens } from "./pages/wallet-screens";
 import { saveScreenshot, TEXT_HUGS_RIGHT } from "./pages/window";
-import { writeGtkSettings } from "./pages/window-session";
+import { automationArgs, writeGtkSettings } from "./pages/window-session";
 import { byButton, byHeading, byTestId, click, erase, fill, goTo, onFreshElement, path, visible, waitFor } from "./pages/ui";
 import { control, standinReachable, totpCode } from "./standin";
 
@@ -70,7 +70,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     downloads = join(home, "downloads");
     mkdirSync(downloads, { recursive: true });
     writeGtkSettings(join(home, "config"), false);
-    const args = (process.env.VELMORANT_E2E_ARGS ?? "--automation").split(" ").filter((a) => a !== "");
+    const args = automationArgs();
     session = await openSession({
       binary: binary!,
       args,
