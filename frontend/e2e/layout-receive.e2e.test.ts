@@ -5,16 +5,13 @@
 // not-found page, right-to-left layouts, and the session watcher leaving for setup after a
 // native lock. Runs when VELMORANT_DESKTOP_BINARY names the program and the stand-in answers.
 
-import { mkdtempSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { By } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { axeViolations } from "./axe";
 import { openSession, type DriverSession } from "./driver";
 import { pageModules } from "./in-page";
 import { clickButton, currentPath, navigateInPage, pageReady, saveScreenshot, waitUntil } from "./pages/window";
-import { automationArgs } from "./pages/window-session";
+import { automationArgs, freshDataDir } from "./pages/window-session";
 import { control, standinReachable } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -63,7 +60,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("layout, ov
   beforeAll(async () => {
     await control("reset", {});
     const args = automationArgs();
-    const data = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "layout-receive-"));
+    const data = freshDataDir("layout-receive-");
     session = await openSession({ binary: binary!, args, env: { ...process.env, XDG_DATA_HOME: data } });
     page = pageModules(session.driver);
     await pageReady(session.driver);

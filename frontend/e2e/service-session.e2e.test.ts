@@ -4,14 +4,11 @@
 // completed with the device's proof. Runs when VELMORANT_DESKTOP_BINARY names the program and the
 // stand-in (with --control) answers; see run.sh, which starts it.
 
-import { mkdtempSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { openSession, type DriverSession } from "./driver";
 import { CURRENT_SESSION, pageModules } from "./in-page";
 import { waitUntil } from "./pages/window";
-import { automationArgs } from "./pages/window-session";
+import { automationArgs, freshDataDir } from "./pages/window-session";
 import { control, standinReachable, totpCode } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -44,7 +41,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("service se
     const args = automationArgs();
     // A data directory of its own: a fresh wallet list, and no wait for the instance lock of a
     // program another test file has just closed.
-    const data = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "service-session-"));
+    const data = freshDataDir("service-session-");
     session = await openSession({ binary: binary!, args, env: { ...process.env, XDG_DATA_HOME: data } });
     page = pageModules(session.driver);
     const deadline = Date.now() + 120_000;

@@ -6,8 +6,7 @@
 // pages, every tab and each dialog, and right-to-left screenshots. Runs when
 // VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers; see run.sh.
 
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key, type WebElement } from "selenium-webdriver";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
@@ -16,7 +15,7 @@ import { openSession, type DriverSession } from "./driver";
 import { pageModules } from "./in-page";
 import { erase } from "./pages/ui";
 import { ARTIFACTS_DIR, navigateInPage, pageReady, saveScreenshot, waitUntil } from "./pages/window";
-import { automationArgs } from "./pages/window-session";
+import { automationArgs, freshDataDir } from "./pages/window-session";
 import { control, standinReachable, totpCode } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -125,7 +124,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("settings a
   beforeAll(async () => {
     await control("reset", {});
     const args = automationArgs();
-    const data = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "settings-security-"));
+    const data = freshDataDir("settings-security-");
     session = await openSession({ binary: binary!, args, env: { ...process.env, XDG_DATA_HOME: data } });
     page = pageModules(session.driver);
     await pageReady(session.driver);

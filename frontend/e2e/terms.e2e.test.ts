@@ -3,15 +3,13 @@
 // (right to left) and Chinese; choosing another language after reaching the end disables Accept
 // until that text is read; accepting records the choice, and the next start goes straight on.
 
-import { mkdtempSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By } from "selenium-webdriver";
 import { afterAll, afterEach, beforeEach, describe, expect, it } from "vitest";
 import { seriousViolations } from "./axe";
 import { openSession, programRunning, type DriverSession } from "./driver";
 import { termsScreen, termsState } from "./pages/terms-screen";
-import { automationArgs, writeGtkSettings } from "./pages/window-session";
+import { automationArgs, freshDataDir, writeGtkSettings } from "./pages/window-session";
 import { byScreen, saveScreenshot, waitUntil, waitVisible } from "./pages/window";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -44,7 +42,7 @@ describe.skipIf(binary === undefined || binary === "")("terms gate in the window
   /** Every test starts on a fresh profile of its own, the terms not yet accepted. */
   beforeEach(async () => {
     await stop();
-    home = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "terms-"));
+    home = freshDataDir("terms-");
     // Animations off: the page prefers reduced motion and skips the start intro.
     writeGtkSettings(join(home, "config"), false);
     await start();

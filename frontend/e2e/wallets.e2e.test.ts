@@ -8,8 +8,7 @@
 // needs (a restored wallet, an exported backup, an uploaded package) itself, so one failure fails
 // one test.
 
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { afterAll, afterEach, describe, expect, it } from "vitest";
@@ -17,7 +16,7 @@ import { seriousViolations } from "./axe";
 import { openSession, type DriverSession } from "./driver";
 import { downloadedBackup, walletScreens } from "./pages/wallet-screens";
 import { saveScreenshot, TEXT_HUGS_RIGHT } from "./pages/window";
-import { automationArgs, writeGtkSettings } from "./pages/window-session";
+import { automationArgs, freshDataDir, writeGtkSettings } from "./pages/window-session";
 import { byButton, byHeading, byTestId, click, erase, fill, goTo, onFreshElement, path, visible, waitFor } from "./pages/ui";
 import { control, standinReachable, totpCode } from "./standin";
 
@@ -48,7 +47,7 @@ interface Listed {
 }
 
 describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet screens in the window", () => {
-  const root = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "wallets-"));
+  const root = freshDataDir("wallets-");
   let session: DriverSession | undefined;
   let screens: ReturnType<typeof walletScreens>;
   let downloads = "";

@@ -5,13 +5,11 @@
 // Every time is taken inside the page (performance.now() from the click to the moment the DOM
 // shows the result), so the driver's own round trips are not in the figures.
 
-import { mkdtempSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { openSession } from "./driver";
 import { pageModules } from "./in-page";
 import { goTo } from "./pages/ui";
 import { pageReady, waitUntil } from "./pages/window";
+import { freshDataDir } from "./pages/window-session";
 import { STANDIN_URL, control } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -104,7 +102,7 @@ const median = (values: number[]) => {
 };
 
 async function main() {
-  const data = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), "window-bench-"));
+  const data = freshDataDir("window-bench-");
   const session = await openSession({ binary: binary!, args: ["--automation"], env: { ...process.env, XDG_DATA_HOME: data } });
   const { driver } = session;
   try {

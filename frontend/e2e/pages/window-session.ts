@@ -28,7 +28,7 @@ export function writeGtkSettings(configDir: string, animations: boolean): void {
  * start intro.
  */
 export function homeWithoutAnimations(prefix: string): NodeJS.ProcessEnv {
-  const home = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), prefix));
+  const home = freshDataDir(prefix);
   writeGtkSettings(join(home, "config"), false);
   return { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CONFIG_HOME: join(home, "config") };
 }
@@ -38,7 +38,7 @@ export function homeWithoutAnimations(prefix: string): NodeJS.ProcessEnv {
  * switch them off): the page plays its start intro.
  */
 export function configWithAnimations(prefix: string): NodeJS.ProcessEnv {
-  const config = mkdtempSync(join(process.env.XDG_DATA_HOME ?? tmpdir(), prefix));
+  const config = freshDataDir(prefix);
   writeGtkSettings(config, true);
   return { ...process.env, XDG_CONFIG_HOME: config };
 }
