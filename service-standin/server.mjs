@@ -3,7 +3,8 @@
 // The stand-in wallet service: test and demo infrastructure, never the real wallet service.
 //   node service-standin/server.mjs --keys <key file> [--port 8787] [--control] [--demo]
 // Listens on 127.0.0.1 only; in memory; stops on SIGINT or SIGTERM. With --demo, each new wallet
-// gets the demo's regtest funds, said on standard output.
+// gets the demo's regtest funds, said on standard output, and accepted payments settle (complete or
+// confirm) about 30 s after they were accepted.
 
 import { createServer } from "node:http";
 import { parseArgs } from "node:util";

@@ -48,6 +48,44 @@ export function recordEvents(wallet, events) {
   for (const event of events) history.add({ ...event });
 }
 
+/**
+ * The events that stand for a payment, by wallet: each follows its payment's current state, read
+ * when the list is served, so the list says what the payment's own record says.
+ * @typedef {() => { status: string, authoritativeStatus?: string, description?: string }} PaymentFollow
+ * @type {WeakMap<object, Map<string, PaymentFollow>>}
+ */
+const paymentEvents = new WeakMap();
+
+/**
+ * Records a payment the service accepted in a wallet's list, once (a repeated submission of the
+ * same payment records nothing new), with the function that reads its current status.
+ * @param {object} wallet
+ * @param {ActivityEvent} event
+ * @param {PaymentFollow} follow
+ */
+export function recordPayment(wallet, event, follow) {
+  const history = historyOf(wallet);
+  if (history.has(event.id)) return;
+  history.add({ ...event, ...follow() });
+  let followed = paymentEvents.get(wallet);
+  if (followed === undefined) {
+    followed = new Map();
+    paymentEvents.set(wallet, followed);
+  }
+  followed.set(event.id, follow);
+}
+
+/** Brings every payment event of a wallet to its payment's current status. @param {object} wallet */
+function followPayments(wallet) {
+  const followed = paymentEvents.get(wallet);
+  if (followed === undefined) return;
+  const history = historyOf(wallet);
+  for (const [id, follow] of followed) {
+    const event = history.get(id);
+    if (event !== undefined) Object.assign(event, follow());
+  }
+}
+
 /** @param {unknown} value */
 const sats = (value) => typeof value === "string" && /^-?(0|[1-9][0-9]{0,15})$/.test(value);
 
@@ -124,6 +162,7 @@ function activity({ state, session, query }) {
   const wallet = state.wallets.get(/** @type {import("./state.mjs").Session} */ (session).walletId);
   const size = Number(pageSize);
   const start = (Number(page) - 1) * size;
+  if (wallet !== undefined) followPayments(wallet);
   const { events, total } = wallet === undefined ? { events: [], total: 0 } : historyOf(wallet).page(order, start, size, matches);
   return { items: events.map((event) => ({ ...event })), total, page: Number(page) };
 }

@@ -19,6 +19,7 @@ import { paymentSeedControlRoutes } from "./payment-seed-routes.mjs";
 import { requireSession, sessionOf } from "./sessions.mjs";
 import { createState } from "./state.mjs";
 import { demoControlRoutes } from "./demo-credit.mjs";
+import { DEMO_SETTLE_AFTER_MS, settleDuePayments, settlementControlRoutes } from "./payment-settlement.mjs";
 import { takeDroppedAnswer } from "./dropped-answers.mjs";
 import { submissionControlRoutes, submissionRoutes } from "./submission-routes.mjs";
 import { totpRoutes } from "./totp-routes.mjs";
@@ -139,13 +140,14 @@ function allowAppOrigin(res) {
 
 /**
  * Builds the request handler. With `demoFunds`, each new wallet is credited the demo's funds and
- * `announce` is told so.
+ * `announce` is told so, and accepted payments settle a block's time later (payment-settlement.mjs).
  * @param {{ keys: import("./keys.mjs").StandinKeys, control?: boolean, demoFunds?: boolean, log?: (line: string) => void,
  *   announce?: (line: string) => void }} options
  */
 export function createStandin({ keys, control = false, demoFunds = false, log = () => {}, announce = () => {} }) {
   const state = createState();
-  state.demo = { funds: demoFunds, fundsAtStart: demoFunds, announce };
+  const settleAfterMs = demoFunds ? DEMO_SETTLE_AFTER_MS : null;
+  state.demo = { funds: demoFunds, fundsAtStart: demoFunds, settleAfterMs, settleAtStart: settleAfterMs, announce };
   /** @type {Route[]} */
   const routes = [
     ...authRoutes,
@@ -165,6 +167,7 @@ export function createStandin({ keys, control = false, demoFunds = false, log = 
     ...(control ? protectedSettingsControlRoutes : []),
     ...(control ? paymentSeedControlRoutes : []),
     ...(control ? demoControlRoutes : []),
+    ...(control ? settlementControlRoutes : []),
   ];
   /** @type {Set<import("node:http").ServerResponse>} */
   const hanging = new Set();
@@ -259,6 +262,7 @@ export function createStandin({ keys, control = false, demoFunds = false, log = 
       refuse(403, "MFA_REQUIRED", "complete authenticator verification first");
     }
     const params = /** @type {Record<string, string>} */ (matched?.params);
+    settleDuePayments(state, now);
     const reply = await route.handler({ state, keys, body, query: url.searchParams, session, now, params, headers: req.headers });
     if (takeDroppedAnswer(state, method, route.path)) {
       res.destroy();

@@ -7,6 +7,7 @@ import { secp256k1 } from "@noble/curves/secp256k1.js";
 import * as btc from "@scure/btc-signer";
 import { checkBody, isObject, oneOf, refuse, text, uuid } from "./checks.mjs";
 import { fundsOf } from "./demo-funds.mjs";
+import { recordClientPayment } from "./payment-activity.mjs";
 import { approvalsOf } from "./noncustodial-routes.mjs";
 import { consumeAuthorization, walletOfSession } from "./send-token-routes.mjs";
 import { countSubmission } from "./submission-counter.mjs";
@@ -95,10 +96,13 @@ function submit(context) {
   signed.finalize();
   const txid = signed.id;
   const now = context.now;
-  progressOf(context.state).set(b.approvalId, { state: "BROADCAST", txid, rawHex: signed.hex, createdAt: now, updatedAt: now });
+  const step = { state: "BROADCAST", txid, rawHex: signed.hex, createdAt: now, updatedAt: now };
+  progressOf(context.state).set(b.approvalId, step);
   const funds = fundsOf(wallet);
   funds.confirmedSats -= BigInt(approval.payload.totalDebitSats);
+  // A route's funding leg is recorded as part of its route.
   if (routeId !== undefined) fundingBroadcast(context, routeId, txid);
+  else recordClientPayment(wallet, b.approvalId, approval.payload, step);
   return { approvalId: b.approvalId, state: "BROADCAST", txid };
 }
 

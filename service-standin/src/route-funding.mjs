@@ -11,6 +11,7 @@ import { REGTEST } from "./bitcoin-account.mjs";
 import { canonicalJson } from "./canonical-json.mjs";
 import { checkBody, isObject, refuse, text } from "./checks.mjs";
 import { fundsOf } from "./demo-funds.mjs";
+import { recordRoute } from "./payment-activity.mjs";
 import { isTierId } from "./fee-terms.mjs";
 import { approvalsOf, approvePsbt } from "./noncustodial-routes.mjs";
 import {
@@ -83,12 +84,14 @@ export function fundingLegCovered(context, token, routeId, approvalId) {
 /** The funding leg was broadcast: the Private contribution is taken and the route waits for confirmation. @param {import("./app.mjs").Context} context @param {string} routeId @param {string} txid */
 export function fundingBroadcast(context, routeId, txid) {
   const route = /** @type {import("./route-lifecycle-routes.mjs").Route} */ (routesOf(context.state).get(routeId));
-  fundsOf(walletOfSession(context)).privateSats -= BigInt(route.privateContributionSats);
+  const wallet = walletOfSession(context);
+  fundsOf(wallet).privateSats -= BigInt(route.privateContributionSats);
   route.fundingTxid = txid;
   route.approvalState = "BROADCAST";
   route.state = "FUNDING_BROADCAST";
   route.fundingReads = 0;
   route.updatedAt = context.now;
+  recordRoute(wallet, route);
 }
 
 /** After a confirmed funding leg: the customer policy of the reserve withdrawal. @type {import("./app.mjs").Handler} */

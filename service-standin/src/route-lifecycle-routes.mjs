@@ -10,6 +10,7 @@ import { canonicalJson } from "./canonical-json.mjs";
 import { checkBody, isObject, refuse, text, uuid, oneOf } from "./checks.mjs";
 import { sha256Hex, verifyEd25519 } from "./crypto.mjs";
 import { fundsOf } from "./demo-funds.mjs";
+import { recordRoute, recordRouteCredit } from "./payment-activity.mjs";
 import { readToken, tokenSignedText } from "./send-authorization-token.mjs";
 import { consumeAuthorization, walletOfSession } from "./send-token-routes.mjs";
 import { countSubmission } from "./submission-counter.mjs";
@@ -231,6 +232,7 @@ function submit(context) {
   route.state = "RESERVE_WITHDRAWAL_BROADCAST";
   route.reserveWithdrawalTxid = randomBytes(32).toString("hex");
   route.updatedAt = context.now;
+  recordRoute(walletOfSession(context), route);
   return routeRecord(route);
 }
 
@@ -296,7 +298,10 @@ function cancel(context) {
 export function moveRoute(state, route, next, now) {
   if (next === "COMPLETED" && route.direction === "MAINNET_TO_PRIVATE" && route.state !== "COMPLETED") {
     const recipient = [...state.wallets.values()].find((candidate) => candidate.address === route.destination);
-    if (recipient !== undefined) fundsOf(recipient).privateSats += BigInt(route.amountSats);
+    if (recipient !== undefined) {
+      fundsOf(recipient).privateSats += BigInt(route.amountSats);
+      recordRouteCredit(recipient, route, now);
+    }
   }
   if (next === "RESERVE_WITHDRAWAL_BROADCAST" && route.reserveWithdrawalTxid === null) route.reserveWithdrawalTxid = randomBytes(32).toString("hex");
   route.state = next;

@@ -110,10 +110,11 @@ export function routeQuote(q) {
   const N = WITHDRAWAL_FEE_SATS;
   const whole = serviceFee(A, q.feeBps, q.capSats);
   if (P >= A + whole + N || P === 0n) {
+    // The Private balance pays the whole debit: the same contribution the route records.
     return quote(
       "PRIVATE_TO_MAINNET",
       {
-        serviceFeeSats: whole, minerFeeSats: N, totalRequiredSats: A + whole + N, privateContributionSats: 0n,
+        serviceFeeSats: whole, minerFeeSats: N, totalRequiredSats: A + whole + N, privateContributionSats: min(P, A + whole + N),
         mainnetContributionSats: 0n, fundingFeeMaxSats: 0n, privateFeeBasisSats: A, mainnetRecipientSats: 0n,
       },
       P >= A + whole + N,

@@ -72,14 +72,21 @@ export function createState() {
     /** @type {Map<string, { name: string, revision: number }>} synchronized profile names by wallet */ profileNames: new Map(),
     /** @type {Control} */ control: defaultControl(),
     /** The demo's funds for new wallets (demo-credit.mjs): on from the start with --demo; a reset goes back to that. */
-    demo: { funds: false, fundsAtStart: false, /** @type {(line: string) => void} said on standard output */ announce: (/** @type {string} */ _line) => {} },
+    demo: {
+      funds: false,
+      fundsAtStart: false,
+      /** @type {number | null} how long accepted payments take to settle (payment-settlement.mjs); null: only by control */
+      settleAfterMs: /** @type {number | null} */ (null),
+      /** @type {number | null} */ settleAtStart: /** @type {number | null} */ (null),
+      /** @type {(line: string) => void} said on standard output */ announce: (/** @type {string} */ _line) => {},
+    },
   };
 }
 
 /** @typedef {ReturnType<typeof createState>} State */
 
 /**
- * Empties every map and resets the switches (the demo's funds to how the stand-in started).
+ * Empties every map and resets the switches (the demo's funds and settlement to how the stand-in started).
  * @param {State} state
  */
 export function resetState(state) {
@@ -88,6 +95,7 @@ export function resetState(state) {
   }
   state.control = defaultControl();
   state.demo.funds = state.demo.fundsAtStart;
+  state.demo.settleAfterMs = state.demo.settleAtStart;
 }
 
 /**

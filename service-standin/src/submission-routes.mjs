@@ -8,6 +8,7 @@ import { countSubmission } from "./submission-counter.mjs";
 import { sha256Hex, verifyEd25519 } from "./crypto.mjs";
 import { fundsOf } from "./demo-funds.mjs";
 import { dropNextAnswer } from "./dropped-answers.mjs";
+import { recordPrivateTransfer } from "./payment-activity.mjs";
 import { presentationRecord } from "./presentation.mjs";
 import { consumeAuthorization, sendTokenRoutes, walletOfSession } from "./send-token-routes.mjs";
 import { approvalFacts, noncustodialSubmissionControlRoutes, noncustodialSubmissionRoutes } from "./noncustodial-submission.mjs";
@@ -80,6 +81,7 @@ function submitTransfer(context) {
     updatedAt: now,
   };
   state.transfers.set(transfer.paymentIntentId, transfer);
+  recordPrivateTransfer(state, wallet, transfer);
   return transferStatus(transfer);
 }
 

@@ -64,7 +64,19 @@ describe("client-signed submission", () => {
     assert.ok(Array.isArray(list));
     assert.equal(list.filter((/** @type {any} */ entry) => entry.approvalId === prepared.approvalId).length, 1);
 
+    /** The payment's events in the wallet's activity. */
+    const events = async () =>
+      (await s.request("GET", "/api/activity?pageSize=100", undefined, bearer)).body.items.filter((/** @type {{ id: string }} */ item) => item.id === prepared.approvalId);
+    const [event, ...more] = await events();
+    assert.equal(more.length, 0);
+    assert.deepEqual(
+      [event.type, event.direction, event.transactionType, event.asset, event.status, event.amountSats, event.title],
+      ["sent", "outgoing", "external-bitcoin", "REGTEST BTC", "broadcast", `-${detail.totalDebitSats}`, "External Bitcoin Send"],
+    );
+    assert.equal(event.description, `TXID ${first.body.txid} · Recipient: ${RECIPIENT} · Miner fee: ${detail.minerFeeSats} sats · Total debit: ${detail.totalDebitSats} sats`);
+
     await s.request("POST", "/standin/control/approval-state", { approvalId: prepared.approvalId, state: "CONFIRMED" });
+    assert.equal((await events())[0].status, "confirmed");
     const presented = (await s.request("GET", `/api/payments/presentation/bitcoinClient/${prepared.approvalId}`, undefined, bearer)).body;
     assert.equal(presented.reason, "VERIFIED_COMPLETION");
   });

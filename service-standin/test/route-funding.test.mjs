@@ -200,15 +200,29 @@ describe("chain-funded routes", () => {
     const read = (await s.request("GET", `/api/balance-routing/${route.id}`, undefined, bearer)).body;
     assert.equal(read.state, "FUNDING_BROADCAST");
     assert.equal(read.approvalState, "BROADCAST");
+    /** The route's event in a wallet's activity. @param {Record<string, string>} who */
+    const eventOf = async (who) =>
+      (await s.request("GET", "/api/activity?pageSize=100", undefined, who)).body.items.find((/** @type {{ id: string }} */ item) => item.id === `balance-route:${route.id}`);
+    const sent = await eventOf(bearer);
+    assert.deepEqual(
+      [sent.type, sent.direction, sent.transactionType, sent.status, sent.authoritativeStatus, sent.amountSats],
+      ["sent", "outgoing", "private", "processing", "FUNDING_BROADCAST", `-${route.totalDebitSats}`],
+    );
     await s.request("POST", "/standin/control/route-state", { id: route.id, state: "COMPLETED" });
     const credited = await s.request("GET", "/api/wallet/summary", undefined, { authorization: `Bearer ${recipientIds.token}` });
     assert.equal(credited.body.availableSats, "120000", JSON.stringify(credited.body));
+    assert.deepEqual([(await eventOf(bearer)).status, (await eventOf(bearer)).authoritativeStatus], ["completed", "COMPLETED"]);
+    const received = await eventOf({ authorization: `Bearer ${recipientIds.token}` });
+    assert.deepEqual([received.type, received.direction, received.amountSats, received.status], ["received", "incoming", "120000", "completed"]);
   });
 
   it("withdraws the funding approval of a cancelled route and refuses legs that do not belong to the route", async () => {
     await funds("200000", "0");
-    const { route } = await newRoute(BITCOIN, "90000");
+    const { route, quote } = await newRoute(BITCOIN, "90000");
     assert.equal(route.direction, "PRIVATE_TO_MAINNET");
+    // The quote and the route it became name one Private contribution: the whole debit.
+    assert.equal(quote.privateContributionSats, route.totalDebitSats);
+    assert.equal(route.privateContributionSats, route.totalDebitSats);
     const refused = await s.request("POST", `/api/balance-routing/${route.id}/bridge-prepare`, { tierId: "standard", policyVersion: "3", jointFundingVersion: 1 }, bearer);
     assert.equal(refused.body.code, "ROUTE_UNSUPPORTED");
 

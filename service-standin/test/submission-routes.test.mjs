@@ -46,6 +46,8 @@ describe("submission routes", () => {
   /** @type {string} */
   let deviceId;
   const recipient = newWallet();
+  /** @type {Record<string, string>} */
+  let recipientBearer;
 
   before(async () => {
     s = await startStandin();
@@ -54,7 +56,7 @@ describe("submission routes", () => {
     bearer = { authorization: `Bearer ${signed.token}` };
     walletId = signed.walletId;
     deviceId = signed.deviceId;
-    await signIn(s, recipient);
+    recipientBearer = { authorization: `Bearer ${(await signIn(s, recipient)).token}` };
     await s.request("POST", "/standin/control/funds", { walletId, privateSats: "1000000", confirmedSats: "0" });
   });
   after(() => s.close());
@@ -224,6 +226,53 @@ describe("submission routes", () => {
     await s.request("POST", "/standin/control/drop-next-answer", { method: "POST", path: "/api/transfers" });
     await assert.rejects(s.request("POST", "/api/transfers", { intent: p.intent, signature: p.signature, authorization: token }, bearer));
     assert.equal((await s.request("GET", `/api/transfers/${p.intent.paymentIntentId}/status`, undefined, bearer)).body.status, "queued");
+  });
+
+  it("lists an accepted transfer in both wallets' activity with its debit and fees, following its status; settles it when asked", async () => {
+    /** @param {Record<string, string>} who @param {string} id */
+    const eventOf = async (who, id) => {
+      const page = await s.request("GET", "/api/activity?pageSize=100", undefined, who);
+      return page.body.items.filter((/** @type {{ id: string }} */ item) => item.id === id);
+    };
+    const available = async () => (await s.request("GET", "/api/wallet/summary", undefined, bearer)).body.availableSats;
+    const p = privatePayment("30000");
+    const token = (await authorize(p)).body.authorization;
+    const balance = BigInt(await available());
+    const body = { intent: p.intent, signature: p.signature, authorization: token };
+    assert.equal((await s.request("POST", "/api/transfers", body, bearer)).status, 200);
+    assert.equal((await s.request("POST", "/api/transfers", body, bearer)).status, 200);
+    const id = p.intent.paymentIntentId;
+    const [sent, ...more] = await eventOf(bearer, id);
+    assert.equal(more.length, 0, "one event for one payment, however often it is submitted");
+    assert.deepEqual(
+      { type: sent.type, direction: sent.direction, transactionType: sent.transactionType, asset: sent.asset, status: sent.status, amountSats: sent.amountSats },
+      { type: "sent", direction: "outgoing", transactionType: "private", asset: "PRIVATE TRANSFER", status: "queued", amountSats: "-30100" },
+    );
+    assert.equal(sent.description, `Recipient: ${recipient.address} · Service fee: 100 sats · Total debit: 30100 sats`);
+    assert.equal(balance - BigInt(await available()), 30100n, "the event's amount is what left the balance");
+    const [received] = await eventOf(recipientBearer, id);
+    assert.deepEqual([received.type, received.direction, received.amountSats], ["received", "incoming", "30000"]);
+
+    await s.request("POST", "/standin/control/transfer-status", { paymentIntentId: id, status: "completed" });
+    assert.equal((await eventOf(bearer, id))[0].status, "completed");
+    assert.equal((await eventOf(recipientBearer, id))[0].status, "completed");
+    const completed = await s.request("GET", `/api/activity?pageSize=100&status=completed&type=outgoing`, undefined, bearer);
+    assert.ok(completed.body.items.some((/** @type {{ id: string }} */ item) => item.id === id));
+
+    // Settlement: a queued transfer completes once its last step is older than the time set.
+    const q = privatePayment("1000");
+    const qToken = (await authorize(q)).body.authorization;
+    await s.request("POST", "/api/transfers", { intent: q.intent, signature: q.signature, authorization: qToken }, bearer);
+    await s.request("POST", "/standin/control/settlement", { afterMs: 60_000 });
+    try {
+      assert.equal((await eventOf(bearer, q.intent.paymentIntentId))[0].status, "queued");
+      await s.request("POST", "/standin/control/clock", { offsetMs: 61_000 });
+      assert.equal((await s.request("GET", `/api/transfers/${q.intent.paymentIntentId}/status`, undefined, bearer)).body.status, "completed");
+      assert.equal((await eventOf(bearer, q.intent.paymentIntentId))[0].status, "completed");
+    } finally {
+      await s.request("POST", "/standin/control/clock", { offsetMs: 0 });
+      await s.request("POST", "/standin/control/settlement", { afterMs: null });
+    }
   });
 
   it("answers a presentation record that the page can recompute", async () => {

@@ -4,6 +4,7 @@
 import { describe, expect, it } from "vitest";
 import { routeQuote } from "../../../../service-standin/src/route-quotes.mjs";
 import { verifyRouteQuote } from "./quote-verification";
+import { routeSplitText, type RouteSplitFields } from "./route-split-text";
 
 const request = {
   tierId: "standard", feeBps: 100, capSats: 25_000n, network: "regtest", policyVersion: "3", feeRateGbpMinorPerBtc: "5200000",
@@ -31,6 +32,13 @@ describe("stand-in route quotes", () => {
       expect(sufficient).toBeGreaterThan(50);
     });
   }
+
+  it("quotes a Private-funded payout with the contribution its route records, so the preview can say the split", () => {
+    const quote = routeQuote({ ...request, destination: "bcrt1qx", amountSats: 100_000n, privateSats: 5_000_000n, confirmedSats: 0n });
+    expect(quote.direction).toBe("PRIVATE_TO_MAINNET");
+    expect(quote.privateContributionSats).toBe(quote.totalRequiredSats);
+    expect(routeSplitText(quote as unknown as RouteSplitFields)).toMatch(/^Uses 102410 sats from Velmorant Private and 0 sats from confirmed Mainnet/);
+  });
 
   it("routes by balance", () => {
     const quote = (destination: string, privateSats: bigint) =>
