@@ -57,3 +57,24 @@ describe("payments in progress across a wallet change", () => {
     expect(rows()[0]).not.toContain(ID_A);
   });
 });
+
+describe("payments in progress rows", () => {
+  it("show the amount and recipient the service's record carries, and only the reference when it carries none", async () => {
+    appendHistory({ walletId: A, kind: "private", operationId: ID_A });
+    appendHistory({ walletId: A, kind: "private", operationId: ID_B });
+    service.on(`GET /api/transfers/${ID_A}/status`, {
+      body: { paymentIntentId: ID_A, status: "queued", amountSats: "125000", recipient: "velmo1qqx350x9l1i" },
+    });
+    service.on(`GET /api/transfers/${ID_B}/status`, { body: { paymentIntentId: ID_B, status: "queued" } });
+    render(<TestProviders><PaymentsInProgressPanel /></TestProviders>);
+    const toggle = await screen.findByRole("button", { expanded: false });
+    act(() => toggle.click());
+    await waitFor(() => expect(rows()).toHaveLength(2));
+    expect(screen.getAllByTestId("payment-in-progress-amount").map((node) => node.textContent)).toEqual(["0.00125000 BTC"]);
+    const recipient = screen.getByTestId("payment-in-progress-recipient");
+    expect(recipient.textContent).toBe("velmo1qqx350x9l1i");
+    expect(recipient.getAttribute("dir")).toBe("ltr");
+    expect(rows()[1]).toContain(ID_B);
+    expect(rows()[1]).not.toContain("BTC");
+  });
+});

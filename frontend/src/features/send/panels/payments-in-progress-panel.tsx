@@ -10,6 +10,7 @@ import { Badge } from "../../../ui/badge";
 import { Button } from "../../../ui/button";
 import { Card, CardContent } from "../../../ui/card";
 import { chunkedRow } from "../../../i18n/chunked-table";
+import { btcWithUnit } from "../../../lib/btc-amount";
 import { readHistory } from "../pending/payment-records";
 import { reopenLink } from "../pending/payment-identity";
 import { readForWallet } from "../pending/payment-service";
@@ -17,6 +18,7 @@ import { ACTIVE_WALLET_CHANGED } from "../pending/send-payment-context";
 import { paymentStateLabel } from "./payment-state-label";
 import { progressPanelTable } from "./panel-texts";
 import { checkPayments, type ProgressRow } from "./payments-in-progress";
+import { groupedInteger } from "../../../lib/figures";
 
 export const PROGRESS_INTERVAL_MS = 15_000;
 const PAGE_SIZE = 3;
@@ -73,7 +75,7 @@ export function PaymentsInProgressPanel() {
     const l = paymentStateLabel(state);
     return l.table === "tx" ? txText(locale, l.key) : l.table === "progress" ? paymentProgressText(locale, l.key) : l.text;
   };
-  const number = (n: number) => new Intl.NumberFormat(locale).format(n);
+  const number = (n: number) => groupedInteger(n, locale);
   return (
     <Card data-testid="payments-in-progress">
       <button
@@ -103,6 +105,28 @@ export function PaymentsInProgressPanel() {
                 <span className="font-medium">{texts.originalPayment}</span>
                 <Badge tone={row.state === "BROADCAST" || row.needsReview ? "warning" : "neutral"}>{label(row.state)}</Badge>
               </div>
+              {(row.amountSats !== undefined || row.recipient !== undefined) && (
+                <dl className="grid grid-cols-[auto_1fr] gap-x-3 gap-y-1" data-testid="payment-in-progress-details">
+                  {row.amountSats !== undefined && (
+                    <>
+                      <dt className="text-muted-foreground">{txText(locale, "txAmount")}</dt>
+                      <dd className="font-mono" dir="ltr" data-testid="payment-in-progress-amount">
+                        {btcWithUnit(BigInt(row.amountSats))}
+                      </dd>
+                    </>
+                  )}
+                  {row.recipient !== undefined && (
+                    <>
+                      <dt className="text-muted-foreground">{txText(locale, "txRecipient")}</dt>
+                      <dd className="min-w-0">
+                        <bdi dir="ltr" className="font-mono text-xs break-all" data-testid="payment-in-progress-recipient">
+                          {row.recipient}
+                        </bdi>
+                      </dd>
+                    </>
+                  )}
+                </dl>
+              )}
               <span className="text-muted-foreground">{texts.paymentReference}</span>
               <bdi dir="ltr" className="font-mono text-xs">
                 {row.payment.operationId}

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { PaymentIdentity } from "../pending/payment-identity";
 import { paymentStateLabel, STATUS_UNAVAILABLE_STATE } from "./payment-state-label";
-import { checkPayments } from "./payments-in-progress";
+import { checkPayments, paymentDetails } from "./payments-in-progress";
 
 const W = "0b8f5c1e-4c1a-4b7e-9f0e-6d2a1c3b4e5f";
 const id = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, "0")}`;
@@ -39,6 +39,35 @@ describe("payments in progress", () => {
     reads.length = 0;
     await checkPayments(W, history, closed, read);
     expect(reads).not.toContain(`/api/transfers/${id(1)}/status`);
+  });
+
+  it("carries the amount and recipient of each kind's status record into its row", async () => {
+    const history: PaymentIdentity[] = [
+      { walletId: W, kind: "private", operationId: id(1) },
+      { walletId: W, kind: "bitcoinClient", operationId: id(2) },
+      { walletId: W, kind: "balanceRoute", operationId: id(3) },
+    ];
+    const answers: Record<string, Record<string, unknown>> = {
+      [`/api/transfers/${id(1)}/status`]: { paymentIntentId: id(1), status: "queued", amountSats: "25000", recipient: "velmo1abc" },
+      [`/api/bitcoin/noncustodial/approvals/${id(2)}`]: { approvalId: id(2), state: "BROADCAST", recipientAmountSats: "40000", recipient: "bcrt1qxyz", amountSats: "1" },
+      [`/api/balance-routing/${id(3)}`]: { id: id(3), state: "RESERVE_WITHDRAWAL_BROADCAST", amountSats: "100000", destination: "bcrt1qroute" },
+    };
+    const rows = await checkPayments(W, history, new Set(), async (path) => answers[path]!);
+    expect(rows.map((row) => [row.amountSats, row.recipient])).toEqual([
+      ["25000", "velmo1abc"],
+      ["40000", "bcrt1qxyz"],
+      ["100000", "bcrt1qroute"],
+    ]);
+  });
+
+  it.each([
+    [{ amountSats: "0", recipient: "" }, {}],
+    [{ amountSats: "012", recipient: "velmo1 two" }, {}],
+    [{ amountSats: 5000, recipient: "velmo1\u202eevil" }, {}],
+    [{ amountSats: "99999999999999999", recipient: "v".repeat(257) }, {}],
+    [{ amountSats: "5000" }, { amountSats: "5000" }],
+  ])("shows only what reads as an amount and an address: %j", (answer, details) => {
+    expect(paymentDetails("private", answer)).toEqual(details);
   });
 
   it.each([
