@@ -19,10 +19,10 @@ export type ActivityLabelKey = keyof typeof labelsEn;
 
 export const activityLabelTable = defineChunkedTable("activityLabels", "activity labels", labelsEn);
 
-/** An activity label of the locale; numbers in the locale's digits. */
+/** An activity label of the locale; numbers in the locale's grouping, in Western digits as every figure. */
 export function activityLabel(locale: string, key: ActivityLabelKey, numbers?: Readonly<Record<string, number>>): string {
   const entry = chunkedEntry(activityLabelTable, locale);
   if (numbers === undefined) return entry[key];
-  const format = new Intl.NumberFormat(locale);
+  const format = new Intl.NumberFormat(locale, { numberingSystem: "latn" });
   return fillPlaceholders(entry[key], Object.fromEntries(Object.entries(numbers).map(([name, value]) => [name, format.format(value)])));
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { absoluteSats, amountSign, btcText, btcWithUnit, type BtcTextOptions } from "./btc-amount";
+import { absoluteSats, amountSign, btcText, btcWithUnit, sharedFractionDigits, type BtcTextOptions } from "./btc-amount";
 
 const PREVIEW: BtcTextOptions = { minFractionDigits: 4, groupWhole: true };
 
@@ -48,5 +48,25 @@ describe("BTC amount text", () => {
 
   it("signs incoming amounts with + and every other with -", () => {
     expect([amountSign("incoming"), amountSign("outgoing"), amountSign(undefined)]).toEqual(["+", "-", "-"]);
+  });
+});
+
+describe("one precision for the BTC figures of a screen", () => {
+  it.each<[bigint[], number]>([
+    [[], 4],
+    [[2_000_000n, 50_000_000n], 4],
+    [[2_000_000n, 4_999_500n, 1_899_718n], 8],
+    [[100_000n, 500n, 100_500n], 6],
+    [[-4_999_500n, 0n], 6],
+    [[2_100_000_000_000_000n], 4],
+  ])("case %# of the table", (amounts, digits) => {
+    expect(sharedFractionDigits(amounts)).toBe(digits);
+    // every figure written with that many keeps its exact value
+    for (const sats of amounts.filter((value) => value >= 0n)) {
+      const text = btcText(sats, { minFractionDigits: digits });
+      expect(text.split(".")[1]).toHaveLength(digits);
+      const [whole = "", fraction = ""] = text.split(".");
+      expect(BigInt(whole) * 100_000_000n + BigInt(fraction.padEnd(8, "0"))).toBe(sats);
+    }
   });
 });

@@ -21,8 +21,22 @@ export function btcText(sats: bigint, { minFractionDigits = 8, groupWhole = fals
   if (sats < 0n) throw new Error("invalid sats amount");
   const whole = sats / SATS_PER_BTC;
   const digits = (sats % SATS_PER_BTC).toString().padStart(8, "0");
-  const fraction = minFractionDigits >= 8 ? digits : digits.replace(/0+$/, "").padEnd(minFractionDigits, "0");
+  const fraction = minFractionDigits >= 8 ? digits : digits.replace(/0+$/, "").padEnd(Math.max(0, minFractionDigits), "0");
   return `${groupWhole ? EN_US_GROUPING.format(whole) : whole.toString()}.${fraction}`;
+}
+
+/**
+ * The fraction digits that show every one of `amounts` exactly, at least `minimum` and at most 8:
+ * the BTC figures of one screen are written with one precision (0.0200, 0.0499950 and 0.01899718
+ * side by side read as three different scales), the most precise figure setting it.
+ */
+export function sharedFractionDigits(amounts: readonly bigint[], minimum = 4): number {
+  let digits = Math.min(8, Math.max(0, minimum));
+  for (const sats of amounts) {
+    const fraction = ((sats < 0n ? -sats : sats) % SATS_PER_BTC).toString().padStart(8, "0").replace(/0+$/, "");
+    digits = Math.max(digits, fraction.length);
+  }
+  return digits;
 }
 
 /** `btcText` then " BTC". */

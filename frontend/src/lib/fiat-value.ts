@@ -3,6 +3,8 @@
 // sats: (minor × 100,000,000 + rate / 2) integer-divided by the rate. Amounts are written with the
 // currency's own number of fraction digits, every digit exact.
 
+import { figureLocale } from "./figures";
+
 export interface FiatRateEntry {
   currency: string;
   rateMinorPerBtc: string;
@@ -51,7 +53,7 @@ export function fiatMinorToText(minor: bigint, digits: number, decimalSeparator 
 /** Minor units as a currency amount of the locale; throws on a code the platform does not know. */
 export function formatFiat(minor: bigint, currency: string, locale: string): string {
   const digits = currencyMinorDigits(currency);
-  const format = new Intl.NumberFormat(locale, { style: "currency", currency, minimumFractionDigits: digits, maximumFractionDigits: digits });
+  const format = new Intl.NumberFormat(figureLocale(locale), { style: "currency", currency, minimumFractionDigits: digits, maximumFractionDigits: digits });
   // The decimal text keeps every digit of large amounts exact; the platform formats it for the locale.
   return format.format(fiatMinorToText(minor, digits) as unknown as number);
 }

@@ -4,6 +4,7 @@ import { txText, type Locale, type TxTextKey } from "../../i18n";
 import { storedAmounts, type ActivityFilter, type CriterionId, type StatusFilter, type TypeFilter } from "./activity-filter";
 import { activityExtraText, filterText } from "./activity-texts";
 import type { DatePreset } from "./date-range";
+import { figureLocale, groupedInteger } from "../../lib/figures";
 
 export const PRESET_KEYS: Readonly<Record<DatePreset, TxTextKey>> = {
   today: "txToday",
@@ -37,13 +38,13 @@ export function statusLabel(locale: Locale, status: StatusFilter): string {
 
 /** A chosen day as year, short month and day in the locale. */
 export function pickedDayText(locale: Locale, day: Date): string {
-  return new Intl.DateTimeFormat(locale, { year: "numeric", month: "short", day: "numeric" }).format(day);
+  return new Intl.DateTimeFormat(figureLocale(locale), { year: "numeric", month: "short", day: "numeric" }).format(day);
 }
 
 const MISSING_END = "...";
 
 function satsNumber(locale: Locale, sats: string): string {
-  return new Intl.NumberFormat(locale).format(BigInt(sats));
+  return groupedInteger(BigInt(sats), locale);
 }
 
 function amountChip(locale: Locale, filter: ActivityFilter): string {
@@ -59,7 +60,7 @@ function amountChip(locale: Locale, filter: ActivityFilter): string {
 
 function dateChip(locale: Locale, filter: ActivityFilter): string {
   if (filter.datePreset !== "custom") return txText(locale, PRESET_KEYS[filter.datePreset]);
-  const format = new Intl.DateTimeFormat(locale, { month: "short", day: "numeric" });
+  const format = new Intl.DateTimeFormat(figureLocale(locale), { month: "short", day: "numeric" });
   const from = filter.customDateFrom === undefined ? MISSING_END : format.format(filter.customDateFrom);
   const to = filter.customDateTo === undefined ? MISSING_END : format.format(filter.customDateTo);
   return `${from} - ${to}`;

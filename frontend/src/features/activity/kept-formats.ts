@@ -2,6 +2,8 @@
 // and the chart (some sixty labels) and the log (a date on every row, redrawn every few seconds)
 // would otherwise build them on every render.
 
+import { figureLocale } from "../../lib/figures";
+
 const dateFormats = new Map<string, Intl.DateTimeFormat>();
 const numberFormats = new Map<string, Intl.NumberFormat>();
 
@@ -15,10 +17,10 @@ function kept<F>(formats: Map<string, F>, locale: string, options: object, build
   return found;
 }
 
-/** The locale's date format with these options (built once, then kept). */
+/** The locale's date format with these options, in Western digits (built once, then kept). */
 export const dateFormat = (locale: string, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat =>
-  kept(dateFormats, locale, options, () => new Intl.DateTimeFormat(locale, options));
+  kept(dateFormats, locale, options, () => new Intl.DateTimeFormat(figureLocale(locale), options));
 
-/** The locale's number format with these options (built once, then kept). */
+/** The locale's number format with these options, in Western digits (built once, then kept). */
 export const numberFormat = (locale: string, options: Intl.NumberFormatOptions = {}): Intl.NumberFormat =>
-  kept(numberFormats, locale, options, () => new Intl.NumberFormat(locale, options));
+  kept(numberFormats, locale, options, () => new Intl.NumberFormat(figureLocale(locale), options));

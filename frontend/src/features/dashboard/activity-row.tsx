@@ -6,6 +6,7 @@ import { useLocale } from "../../i18n";
 import { activityStatus, activityStatusLabel, activityToneColour, eventTitle, type ActivityTone } from "../../api/activity-status";
 import { cn } from "../../ui/cn";
 import { eventAmountText } from "./amounts";
+import { figureLocale } from "../../lib/figures";
 
 const TONE_CLASS = {
   green: "text-green-600 dark:text-green-400",
@@ -19,7 +20,7 @@ function dateText(createdAt: unknown, locale: string): string {
   if (typeof createdAt !== "string") return "";
   const time = Date.parse(createdAt);
   if (Number.isNaN(time)) return createdAt;
-  return new Intl.DateTimeFormat(locale, { dateStyle: "medium", timeStyle: "short" }).format(time);
+  return new Intl.DateTimeFormat(figureLocale(locale), { dateStyle: "medium", timeStyle: "short" }).format(time);
 }
 
 function DirectionIcon({ direction }: { direction: unknown }) {

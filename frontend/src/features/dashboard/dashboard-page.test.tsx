@@ -11,7 +11,7 @@ const identity = vi.hoisted(() => ({ current: "wallet-1" as string | null }));
 vi.mock("../../session/use-wallet-session-identity", () => ({ useWalletSessionIdentity: () => identity.current }));
 
 const { DashboardPage } = await import("./dashboard-page");
-const { eventAmountText, btcNumberText, cardAmount } = await import("./amounts");
+const { eventAmountText, btcNumberText, cardAmount, overviewFractionDigits } = await import("./amounts");
 const { eventTitle } = await import("../../api/activity-status");
 
 const SUMMARY = {
@@ -62,6 +62,17 @@ describe("overview amounts and titles", () => {
     expect(cardAmount(btc, sats)).toEqual({ btc: shown, sats });
   });
 
+  it.each<[string, { btc: number; sats: string }[], Record<string, unknown>[], number, string[]]>([
+    ["cards alone", [{ btc: 0.02, sats: "2000000" }, { btc: 0.049995, sats: "4999500" }, { btc: 0.5, sats: "50000000" }], [], 6, ["0.020000", "0.049995", "0.500000"]],
+    ["round cards", [{ btc: 0.5, sats: "50000000" }, { btc: 1.5, sats: "150000000" }], [], 4, ["0.5000", "1.5000"]],
+    ["an exact event", [{ btc: 0.5, sats: "50000000" }], [{ amountSats: "-2500" }], 8, ["0.50000000"]],
+    ["an event without amount", [{ btc: 0.5, sats: "50000000" }], [{ amountSats: "0" }, {}], 4, ["0.5000"]],
+    ["a BTC-only event", [{ btc: 0.5, sats: "50000000" }], [{ amount: 0.00012 }], 5, ["0.50000"]],
+  ])("%s: every BTC figure of the overview has %i decimals", (_case, cards, events, digits, shown) => {
+    expect(overviewFractionDigits(cards, events)).toBe(digits);
+    expect(cards.map((card) => cardAmount(card.btc, card.sats, digits).btc)).toEqual(shown);
+  });
+
   it("replaces the two service titles in any case, by locale then language then English", () => {
     expect(eventTitle("fr-CA", { title: "EXTERNAL bitcoin SEND" })).toBe("External Bitcoin Send");
     expect(eventTitle("ja", { title: "Regtest deposit" })).toBe("Regtest deposit");
@@ -98,13 +109,14 @@ describe("overview", () => {
     ];
     service.on("GET /api/activity", { body: { items, total: 6, page: 1 } });
     render(<TestProviders><DashboardPage /></TestProviders>);
+    const rows = await screen.findAllByTestId("activity-row");
+    // one precision for every BTC figure on the screen: the events' exact amounts have eight decimals
     const cards = await screen.findAllByTestId("balance-card");
     expect(cards.map((card) => card.textContent)).toEqual([
-      "Confirmed Signet Deposits0.5000 BTC50,000,000 sats$32,500.00Confirmed Bitcoin",
-      "Velmorant Private1.5000 BTC150,000,000 sats$97,500.00Spendable server ledger",
-      expect.stringMatching(/^Pending Network0\.000025 BTC2,500 sats\$1\.63Unconfirmed Signet wallet outputs/),
+      "Confirmed Signet Deposits0.50000000 BTC50,000,000 sats$32,500.00Confirmed Bitcoin",
+      "Velmorant Private1.50000000 BTC150,000,000 sats$97,500.00Spendable server ledger",
+      expect.stringMatching(/^Pending Network0\.00002500 BTC2,500 sats\$1\.63Unconfirmed Signet wallet outputs/),
     ]);
-    const rows = await screen.findAllByTestId("activity-row");
     expect(rows.map((row) => row.dataset.eventId)).toEqual(["balance-route:1", "e-2", "e-3", "e-4", "e-5"]);
     expect(within(rows[0]!).getByText("Velmorant Private → Bitcoin")).toBeTruthy();
     expect(within(rows[0]!).getByText("Secured").dataset.tone).toBe("danger");

@@ -15,7 +15,7 @@ import { Button } from "../../ui/button";
 import { Spinner } from "../../ui/spinner";
 import { ActivityRow } from "./activity-row";
 import { BalanceCard, BalanceCardPlaceholder, type BalanceCardVariant } from "./balance-card";
-import { cardAmount, satsText } from "./amounts";
+import { cardAmount, overviewFractionDigits, satsText } from "./amounts";
 
 export const DASHBOARD_REFETCH_MS = 5_000;
 const RECENT_ROWS = 5;
@@ -132,11 +132,11 @@ function DashboardBody({ identity }: { identity: string }) {
       {/* a failed refresh hides the balances it could not confirm: no stale figures under the notice */}
       {summary.data !== undefined && !summary.isError ? (
         <div className="grid grid-cols-1 gap-4 md:grid-cols-3">
-          {cardRows(summary.data, tx).map((row) => (
+          {cardRows(summary.data, tx).map((row, _index, rows) => (
             <BalanceCard
               key={row.variant}
               title={row.title}
-              btc={`${cardAmount(row.btc, row.sats).btc} BTC`}
+              btc={`${cardAmount(row.btc, row.sats, overviewFractionDigits(rows, items.slice(0, RECENT_ROWS))).btc} BTC`}
               sats={`${satsText(row.sats, locale)} sats`}
               fiat={fiatText(row.sats, rates.data?.rates, preferences.preferredFiat, locale, unavailable)}
               subtitle={row.subtitle}

@@ -2,6 +2,7 @@
 // (the amount field and confirmations with all eight decimals, the preview's figures trimmed).
 
 import { SATS_PER_BTC, btcText, btcWithUnit, type BtcTextOptions } from "../../lib/btc-amount";
+import { groupedInteger } from "../../lib/figures";
 
 /** The whole supply: no amount anywhere may exceed it. */
 export const MAX_SATS = 2_100_000_000_000_000n;
@@ -45,12 +46,15 @@ export function amountProblem(text: string): AmountProblem | null {
 
 const PREVIEW_FIGURE: BtcTextOptions = { minFractionDigits: 4, groupWhole: true };
 
-/** A BTC figure of the preview: en-US grouping, four to eight decimals, then " BTC". */
-export function previewBtcFigure(sats: bigint): string {
-  return btcWithUnit(sats, PREVIEW_FIGURE);
+/**
+ * A BTC figure of the preview: en-US grouping, four to eight decimals, then " BTC". `digits` is the
+ * screen's one precision (`sharedFractionDigits` of every figure it shows), 4 when not given.
+ */
+export function previewBtcFigure(sats: bigint, digits = 4): string {
+  return btcWithUnit(sats, { ...PREVIEW_FIGURE, minFractionDigits: Math.max(4, digits) });
 }
 
-/** A sats figure in the user's locale grouping, then " sats". */
+/** A sats figure in the user's locale grouping (Western digits, as the BTC figures), then " sats". */
 export function satsFigure(sats: bigint, locale: string): string {
-  return `${new Intl.NumberFormat(locale).format(sats)} sats`;
+  return `${groupedInteger(sats, locale)} sats`;
 }

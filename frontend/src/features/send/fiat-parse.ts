@@ -1,5 +1,7 @@
 // Reading a fiat amount typed in the user's locale into minor units.
 
+import { figureLocale } from "../../lib/figures";
+
 export const LOCALE_GROUPING_TEXT = "Use valid locale grouping";
 
 export type FiatParse = { ok: true; minor: bigint } | { ok: false; error: string };
@@ -10,7 +12,7 @@ export interface NumberSeparators {
 }
 
 export function localeSeparators(locale: string): NumberSeparators {
-  const parts = new Intl.NumberFormat(locale).formatToParts(1234567.5);
+  const parts = new Intl.NumberFormat(figureLocale(locale)).formatToParts(1234567.5);
   return {
     group: parts.find((part) => part.type === "group")?.value ?? ",",
     decimal: parts.find((part) => part.type === "decimal")?.value ?? ".",

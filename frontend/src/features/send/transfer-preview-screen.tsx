@@ -7,7 +7,9 @@ import { settlementWindowText, tierName, txText, useLocale, useSettingsText } fr
 import { Button } from "../../ui/button";
 import { Card, CardContent } from "../../ui/card";
 import { Spinner } from "../../ui/spinner";
-import { isSatsText, previewBtcFigure, satsFigure, satsToBtcWithUnit } from "./amounts";
+import { sharedFractionDigits } from "../../lib/btc-amount";
+import { figureLocale } from "../../lib/figures";
+import { isSatsText, previewBtcFigure, satsFigure } from "./amounts";
 import { approvalRecipient } from "./approval-payload";
 import type { PreparedApproval, ReviewedRoute } from "./authorization-context";
 import type { PreviewKind } from "./preview-flow";
@@ -44,10 +46,10 @@ function Row({ label, children, testId }: { label: string; children: ReactNode; 
   );
 }
 
-function Figure({ sats, exact }: { sats: string; exact: boolean }) {
+function Figure({ sats, exact, digits }: { sats: string; exact: boolean; digits: number }) {
   const { locale } = useLocale();
   const value = isSatsText(sats) ? BigInt(sats) : 0n;
-  const figure = previewBtcFigure(value);
+  const figure = previewBtcFigure(value, digits);
   return (
     <span className="flex flex-col sm:items-end" dir="ltr">
       <span className="font-mono">{figure}</span>
@@ -85,8 +87,8 @@ export function TransferPreviewScreen(props: TransferPreviewScreenProps) {
   const changeSats = payload?.change?.amountSats ?? 0;
   // the approval's expiry is written in one format wherever it shows
   const expiresAt = payload === undefined ? undefined : new Date(payload.expiresAt * 1000);
-  const expiry = expiresAt === undefined ? undefined : new Intl.DateTimeFormat(locale, { dateStyle: "medium", timeStyle: "short" }).format(expiresAt);
-  const expiryTime = expiresAt === undefined ? undefined : new Intl.DateTimeFormat(locale, { timeStyle: "short" }).format(expiresAt);
+  const expiry = expiresAt === undefined ? undefined : new Intl.DateTimeFormat(figureLocale(locale), { dateStyle: "medium", timeStyle: "short" }).format(expiresAt);
+  const expiryTime = expiresAt === undefined ? undefined : new Intl.DateTimeFormat(figureLocale(locale), { timeStyle: "short" }).format(expiresAt);
   // the tier and its window in the user's language wherever the tier is one of ours (the service
   // answers them in English)
   const builtInTier = BUILT_IN_TIER_IDS.has(preview.selectedTierId.toLowerCase());
@@ -99,6 +101,12 @@ export function TransferPreviewScreen(props: TransferPreviewScreenProps) {
         : preview.estimatedWindow;
   const serviceFeeZero = preview.serviceFeeSats === "0";
   const showMinerFee = preview.transferType === "bitcoin" || (isSatsText(preview.minerFeeSats) && BigInt(preview.minerFeeSats) > 0n);
+  // every BTC figure of the review in one precision: the most precise one sets it
+  const digits = sharedFractionDigits(
+    [preview.amountSats, preview.serviceFeeSats, preview.minerFeeSats, preview.totalDeductedSats, client ? String(changeSats) : "0"]
+      .filter(isSatsText)
+      .map((sats) => BigInt(sats)),
+  );
 
   return (
     <section data-screen="send-preview" aria-labelledby="send-preview-title" className="flex flex-col gap-4">
@@ -142,32 +150,32 @@ export function TransferPreviewScreen(props: TransferPreviewScreenProps) {
           </dl>
           <dl data-testid="preview-amounts">
             <Row label={tx("txRecipientReceives")} testId="preview-recipient-amount">
-              <Figure sats={preview.amountSats} exact={client} />
+              <Figure sats={preview.amountSats} exact={client} digits={digits} />
             </Row>
             <Row label={client ? tx("txServiceFee") : `${tx("txServiceFee")} (${preview.feePercent}%)`} testId="preview-service-fee">
               {/* a fee is added to the total: it carries no sign */}
-              <Figure sats={serviceFeeZero ? "0" : preview.serviceFeeSats} exact={client} />
+              <Figure sats={serviceFeeZero ? "0" : preview.serviceFeeSats} exact={client} digits={digits} />
             </Row>
             {showMinerFee && (
               <Row label={client ? tx("txExactMinerFee") : tx("txEstimatedMinerFee")} testId="preview-miner-fee">
-                <Figure sats={preview.minerFeeSats} exact={client} />
+                <Figure sats={preview.minerFeeSats} exact={client} digits={digits} />
               </Row>
             )}
             {client && (
               <Row label={tx("txChangeWallet")} testId="preview-change">
                 <span className="flex flex-col sm:items-end" dir="ltr">
-                  <span className="font-mono">{satsToBtcWithUnit(BigInt(changeSats))}</span>
+                  <span className="font-mono">{previewBtcFigure(BigInt(changeSats), digits)}</span>
                   <span className="text-xs text-muted-foreground">{satsFigure(BigInt(changeSats), locale)}</span>
                 </span>
               </Row>
             )}
             <Row label={tx("txTotalDeducted")} testId="preview-total">
-              <Figure sats={preview.totalDeductedSats} exact={client} />
+              <Figure sats={preview.totalDeductedSats} exact={client} digits={digits} />
             </Row>
             <Row label={tx("txRemainingBalance")}>
               {client ? (
                 <span className="flex flex-col sm:items-end" dir="ltr">
-                  <span className="font-mono">{satsToBtcWithUnit(BigInt(changeSats))}</span>
+                  <span className="font-mono">{previewBtcFigure(BigInt(changeSats), digits)}</span>
                   <span className="text-xs text-muted-foreground">{satsFigure(BigInt(changeSats), locale)}</span>
                 </span>
               ) : (

@@ -13,6 +13,7 @@ import { readJsonForWallet } from "../pending/monitors/wallet-read";
 import { DetailList } from "../screens/detail-list";
 import { approvalsPanelTable } from "./panel-texts";
 import { readRecentApprovals, type ApprovalEntry } from "./recent-approvals";
+import { groupedInteger } from "../../../lib/figures";
 
 export const APPROVALS_INTERVAL_MS = 5_000;
 const PAGE_SIZE = 5;
@@ -62,7 +63,7 @@ export function RecentApprovalsPanel({ walletId, enabled = true }: { walletId: s
   }, [walletId, enabled]);
   useSingleFlightInterval(run, APPROVALS_INTERVAL_MS, enabled && walletId !== null, walletId ?? "");
 
-  const number = (n: number) => new Intl.NumberFormat(locale).format(n);
+  const number = (n: number) => groupedInteger(n, locale);
   const pages = Math.max(1, Math.ceil(entries.length / PAGE_SIZE));
   const current = Math.min(page, pages - 1);
   const shown = entries.slice(current * PAGE_SIZE, current * PAGE_SIZE + PAGE_SIZE);

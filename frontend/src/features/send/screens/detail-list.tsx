@@ -1,6 +1,7 @@
 // A list of label and value rows, as the receipts and cards show them.
 
 import type { ReactNode } from "react";
+import { groupedInteger } from "../../../lib/figures";
 
 export interface DetailRow {
   label: string;
@@ -23,11 +24,11 @@ export function DetailList({ rows }: { rows: readonly DetailRow[] }) {
   );
 }
 
-/** Sats in the locale's digits, then " sats", kept left to right. */
+/** Sats in the locale's grouping (Western digits), then " sats", kept left to right. */
 export function SatsValue({ sats, locale }: { sats: string; locale: string }) {
   return (
     <bdi dir="ltr" className="tabular-nums">
-      {`${new Intl.NumberFormat(locale).format(BigInt(sats))} sats`}
+      {`${groupedInteger(BigInt(sats), locale)} sats`}
     </bdi>
   );
 }
