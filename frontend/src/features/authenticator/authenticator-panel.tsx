@@ -139,7 +139,7 @@ export function AuthenticatorPanel({ explicitEnrollment, onComplete, services }:
             <p id={`${ids}-hint`} className="text-sm text-muted-foreground">
               {text.a("loginHint")}
             </p>
-            <Input ref={codeField} className="h-10 text-base tracking-widest"
+            <Input ref={codeField} className="h-10 font-mono text-base tracking-widest"
               aria-labelledby={`${ids}-title`}
               aria-describedby={`${ids}-hint`}
               autoComplete="one-time-code"
@@ -248,7 +248,7 @@ export function AuthenticatorPanel({ explicitEnrollment, onComplete, services }:
                   {text.a("codeBody")}
                 </p>
                 <div className="flex gap-3">
-                  <Input className="h-10 text-base tracking-widest"
+                  <Input className="h-10 font-mono text-base tracking-widest"
                     aria-labelledby={`${ids}-code`}
                     aria-describedby={`${ids}-code-body`}
                     autoComplete="one-time-code"

@@ -249,7 +249,7 @@ export function AuthenticatorManagementPanel({
           </code>
           <div className="flex gap-3">
             <Input
-              className="h-10 w-40 tracking-widest"
+              className="h-10 w-40 font-mono tracking-widest"
               aria-labelledby="authenticator-new-key-title"
               autoComplete="one-time-code"
               inputMode="numeric"

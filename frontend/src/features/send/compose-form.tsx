@@ -259,7 +259,7 @@ export function ComposeForm(props: ComposeFormProps) {
                 dir="ltr"
                 autoComplete="off"
                 spellCheck={false}
-                className="font-sans text-base [unicode-bidi:isolate]"
+                className="font-mono text-base [unicode-bidi:isolate]"
                 style={{ fontSize: 16, textAlign: "left" }}
                 placeholder={placeholder}
                 value={values.recipient}
