@@ -1,9 +1,10 @@
 // The send screen's service calls: each carries the session's bearer token (the Bitcoin status
-// goes without) and every POST body is compact JSON.
+// goes without), every POST body is compact JSON, and each ends at the request time-out.
 
 import { apiRequest } from "../../api/api-runtime";
 import { getBitcoinOperationalStatus, type BitcoinOperationalStatus } from "../../api/bitcoin-status";
 import type { FeePolicy } from "./fee-tiers";
+import { withDeadline } from "./service-deadline";
 
 function bearer(token: string): HeadersInit {
   return { authorization: `Bearer ${token}` };
@@ -11,7 +12,7 @@ function bearer(token: string): HeadersInit {
 
 function post<T>(path: string, token: string, body: unknown, signal?: AbortSignal): Promise<T> {
   const options = { method: "POST", headers: bearer(token), body: JSON.stringify(body) };
-  return apiRequest<T>(path, signal === undefined ? options : { ...options, signal });
+  return withDeadline((deadline) => apiRequest<T>(path, { ...options, signal: deadline }), signal);
 }
 
 const isRecord = (value: unknown): value is Record<string, unknown> =>
@@ -25,7 +26,7 @@ function record(value: unknown): Record<string, unknown> {
 }
 
 export function fetchFeePolicy(token: string): Promise<FeePolicy> {
-  return apiRequest<unknown>("/fee-policy", { headers: bearer(token) }).then((value) => {
+  return withDeadline((signal) => apiRequest<unknown>("/fee-policy", { headers: bearer(token), signal })).then((value) => {
     const policy = record(value);
     if (!Array.isArray(policy.tiers) || (typeof policy.version !== "string" && typeof policy.version !== "number")) {
       throw new Error(INVALID_ANSWER);

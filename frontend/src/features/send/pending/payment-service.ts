@@ -1,8 +1,10 @@
 // Service calls of the payment screens: POSTs with the session's bearer token, and reads through
-// the desktop session that refuse when the session belongs to another wallet.
+// the desktop session that refuse when the session belongs to another wallet. Each ends at the
+// request time-out.
 
 import { apiRequest } from "../../../api/api-runtime";
 import { readWithDesktopSession, type DesktopSession } from "../../../session/desktop-session";
+import { withDeadline } from "../service-deadline";
 
 export type ServiceRecord = Record<string, unknown>;
 
@@ -13,13 +15,15 @@ function asRecord(value: unknown): ServiceRecord {
 
 export async function postWithSession(session: DesktopSession, path: string, body: ServiceRecord): Promise<ServiceRecord> {
   return asRecord(
-    await apiRequest(path, { method: "POST", body: JSON.stringify(body), headers: { authorization: `Bearer ${session.accessToken}` } }),
+    await withDeadline((signal) =>
+      apiRequest(path, { method: "POST", body: JSON.stringify(body), headers: { authorization: `Bearer ${session.accessToken}` }, signal }),
+    ),
   );
 }
 
 /** A GET with the session's bearer token; the reply as parsed (a list is allowed). */
 export function getJsonWithSession(session: DesktopSession, path: string, init: { signal?: AbortSignal; cache?: RequestCache } = {}): Promise<unknown> {
-  return apiRequest(path, { ...init, headers: { authorization: `Bearer ${session.accessToken}` } });
+  return withDeadline((signal) => apiRequest(path, { ...init, headers: { authorization: `Bearer ${session.accessToken}` }, signal }), init.signal);
 }
 
 export async function getWithSession(session: DesktopSession, path: string, init: { signal?: AbortSignal; cache?: RequestCache } = {}): Promise<ServiceRecord> {
