@@ -26,7 +26,9 @@ if [ "${2:-}" != "--inside" ]; then
   # tests gain nothing from GPU painting, so they paint on the CPU.
   export WEBKIT_SKIA_ENABLE_CPU_RENDERING=1
   # A display of its own: Xvfb takes the first free number and says which (no race with other
-  # lanes or runs that start at the same moment).
+  # lanes or runs that start at the same moment). The file exists before Xvfb starts: the
+  # background job's redirection may not have created it by the first read below.
+  : >"$work/display"
   Xvfb -displayfd 3 -screen 0 1600x1100x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   trap 'kill "$xvfb" 2>/dev/null || true' EXIT
