@@ -18,6 +18,13 @@ export const DEMO_CONFIRMED_SATS = 2_000_000n;
 const btcText = (sats) => `${sats / 100_000_000n}.${(sats % 100_000_000n).toString().padStart(8, "0")}`;
 
 /**
+ * The wallet's name as the page registered it, quoted for a terminal line: control and format
+ * characters (a line break, an escape sequence, a direction override) are shown as U+FFFD.
+ * @param {string} name
+ */
+const shownName = (name) => JSON.stringify(name.replace(/[\p{Cc}\p{Cf}]/gu, "\uFFFD"));
+
+/**
  * Credits a wallet the stand-in has just registered, when the demo's funds are on and the wallet
  * has not had them yet.
  * @param {import("./state.mjs").State} state
@@ -45,7 +52,7 @@ export function creditDemoFunds(state, wallet) {
     },
   ]);
   state.demo.announce(
-    `Demo funds: wallet ${wallet.walletId} received ${btcText(DEMO_PRIVATE_SATS)} regtest BTC in its Private balance ` +
+    `Demo funds: wallet ${shownName(wallet.pseudonym)} (id ${wallet.walletId}) received ${btcText(DEMO_PRIVATE_SATS)} regtest BTC in its Private balance ` +
       `and ${btcText(DEMO_CONFIRMED_SATS)} regtest BTC, confirmed, on its first receive address.`,
   );
 }

@@ -43,7 +43,7 @@ describe("demo funds", () => {
         ],
       );
       assert.deepEqual(s.announced, [
-        `Demo funds: wallet ${signed.walletId} received 0.05000000 regtest BTC in its Private balance and 0.02000000 regtest BTC, confirmed, on its first receive address.`,
+        `Demo funds: wallet "Test Wallet" (id ${signed.walletId}) received 0.05000000 regtest BTC in its Private balance and 0.02000000 regtest BTC, confirmed, on its first receive address.`,
       ]);
 
       // Registering again (the page does on every start) and signing in again credit nothing more.
@@ -71,6 +71,13 @@ describe("demo funds", () => {
       const other = await signIn(s, newWallet());
       assert.equal((await holdings(s, { authorization: `Bearer ${other.token}` })).availableSats, "5000000");
       assert.equal(s.announced.length, 2);
+
+      // The name is the page's text: what could steer a terminal (a line break, an escape
+      // sequence, a direction override) is not written as it is.
+      const named = newWallet();
+      const registered = await s.request("POST", "/api/auth/register", { ...named.registration(), pseudonym: "Ann\u001b[2J\nB\u202eob \"x\"" });
+      assert.equal(registered.status, 200, JSON.stringify(registered.body));
+      assert.match(s.announced[2] ?? "", /^Demo funds: wallet "Ann\uFFFD\[2J\uFFFDB\uFFFDob \\"x\\"" \(id [^)]+\) received 0\.05000000 regtest BTC/);
     } finally {
       await s.close();
     }
@@ -125,7 +132,7 @@ describe("demo funds", () => {
         body: JSON.stringify(wallet.registration()),
       });
       const { walletId } = /** @type {{ walletId: string }} */ (await registered.json());
-      await said(new RegExp(`^Demo funds: wallet ${walletId} received 0\\.05000000 regtest BTC in its Private balance`, "m"));
+      await said(new RegExp(`^Demo funds: wallet "Test Wallet" \\(id ${walletId}\\) received 0\\.05000000 regtest BTC in its Private balance`, "m"));
     } finally {
       child.kill("SIGTERM");
     }
