@@ -24,7 +24,8 @@ import { readHistory, readPending, writePending, removePending } from "./payment
 import { samePayment, statusPath, isPaymentKind, type PaymentIdentity } from "./payment-identity";
 import { getWithSession, postWithSession, readForWallet, type ServiceRecord } from "./payment-service";
 import { routeIdentity } from "../original-route-binding";
-import { getWalletSessionIdentitySnapshot, readWithDesktopSession } from "../../../session/desktop-session";
+import { getDesktopSession, getWalletSessionIdentitySnapshot, readWithDesktopSession } from "../../../session/desktop-session";
+import { forgetSignedPayment, keepSignedPayment, keptSignedPayment, withSession } from "./kept-signed-payment";
 import { broadcastRouteReceipt, completedRouteReceipt, type BroadcastRouteReceipt } from "./route-receipts";
 import { statusCheck } from "./status-check";
 import type { TransferReceipt } from "./transfer-receipt";
@@ -186,6 +187,7 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
 
   const freshPayment = useCallback(() => {
     signedRef.current = null;
+    forgetSignedPayment(walletRef.current);
     for (const listener of [...freshListeners.current]) listener();
   }, []);
 
@@ -237,7 +239,10 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
         assertGuard,
         lockedSinceSigning,
         nativeStatus: null,
-        writePending: (identity) => writePending(identity),
+        writePending: (identity) => {
+          writePending(identity);
+          keepSignedPayment(identity, { signed, figures });
+        },
         acceptAndMove: (identity, answer) => acceptAndMove(identity, answer),
         removePending: (identity) => void removePending(identity),
         setForeground,
@@ -321,8 +326,11 @@ export function SendPaymentProvider({ recoveryOnly, isNormalAccessCurrent, child
         setStatusText(check.message);
         return;
       }
-      const retry = signedRef.current;
-      if (retry !== null && !recoveryOnly) {
+      // the signed payment of this page, or the one kept for this record across a lock or a visit elsewhere
+      const kept = signedRef.current ?? keptSignedPayment(identity);
+      if (kept !== null && !recoveryOnly) {
+        const retry = withSession(kept, await getDesktopSession());
+        if (!samePayment(foregroundRef.current, identity)) return;
         setStatusText(RETRYING_TEXT);
         setChecking(false);
         // the same signed payment under the same identity, guarded like the first submission
