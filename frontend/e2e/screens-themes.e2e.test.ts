@@ -11,6 +11,8 @@ import { axeViolations } from "./axe";
 import type { DriverSession } from "./driver";
 import type { pageModules } from "./in-page";
 import { createVerifiedWallet } from "./pages/send-form";
+import { expectDrawnAsTyped } from "./pages/typed-text";
+import { byButton, click } from "./pages/ui";
 import { automationArgs, freshDataDir, startWindow } from "./pages/window-session";
 import {
   MINIMUM_WINDOW,
@@ -119,6 +121,42 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("every main
     await open("/", "dashboard");
 
     expect(found).toEqual({});
+  });
+
+  it("judges text on a gradient or a translucent layer against its pixels, where axe leaves it unjudged", async () => {
+    await sessionIn("en-US", "dark");
+    await open("/", "dashboard");
+    // the dark card's gradient behind the palette's primary blue (2.5:1), then behind the lighter link colour
+    await script(`const probe = document.createElement("div");
+      probe.id = "contrast-probe";
+      probe.style.cssText = "position: fixed; top: 40px; left: 40px; z-index: 50; padding: 16px; background: linear-gradient(145deg, #152233, #111b29 70%)";
+      probe.innerHTML = '<p style="color: #1d4fd7; font-size: 16px">Manage Wallet</p><p style="background: rgba(255, 255, 255, 0.5); color: #ffffff; font-size: 16px">On a translucent layer</p>';
+      document.getElementById("root").appendChild(probe);`);
+    try {
+      const before = await axeViolations(session.driver, "#contrast-probe");
+      expect(before.map((v) => [v.id, v.nodes.length])).toEqual([["color-contrast-pixels", 2]]);
+      expect(before[0]!.summaries!.join(" ")).toMatch(/contrast against the pixels behind it 2\.\d+:1, needs 4\.5:1/);
+      await script(`const [link, layer] = document.querySelectorAll("#contrast-probe p");
+        link.style.color = "#79b5ff"; layer.style.color = "#000000";`);
+      expect(await axeViolations(session.driver, "#contrast-probe")).toEqual([]);
+    } finally {
+      await script(`document.getElementById("contrast-probe")?.remove();`);
+    }
+  });
+
+  it("draws every address field as typed: monospace, no ligatures or contextual alternates", async () => {
+    await sessionIn("en-US", "light");
+    await open("/receive", "receive");
+    await waitUntil(() => present("[data-testid=bitcoin-address-card-field]"), "the receive addresses", 60_000);
+    await expectDrawnAsTyped(session.driver, ["[data-testid=private-address-card-field]", "[data-testid=bitcoin-address-card-field]"]);
+    await open("/send", "send");
+    await expectDrawnAsTyped(session.driver, ["[data-testid=recipient]"]);
+    // the contact editor's two address fields
+    await open("/settings", "settings");
+    await session.driver.findElement(By.id("settings-tab-contacts")).click();
+    await click(session.driver, byButton("Add contact"));
+    await waitUntil(() => present("input[id$=-private]"), "the contact editor", 60_000);
+    await expectDrawnAsTyped(session.driver, ["input[id$=-private]", "input[id$=-bitcoin]"]);
   });
 
   it.each([
