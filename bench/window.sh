@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The window's figures against the stand-in service, printed beside an empty wallet: analytics,
 # the activity log's first view and search, first and later visits to Send with the history at
-# 0, 12,000 and 50,000 events, then the first interactive screen of a direct launch beside the
-# bare page (bench/coldstart.sh). Printing only; a run fails only when the window does.
+# 0, 12,000 and 50,000 events, the window at rest (web process and display CPU over 10 s with a
+# wallet open, the pointer on the active sidebar item and away from it, beside the lock screen;
+# animations on, as a user has them), then the first interactive screen of a direct launch beside
+# the bare page (bench/coldstart.sh). Printing only; a run fails only when the window does.
 #   bash bench/window.sh [build-dir]     (default build/release, a test build as CI's step 10 makes it)
 # VELMORANT_BENCH_RUNS (default 3) sets the repetitions of the window figures; VELMORANT_STANDIN_URL
-# names a stand-in (with --control) already running instead of starting one.
+# names a stand-in (with --control) already running instead of starting one; VELMORANT_BENCH_IDLE_ONLY=1
+# takes only the figures at rest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -38,6 +41,7 @@ export WEBKIT_SKIA_ENABLE_CPU_RENDERING=1
   exec npx vite-node e2e/window-bench.ts
 ' 2> >(grep -v -e "dbus-daemon" -e "a11y" -e "SpiRegistry" >&2))
 
+[ "${VELMORANT_BENCH_IDLE_ONLY:-}" = 1 ] && exit 0
 echo
 VELMORANT_STANDIN_KEYS="$keys" VELMORANT_STANDIN_PORT="$port" RUNS="${VELMORANT_BENCH_RUNS:-3}" bash bench/coldstart.sh "$build" \
   | grep -v -e "resident memory" -e "MiB in"

@@ -1,10 +1,15 @@
 // Figures of the real window against the stand-in service, with the wallet's history seeded at
-// 0, 12,000 and 50,000 events, printed side by side. Printing only: nothing here fails on a
-// number. Run by bench/window.sh (which provides the display, the keyring and the stand-in):
+// 0, 12,000 and 50,000 events, printed side by side, then what the window costs at rest (the web
+// process's and the display's CPU over 10 s with a wallet open, beside the lock screen). Printing
+// only: nothing here fails on a number. Run by bench/window.sh (which provides the display, the
+// keyring and the stand-in):
 //   VELMORANT_DESKTOP_BINARY=... VELMORANT_STANDIN_URL=... npx vite-node e2e/window-bench.ts
 // Every time is taken inside the page (performance.now() from the click to the moment the DOM
 // shows the result), so the driver's own round trips are not in the figures.
+// VELMORANT_BENCH_IDLE_ONLY=1 takes the figures at rest alone.
 
+import { readFileSync, readdirSync } from "node:fs";
+import { Origin } from "selenium-webdriver";
 import { openSession } from "./driver";
 import { pageModules } from "./in-page";
 import { goTo } from "./pages/ui";
@@ -95,6 +100,46 @@ const analyticsShows = "return document.querySelector('[data-summary], [data-ana
 const sendShows = "return document.querySelector('section[data-screen=send]') !== null;";
 const dashboardShows = "return document.querySelector('section[data-screen=dashboard]:not([aria-busy=true])') !== null;";
 
+const IDLE_ONLY = process.env.VELMORANT_BENCH_IDLE_ONLY === "1";
+/** How long a figure at rest is taken over, and how long the pointer rests first. */
+const IDLE_WINDOW_MS = 10_000;
+/** Clock ticks a second of /proc/<pid>/stat's times (USER_HZ, 100 on Linux). */
+const CLOCK_TICKS = 100;
+
+function readText(file: string): string | undefined {
+  try {
+    return readFileSync(file, "utf8");
+  } catch {
+    return undefined;
+  }
+}
+
+/** The processes whose command name starts with `name` and whose environment has `variable`. */
+function processesNamed(name: string, variable: string): number[] {
+  return readdirSync("/proc")
+    .filter((entry) => /^[0-9]+$/.test(entry))
+    .filter((entry) => (readText(`/proc/${entry}/comm`) ?? "").startsWith(name))
+    .filter((entry) => (readText(`/proc/${entry}/environ`) ?? "").split("\0").includes(variable) || (readText(`/proc/${entry}/cmdline`) ?? "").split("\0").includes(variable))
+    .map(Number);
+}
+
+/** User and system CPU ticks a process has used so far. */
+function cpuTicks(pid: number): number {
+  const stat = readText(`/proc/${pid}/stat`) ?? "";
+  const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+  return Number(fields[11]) + Number(fields[12]);
+}
+
+/** Percent of one core each process used over the next `ms`. */
+async function cpuOver(pids: readonly number[], ms: number): Promise<number> {
+  const before = pids.map(cpuTicks);
+  const t0 = performance.now();
+  await new Promise((resolve) => setTimeout(resolve, ms));
+  const seconds = (performance.now() - t0) / 1000;
+  const used = pids.map(cpuTicks).reduce((sum, ticks, i) => sum + ticks - before[i]!, 0);
+  return (100 * used) / CLOCK_TICKS / seconds;
+}
+
 const median = (values: number[]) => {
   const sorted = [...values].sort((a, b) => a - b);
   const mid = Math.floor(sorted.length / 2);
@@ -140,6 +185,55 @@ async function main() {
       )), "the background loading", 60_000);
       await driver.executeScript("performance.setResourceTimingBufferSize(5000); performance.clearResourceTimings();");
     };
+
+    /**
+     * The window at rest on the overview (the pointer on the active sidebar item, then away from
+     * it) and on the lock screen: CPU of the web process and of the display over 10 s, animations
+     * on. With the pointer on the item the first 10 s are the ring's few turns; the next 10 s the
+     * rest after them.
+     */
+    const idleFigures = async () => {
+      const webProcesses = processesNamed("WebKitWebProces", `XDG_DATA_HOME=${data}`);
+      const display = process.env.DISPLAY ?? "";
+      const servers = processesNamed("Xvfb", display);
+      if (webProcesses.length === 0) throw new Error("no web process of the window was found");
+      const reducedMotion = await driver.executeScript<boolean>("return matchMedia('(prefers-reduced-motion: reduce)').matches;");
+      const rows: [string, number, number][] = [];
+      const take = async (label: string) => {
+        const [web, server] = await Promise.all([cpuOver(webProcesses, IDLE_WINDOW_MS), cpuOver(servers, IDLE_WINDOW_MS)]);
+        rows.push([label, web, server]);
+      };
+      const rest = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+      await freshStart();
+      await driver.actions().move({ origin: Origin.VIEWPORT, x: 1, y: 1 }).perform();
+      const active = await driver.findElement({ css: "aside nav a[aria-current=page], aside nav a.bg-primary" });
+      await driver.actions().move({ origin: active }).perform();
+      await take("overview, pointer on the active item (first 10 s)");
+      await take("overview, pointer on the active item (next 10 s)");
+      const heading = await driver.findElement({ css: "section[data-screen=dashboard] h1" });
+      await driver.actions().move({ origin: heading }).perform();
+      await rest(1_000);
+      await take("overview, pointer away from the sidebar");
+      await page.call("bridge", "lock");
+      await waitUntil(async () => (await driver.executeScript<string>("return location.pathname;")) === "/wallet-setup", "the lock screen", 60_000);
+      await rest(2_000);
+      await take("lock screen");
+      await page.call("bridge", "unlock", staged.wallet.wallet_id, PASSWORD);
+      await page.call("session", "getDesktopSession");
+      const lock = rows[rows.length - 1]![1];
+      console.log(`the window at rest, CPU % of one core over ${IDLE_WINDOW_MS / 1000} s (animations ${reducedMotion ? "OFF: the page prefers reduced motion" : "on"}):`);
+      console.log(`${"state".padEnd(52)}${"web process".padStart(14)}${"display".padStart(10)}${"vs lock".padStart(10)}   target`);
+      for (const [label, web, server] of rows) {
+        const beside = label === "lock screen" ? "" : `${web - lock >= 0 ? "+" : ""}${(web - lock).toFixed(1)}`;
+        const target = label === "lock screen" ? "" : label.includes("first") ? "(the ring's turns)" : "within 2 points of the lock screen";
+        console.log(`${label.padEnd(52)}${web.toFixed(1).padStart(14)}${(servers.length === 0 ? "-" : server.toFixed(1)).padStart(10)}${beside.padStart(10)}   ${target}`);
+      }
+    };
+
+    if (IDLE_ONLY) {
+      await idleFigures();
+      return;
+    }
 
     type Row = Record<string, number[]>;
     const results = new Map<number, Row>();
@@ -188,6 +282,8 @@ async function main() {
     line("activity, first view after start", (size) => ms(cell(size, "activity first")), "< 200 ms");
     line("search beyond its 300 ms pause", (size) => ms(cell(size, "search")), "");
     line("/send first visit / again", (size) => `${ms(cell(size, "send first"))} / ${ms(cell(size, "send again"))}`, "< 200 ms");
+    console.log();
+    await idleFigures();
   } finally {
     await session.close();
   }
