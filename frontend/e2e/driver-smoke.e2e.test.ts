@@ -12,7 +12,8 @@ import { placeStyleSample } from "./pages/style-sample";
 import { serveDirectory } from "./static-server";
 
 const GUARD = "Native wallet boundary unavailable. Open Velmorant in the desktop app; browser signing is disabled.";
-const dist = resolve(fileURLToPath(new URL(".", import.meta.url)), "../dist/public");
+// The built page: the package's own build, or another build's folder (VELMORANT_E2E_DIST).
+const dist = process.env.VELMORANT_E2E_DIST ?? resolve(fileURLToPath(new URL(".", import.meta.url)), "../dist/public");
 
 describe.skipIf(process.env.VELMORANT_E2E_SMOKE !== "1")("built page in a plain WebKitGTK browser", () => {
   let session: DriverSession;
@@ -165,7 +166,7 @@ describe.skipIf(process.env.VELMORANT_E2E_SMOKE !== "1")("built page in a plain 
     expect(statuses).toEqual(["loaded", "loaded", "loaded", "loaded"]);
   });
 
-  it("sidebar links carry the ring on a registered angle, invisible until hovered, then turning", async () => {
+  it("sidebar links carry the ring on a registered angle, invisible until hovered, then turning a few times and resting", async () => {
     const sample = await placeStyleSample(session.driver);
     try {
       expect(await sample.read("link", ["--qor-neon-angle", "position", "isolation", "min-height"])).toEqual({
@@ -181,6 +182,13 @@ describe.skipIf(process.env.VELMORANT_E2E_SMOKE !== "1")("built page in a plain 
       await sample.hover("link");
       expect(await sample.waitUntil("link", "opacity", (value) => value === "1", "::after")).toBe("1");
       expect(await sample.waitUntil("link", "--qor-neon-angle", (value) => value !== "0deg", "::after")).toMatch(/^[\d.]+deg$/);
+      // a few turns, then the ring rests where it began while the pointer stays: no endless repaint
+      expect(await sample.read("link", ["animation-iteration-count", "animation-duration"], "::after")).toEqual({
+        "animation-iteration-count": "3",
+        "animation-duration": "3s",
+      });
+      expect(await sample.waitUntil("link", "--qor-neon-angle", (value) => value === "0deg", "::after")).toBe("0deg");
+      expect(await session.driver.executeScript<number>("return document.getAnimations().filter((a) => a.effect?.target?.closest?.('#style-sample') && a.playState === 'running').length;")).toBe(0);
     } finally {
       await sample.remove();
     }

@@ -14,6 +14,7 @@ import { setupScreen } from "./pages/setup-screen";
 import { byButton, byHeading, byText, click, enabled, goTo, path, visible, waitFor } from "./pages/ui";
 import { automationArgs, homeWithoutAnimations } from "./pages/window-session";
 import { control, standinReachable } from "./standin";
+import { expectDrawnAsTyped } from "./pages/typed-text";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
 const PASSWORD = "Setup-Horse-Battery-5";
@@ -154,9 +155,11 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet set
     const key = await authenticator.startEnrolment();
     expect(key).toMatch(/^[A-Z2-7]{16,}$/);
     await accessible();
+    await expectDrawnAsTyped(driver(), ['[data-testid="setup-key"]', 'input[autocomplete="one-time-code"]']);
     await authenticator.enterCode(freshCode(key, usedCodes));
     backupCodes = await authenticator.backupCodes();
     expect(backupCodes).toHaveLength(10);
+    await expectDrawnAsTyped(driver(), ['[data-testid="backup-codes"] li']);
     expect(await authenticator.continueEnabled()).toBe(false);
     await authenticator.tickSaved();
     expect(await authenticator.continueEnabled()).toBe(true);
