@@ -41,10 +41,10 @@ std::error_code FileSystem::create_directories(const std::filesystem::path& dir)
 std::error_code FileSystem::write_file(const std::filesystem::path& file, ByteView bytes) const {
   int fd = -1;
   do {
-    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, store_files::kPrivateFileMode);
+    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, store_files::kPrivateFileMode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return last_error();
-  // A file left by an earlier run keeps its mode through O_TRUNC: make it private as well.
+  // Exactly 0600, whatever the umask.
   if (::fchmod(fd, store_files::kPrivateFileMode) != 0) {
     const std::error_code ec = last_error();
     ::close(fd);
@@ -65,7 +65,7 @@ std::error_code FileSystem::write_file(const std::filesystem::path& file, ByteVi
 }
 
 std::error_code FileSystem::flush_file(const std::filesystem::path& file) const {
-  return open_and_sync(file, O_RDONLY);
+  return open_and_sync(file, O_RDONLY | O_NOFOLLOW);
 }
 
 std::error_code FileSystem::rename(const std::filesystem::path& from,

@@ -16,7 +16,8 @@ class FileSystem {
 
   // Creates the directory and every missing ancestor (each one it creates mode 0700).
   virtual std::error_code create_directories(const std::filesystem::path& dir) const;
-  // Creates (mode 0600) or truncates the file and writes all bytes.
+  // Creates the file (mode 0600; it must not exist yet, and a link at its name is not
+  // followed) and writes all bytes.
   virtual std::error_code write_file(const std::filesystem::path& file, ByteView bytes) const;
   // Flushes the file's data and metadata to stable storage.
   virtual std::error_code flush_file(const std::filesystem::path& file) const;

@@ -20,6 +20,14 @@ constexpr std::size_t kNonceSize = 12;
 
 std::unexpected<SecurityError> refuse() { return fail(SecurityError::invalid_signing_request()); }
 
+// A record whose bytes are not what a write makes (edited, cut, or another record's): the
+// reader's own message would quote the file, so the answer names the record and quotes nothing.
+std::unexpected<SecurityError> damaged(std::string_view record = {}) {
+  std::string text = "the display-name record is damaged";
+  if (!record.empty()) text += " (" + std::string(record) + ")";
+  return fail(SecurityError::serialization(std::move(text)));
+}
+
 struct WipedDocument {
   json::Value value;
   ~WipedDocument() { strict_record::wipe_strings(value); }
@@ -38,12 +46,12 @@ Result<Opened> open_with_key(const SecureStorageProvider& provider, std::string_
   const auto nonce = codec::base64_decode(envelope.nonce);
   const auto ciphertext = codec::base64_decode(envelope.ciphertext);
   if (!nonce || !ciphertext || nonce->size() != kNonceSize || ciphertext->size() > kMaxCiphertext)
-    return refuse();
+    return damaged();
   const std::string additional = aad(context_text, envelope.provider);
   const auto plaintext = aead::open(key->bytes(), *nonce, as_bytes(additional), *ciphertext);
-  if (!plaintext) return refuse();
+  if (!plaintext) return damaged();
   auto label = read_label_json(plaintext->view());
-  if (!label) return fail(SecurityError::serialization(label.error()));
+  if (!label) return damaged("struct Label");
   if (auto checked = checked_label(*label, wallet, trust_key); !checked) return fail(checked.error());
   return Opened{std::move(*label), std::move(*key)};
 }
@@ -176,10 +184,11 @@ Result<void> checked_label(const Label& label, const PublicWalletInfo& wallet, B
 
 Result<Secret> unwrap_key(const SecureStorageProvider& provider, std::string_view context_text,
                           const Envelope& envelope) {
-  if (!provider.is_enabled() || envelope.version != kEnvelopeVersion) return refuse();
+  if (!provider.is_enabled()) return refuse();
+  if (envelope.version != kEnvelopeVersion) return damaged();
   if (envelope.provider != provider.protection_identifier()) return refuse();
   const auto handle = codec::base64_decode(envelope.wrapped);
-  if (!handle || handle->empty() || handle->size() > kMaxWrapped) return refuse();
+  if (!handle || handle->empty() || handle->size() > kMaxWrapped) return damaged();
   auto key = provider.unprotect_key(*handle, context_text);
   if (!key) return fail(key.error());
   if (key->size() != kKeySize) return refuse();  // the key wipes itself on the way out
@@ -194,12 +203,13 @@ Result<Label> open(const SecureStorageProvider& provider, std::string_view conte
 }
 
 Result<std::optional<Envelope>> read(const std::filesystem::path& record_path) {
+  // A link, a file of another user or one over the size bound is a storage error, found before
+  // anything is read.
   auto bytes = store_files::read_bounded(record_path, kMaxRecordFile);
   if (!bytes) return fail(SecurityError::storage(bytes.error()));
   if (!*bytes) return std::optional<Envelope>();
-  if ((*bytes)->size() > kMaxRecordFile) return refuse();
   auto envelope = read_envelope_json(as_text(**bytes));
-  if (!envelope) return fail(SecurityError::serialization(envelope.error()));
+  if (!envelope) return damaged("struct Envelope");
   return std::optional<Envelope>(std::move(*envelope));
 }
 

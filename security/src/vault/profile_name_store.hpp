@@ -84,7 +84,9 @@ Result<Secret> unwrap_key(const SecureStorageProvider& provider, std::string_vie
 // Decrypts and checks a record.
 Result<Label> open(const SecureStorageProvider& provider, std::string_view context, const Envelope& envelope,
                    const PublicWalletInfo& wallet, ByteView trust_key);
-// The envelope in the record file; none when there is no file.
+// The envelope in the record file; none when there is no file. A link, a file of another user
+// or one over kMaxRecordFile bytes is a Storage error; a record that does not read is a
+// Serialization error that quotes nothing of the file (as is one that does not decrypt).
 Result<std::optional<Envelope>> read(const std::filesystem::path& record_path);
 // context, a line feed and the provider identifier.
 std::string aad(std::string_view context, std::string_view provider_id);

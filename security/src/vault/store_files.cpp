@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
 #include <system_error>
+#include <thread>
 
 namespace velmorant::store_files {
 namespace {
@@ -75,10 +77,61 @@ bool write_all(int fd, ByteView content) noexcept {
   return true;
 }
 
+// What a store refuses to use: a file that is not a regular file, or one of another user
+// (another account may not plant the files this one reads).
+std::error_code refused_entry(const struct stat& st) noexcept {
+  if (S_ISDIR(st.st_mode)) return {EISDIR, std::system_category()};
+  if (!S_ISREG(st.st_mode)) return {EINVAL, std::system_category()};
+  if (st.st_uid != ::geteuid()) return {EPERM, std::system_category()};
+  return {};
+}
+
+struct OpenedLockFile {
+  int fd;
+  unsigned long long dev;
+  unsigned long long ino;
+};
+
+// Opens (creating it, mode 0600, when missing) a lock file, never through a link, and checks
+// that it is a regular file of this user.
+std::expected<OpenedLockFile, std::error_code> open_lock_file(const std::filesystem::path& lock_path) {
+  Fd fd(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, kPrivateFileMode));
+  if (!fd.valid()) return std::unexpected(last_error());
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return std::unexpected(last_error());
+  if (auto refused = refused_entry(st)) return std::unexpected(refused);
+  return OpenedLockFile{fd.release(), static_cast<unsigned long long>(st.st_dev),
+                        static_cast<unsigned long long>(st.st_ino)};
+}
+
+bool try_flock(int fd) noexcept {
+  int r;
+  do {
+    r = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
+// The lock files this thread holds through lock_exclusive_waiting, by file identity.
+struct ThreadLock {
+  unsigned long long dev;
+  unsigned long long ino;
+  int fd;
+  unsigned depth;
+};
+
+std::vector<ThreadLock>& thread_locks() {
+  thread_local std::vector<ThreadLock> held;
+  return held;
+}
+
 }  // namespace
 
 struct LockAccess {
   static HeldLock make(int fd) noexcept { return HeldLock(fd); }
+  static ReentrantLock make_reentrant(unsigned long long dev, unsigned long long ino) noexcept {
+    return ReentrantLock(dev, ino);
+  }
 };
 
 HeldLock& HeldLock::operator=(HeldLock&& other) noexcept {
@@ -95,23 +148,71 @@ HeldLock::~HeldLock() {
 }
 
 std::expected<HeldLock, LockFailure> lock_exclusive(const std::filesystem::path& lock_path) {
-  Fd fd(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kPrivateFileMode));
-  if (!fd.valid()) return std::unexpected(LockFailure{LockFailure::Stage::open, last_error()});
-  int r;
-  do {
-    r = ::flock(fd.get(), LOCK_EX | LOCK_NB);
-  } while (r != 0 && errno == EINTR);
-  if (r != 0) return std::unexpected(LockFailure{LockFailure::Stage::lock, last_error()});
+  auto opened = open_lock_file(lock_path);
+  if (!opened) return std::unexpected(LockFailure{LockFailure::Stage::open, opened.error()});
+  Fd fd(opened->fd);
+  if (!try_flock(fd.get())) return std::unexpected(LockFailure{LockFailure::Stage::lock, last_error()});
   return LockAccess::make(fd.release());
+}
+
+ReentrantLock::~ReentrantLock() {
+  if (!held_) return;
+  auto& held = thread_locks();
+  const auto it = std::ranges::find_if(held, [&](const ThreadLock& l) { return l.dev == dev_ && l.ino == ino_; });
+  if (it == held.end()) return;
+  if (--it->depth == 0) {
+    ::close(it->fd);  // releases the lock
+    held.erase(it);
+  }
+}
+
+std::expected<ReentrantLock, LockFailure> lock_exclusive_waiting(const std::filesystem::path& lock_path,
+                                                                 std::chrono::milliseconds patience) {
+  auto opened = open_lock_file(lock_path);
+  if (!opened) return std::unexpected(LockFailure{LockFailure::Stage::open, opened.error()});
+  Fd fd(opened->fd);
+  auto& held = thread_locks();
+  const auto it = std::ranges::find_if(held, [&](const ThreadLock& l) {
+    return l.dev == opened->dev && l.ino == opened->ino;
+  });
+  if (it != held.end()) {
+    ++it->depth;  // this thread has it already; the new descriptor closes here
+    return LockAccess::make_reentrant(opened->dev, opened->ino);
+  }
+  // Another holder keeps the lock for one load-change-write (a key derivation at most): wait
+  // for it in short steps, within the caller's patience.
+  const auto give_up = std::chrono::steady_clock::now() + patience;
+  auto pause = std::chrono::milliseconds(2);
+  while (!try_flock(fd.get())) {
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= give_up)
+      return std::unexpected(LockFailure{LockFailure::Stage::lock, last_error()});
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+  held.push_back(ThreadLock{opened->dev, opened->ino, fd.release(), 1});
+  return LockAccess::make_reentrant(opened->dev, opened->ino);
+}
+
+bool clear_entry(const std::filesystem::path& path) noexcept {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (S_ISDIR(st.st_mode)) return ::rmdir(path.c_str()) == 0;
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
 std::expected<std::optional<Bytes>, std::error_code> read_bounded(const std::filesystem::path& path,
                                                                   std::size_t limit) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking: a pipe planted at the name must not hold the open.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (!fd.valid()) {
     if (errno == ENOENT) return std::optional<Bytes>();
     return std::unexpected(last_error());
   }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return std::unexpected(last_error());
+  if (auto refused = refused_entry(st)) return std::unexpected(refused);
+  if (static_cast<unsigned long long>(st.st_size) > limit)
+    return std::unexpected(std::error_code(EFBIG, std::system_category()));
   const std::size_t want = limit + 1;
   Bytes out;
   std::uint8_t chunk[16384];
@@ -125,13 +226,15 @@ std::expected<std::optional<Bytes>, std::error_code> read_bounded(const std::fil
     if (n == 0) break;
     out.insert(out.end(), chunk, chunk + n);
   }
+  // Grown past the limit while it was read.
+  if (out.size() > limit) return std::unexpected(std::error_code(EFBIG, std::system_category()));
   return std::optional<Bytes>(std::move(out));
 }
 
 std::expected<void, std::error_code> replace_file(const std::filesystem::path& temp_path,
                                                   const std::filesystem::path& target,
                                                   ByteView content) {
-  Fd fd(::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode));
+  Fd fd(::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kPrivateFileMode));
   if (!fd.valid()) return std::unexpected(last_error());
   std::error_code failure;
   if (!write_all(fd.get(), content) || !full_flush(fd.get())) {

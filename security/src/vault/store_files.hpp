@@ -2,6 +2,7 @@
 // File-system steps shared by the two small encrypted stores: an exclusive lock file held
 // for the length of an operation, a bounded read, and a crash-safe replacement of a file
 // (exclusive temporary file, flush, rename, flush of the directory).
+#include <chrono>
 #include <cstddef>
 #include <expected>
 #include <filesystem>
@@ -43,15 +44,49 @@ inline constexpr unsigned kPrivateFileMode = 0600;
 inline constexpr unsigned kPrivateDirectoryMode = 0700;
 
 // Opens the lock file for reading and writing (created with mode 0600 when missing; its
-// contents are left alone) and takes an exclusive lock without waiting.
+// contents are left alone) and takes an exclusive lock without waiting. A link, or anything
+// but a regular file of this user, at the lock file's name is refused (stage open).
 std::expected<HeldLock, LockFailure> lock_exclusive(const std::filesystem::path& lock_path);
 
-// Reads a whole file, but never more than limit + 1 bytes, so a caller can tell a file over
-// its limit from one at it. nullopt when the file does not exist.
+// An exclusive lock that the thread holding it may take again (nested calls of one store). The
+// file lock is released when the outermost holder is released; release it on the thread that
+// took it.
+class ReentrantLock {
+ public:
+  ReentrantLock(ReentrantLock&& other) noexcept : dev_(other.dev_), ino_(other.ino_), held_(other.held_) {
+    other.held_ = false;
+  }
+  ReentrantLock& operator=(ReentrantLock&&) = delete;
+  ReentrantLock(const ReentrantLock&) = delete;
+  ReentrantLock& operator=(const ReentrantLock&) = delete;
+  ~ReentrantLock();
+
+ private:
+  friend struct LockAccess;
+  ReentrantLock(unsigned long long dev, unsigned long long ino) noexcept : dev_(dev), ino_(ino), held_(true) {}
+  unsigned long long dev_;
+  unsigned long long ino_;
+  bool held_;
+};
+
+// Like lock_exclusive, but waits up to `patience` for another holder to finish (stage lock
+// with EWOULDBLOCK after that), and a thread that already holds the lock on the same file gets
+// it again at once. A missing directory is stage open with ENOENT.
+std::expected<ReentrantLock, LockFailure> lock_exclusive_waiting(const std::filesystem::path& lock_path,
+                                                                 std::chrono::milliseconds patience);
+
+// Reads a whole store file of at most limit bytes. The file is opened without following a
+// link; a link (ELOOP), anything but a regular file (EISDIR for a directory, EINVAL
+// otherwise), a file of another user (EPERM) and a file over the limit (EFBIG, found before
+// anything is read) are refused. nullopt when the file does not exist.
 std::expected<std::optional<Bytes>, std::error_code> read_bounded(const std::filesystem::path& path,
                                                                   std::size_t limit);
 
-// Creates temp_path exclusively (mode 0600), writes content, flushes the file
+// Removes what is at path when it is not a directory (a file or a link; a link's target is not
+// touched), or an empty directory. True when nothing is at path afterwards.
+bool clear_entry(const std::filesystem::path& path) noexcept;
+
+// Creates temp_path exclusively (mode 0600, never through a link), writes content, flushes the file
 // to stable storage, closes it and renames it over target. On a failure of those steps the
 // temporary file is removed and the first error is answered.
 std::expected<void, std::error_code> replace_file(const std::filesystem::path& temp_path,

@@ -7,40 +7,30 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "common/unicode.hpp"
 #include "error/broken_invariant.hpp"
 #include "secure_storage/os_key_protection.hpp"
+#include "common/codec.hpp"
+#include "common/random.hpp"
+#include "vault/store_files.hpp"
 #include "vault/vault_cipher.hpp"
 
 namespace velmorant {
 namespace {
 
-// Reads the whole file; nullopt (with no error) when it does not exist.
+// How long a writer waits for another process's write to the same vault (one load, key
+// derivation and write take about a second).
+constexpr std::chrono::milliseconds kWriteLockPatience{10000};
+
+// Reads the whole file; nullopt (with no error) when it does not exist. A link, a file of
+// another user and a file over the size bound are refused before anything is read.
 Result<std::optional<std::string>> read_whole_file(const std::filesystem::path& path) {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::optional<std::string>();
-    return fail(SecurityError::storage_from_errno(errno));
-  }
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return fail(SecurityError::storage_from_errno(err));
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return std::optional<std::string>(std::move(text));
+  auto bytes = store_files::read_bounded(path, VaultStore::kMaxFileBytes);
+  if (!bytes) return fail(SecurityError::storage(bytes.error()));
+  if (!*bytes) return std::optional<std::string>();
+  return std::optional<std::string>(std::string(as_text(**bytes)));
 }
 
 Result<void> storage_step(std::error_code ec) {
@@ -77,6 +67,33 @@ std::filesystem::path VaultStore::temporary_path() const {
   return tmp;
 }
 
+std::filesystem::path VaultStore::lock_path() const {
+  std::filesystem::path lock = path_;
+  lock.replace_extension("json.lock");
+  return lock;
+}
+
+Result<VaultStore::WriteHold> VaultStore::hold_write_lock(bool create_directory) const {
+  const std::filesystem::path dir = path_.parent_path();
+  if (dir.empty()) {
+    if (create_directory) return fail(SecurityError::invalid_vault_path());
+    return WriteHold();
+  }
+  const auto take = [&]() -> Result<WriteHold> {
+    auto lock = store_files::lock_exclusive_waiting(lock_path(), kWriteLockPatience);
+    if (!lock) return fail(SecurityError::storage(lock.error().error));
+    return WriteHold(std::move(*lock));
+  };
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    // No directory, so no vault: a change that needs a stored wallet finds none and writes
+    // nothing; one that adds a wallet makes the directory first.
+    if (!create_directory) return WriteHold();
+    if (auto made = storage_step(file_system_->create_directories(dir)); !made) return fail(made.error());
+  }
+  return take();
+}
+
 Result<VaultFile> VaultStore::load() const {
   auto text = read_whole_file(path_);
   if (!text) return fail(text.error());
@@ -90,16 +107,34 @@ Result<VaultFile> VaultStore::load() const {
 Result<void> VaultStore::atomic_write(const VaultFile& file) const {
   const std::filesystem::path dir = path_.parent_path();
   if (dir.empty()) return fail(SecurityError::invalid_vault_path());
+  const auto held = hold_write_lock(true);
+  if (!held) return fail(held.error());
   if (auto made = storage_step(file_system_->create_directories(dir)); !made) return made;
 
   auto text = vault::write_vault_file(file);
   if (!text) return fail(SecurityError::serialization(text.error()));
 
-  // Until the rename the old file is untouched; after it the new one is whole on disk.
-  const std::filesystem::path tmp = temporary_path();
-  if (auto r = storage_step(file_system_->write_file(tmp, as_bytes(*text))); !r) return r;
-  if (auto r = storage_step(file_system_->flush_file(tmp)); !r) return r;
-  if (auto r = storage_step(file_system_->rename(tmp, path_)); !r) return r;
+  // Under the lock nothing else writes here, so whatever is at the temporary name was left by
+  // an interrupted write and is replaced. A directory with contents (never one of ours) is left
+  // alone, and this write goes through a name of its own instead.
+  std::filesystem::path tmp = temporary_path();
+  if (!store_files::clear_entry(tmp)) {
+    auto unique = os_random::secret(16);
+    if (!unique) return fail(SecurityError::crypto_failed());
+    tmp = dir / (path_.stem().string() + "." + codec::hex_encode(unique->bytes()) + ".tmp");
+  }
+
+  // Until the rename the old file is untouched; after it the new one is whole on disk. A
+  // failed step removes the temporary file.
+  const auto step = [&](std::error_code ec) -> Result<void> {
+    if (!ec) return {};
+    (void)::unlink(tmp.c_str());
+    return fail(SecurityError::storage(ec));
+  };
+  if (auto r = step(file_system_->write_file(tmp, as_bytes(*text))); !r) return r;
+  if (auto r = step(file_system_->flush_file(tmp)); !r) return r;
+  if (auto r = step(file_system_->rename(tmp, path_)); !r) return r;
+  store_files::remove_leftover_temporaries(path_);
   // The new vault is in place; a failed directory flush still reports that the rename may
   // not yet be durable.
   return storage_step(file_system_->flush_directory(dir));
@@ -115,6 +150,8 @@ Result<std::vector<PublicWalletInfo>> VaultStore::list_public() const {
 }
 
 Result<void> VaultStore::save_wallet(const Wallet& wallet, const Secret& password) const {
+  const auto held = hold_write_lock(true);
+  if (!held) return fail(held.error());
   auto file = load();
   if (!file) return fail(file.error());
   auto entry = vault::encrypt(wallet, password, *provider_);
@@ -125,6 +162,8 @@ Result<void> VaultStore::save_wallet(const Wallet& wallet, const Secret& passwor
 }
 
 Result<void> VaultStore::save_restored_wallet(const Wallet& wallet, const Secret& password) const {
+  const auto held = hold_write_lock(true);
+  if (!held) return fail(held.error());
   auto file = load();
   if (!file) return fail(file.error());
   const std::string& id = wallet.public_info.wallet_id;
@@ -139,6 +178,8 @@ Result<void> VaultStore::save_restored_wallet(const Wallet& wallet, const Secret
 Result<void> VaultStore::save_watch_only(PublicWalletInfo record) const {
   if (record.wallet_kind != WalletKind::watch_only)
     return fail(SecurityError::invalid_watch_only_import("not watch-only"));
+  const auto held = hold_write_lock(true);
+  if (!held) return fail(held.error());
   auto file = load();
   if (!file) return fail(file.error());
   if (std::ranges::any_of(file->wallets,
@@ -153,6 +194,8 @@ Result<void> VaultStore::save_watch_only(PublicWalletInfo record) const {
 }
 
 Result<void> VaultStore::update_public(const PublicWalletInfo& record) const {
+  const auto held = hold_write_lock(false);
+  if (!held) return fail(held.error());
   auto file = load();
   if (!file) return fail(file.error());
   auto it = std::ranges::find_if(file->wallets,
@@ -171,6 +214,8 @@ Result<AutoLockPolicy> VaultStore::auto_lock_policy(std::string_view wallet_id) 
 }
 
 Result<void> VaultStore::set_auto_lock_policy(std::string_view wallet_id, AutoLockPolicy policy) const {
+  const auto held = hold_write_lock(false);
+  if (!held) return fail(held.error());
   auto file = load();
   if (!file) return fail(file.error());
   if (std::ranges::none_of(file->wallets,

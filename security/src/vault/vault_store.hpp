@@ -4,9 +4,12 @@
 // It holds the file's path, the one shared key-protection provider and the file-system
 // steps it writes with; no wallet data. Every operation reads the whole file anew and
 // checks it; every change writes the whole file again through a temporary file, a flush,
-// a rename and a flush of the directory. Callers serialize the operations (the core mutex).
+// a rename and a flush of the directory. Every change holds the vault's lock file
+// ("velmorant-vault.json.lock" beside it) from its load to its write, so two writers, in
+// one process or two, never lose each other's change.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "vault/contacts_store.hpp"
 #include "vault/file_system.hpp"
 #include "vault/profile_name_store.hpp"
+#include "vault/store_files.hpp"
 #include "vault/vault_file.hpp"
 #include "wallet/records.hpp"
 
@@ -40,13 +44,19 @@ class VaultStore {
   }
   // The temporary file of every write: the vault's name with the further extension ".tmp".
   std::filesystem::path temporary_path() const;
+  // The lock file every change holds: the vault's name with the further extension ".lock".
+  std::filesystem::path lock_path() const;
+
+  // A vault file larger than this is refused (Storage) before it is read. A full wallet's
+  // entry takes about 2 KiB and a watch-only one at most about 50 KiB (a 4 KiB source, kept
+  // twice and escaped), so this holds over a thousand of the largest entries.
+  static constexpr std::size_t kMaxFileBytes = 64 * 1024 * 1024;
 
   // The accepted file; the default content when there is no file. Storage, Serialization
   // or UnsupportedVaultFormat.
   Result<VaultFile> load() const;
   // Replaces the file with the given content (crash-safe: the old or the new file stays).
   Result<void> atomic_write(const VaultFile& file) const;
-
   // The public records of all entries, in file order.
   Result<std::vector<PublicWalletInfo>> list_public() const;
   // Encrypts the wallet and stores it as the last entry, replacing any entry with its id.
@@ -99,6 +109,12 @@ class VaultStore {
                                   std::string_view signature) const;
 
  private:
+  using WriteHold = std::optional<store_files::ReentrantLock>;
+  // Takes the vault's lock for one load-change-write (waiting a while for another process's
+  // write). Without a directory there is no vault: with create_directory false the caller goes
+  // on unlocked (it finds no wallet and writes nothing), with true the directory is made.
+  Result<WriteHold> hold_write_lock(bool create_directory) const;
+
   VaultStore(std::filesystem::path path, std::shared_ptr<const SecureStorageProvider> provider,
              std::shared_ptr<const vault::FileSystem> file_system)
       : path_(std::move(path)), provider_(std::move(provider)), file_system_(std::move(file_system)) {}

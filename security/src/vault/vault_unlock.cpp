@@ -68,6 +68,9 @@ Result<Wallet> VaultStore::unlock(std::string_view wallet_id, const Secret& pass
 }
 
 Result<void> VaultStore::remove_wallet(std::string_view wallet_id, const Secret& password) const {
+  // One load-change-write: no other writer comes between the check and the removal.
+  const auto held = hold_write_lock(false);
+  if (!held) return fail(held.error());
   auto file = load();
   if (!file) return fail(file.error());
   const auto same_id = [&](const VaultEntry& e) { return e.wallet_id == wallet_id; };

@@ -1,6 +1,7 @@
 #include "vault/profile_name_store.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "common/aead.hpp"
 #include "unit/profile_name/profile_name_test_support.hpp"
@@ -134,10 +135,14 @@ TEST_F(DisplayNameStore, RecordSizeAndFormat) {
   const std::string good = read_file(record());
 
   write_file(record(), std::string(65537, 'x'));
-  EXPECT_EQ(kind_of(read()), Kind::InvalidSigningRequest) << "too large: refused before JSON";
+  const auto too_large = read();
+  EXPECT_EQ(kind_of(too_large), Kind::Storage) << "too large: refused before JSON";
+  EXPECT_TRUE(too_large.error().message().starts_with("storage error: File too large"))
+      << too_large.error().message();
   write_file(record(), std::string(65536, 'x'));
   const auto at_limit = read();
   EXPECT_EQ(kind_of(at_limit), Kind::Serialization) << "at the limit: read as JSON";
+  EXPECT_EQ(at_limit.error().message(), "serialization error: the display-name record is damaged (struct Envelope)");
   write_file(record(), good + std::string(65536 - good.size(), ' '));
   EXPECT_EQ(read().value(), "Alice");
 
@@ -147,6 +152,7 @@ TEST_F(DisplayNameStore, RecordSizeAndFormat) {
   const auto r = read();
   ASSERT_EQ(kind_of(r), Kind::Serialization);
   EXPECT_NE(r.error().detail().find("struct Envelope"), std::string::npos) << r.error().detail();
+  EXPECT_EQ(r.error().detail().find("\"x\""), std::string::npos) << "quotes nothing of the file";
   EXPECT_EQ(kind_of(write("Bob")), Kind::Serialization) << "a write fails the same way";
 
   // Array form of the envelope reads.
@@ -175,18 +181,19 @@ TEST_F(DisplayNameStore, RecordsThatDoNotOpen) {
     if (r || w || w.error().kind() != r.error().kind()) return Kind::WalletLocked;
     return r.error().kind();
   };
-  EXPECT_EQ(with([](Envelope& e) { e.version = 2; }), Kind::InvalidSigningRequest);
+  // Damaged records are damaged data, not a refused request; another provider's record is
+  // refused as before.
+  EXPECT_EQ(with([](Envelope& e) { e.version = 2; }), Kind::Serialization);
   EXPECT_EQ(with([](Envelope& e) { e.provider = "password-only-test-v1"; }), Kind::InvalidSigningRequest);
-  EXPECT_EQ(with([](Envelope& e) { e.wrapped = ""; }), Kind::InvalidSigningRequest);
-  EXPECT_EQ(with([](Envelope& e) { e.nonce = codec::base64_encode(Bytes(13, 0)); }), Kind::InvalidSigningRequest);
-  EXPECT_EQ(with([](Envelope& e) { e.ciphertext = codec::base64_encode(Bytes(8193, 0)); }),
-            Kind::InvalidSigningRequest);
+  EXPECT_EQ(with([](Envelope& e) { e.wrapped = ""; }), Kind::Serialization);
+  EXPECT_EQ(with([](Envelope& e) { e.nonce = codec::base64_encode(Bytes(13, 0)); }), Kind::Serialization);
+  EXPECT_EQ(with([](Envelope& e) { e.ciphertext = codec::base64_encode(Bytes(8193, 0)); }), Kind::Serialization);
   EXPECT_EQ(with([](Envelope& e) {
               auto ct = codec::base64_decode(e.ciphertext).value();
               ct.back() ^= 1;
               e.ciphertext = codec::base64_encode(ct);
             }),
-            Kind::InvalidSigningRequest);
+            Kind::Serialization);
   // A handle that names no item: the provider's own error passes through.
   EXPECT_EQ(with([](Envelope& e) {
               Bytes h(38, 7);
@@ -207,6 +214,71 @@ TEST_F(DisplayNameStore, RecordsThatDoNotOpen) {
   EXPECT_EQ(kind_of(read_display_name(*provider, vault(), wallet.public_info, other_key.public_key())),
             Kind::InvalidSigningRequest);
   EXPECT_EQ(read_file(record()), good);
+}
+
+// A damaged record answers the one damaged-data error, whatever the damage, and its message
+// quotes nothing of the file (the reader's own message would show up to ~600 characters).
+TEST_F(DisplayNameStore, ADamagedRecordQuotesNothingOfTheFile) {
+  ASSERT_TRUE(write("Alice"));
+  const std::string good = read_file(record());
+  const std::string marker(600, 'Q');
+  const std::string damages[] = {
+      R"({"version":1,"provider":")" + marker,               // cut off
+      good.substr(0, good.size() / 2) + marker,             // overwritten half way
+      R"({"version":1,")" + marker + R"(":1})",              // an unknown key
+      "[" + marker + "]",                                    // not a record
+  };
+  for (const auto& text : damages) {
+    write_file(record(), text);
+    const auto r = read();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "serialization error: the display-name record is damaged (struct Envelope)");
+    const auto w = write("Bob");
+    ASSERT_FALSE(w);
+    EXPECT_EQ(w.error().message(), r.error().message());
+    EXPECT_EQ(read_file(record()), text) << "left as it is";
+  }
+  // A record that reads but does not decrypt.
+  auto e = read_envelope_json(good).value();
+  e.nonce = codec::base64_encode(Bytes(12, 1));
+  write_file(record(), write_envelope(e).value());
+  EXPECT_EQ(read().error().message(), "serialization error: the display-name record is damaged");
+}
+
+// The record and its lock file are never reached through a link, nor used when another account
+// owns them: a storage error, and the file the link points at is untouched.
+TEST_F(DisplayNameStore, PlantedLinksAndForeignFilesAreRefused) {
+  ASSERT_TRUE(write("Alice"));
+  const std::string good = read_file(record());
+  auto lock = record();
+  lock.replace_extension(".lock");
+  const auto elsewhere = dir.path() / "elsewhere.json";
+  write_file(elsewhere, good);
+
+  std::filesystem::remove(record());
+  std::filesystem::create_symlink(elsewhere, record());
+  EXPECT_EQ(kind_of(read()), Kind::Storage);
+  EXPECT_EQ(kind_of(write("Bob")), Kind::Storage);
+  EXPECT_EQ(read_file(elsewhere), good);
+  EXPECT_TRUE(std::filesystem::is_symlink(record())) << "touching nothing";
+  std::filesystem::remove(record());
+  write_file(record(), good);
+
+  std::filesystem::remove(lock);
+  std::filesystem::create_symlink(elsewhere, lock);
+  EXPECT_EQ(kind_of(write("Bob")), Kind::Storage);
+  EXPECT_EQ(read_file(elsewhere), good);
+  std::filesystem::remove(lock);
+
+  if (::geteuid() == 0) {  // only root can give a file away
+    ASSERT_EQ(::chown(record().c_str(), 65534, 65534), 0);
+    EXPECT_EQ(kind_of(read()), Kind::Storage);
+    EXPECT_EQ(kind_of(write("Bob")), Kind::Storage);
+    EXPECT_EQ(read_file(record()), good);
+    ASSERT_EQ(::chown(record().c_str(), 0, 0), 0);
+  }
+  ASSERT_TRUE(write("Bob"));
+  EXPECT_EQ(read().value(), "Bob");
 }
 
 TEST_F(DisplayNameStore, LabelWithExtraKeyIsASerializationFailure) {

@@ -48,7 +48,8 @@ TEST_F(FileModes, EachStoresFirstWriteIsPrivate) {
   auto store = VaultStore::open(vault_path, protection.provider);
   ASSERT_TRUE(store);
   ASSERT_TRUE(store->save_wallet(vault_test::make_wallet(), vault_test::password()));
-  EXPECT_EQ(modes_below(data), (std::map<std::string, unsigned>{{".", 0700}, {"velmorant-vault.json", 0600}}));
+  EXPECT_EQ(modes_below(data), (std::map<std::string, unsigned>{
+                                   {".", 0700}, {"velmorant-vault.json", 0600}, {"velmorant-vault.json.lock", 0600}}));
   EXPECT_EQ(mode_of(tmp.path() / "share"), 0700u);  // a missing parent is created private too
 
   const Wallet wallet = store_test::make_wallet();
@@ -69,8 +70,8 @@ TEST_F(FileModes, EachStoresFirstWriteIsPrivate) {
   const auto modes = modes_below(data);
   std::string names;
   for (const auto& [name, mode] : modes) names += name + " ";
-  // The folder itself, the vault, two store folders, and a record and a lock in each.
-  EXPECT_EQ(modes.size(), 8u) << names;
+  // The folder itself, the vault and its lock, two store folders, and a record and a lock in each.
+  EXPECT_EQ(modes.size(), 9u) << names;
   for (const auto& [name, mode] : modes) {
     const bool folder = std::filesystem::is_directory(data / name);
     EXPECT_EQ(mode, folder ? 0700u : 0600u) << name;

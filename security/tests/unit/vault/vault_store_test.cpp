@@ -1,6 +1,13 @@
 #include "vault/vault_store.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <latch>
+#include <set>
+#include <thread>
 
 #include "unit/vault/vault_test_support.hpp"
 #include "vault/vault_cipher.hpp"
@@ -248,39 +255,73 @@ TEST_F(VaultStoreTest, AFailedWriteLeavesTheOldOrTheNewVaultWhole) {
       EXPECT_EQ(file_text(), old_text);
     }
   }
-  // A stale temporary file from a failed rename is replaced by the next write.
-  file_system->fail_at = Step::Rename;
-  vault_test::write_text(vault_path, old_text);
-  ASSERT_FALSE(store.save_watch_only(watch_only_record("tb1q-new")));
-  EXPECT_TRUE(std::filesystem::exists(store.temporary_path()));
-  file_system->fail_at = Step::None;
+  // A failed write leaves no temporary file behind (a disk-full write used to leave an empty one).
+  for (const Step step : {Step::WriteFile, Step::FlushFile, Step::Rename}) {
+    vault_test::write_text(vault_path, old_text);
+    file_system->fail_at = step;
+    file_system->torn_write_bytes = 0;
+    ASSERT_FALSE(store.save_watch_only(watch_only_record("tb1q-new")));
+    file_system->fail_at = Step::None;
+    EXPECT_EQ(vault_test::file_names(vault_path.parent_path()),
+              (std::set<std::string>{"velmorant-vault.json", "velmorant-vault.json.lock"}))
+        << static_cast<int>(step);
+  }
   ASSERT_TRUE(store.save_watch_only(watch_only_record("tb1q-new")));
   EXPECT_FALSE(std::filesystem::exists(store.temporary_path()));
   EXPECT_EQ(store.list_public()->size(), 2u);
 }
 
+// Whatever an interrupted write (or anything else) left at the temporary name does not block the
+// next write: a file or a link is replaced (a link's target is not touched), an empty directory
+// is removed, and a directory with contents is left as it is while the write goes through a
+// name of its own.
+TEST_F(VaultStoreTest, ALeftoverAtTheTemporaryNameIsReplaced) {
+  ASSERT_TRUE(store.save_watch_only(watch_only_record("tb1q-first")));
+  vault_test::ScratchDir elsewhere;
+  const auto target = elsewhere.path() / "target";
+  vault_test::write_text(target, "not the vault");
+  const std::filesystem::path tmp = store.temporary_path();
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+    bool kept_directory;
+  };
+  const Case cases[] = {
+      {"an empty file", [&] { vault_test::write_text(tmp, ""); }, false},
+      {"a torn file", [&] { vault_test::write_text(tmp, R"({"version":1,"cry)"); }, false},
+      {"a link", [&] { std::filesystem::create_symlink(target, tmp); }, false},
+      {"an empty directory", [&] { std::filesystem::create_directory(tmp); }, false},
+      {"a directory with contents", [&] { vault_test::write_text(tmp / "kept", "mine"); }, true},
+  };
+  int count = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.leave();
+    ASSERT_TRUE(store.save_watch_only(watch_only_record("tb1q-" + std::to_string(count))));
+    ++count;
+    EXPECT_EQ(store.list_public()->size(), static_cast<std::size_t>(count));
+    std::set<std::string> expected{"velmorant-vault.json", "velmorant-vault.json.lock"};
+    if (c.kept_directory) {
+      expected.insert("velmorant-vault.json.tmp");
+      EXPECT_EQ(vault_test::read_text(tmp / "kept"), "mine");
+    }
+    EXPECT_EQ(vault_test::file_names(vault_path.parent_path()), expected);
+    EXPECT_EQ(vault_test::read_text(target), "not the vault");
+  }
+}
+
 TEST_F(VaultStoreTest, RealFileSystemFailuresAreStorageErrors) {
   ASSERT_TRUE(store.save_watch_only(watch_only_record("tb1qg")));
   const std::string before = file_text();
-  // A directory in the way of the temporary file: the write fails, even for root.
-  std::filesystem::create_directories(store.temporary_path() / "occupied");
+  // The vault's lock file cannot be made (a directory at its name): the change fails before
+  // anything is read or written.
+  std::filesystem::remove(store.lock_path());
+  std::filesystem::create_directories(store.lock_path() / "occupied");
   auto saved = store.save_watch_only(watch_only_record("tb1qh"));
   ASSERT_FALSE(saved);
   EXPECT_TRUE(saved.error().is(Kind::Storage)) << saved.error().message();
   EXPECT_EQ(file_text(), before);
-  std::filesystem::remove_all(store.temporary_path());
-  // A link planted at the temporary file's name is not followed: the write fails and the file it
-  // points at keeps its text.
-  vault_test::ScratchDir elsewhere;
-  const auto target = elsewhere.path() / "target";
-  vault_test::write_text(target, "not the vault");
-  std::filesystem::create_symlink(target, store.temporary_path());
-  auto redirected = store.save_watch_only(watch_only_record("tb1qh"));
-  ASSERT_FALSE(redirected);
-  EXPECT_TRUE(redirected.error().is(Kind::Storage)) << redirected.error().message();
-  EXPECT_EQ(vault_test::read_text(target), "not the vault");
-  EXPECT_EQ(file_text(), before);
-  std::filesystem::remove(store.temporary_path());
+  std::filesystem::remove_all(store.lock_path());
   // A file in the way of the directory.
   vault_test::ScratchDir other;
   vault_test::write_text(other.path() / "blocker", "x");
@@ -322,6 +363,162 @@ TEST_F(VaultStoreTest, DisplayNameIsReachedThroughTheStoresPathAndProvider) {
   auto name = store.read_display_name(wallet.public_info, trust_key);
   ASSERT_TRUE(name) << name.error().message();
   EXPECT_FALSE(*name);  // no record yet
+}
+
+}  // namespace
+}  // namespace velmorant
+
+namespace velmorant {
+namespace {
+
+// Two writers on one vault at the same moment (two stores, as two processes would have, each
+// taking a key derivation between its load and its write): both wallets are kept.
+TEST_F(VaultStoreTest, RacingWritersBothKeepTheirWallets) {
+  auto second = VaultStore::open(vault_path, protection.provider);
+  ASSERT_TRUE(second);
+  ASSERT_TRUE(store.save_watch_only(watch_only_record("tb1q-before")));
+  const Wallet a = make_wallet();
+  const Wallet b = make_wallet();
+  std::latch start(2);
+  Result<void> saved_a, saved_b;
+  std::thread first([&] {
+    start.arrive_and_wait();
+    saved_a = store.save_restored_wallet(a, password());
+  });
+  std::thread other([&] {
+    start.arrive_and_wait();
+    saved_b = second->save_restored_wallet(b, password());
+  });
+  first.join();
+  other.join();
+  ASSERT_TRUE(saved_a) << saved_a.error().message();
+  ASSERT_TRUE(saved_b) << saved_b.error().message();
+  auto listed = store.list_public();
+  ASSERT_TRUE(listed);
+  std::set<std::string> ids;
+  for (const auto& record : *listed) ids.insert(record.wallet_id);
+  EXPECT_EQ(ids.size(), 3u);
+  EXPECT_TRUE(ids.contains(a.public_info.wallet_id));
+  EXPECT_TRUE(ids.contains(b.public_info.wallet_id));
+  EXPECT_TRUE(store.unlock(a.public_info.wallet_id, password()));
+  EXPECT_TRUE(second->unlock(b.public_info.wallet_id, password()));
+}
+
+// The same between processes: while another process holds the vault's lock, a change waits
+// for it and then sees what that process wrote.
+TEST_F(VaultStoreTest, AChangeWaitsForAnotherProcesssWrite) {
+  ASSERT_TRUE(store.save_watch_only(watch_only_record("tb1q-before")));
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Takes the lock and loads, lets the parent start its change, then writes its own change
+    // and lets go.
+    auto own = VaultStore::open(vault_path, protection.provider);
+    auto lock = store_files::lock_exclusive(own->lock_path());
+    if (!lock) ::_exit(2);
+    auto file = own->load();
+    if (!file) ::_exit(3);
+    char c = 'r';
+    if (::write(ready[1], &c, 1) != 1 || ::read(release[0], &c, 1) != 1) ::_exit(2);
+    VaultEntry entry;
+    entry.public_info = watch_only_record("tb1q-other-process");
+    entry.wallet_id = entry.public_info.wallet_id;
+    entry.protection_provider = vault::default_protection_provider();
+    file->wallets.push_back(std::move(entry));
+    // (The holder's own write takes the lock again on another descriptor, so it writes through
+    // the file system directly, as another copy of the program would under its lock.)
+    auto text = vault::write_vault_file(*file);
+    if (!text) ::_exit(4);
+    vault_test::write_text(own->temporary_path(), *text);
+    std::filesystem::rename(own->temporary_path(), vault_path);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  std::thread releaser([&] {
+    // The parent's change is already waiting (or about to) when the child writes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    (void)::write(release[1], "g", 1);
+  });
+  auto saved = store.save_watch_only(watch_only_record("tb1q-this-process"));
+  releaser.join();
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+  ASSERT_TRUE(saved) << saved.error().message();
+  EXPECT_EQ(store.list_public()->size(), 3u) << "neither change is lost";
+}
+
+// The vault, its lock and its temporary file are never reached through a link planted at their
+// names, nor used when another account owns them: the storage error, and nothing is touched.
+TEST_F(VaultStoreTest, PlantedLinksAndForeignFilesAreRefused) {
+  ASSERT_TRUE(store.save_watch_only(watch_only_record("tb1q-mine")));
+  const std::string mine = file_text();
+  vault_test::ScratchDir elsewhere;
+  const auto theirs = elsewhere.path() / "velmorant-vault.json";
+  ASSERT_TRUE(VaultStore::open(theirs, protection.provider)->save_watch_only(watch_only_record("tb1q-theirs")));
+  const std::string their_text = vault_test::read_text(theirs);
+
+  std::filesystem::rename(vault_path, vault_path.parent_path() / "mine.json");
+  std::filesystem::create_symlink(theirs, vault_path);
+  const auto listed = store.list_public();
+  ASSERT_FALSE(listed) << "another account's wallets are not listed";
+  EXPECT_TRUE(listed.error().is(Kind::Storage)) << listed.error().message();
+  const auto saved = store.save_watch_only(watch_only_record("tb1q-new"));
+  ASSERT_FALSE(saved);
+  EXPECT_TRUE(saved.error().is(Kind::Storage));
+  EXPECT_TRUE(std::filesystem::is_symlink(vault_path)) << "touching nothing";
+  EXPECT_EQ(vault_test::read_text(theirs), their_text);
+  std::filesystem::remove(vault_path);
+  std::filesystem::rename(vault_path.parent_path() / "mine.json", vault_path);
+
+  // A link at the lock file's name.
+  std::filesystem::remove(store.lock_path());
+  std::filesystem::create_symlink(theirs, store.lock_path());
+  const auto relocked = store.save_watch_only(watch_only_record("tb1q-new"));
+  ASSERT_FALSE(relocked);
+  EXPECT_TRUE(relocked.error().is(Kind::Storage));
+  EXPECT_EQ(vault_test::read_text(theirs), their_text);
+  EXPECT_EQ(file_text(), mine);
+  std::filesystem::remove(store.lock_path());
+
+  if (::geteuid() == 0) {  // only root can give a file away
+    for (const auto& path : {vault_path, store.lock_path()}) {
+      SCOPED_TRACE(path.filename().string());
+      if (!std::filesystem::exists(path)) vault_test::write_text(path, "");
+      ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+      const auto refused = store.save_watch_only(watch_only_record("tb1q-new"));
+      ASSERT_FALSE(refused);
+      EXPECT_TRUE(refused.error().is(Kind::Storage)) << refused.error().message();
+      EXPECT_EQ(file_text(), mine);
+      ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+    }
+    ASSERT_EQ(::chown(vault_path.c_str(), 65534, 65534), 0);
+    EXPECT_TRUE(store.list_public().error().is(Kind::Storage));
+    ASSERT_EQ(::chown(vault_path.c_str(), 0, 0), 0);
+  }
+  ASSERT_TRUE(store.save_watch_only(watch_only_record("tb1q-new")));
+  EXPECT_EQ(store.list_public()->size(), 2u);
+}
+
+// A vault file far larger than any real one is refused with the storage error before it is
+// read (a sparse file: nothing of it is on disk, and reading it would take seconds).
+TEST_F(VaultStoreTest, AnOversizedFileIsRefusedBeforeItIsRead) {
+  ASSERT_TRUE(store.save_watch_only(watch_only_record("tb1q-mine")));
+  for (const std::uintmax_t size : {std::uintmax_t{VaultStore::kMaxFileBytes} + 1, std::uintmax_t{1} << 30}) {
+    std::filesystem::resize_file(vault_path, size);
+    const auto listed = store.list_public();
+    ASSERT_FALSE(listed);
+    EXPECT_EQ(listed.error().message(), "storage error: File too large (os error 27)");
+    EXPECT_TRUE(store.unlock("00000000000000000000000000000000", password()).error().is(Kind::Storage));
+    EXPECT_FALSE(store.save_watch_only(watch_only_record("tb1q-new")));
+    EXPECT_EQ(std::filesystem::file_size(vault_path), size) << "left as it is";
+  }
 }
 
 }  // namespace
