@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ipc/profile_name_validator.hpp"
+#include "rules/profile_name_validator.hpp"
 #include "vault/profile_name_grant.hpp"
 #include "vault/profile_name_store.hpp"
 

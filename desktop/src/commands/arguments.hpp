@@ -21,7 +21,7 @@
 
 #include "common/json.hpp"
 #include "common/secret.hpp"
-#include "security/auto_lock_policy.hpp"
+#include "rules/auto_lock_policy.hpp"
 
 namespace velmorant::desktop {
 

@@ -15,7 +15,7 @@
 #include "commands/password_policy.hpp"
 #include "commands/send_codes.hpp"
 #include "common/secret.hpp"
-#include "security/auto_lock_policy.hpp"
+#include "rules/auto_lock_policy.hpp"
 #include "signing/bitcoin_withdrawal_intent.hpp"
 #include "signing/transaction_intent.hpp"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/secret.hpp"
-#include "security/auto_lock_policy.hpp"
+#include "rules/auto_lock_policy.hpp"
 #include "security/lock_state.hpp"
 #include "wallet/records.hpp"
 

@@ -16,7 +16,7 @@
 #include "ipc/command_results.hpp"
 #include "ipc/session_clock.hpp"
 #include "ipc/shared_core.hpp"
-#include "security/auto_lock_policy.hpp"
+#include "rules/auto_lock_policy.hpp"
 #include "security/lock_policy.hpp"
 #include "security/lock_state.hpp"
 #include "security/service_keys.hpp"

@@ -1,4 +1,4 @@
-#include "ipc/profile_name_validator.hpp"
+#include "rules/profile_name_validator.hpp"
 
 #include <algorithm>
 #include <array>
@@ -20,7 +20,7 @@ constexpr CharClass D = CharClass::digit;
 constexpr CharClass M = CharClass::mark;
 
 constexpr ClassRange kRanges[] = {
-#include "ipc/profile_name_classes.inc"
+#include "rules/profile_name_classes.inc"
 };
 
 constexpr bool table_is_sorted() {

@@ -9,7 +9,7 @@
 
 #include "error/security_error.hpp"
 #include "ipc/session_clock.hpp"
-#include "security/auto_lock_policy.hpp"
+#include "rules/auto_lock_policy.hpp"
 #include "security/lock_state.hpp"
 
 namespace velmorant {

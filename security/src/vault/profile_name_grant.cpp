@@ -3,7 +3,7 @@
 #include "common/codec.hpp"
 #include "common/hash.hpp"
 #include "common/json.hpp"
-#include "ipc/profile_name_validator.hpp"
+#include "rules/profile_name_validator.hpp"
 #include "signing/ed25519.hpp"
 #include "vault/strict_record.hpp"
 

@@ -12,7 +12,7 @@
 #include "common/json.hpp"
 #include "common/secret.hpp"
 #include "error/security_error.hpp"
-#include "security/auto_lock_policy.hpp"
+#include "rules/auto_lock_policy.hpp"
 #include "wallet/records.hpp"
 
 namespace velmorant {

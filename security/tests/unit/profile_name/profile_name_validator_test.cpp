@@ -1,4 +1,4 @@
-#include "ipc/profile_name_validator.hpp"
+#include "rules/profile_name_validator.hpp"
 
 #include <gtest/gtest.h>
 

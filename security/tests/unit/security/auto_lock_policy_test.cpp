@@ -1,4 +1,4 @@
-#include "security/auto_lock_policy.hpp"
+#include "rules/auto_lock_policy.hpp"
 
 #include <gtest/gtest.h>
 
