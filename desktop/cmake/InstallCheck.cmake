@@ -9,8 +9,9 @@
 # them it refuses every grant, authorization and signed policy, and the service looks
 # unavailable). Configuring with VELMORANT_INSTALL_BUILD=ON refuses a build that lacks them, and a
 # test or demo build; installing (VELMORANT_INSTALLING, set by the install step) refuses a build
-# that lacks them and says which service an accepted one connects to. Other builds (tests, the
-# demo, benchmarks) configure whatever they lack.
+# that lacks them, and any test build (VELMORANT_TEST_AUTOMATION) or demo (VELMORANT_DEMO), and says
+# which service an accepted one connects to. Other builds (tests, the demo, benchmarks) configure
+# whatever they lack.
 set(VELMORANT_INSTALL_PROBLEMS "")
 if(NOT DEFINED VELMORANT_API_ORIGIN OR VELMORANT_API_ORIGIN MATCHES "\\.invalid(:[0-9]+)?$")
   string(APPEND VELMORANT_INSTALL_PROBLEMS
@@ -33,6 +34,15 @@ if(VELMORANT_INSTALL_BUILD)
 endif()
 
 if(VELMORANT_INSTALLING)
+  # A test build (window automation) and the demo (its own data folder, the loopback stand-in and
+  # its test keys) would put a "Velmorant" menu entry on the system that reaches no real service.
+  foreach(setting VELMORANT_TEST_AUTOMATION VELMORANT_DEMO)
+    if(${setting})
+      message(FATAL_ERROR "this build is configured with ${setting}=ON, so it is not installed: "
+        "it is for tests and the demo only. Configure a build without ${setting}, with the wallet service's "
+        "settings and -DVELMORANT_INSTALL_BUILD=ON (desktop/README.md, Installing), build it, then install it.")
+    endif()
+  endforeach()
   if(NOT VELMORANT_INSTALL_PROBLEMS STREQUAL "")
     message(FATAL_ERROR "this build would reach no wallet service, so it is not installed:${VELMORANT_INSTALL_PROBLEMS}\n"
       "Configure it with these settings and -DVELMORANT_INSTALL_BUILD=ON (desktop/README.md, Installing), "

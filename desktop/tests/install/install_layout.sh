@@ -5,6 +5,8 @@
 #   share/applications/   the menu entry, starting the launcher
 #   share/icons/hicolor/  our icon
 #   install_layout.sh BUILD_DIR SOURCE_DIR
+# A build the install check refuses (the placeholder origin of a plain configuration, a test build,
+# the demo) is not installed: the test then says why and exits 77, which ctest reports as skipped.
 set -euo pipefail
 build="$1" source="$2"
 scratch="$(mktemp -d)"
@@ -12,7 +14,15 @@ trap 'rm -rf "$scratch"' EXIT
 prefix="$scratch/prefix"
 fail() { echo "install layout: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+if ! said="$(cmake --install "$build" --prefix "$prefix" 2>&1)"; then
+  # (CMake wraps its messages: the words are looked for across line breaks.)
+  if tr -s ' \n' '  ' <<<"$said" | grep -q "so it is not installed"; then
+    echo "install layout: skipped, the install check refuses this build:" >&2
+    sed -n '/CMake Error/,$p' <<<"$said" >&2
+    exit 77
+  fi
+  fail "cmake --install failed: $said"
+fi
 
 expected="bin/velmorant
 lib/velmorant/.velmorant-install
