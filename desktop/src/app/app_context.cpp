@@ -231,7 +231,10 @@ AppContext build_context(const host::AssetTable& assets) {
   h.assets = &assets;
   h.icon = default_window_icon();
 
-  ctx.updater.endpoints.push_back(std::string(build_settings::update_origin) + "/updates/latest.json");
+  // Built in its place in the list: a temporary moved in made GCC 12 at -O3 report an
+  // out-of-bounds copy inside std::string's move (a false alarm).
+  std::string& endpoint = ctx.updater.endpoints.emplace_back(build_settings::update_origin);
+  endpoint.append("/updates/latest.json");
   ctx.updater.pubkey = pubkey;
   ctx.dev_url = "http://localhost:" + std::to_string(build_settings::dev_server_port) + "/";
   return ctx;

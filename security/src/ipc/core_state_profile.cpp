@@ -17,7 +17,7 @@
 namespace velmorant::ipc {
 namespace {
 
-std::string profile_failure_text(const SecurityError& error) {
+std::string_view profile_failure_text(const SecurityError& error) {
   if (error.is(SecurityError::Kind::VaultAuthenticationFailed)) return "PROFILE_PASSWORD_INCORRECT";
   if (error.is(SecurityError::Kind::SecurityHold)) return "PROFILE_SECURITY_HOLD";
   return "PROFILE_AUTHORIZATION_REJECTED";
@@ -92,7 +92,9 @@ std::expected<ProfileNameProof, std::string> CoreState::prove_profile_name(std::
   };
 
   auto result = attempt();
-  if (!result) return std::unexpected(profile_failure_text(result.error()));
+  // The text is built in place: moving a temporary string into std::unexpected and on into the
+  // result made GCC 12 at -O3 report an out-of-bounds copy inside std::string's move.
+  if (!result) return std::expected<ProfileNameProof, std::string>(std::unexpect, profile_failure_text(result.error()));
   return std::move(*result);
 }
 

@@ -1,7 +1,9 @@
 #include "vault/contact_book.hpp"
 
 #include <array>
+#include <initializer_list>
 #include <span>
+#include <string>
 
 #include "common/json.hpp"
 #include "vault/json_text_writer.hpp"
@@ -25,6 +27,18 @@ std::string_view token_phrase(int c) {
     case -1: return "the end of the text";
     default: return "a number";
   }
+}
+
+// A message from its pieces, built in one string. (A chain of `+` on temporaries made GCC 12 at
+// -O3 report out-of-bounds copies inside std::string's move: a false alarm, but one that reads
+// like a memory fault.)
+std::string joined(std::initializer_list<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
+  std::string out;
+  out.reserve(size);
+  for (const std::string_view piece : pieces) out.append(piece);
+  return out;
 }
 
 constexpr std::string_view kContactRecord = "struct Contact";
@@ -53,12 +67,12 @@ class BookReader {
 
  private:
   bool failed(std::string message) {
-    error_ = std::move(message) + " at byte " + std::to_string(cursor_.position());
+    error_ = joined({message, " at byte ", std::to_string(cursor_.position())});
     return false;
   }
   bool wrong_type(std::string_view field, std::string_view record, std::string_view expected) {
-    return failed("invalid type for `" + std::string(field) + "` in " + std::string(record) + ": " +
-                  std::string(token_phrase(cursor_.peek())) + ", expected " + std::string(expected));
+    return failed(joined(
+        {"invalid type for `", field, "` in ", record, ": ", token_phrase(cursor_.peek()), ", expected ", expected}));
   }
   bool at_end() { return cursor_.at_end() || failed("unexpected text after the value"); }
 
@@ -71,8 +85,8 @@ class BookReader {
     index = 0;
     while (index < N && name.view() != fields[index]) ++index;
     // The name itself may be private data: it is not repeated in the message.
-    if (index == N) return failed("unknown field in " + std::string(record));
-    if (seen[index]) return failed("duplicate field `" + std::string(fields[index]) + "` in " + std::string(record));
+    if (index == N) return failed(joined({"unknown field in ", record}));
+    if (seen[index]) return failed(joined({"duplicate field `", fields[index], "` in ", record}));
     seen[index] = true;
     return cursor_.eat(':') || failed("expected ':'");
   }
@@ -81,19 +95,19 @@ class BookReader {
   bool all_present(std::span<const std::string_view> fields, std::span<const bool> seen, std::string_view record,
                    std::size_t required_count) {
     for (std::size_t i = 0; i < required_count && i < fields.size() && i < seen.size(); ++i)
-      if (!seen[i]) return failed("missing field `" + std::string(fields[i]) + "` in " + std::string(record));
+      if (!seen[i]) return failed(joined({"missing field `", fields[i], "` in ", record}));
     return true;
   }
 
   // Before element i of an array record of n fields: the separator, or a length failure.
   bool next_element(std::size_t i, std::size_t n, std::string_view record) {
     if (cursor_.peek() == ']' || (i > 0 && !cursor_.eat(',')))
-      return failed("invalid length, expected " + std::string(record) + " with " + std::to_string(n) + " elements");
+      return failed(joined({"invalid length, expected ", record, " with ", std::to_string(n), " elements"}));
     return true;
   }
   bool end_of_array_record(std::size_t n, std::string_view record) {
     return cursor_.eat(']') ||
-           failed("invalid length, expected " + std::string(record) + " with " + std::to_string(n) + " elements");
+           failed(joined({"invalid length, expected ", record, " with ", std::to_string(n), " elements"}));
   }
 
   bool text(std::string& target, std::string_view field) {
@@ -113,7 +127,7 @@ class BookReader {
       return end_of_array_record(kContactFields.size(), kContactRecord);
     }
     if (!cursor_.eat('{'))
-      return failed("invalid type: " + std::string(token_phrase(cursor_.peek())) + ", expected struct Contact");
+      return failed(joined({"invalid type: ", token_phrase(cursor_.peek()), ", expected struct Contact"}));
     std::array<bool, 5> seen{};
     if (!cursor_.eat('}')) {
       do {
@@ -127,7 +141,7 @@ class BookReader {
 
   bool read_contacts(ContactList& contacts) {
     if (!cursor_.eat('['))
-      return failed("invalid type: " + std::string(token_phrase(cursor_.peek())) + ", expected a sequence");
+      return failed(joined({"invalid type: ", token_phrase(cursor_.peek()), ", expected a sequence"}));
     if (cursor_.eat(']')) return true;
     do {
       Contact c;
@@ -154,7 +168,7 @@ class BookReader {
       return end_of_array_record(2, kBookRecord);
     }
     if (!cursor_.eat('{'))
-      return failed("invalid type: " + std::string(token_phrase(cursor_.peek())) + ", expected struct Book");
+      return failed(joined({"invalid type: ", token_phrase(cursor_.peek()), ", expected struct Book"}));
     std::array<bool, 2> seen{};
     if (!cursor_.eat('}')) {
       do {

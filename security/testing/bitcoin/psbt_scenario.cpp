@@ -12,8 +12,10 @@ namespace velmorant::bitcoin::testing {
 namespace {
 
 Bytes key_of(std::uint8_t type, ByteView data) {
-  Bytes key{type};
-  key.insert(key.end(), data.begin(), data.end());
+  // Sized once: a one-byte vector grown by insert made GCC 12 report an out-of-bounds copy.
+  Bytes key(1 + data.size());
+  key[0] = type;
+  std::copy(data.begin(), data.end(), key.begin() + 1);
   return key;
 }
 
