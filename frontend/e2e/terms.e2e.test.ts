@@ -107,7 +107,7 @@ describe.skipIf(binary === undefined || binary === "")("terms gate in the window
     await screen.accept();
     const stored = JSON.parse((await storedAcceptance())!);
     expect(Object.keys(stored)).toEqual(["version", "language", "contentSha256", "acceptedAt", "action"]);
-    expect(stored).toMatchObject({ version: "1.1", language: "fr", action: "ACCEPT" });
+    expect(stored).toMatchObject({ version: "1.2", language: "fr", action: "ACCEPT" });
     expect(stored.contentSha256).toMatch(/^[0-9a-f]{64}$/);
     await waitVisible(driver(), byScreen("wallet-setup"), "the setup page");
 

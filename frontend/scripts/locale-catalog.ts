@@ -15,7 +15,10 @@ import { autoLockDialogTable, interfaceScaleTable } from "../src/features/settin
 import { profileNameTable } from "../src/features/profile-name/profile-name-texts";
 import { updateStatusTable, updateTable } from "../src/features/updates/update-texts";
 import { activityLabelTable } from "../src/i18n/activity-labels";
-import type { Glossary, LocatedText } from "../src/i18n/glossary";
+import { divergentTranslations, spellingProblems, staleAllowedVariants, type AllowedVariants, type Glossary, type LocatedText } from "../src/i18n/glossary";
+import { agreementProblems } from "../src/i18n/agreement-check";
+import { englishSpelling } from "../src/i18n/english-spelling";
+import { agreementResources } from "../src/features/terms/agreement-resources";
 import type { FeatureTextTable } from "../src/i18n/integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES, type Locale } from "../src/i18n/locales";
 import { englishTables, type LocaleTables } from "../src/i18n/tables";
@@ -35,6 +38,8 @@ export interface LocaleCatalog {
   reviewed?: Array<{ label: string; locales: Readonly<Record<string, unknown>> }>;
   /** Each locale's glossary (src/i18n/locales/glossary/<code>.ts). */
   glossaries?: Partial<Record<Locale, Glossary>>;
+  /** English texts each locale may word in more than one way, with the reason (in the glossary module). */
+  allowedVariants?: Partial<Record<Locale, AllowedVariants>>;
 }
 
 export const featureTables: FeatureTextTable[] = [
@@ -69,7 +74,9 @@ const localeModules = import.meta.glob<{ tables: LocaleTables; features?: Locale
   eager: true,
 });
 
-const glossaryModules = import.meta.glob<{ glossary: Glossary }>("../src/i18n/locales/glossary/*.ts", { eager: true });
+const glossaryModules = import.meta.glob<{ glossary: Glossary; allowedVariants?: AllowedVariants }>("../src/i18n/locales/glossary/*.ts", {
+  eager: true,
+});
 
 /** The glossary of each locale that has one. */
 export function localeGlossaries(): Partial<Record<Locale, Glossary>> {
@@ -79,6 +86,16 @@ export function localeGlossaries(): Partial<Record<Locale, Glossary>> {
     if (module !== undefined) glossaries[locale] = module.glossary;
   }
   return glossaries;
+}
+
+/** The allow-list of each locale whose glossary module has one. */
+export function localeAllowedVariants(): Partial<Record<Locale, AllowedVariants>> {
+  const allowed: Partial<Record<Locale, AllowedVariants>> = {};
+  for (const locale of SUPPORTED_LOCALES) {
+    const variants = glossaryModules[`../src/i18n/locales/glossary/${locale.toLowerCase()}.ts`]?.allowedVariants;
+    if (variants !== undefined) allowed[locale] = variants;
+  }
+  return allowed;
 }
 
 /** Every text the catalog holds for one locale: its shared tables (plural forms included) and its entry of each feature table. */
@@ -132,5 +149,30 @@ export async function localeCatalog(): Promise<LocaleCatalog> {
     { label: "security hold", locales: holdTexts },
     { label: "idle lock", locales: idleLockTexts },
   ];
-  return { locales, features: [...featureTables, ...chunked], missing, reviewed, glossaries: localeGlossaries() };
+  return { locales, features: [...featureTables, ...chunked], missing, reviewed, glossaries: localeGlossaries(), allowedVariants: localeAllowedVariants() };
+}
+
+/** Where one locale words one English text in two ways (its allow-list aside), and allow-list entries that name no such text. */
+export function wordingProblems(catalog: LocaleCatalog, locale: Locale): string[] {
+  const english = localeTexts(catalog, DEFAULT_LOCALE);
+  const translated = localeTexts(catalog, locale);
+  const allowed = catalog.allowedVariants?.[locale] ?? {};
+  return [
+    ...divergentTranslations(locale, english, translated, allowed),
+    ...staleAllowedVariants(english, translated, allowed).map((text) => `one wording (${locale}): the allow-list names "${text}", which reads one way`),
+  ];
+}
+
+/** Spellings an English locale does not use. */
+export function englishSpellingProblems(catalog: LocaleCatalog): string[] {
+  return (["en-US", "en-CA"] as const).flatMap((locale) => spellingProblems(locale, englishSpelling[locale], localeTexts(catalog, locale)));
+}
+
+/** Every agreement language against its locale's glossary and interface words. */
+export function agreementTextProblems(catalog: LocaleCatalog): string[] {
+  return agreementResources.languages.flatMap((language) => {
+    const locale = SUPPORTED_LOCALES.find((code) => code === language.id);
+    if (locale === undefined) return [`agreement (${language.id}): no interface locale of that name`];
+    return agreementProblems(language, catalog.glossaries?.[locale], localeTexts(catalog, locale));
+  });
 }

@@ -163,7 +163,7 @@ export const ACCESS_TEXTS: Readonly<Record<string, AccessTexts>> = Object.freeze
     authBody: "पहुँच की पुष्टि नहीं हो सकी। कृपया फिर से प्रयास करें।",
     mfa: "जारी रखने के लिए ऑथेंटिकेटर सत्यापन पूरा करें।",
     recovery:
-      "यहाँ केवल मौजूदा भुगतानों की स्थिति की जाँच उपलब्ध है। अन्य पुनर्प्राप्ति अनुरोधों के लिए अलग सुरक्षित पुनर्प्राप्ति प्रक्रिया आवश्यक है।",
+      "यहाँ केवल मौजूदा भुगतानों की स्थिति की जाँच उपलब्ध है। अन्य रिकवरी अनुरोधों के लिए अलग सुरक्षित रिकवरी प्रक्रिया आवश्यक है।",
   },
   ja: {
     serviceTitle: "サービスは一時的に利用できません",
@@ -180,7 +180,7 @@ export const ACCESS_TEXTS: Readonly<Record<string, AccessTexts>> = Object.freeze
     authBody: "アクセスを確認できませんでした。もう一度お試しください。",
     mfa: "続行するには認証アプリでの確認を完了してください。",
     recovery:
-      "ここでは既存の支払いの状況確認のみ利用できます。その他の復旧リクエストには、別途の安全な復旧手続きが必要です。",
+      "ここでは既存の支払いの状況確認のみ利用できます。その他のリカバリーのリクエストには、別途の安全なリカバリー手続きが必要です。",
   },
   ko: {
     serviceTitle: "서비스를 일시적으로 사용할 수 없음",
@@ -240,7 +240,7 @@ export const ACCESS_TEXTS: Readonly<Record<string, AccessTexts>> = Object.freeze
     regionBody: "Velmorant hizmetleri şu anda yetki alanınızda kullanılamıyor.",
     connectionTitle: "Bağlantı kısıtlandı",
     connectionBody: "Mevcut bağlantınız üzerinden erişim sağlanamıyor.",
-    retry: "Tekrar dene",
+    retry: "Yeniden dene",
     options: "Cüzdan seçenekleri",
     close: "Cüzdan seçeneklerini kapat",
     checking: "Erişim doğrulanıyor…",

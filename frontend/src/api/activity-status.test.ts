@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { activityRouteTitle, activityStatus, activityStatusLabel, activityToneColour } from "./activity-status";
+import { SUPPORTED_LOCALES } from "../i18n/locales";
+import { loadLocaleTables } from "../i18n/registry";
+import { activityRouteTitle, activityStatus, activityStatusLabel, activityToneColour, eventTitle } from "./activity-status";
 
 describe("activityStatus", () => {
   it.each([
@@ -43,4 +45,24 @@ describe("activityRouteTitle", () => {
     [{ id: "evt-a", transactionType: "external-bitcoin" }, null],
     [{ id: "balance-routes:9", transactionType: "external-bitcoin" }, null],
   ])("%j → %s", (event, key) => expect(activityRouteTitle(event)).toBe(key));
+});
+
+describe("eventTitle", () => {
+  const titles = ["Private transfer", "External Bitcoin Send", "Regtest deposit"];
+
+  it.each(SUPPORTED_LOCALES.filter((locale) => !locale.startsWith("en-")).map((locale) => [locale]))(
+    "%s shows each of the service's own titles in its own words",
+    async (locale) => {
+      await loadLocaleTables(locale);
+      for (const title of titles) {
+        const shown = eventTitle(locale, { id: "evt-a", title });
+        expect(shown, `${locale}: ${title}`).not.toBe(title);
+        expect(eventTitle(locale, { id: "evt-a", title: title.toUpperCase() })).toBe(shown);
+      }
+    },
+  );
+
+  it("keeps any other title as the service wrote it", () => {
+    expect(eventTitle("de", { id: "evt-a", title: "Gift from Alice" })).toBe("Gift from Alice");
+  });
 });

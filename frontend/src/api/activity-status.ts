@@ -84,7 +84,7 @@ export function activityRouteTitle(event: ActivityEventFields): TxTextKey | null
   return event.transactionType === "external-bitcoin" ? "txRoutePrivateToBitcoin" : "txRouteBitcoinToPrivate";
 }
 
-/** The shown title: the route title of a balance route, else the event's title with the two service titles localized. */
+/** The shown title: the route title of a balance route, else the event's title with the service's own titles localized. */
 export function eventTitle(locale: Locale, event: ActivityEventFields & { readonly title?: unknown }): string {
   const route = activityRouteTitle(event);
   if (route !== null) return txText(locale, route);
@@ -92,6 +92,7 @@ export function eventTitle(locale: Locale, event: ActivityEventFields & { readon
   const lower = title.toLowerCase();
   if (lower === "external bitcoin send") return activityLabel(locale, "externalBitcoinSend");
   if (lower === "regtest deposit") return activityLabel(locale, "regtestDeposit");
+  if (lower === "private transfer") return activityLabel(locale, "privateTransfer");
   return title;
 }
 

@@ -1,6 +1,7 @@
 // The activity log's labels, shared with the overview's recent activity: the event titles the
-// service writes in English, counters and the copy failure. Other locales' labels come with each
-// locale's chunk ("fr-CA" holds the French ones); until it has loaded, English.
+// service writes in English ("External Bitcoin Send", "Regtest deposit", "Private transfer"),
+// counters and the copy failure. Other locales' labels come with each locale's chunk ("fr-CA"
+// holds the French ones); until it has loaded, English.
 
 import { chunkedEntry, defineChunkedTable } from "./chunked-table";
 import { fillPlaceholders } from "./lookups";
@@ -8,6 +9,7 @@ import { fillPlaceholders } from "./lookups";
 const labelsEn = {
   externalBitcoinSend: "External Bitcoin Send",
   regtestDeposit: "Regtest deposit",
+  privateTransfer: "Private transfer",
   confirmations: "Confirmations",
   showing: "Showing {from}–{to} of {total}",
   noResults: "0 results",

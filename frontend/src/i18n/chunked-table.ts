@@ -4,6 +4,7 @@
 
 import { keySetProblems } from "./integrity";
 import { DEFAULT_LOCALE, SUPPORTED_LOCALES } from "./locales";
+import { canadianTable } from "./canadian-spelling";
 
 /** One locale's texts of every chunked table, by table id. */
 export type LocaleFeatureTexts = Readonly<Record<string, Readonly<Record<string, string>>>>;
@@ -28,7 +29,7 @@ export function chunkedTable<Key extends string>(
   english: Readonly<Record<Key, string>>,
   canadianOverrides?: Readonly<Partial<Record<Key, string>>>,
 ): ChunkedTable<Key> {
-  return { id, label, english, canadian: { ...english, ...canadianOverrides } };
+  return { id, label, english, canadian: canadianTable({ ...english, ...canadianOverrides }) };
 }
 
 /** Declares a chunked table; every locale chunk must then hold its texts. */

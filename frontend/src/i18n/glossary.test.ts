@@ -2,8 +2,19 @@
 // in a locale is refused, and no two states of a payment share one word.
 
 import { describe, expect, it } from "vitest";
-import { localeCatalog, localeTexts } from "../../scripts/locale-catalog";
-import { glossaryConflicts, glossaryProblems, variantGlossary, type Glossary } from "./glossary";
+import { agreementTextProblems, englishSpellingProblems, localeCatalog, localeTexts, wordingProblems } from "../../scripts/locale-catalog";
+import { agreementProblems, type AgreementText } from "./agreement-check";
+import { canadianSpelling } from "./canadian-spelling";
+import {
+  divergentTranslations,
+  glossaryConflicts,
+  glossaryProblems,
+  spellingProblems,
+  staleAllowedVariants,
+  variantGlossary,
+  type Glossary,
+  type LocatedText,
+} from "./glossary";
 import { SUPPORTED_LOCALES } from "./locales";
 
 const catalog = await localeCatalog();
@@ -25,6 +36,21 @@ describe("every translated locale", () => {
     const byWord = new Map<string, string[]>();
     for (const [key, text] of Object.entries(labels)) byWord.set(text, [...(byWord.get(text) ?? []), key]);
     expect([...byWord].filter(([, keys]) => keys.length > 1)).toEqual([]);
+  });
+
+  it.each(SUPPORTED_LOCALES.filter((locale) => locale !== "en-US").map((locale) => [locale]))(
+    "%s words each English text one way wherever it appears (its allow-list aside)",
+    (locale) => {
+      expect(wordingProblems(catalog, locale)).toEqual([]);
+    },
+  );
+
+  it("each English locale keeps to its own spelling", () => {
+    expect(englishSpellingProblems(catalog)).toEqual([]);
+  });
+
+  it("the agreement in each language keeps to its locale's glossary and voice, and quotes the interface's own words", () => {
+    expect(agreementTextProblems(catalog)).toEqual([]);
   });
 
   it("reads the texts of the access, security-hold and idle-lock screens too", () => {
@@ -72,5 +98,108 @@ describe("variantGlossary", () => {
 
   it("adds a term the base does not have after the base's terms", () => {
     expect(variantGlossary(base, [{ term: "tip", use: "pourboire" }]).map((entry) => entry.term)).toEqual(["quote", "send", "tip"]);
+  });
+});
+
+describe("one wording per English text", () => {
+  const english: LocatedText[] = [
+    ["general verifyBackup", "Verify backup"],
+    ["setup verifyBackup", "Verify backup"],
+    ["status signed", "Signed"],
+    ["approval signed", "Signed"],
+    ["general title", "Wallet"],
+  ];
+
+  it("names every English text with two renderings, and where each stands", () => {
+    const german: LocatedText[] = [
+      ["general verifyBackup", "Sicherung prüfen"],
+      ["setup verifyBackup", "Backup überprüfen"],
+      ["status signed", "Signiert"],
+      ["approval signed", "Signiert"],
+      ["general title", "Wallet"],
+    ];
+    expect(divergentTranslations("de", english, german)).toEqual([
+      'one wording (de): "Verify backup" is "Sicherung prüfen" (general verifyBackup) | "Backup überprüfen" (setup verifyBackup)',
+    ]);
+  });
+
+  it("lets an allow-listed text differ for its grammar, and reports an allow-list entry that no longer differs", () => {
+    const french: LocatedText[] = [
+      ["general verifyBackup", "Vérifier la sauvegarde"],
+      ["setup verifyBackup", "Vérifier la sauvegarde"],
+      ["status signed", "Signé"],
+      ["approval signed", "Signée"],
+    ];
+    const allowed = { Signed: "feminine for an approval", "Verify backup": "no longer needed" };
+    expect(divergentTranslations("fr", english, french, allowed)).toEqual([]);
+    expect(staleAllowedVariants(english, french, allowed)).toEqual(["Verify backup"]);
+  });
+});
+
+describe("English spelling", () => {
+  const canadian = { avoid: ["authoris", "enrollment"] };
+
+  it.each([
+    ["a British -ise form", "Authorise & Sign Transfer", ['spelling (en-CA): t k says "authoris…" in "Authorise & Sign Transfer"']],
+    ["the American enrollment", "Restart enrollment", ['spelling (en-CA): t k says "enrollment…" in "Restart enrollment"']],
+    ["the Canadian forms", "Authorize the enrolment", []],
+  ] as const)("%s", (_case, text, problems) => {
+    expect(spellingProblems("en-CA", canadian, [["t k", text]])).toEqual(problems);
+  });
+
+  it("leaves a text with a fixed wording as it is written", () => {
+    expect(spellingProblems("en-US", { avoid: ["authoris"], fixed: ["Authorised"] }, [["t k", "Authorised"]])).toEqual([]);
+  });
+
+  it.each([
+    ["Authorise & Sign Transfer", "Authorize & Sign Transfer"],
+    ["Transaction Authorisation", "Transaction Authorization"],
+    ["INITIALISING WALLET", "INITIALIZING WALLET"],
+    ["Authenticator Enrollment: restart enrollment", "Authenticator Enrolment: restart enrolment"],
+    ["Wise advice, organised", "Wise advice, organized"],
+  ])("Canada writes %j as %j", (text, written) => {
+    expect(canadianSpelling(text)).toBe(written);
+  });
+});
+
+describe("the agreement against the interface", () => {
+  const dutch: Glossary = [
+    { term: "security hold", use: "beveiligingsblokkade" },
+    { term: "address of the reader", use: "je", avoid: ["u", "uw"] },
+  ];
+  const labels: LocatedText[] = [
+    ["statusLabels txStatusCancelled", "Geannuleerd"],
+    ["statusLabels txStatusReversed", "Teruggeboekt"],
+    ["security hold holdTitle", "Wallet tijdelijk beperkt"],
+    ["paymentProgress frozen", "Wallet bevroren"],
+    ["setup page manageWallet", "Wallet beheren"],
+  ];
+  const agreement = (text: string): AgreementText => ({
+    id: "nl",
+    text,
+    title: "Voorwaarden",
+    readToEnd: "Lees tot het einde en kies AKKOORD.",
+    accept: "AKKOORD",
+    decline: "WEIGEREN",
+  });
+  const quotes = "‘Wallet tijdelijk beperkt’, ‘Wallet bevroren’, ‘Geannuleerd’, ‘Teruggeboekt’, via ‘Wallet beheren’. AKKOORD of WEIGEREN.";
+
+  it("passes a text in the locale's voice that quotes every status and button as the interface shows it", () => {
+    expect(agreementProblems(agreement(`Je kiest zelf. ${quotes}`), dutch, labels)).toEqual([]);
+  });
+
+  it("refuses the other voice, as the interface glossary does", () => {
+    expect(agreementProblems(agreement(`U kiest zelf. ${quotes}`), dutch, labels)).toEqual([
+      'glossary (nl): agreement text says "u"; address of the reader is "je"',
+    ]);
+  });
+
+  it("refuses a status the interface does not show, and a button it does not name", () => {
+    const text = "Je kiest. ‘Wallet tijdelijk beperkt’, ‘Wallet bevroren’, ‘Geannuleerd’, ‘Teruggedraaid’, via Wallet beheren. AKKOORD.";
+    expect(agreementProblems(agreement(text), dutch, labels)).toEqual([
+      'agreement (nl): does not quote statusLabels txStatusReversed "Teruggeboekt"',
+      'agreement (nl): does not quote setup page manageWallet "Wallet beheren"',
+      'agreement (nl): never names its decline button "WEIGEREN"',
+    ]);
   });
 });

@@ -55,3 +55,70 @@ export function glossaryConflicts(locale: string, glossary: Glossary): string[] 
     glossary.map((entry) => [`glossary term "${entry.term}"`, entry.use] as const),
   );
 }
+
+/**
+ * English texts that a locale may render in more than one way, each with the reason (a grammatical
+ * difference the English does not show: gender or case agreement with the noun the text stands beside).
+ */
+export type AllowedVariants = Readonly<Record<string, string>>;
+
+/**
+ * One idea, one wording: every English text that appears in more than one place must read the same
+ * in each of them within a locale, unless the locale's allow-list names that English text.
+ * `english` and `translated` are located by the same place names ("general verifyBackup").
+ */
+export function divergentTranslations(
+  locale: string,
+  english: Iterable<LocatedText>,
+  translated: Iterable<LocatedText>,
+  allowed: AllowedVariants = {},
+): string[] {
+  const source = new Map(english);
+  const byEnglish = new Map<string, Map<string, string[]>>();
+  for (const [where, text] of translated) {
+    const original = source.get(where);
+    if (original === undefined) continue;
+    const renderings = byEnglish.get(original) ?? new Map<string, string[]>();
+    renderings.set(text, [...(renderings.get(text) ?? []), where]);
+    byEnglish.set(original, renderings);
+  }
+  const problems: string[] = [];
+  for (const [original, renderings] of byEnglish) {
+    if (renderings.size < 2 || Object.hasOwn(allowed, original)) continue;
+    const listed = [...renderings].map(([text, places]) => `"${text}" (${places.join(", ")})`).join(" | ");
+    problems.push(`one wording (${locale}): "${original}" is ${listed}`);
+  }
+  return problems;
+}
+
+/** Allow-list entries that no longer name a divergence: kept lists stay honest. */
+export function staleAllowedVariants(
+  english: Iterable<LocatedText>,
+  translated: Iterable<LocatedText>,
+  allowed: AllowedVariants,
+): string[] {
+  const divergent = new Set(
+    divergentTranslations("", english, translated).map((problem) => problem.slice(problem.indexOf('"') + 1, problem.indexOf('" is '))),
+  );
+  return Object.keys(allowed).filter((original) => !divergent.has(original));
+}
+
+/** Spellings an English locale does not use: the British -ise forms and "enrolment" or "enrollment". */
+export interface EnglishSpelling {
+  /** Word stems the locale writes otherwise, matched at a word's start in any letter case ("authoris"). */
+  readonly avoid: readonly string[];
+  /** Texts a fixed wording keeps as they are (quoted elsewhere exactly as written). */
+  readonly fixed?: readonly string[];
+}
+
+/** Every text of an English locale that holds a spelling the locale does not use. */
+export function spellingProblems(locale: string, spelling: EnglishSpelling, texts: Iterable<LocatedText>): string[] {
+  const fixed = new Set(spelling.fixed ?? []);
+  const rules = spelling.avoid.map((stem) => ({ stem, test: new RegExp(`(?<![\\p{L}])${stem}`, "iu") }));
+  const problems: string[] = [];
+  for (const [where, text] of texts) {
+    if (fixed.has(text)) continue;
+    for (const { stem, test } of rules) if (test.test(text)) problems.push(`spelling (${locale}): ${where} says "${stem}…" in "${text}"`);
+  }
+  return problems;
+}

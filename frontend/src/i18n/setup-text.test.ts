@@ -42,7 +42,7 @@ describe("setupText", () => {
     await Promise.all((["fr", "fr-CA", "zh-CN", "ar"] as const).map((locale) => loadLocaleTables(locale)));
     expect(setupText("fr", "createNewWallet")).toBe("Créer un nouveau portefeuille");
     expect(setupText("fr-CA", "createNewWallet")).toBe("Créer un nouveau portefeuille");
-    expect(setupText("zh-CN", "wordNumber", { number: 3 })).toBe("第3个单词");
+    expect(setupText("zh-CN", "wordNumber", { number: 3 })).toBe("第 3 个单词");
     expect(setupText("ar", "removeWalletConfirmation", { name: "Main" })).toContain("«Main»");
     expect(setupText("fr", "loading", undefined, general)).toBe("Chargement…");
   });

@@ -1,5 +1,7 @@
 // The security-hold screen's three texts in every interface locale (data only).
 
+import { canadianTable } from "../../i18n/canadian-spelling";
+
 const en = {
   holdTitle: "Wallet temporarily restricted",
   holdBody:
@@ -12,17 +14,17 @@ export type HoldTexts = Record<HoldTextKey, string>;
 
 export const holdTexts = {
   "en-US": en,
-  "en-CA": en,
+  "en-CA": canadianTable(en),
   fr: {
     holdTitle: "Portefeuille temporairement restreint",
     holdBody:
-      "Une mesure de blocage de sécurité a été appliquée à votre portefeuille. Les services de paiement Velmorant sont restreints jusqu'à une levée autorisée. Pour obtenir de l'aide, contactez l'assistance Velmorant.",
+      "Une mesure de blocage de sécurité a été appliquée à votre portefeuille. Les services de paiement Velmorant sont restreints jusqu’à une levée autorisée. Pour obtenir de l’aide, contactez l’assistance Velmorant.",
     holdKeys: "Vos clés privées restent sous votre contrôle.",
   },
   "fr-CA": {
     holdTitle: "Portefeuille temporairement restreint",
     holdBody:
-      "Un blocage de sécurité a été appliqué à votre portefeuille. Les services de paiement Velmorant sont restreints jusqu'à une levée autorisée. Pour obtenir de l'aide, communiquez avec le soutien Velmorant.",
+      "Un blocage de sécurité a été appliqué à votre portefeuille. Les services de paiement Velmorant sont restreints jusqu’à une levée autorisée. Pour obtenir de l’aide, communiquez avec le soutien Velmorant.",
     holdKeys: "Vos clés privées demeurent sous votre contrôle.",
   },
   de: {
@@ -40,13 +42,13 @@ export const holdTexts = {
   es: {
     holdTitle: "Billetera restringida temporalmente",
     holdBody:
-      "Se ha aplicado una retención de seguridad a tu billetera. Los servicios de pago de Velmorant están restringidos hasta una liberación autorizada. Si necesitas ayuda, contacta con el soporte de Velmorant.",
+      "Se aplicó una retención de seguridad a tu billetera. Los servicios de pago de Velmorant están restringidos hasta una liberación autorizada. Si necesitas ayuda, comunícate con el soporte de Velmorant.",
     holdKeys: "Tus claves privadas siguen bajo tu control.",
   },
   "pt-BR": {
     holdTitle: "Carteira temporariamente restrita",
     holdBody:
-      "Um bloqueio de segurança foi aplicado à sua carteira. Os serviços de pagamento da Velmorant estão restritos até uma liberação autorizada. Para obter ajuda, entre em contato com o suporte da Velmorant.",
+      "Um bloqueio de segurança foi aplicado à sua carteira. Os serviços de pagamento do Velmorant estão restritos até uma liberação autorizada. Para obter ajuda, entre em contato com o suporte do Velmorant.",
     holdKeys: "Suas chaves privadas continuam sob seu controle.",
   },
   ru: {
@@ -94,7 +96,7 @@ export const holdTexts = {
   nl: {
     holdTitle: "Wallet tijdelijk beperkt",
     holdBody:
-      "Er is een beveiligingsblokkade op je wallet geplaatst. De betaaldiensten van Velmorant zijn beperkt tot een geautoriseerde vrijgave. Neem voor hulp contact op met Velmorant Support.",
+      "Er is een beveiligingsblokkade op je wallet geplaatst. De betaaldiensten van Velmorant blijven beperkt totdat de blokkade met autorisatie wordt opgeheven. Neem voor hulp contact op met Velmorant Support.",
     holdKeys: "Je privésleutels blijven onder je beheer.",
   },
   pl: {
@@ -117,7 +119,7 @@ export const holdTexts = {
   ar: {
     holdTitle: "المحفظة مقيدة مؤقتًا",
     holdBody:
-      "تم تطبيق تعليق أمني على محفظتك. خدمات الدفع من Velmorant مقيدة حتى يتم رفع التعليق بشكل مصرح به. للمساعدة، تواصل مع دعم Velmorant.",
+      "تم تطبيق تعليق أمني على محفظتك. خدمات الدفع من Velmorant مقيدة حتى يتم رفع التعليق بشكل مفوَّض. للمساعدة، تواصل مع دعم Velmorant.",
     holdKeys: "تظل مفاتيحك الخاصة تحت سيطرتك.",
   },
 } satisfies Record<string, HoldTexts>;

@@ -73,7 +73,7 @@ describe("the binding preview before the authorization dialog", () => {
     installFakeService();
     const routed = { ...preview, selectedTierId: "balance-routing" };
     await expect(runAuthorization(deps(new SendStaging(), { preview: routed }))).rejects.toThrow(
-      "The authorisation expired. Review the transfer again.",
+      "The authorization expired. Review the transfer again.",
     );
   });
 

@@ -83,9 +83,10 @@ describe("acceptance record", () => {
   it("asks again for an acceptance of the earlier agreement version, and keeps one of the current version", () => {
     const english = agreementResources.languages[0]!;
     const accepted = { language: "en-US", contentSha256: english.sha256, acceptedAt: "2026-12-16T12:00:00.000Z", action: "ACCEPT" };
-    expect(agreementResources.version).toBe("1.1");
+    expect(agreementResources.version).toBe("1.2");
     expect(hasValidAcceptance(agreementResources, store({ ...accepted, version: "1.0" }))).toBe(false);
-    expect(hasValidAcceptance(agreementResources, store({ ...accepted, version: "1.1" }))).toBe(true);
+    expect(hasValidAcceptance(agreementResources, store({ ...accepted, version: "1.1" }))).toBe(false);
+    expect(hasValidAcceptance(agreementResources, store({ ...accepted, version: "1.2" }))).toBe(true);
   });
 
   it("counts a storage that throws as no acceptance", () => {

@@ -84,7 +84,7 @@ export const settingsEn = {
   accessControls: "Access controls",
   sessionTimeout: "Session timeout",
   automaticallyLockWallet: "Automatically lock the wallet after a period of inactivity.",
-  requirePinOnTransfer: "Require authorisation for transfers",
+  requirePinOnTransfer: "Require authorization for transfers",
   additionalVerification: "Additional verification for outgoing transactions.",
   bitcoinStatusUnavailable: "Bitcoin network status could not be verified. External Bitcoin sending is unavailable.",
   bitcoinUnavailable: "Bitcoin network unavailable or unverified (verification progress {progress}%). External sending is disabled.",

@@ -17,11 +17,11 @@ export const tables: LocaleTables = {
     ...french.settings,
     networkLastSync: "Dernière synchronisation",
     toggleSidebar: "Afficher ou masquer la barre latérale",
-    productUpdateAvailable: "Mise à jour offerte",
+    productUpdateAvailable: "Mise à jour disponible",
   },
   transaction: {
     ...french.transaction,
-    txQuoteValid: "Soumission valide jusqu'à {time}",
+    txQuoteValid: "Soumission valide jusqu’à {time}",
     txQuoteExpired: "La soumission a expiré. Vérifiez à nouveau le transfert.",
     txQuoteMismatch: "La soumission ne correspond plus au transfert.",
     txSendAnother: "Faire un autre envoi",

@@ -8,7 +8,7 @@ const statusLabels = {
   txStatusSecured: "보호됨",
   txStatusQueued: "대기열",
   txStatusPending: "대기 중",
-  txStatusReversed: "환원됨",
+  txStatusReversed: "되돌려짐",
   txStatusFailed: "실패",
   txStatusBroadcast: "전파됨",
   txStatusExpired: "만료됨",
@@ -25,7 +25,7 @@ const statusLabels = {
 
 export const tables: LocaleTables = {
   general: {
-    preferences: "환경설정",
+    preferences: "설정",
     configure: "지갑을 설정하세요.",
     send: "보내기",
     max: "최대",
@@ -388,7 +388,7 @@ export const tables: LocaleTables = {
     txExactMinerFee: "채굴 수수료",
     txEstimatedMinerFee: "예상 채굴 수수료",
     txChangeWallet: "지갑으로 돌아오는 잔돈",
-    txTotalDeducted: "총 차감액",
+    txTotalDeducted: "총 출금액",
     txConservativeBalance: "송금 후 보수적 잔액",
     txRemainingBalance: "남은 잔액",
     txAfterSettlement: "정산 후 표시",

@@ -25,7 +25,7 @@ const statusLabels = {
 
 export const tables: LocaleTables = {
   general: {
-    preferences: "Preferencje",
+    preferences: "Ustawienia",
     configure: "Skonfiguruj swój portfel.",
     send: "Wyślij",
     max: "MAKS",
@@ -63,8 +63,8 @@ export const tables: LocaleTables = {
     decryptRestore: "Odszyfruj i przywróć",
     active: "Aktywny",
     watchOnly: "Tylko podgląd",
-    backupVerified: "Kopia zapasowa sprawdzona",
-    verifyBackup: "Sprawdź kopię zapasową",
+    backupVerified: "Kopia zapasowa zweryfikowana",
+    verifyBackup: "Zweryfikuj kopię zapasową",
     recoveryPhrase: "Fraza odzyskiwania",
     backupFile: "Plik kopii zapasowej",
     selectBackup: "Wybierz plik kopii zapasowej",
@@ -389,7 +389,7 @@ export const tables: LocaleTables = {
     txEstimatedMinerFee: "Szacowana opłata dla górników",
     txChangeWallet: "Reszta do Twojego portfela",
     txTotalDeducted: "Łącznie potrącono",
-    txConservativeBalance: "Ostrożne saldo po przelewie",
+    txConservativeBalance: "Saldo po przelewie (ostrożny szacunek)",
     txRemainingBalance: "Pozostałe saldo",
     txAfterSettlement: "Widoczne po rozliczeniu",
     txMinerReserve: "Rezerwa na opłatę dla górników",

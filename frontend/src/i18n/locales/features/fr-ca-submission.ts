@@ -1,5 +1,6 @@
 // In Canadian French a "soumission" is a price quote; the French texts' words for submitting
 // ("soumis", "soumission") become "transmis", "transmission" there, so the one word never means both.
+// Quebec typography also sets ? ! and ; without the space that France puts before them.
 
 const WORDS: ReadonlyArray<readonly [RegExp, string]> = [
   [/\bsoumission(s?)\b/g, "transmission$1"],
@@ -8,9 +9,10 @@ const WORDS: ReadonlyArray<readonly [RegExp, string]> = [
   [/\bSoumi(s|se|ses)\b/g, "Transmi$1"],
   [/\bsoumett(re|ez|ons|ent|e)\b/g, "transmett$1"],
   [/\bSoumett(re|ez|ons|ent|e)\b/g, "Transmett$1"],
+  [/[ \u00a0\u202f]+([?!;])/g, "$1"],
 ];
 
-/** The text with the French words for submitting replaced by the Canadian ones. */
+/** The text with the French words for submitting replaced by the Canadian ones, and Quebec spacing before ? ! ; */
 export function transmitted(text: string): string {
   return WORDS.reduce((result, [pattern, replacement]) => result.replace(pattern, replacement), text);
 }

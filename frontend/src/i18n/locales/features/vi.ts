@@ -15,7 +15,7 @@ export const features = {
   },
   setup: {
     nativeRequired: "Cần ví gốc",
-    nativeBoundary: "Không thể tạo, khôi phục, mở khóa và ký ví trong bản xem trước trên trình duyệt. Hãy dùng ứng dụng Velmorant dành cho máy tính.",
+    nativeBoundary: "Tạo, khôi phục, mở khóa ví và ký không khả dụng trong bản xem trước trên trình duyệt. Hãy dùng ứng dụng Velmorant cho máy tính.",
     openExistingWallet: "Mở ví hiện có",
     createNewWallet: "Tạo ví mới",
     createWalletDescription: "Tạo ví mới. Khóa được tạo và mã hóa cục bộ bên trong ranh giới bảo mật của ứng dụng máy tính.",
@@ -106,7 +106,7 @@ export const features = {
     unlockWallet: "Mở khóa ví",
     openMonitoring: "Mở theo dõi",
     enterCockpit: "Vào bảng điều khiển",
-    lockVault: "Khóa kho",
+    lockVault: "Khóa lại kho",
     removePasswordPlaceholder: "Cần mật khẩu để xóa cục bộ",
     removeLocalWallet: "Xóa ví cục bộ",
     removeWalletConfirmation: "Xóa “{{name}}” khỏi máy tính này? Lịch sử trên máy chủ vẫn được giữ. Chỉ tiếp tục sau khi đã xác minh bản sao lưu khôi phục.",
@@ -178,6 +178,7 @@ export const features = {
   activityLabels: {
     externalBitcoinSend: "Gửi Bitcoin ra ngoài",
     regtestDeposit: "Nạp tiền Regtest",
+    privateTransfer: "Chuyển khoản Private",
     confirmations: "Xác nhận",
     showing: "{from}–{to} trên {total}",
     noResults: "0 kết quả",
@@ -239,7 +240,7 @@ export const features = {
     eventId: "Mã sự kiện",
   },
   receipt: {
-    txTransferReceipt: "Biên lai chuyển tiền",
+    txTransferReceipt: "Biên nhận chuyển khoản",
     txBitcoinSent: "Đã gửi Bitcoin",
     txBitcoinTransactionSent: "Đã gửi giao dịch Bitcoin",
     txBitcoinWithdrawalSent: "Đã gửi lệnh rút Bitcoin",
@@ -254,7 +255,7 @@ export const features = {
     txPrivateCreditCompleted: "Đã ghi có vào số dư Private.",
     txPrivateTransferDescription: "Chuyển khoản Private của bạn đã được gửi.",
     txRecipient: "Người nhận",
-    txTransferType: "Loại chuyển tiền",
+    txTransferType: "Loại chuyển khoản",
     txPrivateAmount: "Số tiền Private",
     txRecipientAmount: "Số tiền người nhận",
     txServiceFee: "Phí dịch vụ Velmorant",
@@ -271,7 +272,7 @@ export const features = {
     txViewActivity: "Xem hoạt động",
     anotherPayment: "Gửi khoản thanh toán khác",
     loadingTitle: "Đang tải chi tiết thanh toán",
-    loadingDescription: "Vui lòng chờ trong khi chúng tôi lấy trạng thái thanh toán và chi tiết chuyển tiền mới nhất.",
+    loadingDescription: "Vui lòng chờ trong khi chúng tôi lấy trạng thái thanh toán và chi tiết chuyển khoản mới nhất.",
     loadingWarning: "Không gửi lại cùng khoản thanh toán khi quá trình kiểm tra này đang diễn ra.",
   },
   paymentsInProgress: {
@@ -312,7 +313,7 @@ export const features = {
     updated: "Đã cập nhật",
     expires: "Phê duyệt hết hạn",
     previous: "Trước",
-    next: "Sau",
+    next: "Tiếp",
   },
   autoLockDialog: {
     title: "Tắt khóa tự động?",

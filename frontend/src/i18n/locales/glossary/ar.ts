@@ -1,7 +1,7 @@
 // Arabic: the words the translations use for the ideas that matter, and the alternatives
 // that must not appear in this locale's texts.
 
-import type { Glossary } from "../../glossary";
+import type { AllowedVariants, Glossary } from "../../glossary";
 
 export const glossary: Glossary = [
   { term: "wallet", use: "المحفظة" },
@@ -24,4 +24,13 @@ export const glossary: Glossary = [
   { term: "pending", use: "معلّقة" },
   { term: "security hold", use: "تعليق أمني" },
   { term: "Bitcoin", use: "بيتكوين (Bitcoin in product names)", avoid: ["بتكوين"] },
+  { term: "authorise", use: "تفويض / مفوَّض", avoid: ["تصريح", "مصرّح", "مصرح"] },
+  { term: "broadcast", use: "بث / مبثوثة", avoid: ["إذاعة", "مُذاعة", "تُذع"] },
+  { term: "Velmorant (masculine)", use: "يخزّن Velmorant", avoid: ["تخزّن Velmorant", "تستطيع Velmorant", "تطلب منك Velmorant"] },
 ];
+
+/** English texts Arabic words in two ways: a count's noun follows Arabic number agreement in the plural table, which a fixed panel text cannot. */
+export const allowedVariants: AllowedVariants = {
+  "{n} record": "number agreement: the plural table says سجل واحد",
+  "{n} records": "number agreement: سجلات for three to ten, سجل from eleven",
+};

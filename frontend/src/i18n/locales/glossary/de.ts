@@ -9,7 +9,7 @@ export const glossary: Glossary = [
   { term: "vault password", use: "Tresor-Passwort", avoid: ["Kennwort"] },
   { term: "recovery words", use: "Wiederherstellungsphrase / Wiederherstellungswörter", avoid: ["Seed-Phrase", "Mnemonic"] },
   { term: "BIP39 passphrase", use: "Passphrase" },
-  { term: "backup", use: "Sicherung / Backup" },
+  { term: "backup", use: "Backup", avoid: ["Sicherung", "Sicherungsdatei"] },
   { term: "authenticator", use: "Authenticator", avoid: ["Authentifikator"] },
   { term: "backup code", use: "Backup-Code", avoid: ["Notfallcode"] },
   { term: "send", use: "senden" },
@@ -28,7 +28,7 @@ export const glossary: Glossary = [
   { term: "security hold", use: "Sicherheitssperre" },
   { term: "sign", use: "signieren", avoid: ["unterschreiben"] },
   { term: "economy tier", use: "Günstig", avoid: ["Economy"] },
-  { term: "express tier", use: "Eilig", avoid: ["Express"] },
+  { term: "express tier", use: "Express", avoid: ["Eilig"] },
   { term: "warranty", use: "Garantie", avoid: ["Gewährleistung"] },
   { term: "address of the reader", use: "Sie", avoid: ["du", "dein", "deine"] },
 ];

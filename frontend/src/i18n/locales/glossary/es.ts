@@ -28,5 +28,5 @@ export const glossary: Glossary = [
   { term: "reversed", use: "revertida" },
   { term: "pending", use: "pendiente" },
   { term: "security hold", use: "retención de seguridad" },
-  { term: "address of the reader", use: "tú", avoid: ["usted", "ustedes", "inténtelo", "compruebe", "gestione", "seleccione", "pruebe", "personalice", "prefiera"] },
+  { term: "address of the reader", use: "tú", avoid: ["usted", "ustedes", "inténtelo", "compruebe", "gestione", "seleccione", "pruebe", "personalice", "prefiera", "revísela"] },
 ];

@@ -10,7 +10,7 @@ export const glossary: Glossary = [
   { term: "recovery words", use: "عبارت بازیابی / واژه‌های بازیابی" },
   { term: "BIP39 passphrase", use: "عبارت عبور" },
   { term: "backup", use: "پشتیبان" },
-  { term: "authenticator", use: "برنامهٔ احراز هویت" },
+  { term: "authenticator", use: "احرازگر", avoid: ["برنامهٔ احراز هویت"] },
   { term: "backup code", use: "کد پشتیبان" },
   { term: "send", use: "ارسال" },
   { term: "receive", use: "دریافت" },
@@ -24,4 +24,7 @@ export const glossary: Glossary = [
   { term: "pending", use: "در انتظار" },
   { term: "security hold", use: "توقف امنیتی", avoid: ["توقیف"] },
   { term: "address of the reader", use: "شما", avoid: ["اکنون قفل کن\"", "نشان بده"] },
+  { term: "in progress (a payment)", use: "در جریان", avoid: ["معوق"] },
+  { term: "server", use: "سرور", avoid: ["کارساز"] },
+  { term: "loading", use: "در حال بارگیری", avoid: ["در حال بارگذاری"] },
 ];

@@ -8,3 +8,4 @@ export const glossary: Glossary = variantGlossary(french, [
   { term: "quote", use: "soumission", avoid: ["devis", "cotation"] },
   { term: "submit", use: "transmettre", avoid: ["soumis", "soumise", "soumises", "soumettre", "soumettez"] },
 ]);
+export { allowedVariants } from "./fr";

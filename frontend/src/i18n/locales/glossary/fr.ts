@@ -1,7 +1,7 @@
 // French: the words the translations use for the ideas that matter, and the alternatives
 // that must not appear in this locale's texts.
 
-import type { Glossary } from "../../glossary";
+import type { AllowedVariants, Glossary } from "../../glossary";
 
 export const glossary: Glossary = [
   { term: "wallet", use: "portefeuille (Velmorant Wallet is the product name)" },
@@ -31,3 +31,14 @@ export const glossary: Glossary = [
   { term: "express tier", use: "Express" },
   { term: "address of the reader", use: "vous", avoid: ["tu", "ton", "ta", "tes"] },
 ];
+
+/** English texts French words in two ways: a payment's status agrees with « paiement », an approval's with « approbation ». */
+export const allowedVariants: AllowedVariants = {
+  Confirmed: "feminine for an approval (« approbation »)",
+  Broadcast: "feminine for an approval (« approbation »)",
+  Expired: "feminine for an approval (« approbation »)",
+  Rejected: "feminine for an approval (« approbation »)",
+  Signed: "feminine for an approval (« approbation »)",
+  Created: "feminine for an approval (« approbation »)",
+  Updated: "feminine for an approval (« approbation »)",
+};

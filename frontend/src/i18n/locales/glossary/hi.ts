@@ -7,7 +7,7 @@ export const glossary: Glossary = [
   { term: "wallet", use: "वॉलेट", avoid: ["बटुआ"] },
   { term: "vault", use: "वॉल्ट", avoid: ["तिजोरी"] },
   { term: "vault password", use: "वॉल्ट पासवर्ड" },
-  { term: "recovery words", use: "रिकवरी वाक्यांश / रिकवरी शब्द" },
+  { term: "recovery words", use: "रिकवरी वाक्यांश / रिकवरी शब्द", avoid: ["पुनर्प्राप्ति"] },
   { term: "BIP39 passphrase", use: "पासफ़्रेज़" },
   { term: "backup", use: "बैकअप" },
   { term: "authenticator", use: "ऑथेंटिकेटर" },
@@ -26,4 +26,6 @@ export const glossary: Glossary = [
   { term: "pending", use: "लंबित" },
   { term: "security hold", use: "सुरक्षा रोक" },
   { term: "address of the reader", use: "आप", avoid: ["तुम", "तुम्हारा", "तुम्हें"] },
+  { term: "sign (a payment)", use: "हस्ताक्षर करना", avoid: ["साइन", "साइनिंग", "साइनर"] },
+  { term: "change (back to the wallet)", use: "शेष वापसी", avoid: ["चेंज"] },
 ];

@@ -24,4 +24,6 @@ export const glossary: Glossary = [
   { term: "pending", use: "tertunda" },
   { term: "security hold", use: "penahanan keamanan" },
   { term: "address of the reader", use: "Anda", avoid: ["kamu", "kau"] },
+  { term: "private key", use: "kunci privat", avoid: ["kunci pribadi"] },
+  { term: "submission (of a payment)", use: "pengajuan", avoid: ["pengiriman gagal"] },
 ];

@@ -1,13 +1,13 @@
 // Italian: the words the translations use for the ideas that matter, and the alternatives
 // that must not appear in this locale's texts.
 
-import type { Glossary } from "../../glossary";
+import type { AllowedVariants, Glossary } from "../../glossary";
 
 export const glossary: Glossary = [
   { term: "wallet", use: "wallet", avoid: ["portafoglio"] },
   { term: "vault", use: "cassaforte", avoid: ["caveau", "forziere"] },
   { term: "vault password", use: "password della cassaforte" },
-  { term: "recovery words", use: "frase di recupero / parole di recupero", avoid: ["frase mnemonica"] },
+  { term: "recovery words", use: "frase di recupero / parole di recupero", avoid: ["frase mnemonica", "frase di ripristino", "pacchetti di ripristino"] },
   { term: "BIP39 passphrase", use: "passphrase" },
   { term: "backup", use: "backup" },
   { term: "authenticator", use: "autenticatore" },
@@ -27,6 +27,11 @@ export const glossary: Glossary = [
   { term: "security hold", use: "blocco di sicurezza" },
   { term: "sign", use: "firmare" },
   { term: "economy tier", use: "Economico", avoid: ["Economy"] },
-  { term: "express tier", use: "Espresso", avoid: ["Express"] },
+  { term: "express tier", use: "Express", avoid: ["Espresso"] },
   { term: "address of the reader", use: "tu", avoid: ["Lei"] },
 ];
+
+/** English texts Italian words in two ways: "Next" agrees with the noun it stands beside (pagina successiva, record successivo). */
+export const allowedVariants: AllowedVariants = {
+  Next: "gender agreement with the page or item it leads to",
+};

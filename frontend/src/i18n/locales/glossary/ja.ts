@@ -20,8 +20,10 @@ export const glossary: Glossary = [
   { term: "confirmed", use: "確認済み" },
   { term: "authorised", use: "承認済み" },
   { term: "cancelled", use: "キャンセル済み" },
-  { term: "reversed", use: "差し戻し済み", avoid: ["取り消し済み"] },
+  { term: "reversed", use: "組戻し済み", avoid: ["取り消し済み", "差し戻し"] },
   { term: "pending", use: "保留中" },
   { term: "security hold", use: "セキュリティ保留" },
   { term: "sign", use: "署名" },
+  { term: "confirmed on the chain", use: "確認", avoid: ["未承認", "承認されるまで", "承認されるのを"] },
+  { term: "recovery (package, request)", use: "リカバリー", avoid: ["復元パッケージ", "復旧"] },
 ];

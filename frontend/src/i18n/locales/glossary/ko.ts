@@ -20,8 +20,11 @@ export const glossary: Glossary = [
   { term: "confirmed", use: "확인됨" },
   { term: "authorised", use: "승인됨" },
   { term: "cancelled", use: "취소됨" },
-  { term: "reversed", use: "환원됨", avoid: ["취소 환원"] },
+  { term: "reversed", use: "되돌려짐", avoid: ["취소 환원", "환원됨"] },
   { term: "pending", use: "대기 중" },
   { term: "security hold", use: "보안 보류" },
   { term: "sign", use: "서명" },
+  { term: "transfer", use: "송금", avoid: ["이체"] },
+  { term: "watch-only", use: "보기 전용", avoid: ["조회 전용"] },
+  { term: "recipient", use: "수취인", avoid: ["받는 사람"] },
 ];

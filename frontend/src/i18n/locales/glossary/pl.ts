@@ -1,7 +1,7 @@
 // Polish: the words the translations use for the ideas that matter, and the alternatives
 // that must not appear in this locale's texts.
 
-import type { Glossary } from "../../glossary";
+import type { AllowedVariants, Glossary } from "../../glossary";
 
 export const glossary: Glossary = [
   { term: "wallet", use: "portfel" },
@@ -26,3 +26,16 @@ export const glossary: Glossary = [
   { term: "security hold", use: "blokada bezpieczeństwa" },
   { term: "first person", use: "neutral wording (no gendered past tense)", avoid: ["zapisałem", "zapisałam", "potwierdziłem", "potwierdziłam", "przeczytałem", "przeczytałam"] },
 ];
+
+/** English texts Polish words in two ways, each for a grammatical reason the English does not show. */
+export const allowedVariants: AllowedVariants = {
+  Previous: "gender agreement with the page or item it leads to",
+  Next: "gender agreement with the page or item it leads to",
+  Confirmed: "neuter for an approval (zatwierdzenie), feminine for a transfer (transakcja)",
+  Broadcast: "neuter for an approval (zatwierdzenie), feminine for a transfer (transakcja)",
+  Expired: "neuter for an approval (zatwierdzenie), feminine for a transfer (transakcja)",
+  Rejected: "neuter for an approval (zatwierdzenie), feminine for a transfer (transakcja)",
+  Signed: "neuter for an approval (zatwierdzenie), feminine for a transfer (transakcja)",
+  "{n} record": "the plural table declines the noun by count; the panel's fixed text reads Wpisy: {n}",
+  "{n} records": "the plural table declines the noun by count; the panel's fixed text reads Wpisy: {n}",
+};

@@ -1,7 +1,7 @@
 // Brazilian Portuguese: the words the translations use for the ideas that matter, and the alternatives
 // that must not appear in this locale's texts.
 
-import type { Glossary } from "../../glossary";
+import type { AllowedVariants, Glossary } from "../../glossary";
 
 export const glossary: Glossary = [
   { term: "wallet", use: "carteira" },
@@ -26,6 +26,12 @@ export const glossary: Glossary = [
   { term: "cancelled", use: "cancelada" },
   { term: "reversed", use: "estornada" },
   { term: "pending", use: "pendente" },
-  { term: "security hold", use: "retenção de segurança" },
+  { term: "security hold", use: "bloqueio de segurança", avoid: ["retenção de segurança"] },
   { term: "address of the reader", use: "você", avoid: ["tu", "vós"] },
+  { term: "Velmorant (the program)", use: "o Velmorant", avoid: ["a Velmorant", "da Velmorant", "na Velmorant", "pela Velmorant"] },
 ];
+
+/** English texts Brazilian Portuguese words in two ways: "Next" agrees with the noun it leads to (próxima página, próximo registro). */
+export const allowedVariants: AllowedVariants = {
+  Next: "gender agreement with the page or item it leads to",
+};

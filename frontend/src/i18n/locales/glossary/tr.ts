@@ -21,8 +21,8 @@ export const glossary: Glossary = [
   { term: "confirmed", use: "onaylandı" },
   { term: "authorised", use: "yetkilendirildi" },
   { term: "cancelled", use: "iptal edildi" },
-  { term: "reversed", use: "iade edildi" },
+  { term: "reversed", use: "ters kayıt yapıldı", avoid: ["iade edildi"] },
   { term: "pending", use: "beklemede" },
-  { term: "security hold", use: "güvenlik askısı" },
+  { term: "security hold", use: "güvenlik blokesi", avoid: ["güvenlik askısı", "güvenlik bekletmesi"] },
   { term: "address of the reader", use: "siz (labels may use the bare verb)", avoid: ["senin", "sana", "seni"] },
 ];

@@ -20,7 +20,7 @@ export const glossary: Glossary = [
   { term: "confirmed", use: "đã xác nhận" },
   { term: "authorised", use: "đã ủy quyền" },
   { term: "cancelled", use: "đã hủy" },
-  { term: "reversed", use: "đã hoàn" },
+  { term: "reversed", use: "đã đảo ngược" },
   { term: "pending", use: "đang chờ" },
   { term: "security hold", use: "tạm giữ bảo mật" },
   { term: "address of the reader", use: "bạn" },

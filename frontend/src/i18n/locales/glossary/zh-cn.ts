@@ -11,7 +11,6 @@ export const glossary: Glossary = [
   { term: "BIP39 passphrase", use: "密码短语" },
   { term: "backup", use: "备份" },
   { term: "authenticator", use: "身份验证器" },
-  { term: "backup code", use: "备用代码" },
   { term: "send", use: "发送" },
   { term: "receive", use: "接收" },
   { term: "network fee", use: "网络费" },
@@ -24,4 +23,6 @@ export const glossary: Glossary = [
   { term: "pending", use: "待处理" },
   { term: "security hold", use: "安全冻结" },
   { term: "address of the reader", use: "您", avoid: ["你的", "你可以"] },
+  { term: "backup code", use: "备用码", avoid: ["备用代码"] },
+  { term: "authenticator code", use: "验证码", avoid: ["身份验证器代码"] },
 ];
