@@ -109,7 +109,7 @@ export function PaymentsInProgressPanel() {
                 <dl className="grid grid-cols-[auto_1fr] gap-x-3 gap-y-1" data-testid="payment-in-progress-details">
                   {row.amountSats !== undefined && (
                     <>
-                      <dt className="text-muted-foreground">{txText(locale, "txAmount")}</dt>
+                      <dt className="text-muted-foreground">{txText(locale, "txRecipientAmount")}</dt>
                       <dd className="font-mono" dir="ltr" data-testid="payment-in-progress-amount">
                         {btcWithUnit(BigInt(row.amountSats))}
                       </dd>

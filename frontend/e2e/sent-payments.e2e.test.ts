@@ -1,0 +1,198 @@
+// A sent payment in the wallet's history, and a service that hangs or forgets, in the real window
+// against the stand-in: a private transfer from the demo funds is listed in Activity and on the
+// overview with its debit (the lists add up to the balance) and, once settled, counted in
+// Analytics; a preview and a submission the service never answers end at the request time-out
+// and say so, with a way to try again; a payment refused with HTTP 500, then a lock and an unlock,
+// is retried as the very same signed payment when the service holds no record of it.
+// Runs when VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
+
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { DriverSession } from "./driver";
+import type { pageModules } from "./in-page";
+import { createVerifiedWallet, dismissToasts, openSendPage, sendForm } from "./pages/send-form";
+import { By } from "selenium-webdriver";
+import { axeViolations } from "./axe";
+import { goTo } from "./pages/ui";
+import { byScreen, byTestId, navigateInPage, reloadPage, visible, waitUntil, waitVisible } from "./pages/window";
+import { automationArgs, freshDataDir, startWindow } from "./pages/window-session";
+import { control, standinReachable } from "./standin";
+
+const binary = process.env.VELMORANT_DESKTOP_BINARY;
+const reachable = await standinReachable();
+const PASSWORD = "Sent-Horse-Battery-9";
+const PRIVATE = "velmo1pqqgjyv6y24n80zye42aueh0wluqpzg3ne426f4";
+const DEMO_PRIVATE_SATS = 5_000_000n;
+// What a preview says when the service could not be reached (a request that timed out included).
+const UNREACHABLE = "Velmorant could not connect securely to check funds and fees. Check your connection and retry.";
+const UNVERIFIED =
+  "Unable to verify the original payment. It may already have been accepted. Select Check original payment before retrying; do not create another payment.";
+
+type Submissions = Record<string, number>;
+
+/** "0.00100500" for 100,500 sats. */
+const btcText = (sats: bigint) => `${sats / 100_000_000n}.${(sats % 100_000_000n).toString().padStart(8, "0")}`;
+
+describe.skipIf(binary === undefined || binary === "" || !reachable)("sent payments", () => {
+  let session: DriverSession;
+  let page: ReturnType<typeof pageModules>;
+  let walletId = "";
+  let localWalletId = "";
+  const { shown, typeInto, compose, fundsCheck, openVaultDialog, screenshot, toastTexts, clickEnabled } = sendForm(() => session.driver, "sent-payments");
+  const script = <T>(code: string, ...args: unknown[]) => session.driver.executeScript<T>(code, ...args);
+  const submissions = async () => (await control("submissions")).submissions as Submissions;
+  const statusText = async () => (await shown("payment-status-text", "the status text", 60_000)).getText();
+
+  async function authorize() {
+    await waitUntil(async () => (await shown("vault-authorize")).isEnabled(), "the authorize button", 30_000);
+    await typeInto(await shown("vault-password"), PASSWORD);
+    await (await shown("vault-authorize")).click();
+  }
+
+  async function composePrivate(amount: string) {
+    await openSendPage(session.driver, page, localWalletId, PASSWORD, walletId);
+    await shown("compose-form", "the compose form", 60_000);
+    await compose(PRIVATE, amount);
+    await fundsCheck("ready");
+  }
+
+  beforeAll(async () => {
+    await control("reset", {});
+    await control("demo-funds", { enabled: true });
+    ({ session, page } = await startWindow(binary!, automationArgs(), freshDataDir("sent-payments-")));
+    ({ localWalletId, walletId } = await createVerifiedWallet(page, PASSWORD, "Sent Wallet"));
+  });
+
+  afterAll(async () => {
+    await control("fail-next", { mode: "off" }).catch(() => {});
+    await control("settlement", { afterMs: null }).catch(() => {});
+    await control("demo-funds", { enabled: false }).catch(() => {});
+    await session?.close();
+  });
+
+  it("lists a sent payment with its debit in Activity and on the overview, adding up to the balance, and counts it in Analytics once settled", async () => {
+    await composePrivate("0.001");
+    await openVaultDialog("private");
+    await authorize();
+    await shown("transfer-receipt", "the receipt", 60_000);
+
+    await navigateInPage(session.driver, "/activity");
+    const sent = await waitUntil(async () => {
+      const rows = await script<string[]>("return [...document.querySelectorAll('[data-activity-table] tbody[data-event-id]')].map((b) => b.textContent);");
+      return rows.find((row) => row.includes("Private transfer") && /-0\.001\d{5} BTC/.test(row));
+    }, "the sent payment in the activity log", 60_000);
+    const debit = BigInt((/-0\.(\d{8}) BTC/.exec(sent) ?? ["", "0"])[1]!);
+    expect(debit).toBeGreaterThanOrEqual(100_000n);
+    expect(sent).toContain("Queued");
+    await screenshot("sent-payment-activity");
+
+    // While the service has not settled it, the payments-in-progress box names its amount and recipient.
+    const inProgress = async (evidence: string) => {
+      await goTo(session.driver, "/activity");
+      await waitUntil(async () => {
+        const toggle = await visible(session.driver, By.css("[data-testid=payments-in-progress] button[aria-expanded]"));
+        if (toggle === undefined) return undefined;
+        if ((await toggle.getAttribute("aria-expanded")) !== "true") await toggle.click();
+        return (await visible(session.driver, byTestId("payment-in-progress-amount"))) ?? undefined;
+      }, "the payment in progress with its amount", 60_000);
+      expect(await script<string[]>("return [...document.querySelectorAll('[data-testid=payment-in-progress-amount]')].map((e) => e.textContent)")).toEqual(["0.00100000 BTC"]);
+      expect(await script<string[]>("return [...document.querySelectorAll('[data-testid=payment-in-progress-recipient]')].map((e) => e.textContent)")).toEqual([PRIVATE]);
+      expect(await axeViolations(session.driver, "[data-testid=payments-in-progress]")).toEqual([]);
+      await screenshot(evidence);
+    };
+    await inProgress("payments-in-progress-dark");
+    await control("preferences", { walletId, theme: "light" });
+    await script("localStorage.setItem('velmorant-locale', 'ar')");
+    await reloadPage(session.driver);
+    await inProgress("payments-in-progress-ar-light");
+    await control("preferences", { walletId, theme: "dark" });
+    await script("localStorage.removeItem('velmorant-locale')");
+    await reloadPage(session.driver);
+
+    await navigateInPage(session.driver, "/");
+    await waitVisible(session.driver, byScreen("dashboard"), "the overview", 60_000);
+    const recent = await waitUntil(async () => {
+      const rows = await script<string[]>("return [...document.querySelectorAll('[data-testid=activity-row]')].map((r) => r.textContent);");
+      return rows.length >= 3 ? rows : undefined;
+    }, "the sent payment among the recent activity", 60_000);
+    expect(recent.some((row) => row.includes(`-${btcText(debit)}`))).toBe(true);
+    // The two deposits less the debit are what the Private and the Bitcoin balances hold.
+    const left = (DEMO_PRIVATE_SATS - debit).toLocaleString("en-US");
+    await waitUntil(async () => {
+      for (const card of await session.driver.findElements(byTestId("balance-card"))) {
+        if ((await card.getText()).includes(`${left} sats`)) return true;
+      }
+      return undefined;
+    }, `the Private balance to read ${left} sats`, 60_000);
+
+    // Settled at once from here on: the queued transfer completes at the service's next request.
+    await control("settlement", { afterMs: 0 });
+    await navigateInPage(session.driver, "/activity/analytics");
+    await waitUntil(
+      async () => (await script<string | null>("return document.querySelector('[data-summary-card=sent] dd')?.textContent ?? null")) === `${btcText(debit)} BTC` || undefined,
+      "Total sent to count the payment",
+      60_000,
+    );
+    expect(await script<string>("return document.querySelector('[data-summary-card=internal] dd').textContent")).toBe(`${btcText(debit)} BTC`);
+    await screenshot("sent-payment-analytics");
+    await control("settlement", { afterMs: null });
+  });
+
+  it("ends a preview the service never answers at the request time-out, says so, and previews on the next press", async () => {
+    await composePrivate("0.0002");
+    await dismissToasts(session.driver);
+    await control("fail-next", { mode: "hang", path: "/api/transfers/preview", persist: true });
+    try {
+      await clickEnabled("submit-preview");
+      // the service holds the request open for a minute; the page gives up at its time-out
+      const toasts = await waitUntil(async () => {
+        const open = await toastTexts();
+        return open.length > 0 ? open : undefined;
+      }, "the preview's failure", 45_000);
+      expect(toasts.join(" ")).toContain(UNREACHABLE);
+      expect(await visible(session.driver, byScreen("send-preview"))).toBeUndefined();
+      await screenshot("sent-payment-preview-timeout");
+    } finally {
+      await control("fail-next", { mode: "off" });
+    }
+    await dismissToasts(session.driver);
+    await clickEnabled("submit-preview");
+    await waitVisible(session.driver, byScreen("send-preview"), "the preview on the next press", 60_000);
+  });
+
+  it("ends a submission the service never answers at the time-out on the original payment, and its check sends the same payment once", async () => {
+    const before = await submissions();
+    await composePrivate("0.0003");
+    await openVaultDialog("private");
+    await control("fail-next", { mode: "hang", path: "/api/transfers" });
+    await authorize();
+    await waitUntil(async () => (await statusText()) === UNVERIFIED || undefined, "the unverified submission", 45_000);
+    const operation = (await (await shown("payment-status-operation")).getText()).trim();
+    await screenshot("sent-payment-submit-timeout");
+    await (await shown("check-original-payment")).click();
+    await shown("transfer-receipt", "the receipt after the check", 60_000);
+    const counted = Object.entries(await submissions()).filter(([key, count]) => before[key] !== count);
+    // The hung request never reached the service's handler; the check's retry is the one it took.
+    expect(Object.fromEntries(counted)).toEqual({ [`private:${operation}`]: 1 });
+  });
+
+  it("retries a payment refused with HTTP 500 as the same signed payment after a lock and an unlock, when the service holds no record of it", async () => {
+    const before = await submissions();
+    await composePrivate("0.0004");
+    await openVaultDialog("private");
+    await control("fail-next", { mode: "500", path: "/api/transfers" });
+    await authorize();
+    await waitUntil(async () => (await statusText()) === UNVERIFIED || undefined, "the refused submission", 60_000);
+    const operation = (await (await shown("payment-status-operation")).getText()).trim();
+
+    await page.call("session", "resetDesktopSession");
+    await page.call("bridge", "lock");
+    await page.call("bridge", "unlock", localWalletId, PASSWORD);
+    await navigateInPage(session.driver, "/");
+    await navigateInPage(session.driver, "/send");
+    expect((await (await shown("payment-status-operation", "the original payment", 60_000)).getText()).trim()).toBe(operation);
+    await (await shown("check-original-payment")).click();
+    await shown("transfer-receipt", "the receipt of the retried payment", 60_000);
+    const counted = Object.entries(await submissions()).filter(([key, count]) => before[key] !== count);
+    expect(Object.fromEntries(counted)).toEqual({ [`private:${operation}`]: 1 });
+  });
+});
