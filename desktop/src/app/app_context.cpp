@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -126,33 +128,62 @@ host::CspSettings csp_settings() {
 
 namespace {
 
-// The V of the application icon (install/systems.quorvast.velmorant.svg), in its 512-unit square.
-constexpr std::array<std::array<double, 2>, 7> icon_v{
-    {{124, 128}, {188, 128}, {256, 310}, {324, 128}, {388, 128}, {290, 384}, {222, 384}}};
+// The mark of the page's logo (frontend/src/ui/logo.tsx, also install/systems.quorvast.velmorant.svg),
+// in its 64-unit square; the icon draws it eight times larger. One mark for the page, the window
+// and the menu.
+using Point = std::array<double, 2>;
+constexpr int kIconSize = 512;
+constexpr double kIconScale = kIconSize / 64.0;
+// The V, and its right-hand facet drawn over it in a lighter gradient.
+constexpr std::array<Point, 7> kMarkV{{{15, 17}, {24.5, 17}, {32, 38.5}, {39.5, 17}, {49, 17}, {36.5, 48}, {27.5, 48}}};
+constexpr std::array<Point, 4> kMarkFacet{{{32, 38.5}, {39.5, 17}, {49, 17}, {36.5, 48}}};
 
-// How much of each pixel of a 512 x 512 square the V covers (0 to 1): four scan lines per pixel
-// row, each span's exact share of every pixel it crosses.
-std::vector<float> icon_v_coverage() {
-  constexpr int size = 512;
+struct RoundedRect {
+  double x, y, size, radius;
+};
+struct Circle {
+  double cx, cy, r;
+};
+
+// Where a shape crosses the horizontal line at height y (mark units): pairs of x, inside between.
+void spans(const std::span<const Point> polygon, double y, std::vector<double>& xs) {
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const Point& a = polygon[i];
+    const Point& b = polygon[(i + 1) % polygon.size()];
+    if ((a[1] <= y) != (b[1] <= y)) xs.push_back(a[0] + (y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]));
+  }
+  std::sort(xs.begin(), xs.end());
+}
+void spans(const RoundedRect& r, double y, std::vector<double>& xs) {
+  if (y < r.y || y > r.y + r.size) return;
+  const double dy = std::max({0.0, r.y + r.radius - y, y - (r.y + r.size - r.radius)});
+  const double dx = r.radius - std::sqrt(std::max(0.0, r.radius * r.radius - dy * dy));
+  xs.insert(xs.end(), {r.x + dx, r.x + r.size - dx});
+}
+void spans(const Circle& c, double y, std::vector<double>& xs) {
+  const double dy = y - c.cy;
+  if (std::abs(dy) > c.r) return;
+  const double half = std::sqrt(c.r * c.r - dy * dy);
+  xs.insert(xs.end(), {c.cx - half, c.cx + half});
+}
+
+// How much of each pixel of the icon the shape covers (0 to 1): four scan lines per pixel row,
+// each span's exact share of every pixel it crosses.
+template <class Shape>
+std::vector<float> coverage(const Shape& shape) {
   constexpr int lines = 4;
-  std::vector<float> cover(static_cast<std::size_t>(size) * size, 0.0f);
+  std::vector<float> cover(static_cast<std::size_t>(kIconSize) * kIconSize, 0.0f);
   std::vector<double> xs;
-  for (int y = 0; y < size; ++y) {
+  for (int y = 0; y < kIconSize; ++y) {
     for (int line = 0; line < lines; ++line) {
-      const double sy = y + (line + 0.5) / lines;
       xs.clear();
-      for (std::size_t i = 0; i < icon_v.size(); ++i) {
-        const auto& a = icon_v[i];
-        const auto& b = icon_v[(i + 1) % icon_v.size()];
-        if ((a[1] <= sy) != (b[1] <= sy)) xs.push_back(a[0] + (sy - a[1]) * (b[0] - a[0]) / (b[1] - a[1]));
-      }
-      std::sort(xs.begin(), xs.end());
+      spans(shape, (y + (line + 0.5) / lines) / kIconScale, xs);
       for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
-        const double x0 = std::clamp(xs[i], 0.0, double(size));
-        const double x1 = std::clamp(xs[i + 1], 0.0, double(size));
-        for (int x = static_cast<int>(x0); x < size && x < x1; ++x) {
+        const double x0 = std::clamp(xs[i] * kIconScale, 0.0, double(kIconSize));
+        const double x1 = std::clamp(xs[i + 1] * kIconScale, 0.0, double(kIconSize));
+        for (int x = static_cast<int>(x0); x < kIconSize && x < x1; ++x) {
           const double share = std::min<double>(x + 1, x1) - std::max<double>(x, x0);
-          cover[static_cast<std::size_t>(y) * size + x] += static_cast<float>(share / lines);
+          cover[static_cast<std::size_t>(y) * kIconSize + x] += static_cast<float>(share / lines);
         }
       }
     }
@@ -160,30 +191,59 @@ std::vector<float> icon_v_coverage() {
   return cover;
 }
 
+struct Rgb {
+  float r, g, b;
+};
+constexpr Rgb rgb(std::uint32_t hex) {
+  return {float((hex >> 16) & 0xFF), float((hex >> 8) & 0xFF), float(hex & 0xFF)};
+}
+Rgb blend(Rgb from, Rgb to, double t) {
+  const float k = static_cast<float>(std::clamp(t, 0.0, 1.0));
+  return {from.r + (to.r - from.r) * k, from.g + (to.g - from.g) * k, from.b + (to.b - from.b) * k};
+}
+
 }  // namespace
 
 host::IconPixels default_window_icon() {
-  // Our icon: the brand square #FF3C00 with rounded corners (radius 96 of 512), transparent
-  // outside, and the white V, edges smoothed. Drawn here, so the window needs no icon file.
+  // The page's mark: a rounded badge in a diagonal blue gradient with a faint light rim, the
+  // light V with its facet, and the dot above it; transparent outside, edges smoothed. Drawn
+  // here, so the window needs no icon file.
+  const std::vector<float> face = coverage(RoundedRect{2, 2, 60, 16});
+  // The rim: a stroke 1.5 wide centred on the rectangle inset by 0.75.
+  const std::vector<float>& rim_outer = face;
+  const std::vector<float> rim_inner = coverage(RoundedRect{3.5, 3.5, 57, 14.5});
+  const std::vector<float> v = coverage(std::span<const Point>(kMarkV));
+  const std::vector<float> facet = coverage(std::span<const Point>(kMarkFacet));
+  const std::vector<float> dot = coverage(Circle{32, 12, 2.5});
+
   host::IconPixels icon;
-  icon.width = 512;
-  icon.height = 512;
-  icon.rgba.assign(512u * 512u * 4u, 0);
-  const std::vector<float> v = icon_v_coverage();
-  constexpr int r = 96;
-  for (int y = 0; y < 512; ++y) {
-    for (int x = 0; x < 512; ++x) {
-      int dx = x < r ? r - x : (x > 511 - r ? x - (511 - r) : 0);
-      int dy = y < r ? r - y : (y > 511 - r ? y - (511 - r) : 0);
-      if (dx * dx + dy * dy > r * r) continue;
-      const std::size_t at = static_cast<std::size_t>(y) * 512 + x;
-      const float white = std::min(v[at], 1.0f);
-      const auto mix = [white](int from) { return static_cast<std::uint8_t>(from + (255 - from) * white + 0.5f); };
+  icon.width = kIconSize;
+  icon.height = kIconSize;
+  icon.rgba.assign(static_cast<std::size_t>(kIconSize) * kIconSize * 4u, 0);
+  for (int y = 0; y < kIconSize; ++y) {
+    for (int x = 0; x < kIconSize; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * kIconSize + x;
+      const double mx = (x + 0.5) / kIconScale, my = (y + 0.5) / kIconScale;
+      // Painted in order, each over the ones before (premultiplied colour, then straight).
+      float r = 0, g = 0, b = 0, a = 0;
+      const auto paint = [&](Rgb c, float alpha) {
+        alpha = std::clamp(alpha, 0.0f, 1.0f);
+        r = c.r * alpha + r * (1 - alpha);
+        g = c.g * alpha + g * (1 - alpha);
+        b = c.b * alpha + b * (1 - alpha);
+        a = alpha + a * (1 - alpha);
+      };
+      paint(blend(rgb(0x3b82f6), rgb(0x1e3a8a), ((mx - 2) + (my - 2)) / 120.0), face[at]);
+      paint(rgb(0x93c5fd), 0.35f * std::max(0.0f, rim_outer[at] - rim_inner[at]));
+      paint(rgb(0xeff6ff), v[at]);
+      paint(blend(rgb(0xbfdbfe), rgb(0x60a5fa), (my - 17) / 31.0), facet[at]);
+      paint(rgb(0xbfdbfe), dot[at]);
+      if (a <= 0) continue;
       std::uint8_t* p = &icon.rgba[at * 4];
-      p[0] = mix(0xFF);
-      p[1] = mix(0x3C);
-      p[2] = mix(0x00);
-      p[3] = 0xFF;
+      p[0] = static_cast<std::uint8_t>(std::clamp(r / a, 0.0f, 255.0f) + 0.5f);
+      p[1] = static_cast<std::uint8_t>(std::clamp(g / a, 0.0f, 255.0f) + 0.5f);
+      p[2] = static_cast<std::uint8_t>(std::clamp(b / a, 0.0f, 255.0f) + 0.5f);
+      p[3] = static_cast<std::uint8_t>(std::clamp(a * 255.0f, 0.0f, 255.0f) + 0.5f);
     }
   }
   return icon;

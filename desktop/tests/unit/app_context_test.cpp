@@ -61,31 +61,41 @@ TEST(AppContext, IdentityWindowPolicyAndUpdater) {
   EXPECT_EQ(ctx.bundle_icons, std::vector<std::string>{"icons/icon.icns"});
 }
 
-TEST(AppContext, TheWindowIconIsOursTheWhiteVOnTheBrandSquare) {
+TEST(AppContext, TheWindowIconIsThePagesMark) {
+  // The mark of frontend/src/ui/logo.tsx in its 64-unit square, drawn 8 times larger.
   const host::IconPixels icon = default_window_icon();
   ASSERT_EQ(icon.rgba.size(), 512u * 512u * 4u);
   const auto pixel = [&](int x, int y) {
     const std::uint8_t* p = &icon.rgba[(static_cast<std::size_t>(y) * 512 + x) * 4];
     return std::array<int, 4>{p[0], p[1], p[2], p[3]};
   };
-  constexpr std::array<int, 4> white{0xFF, 0xFF, 0xFF, 0xFF}, brand{0xFF, 0x3C, 0x00, 0xFF}, clear{0, 0, 0, 0};
+  constexpr std::array<int, 4> light{0xEF, 0xF6, 0xFF, 0xFF}, dot{0xBF, 0xDB, 0xFE, 0xFF}, clear{0, 0, 0, 0};
   struct Case {
     int x, y;
     std::array<int, 4> want;
   };
   for (const Case& c : std::initializer_list<Case>{
-           {0, 0, clear}, {511, 511, clear},       // outside the rounded corners
-           {256, 40, brand}, {40, 256, brand},     // the square
-           {256, 200, brand},                      // between the V's arms
-           {180, 200, white}, {332, 200, white},   // the arms
-           {256, 350, white}}) {                   // the point
+           {0, 0, clear}, {511, 511, clear}, {8, 256, clear},  // outside the rounded badge
+           {160, 160, light}, {256, 368, light},               // the V's left arm and its point
+           {256, 96, dot}}) {                                  // the dot above the V
     EXPECT_EQ(pixel(c.x, c.y), c.want) << c.x << "," << c.y;
   }
+  // The badge is blue, opaque, lighter at the top left than at the bottom right; so is the space
+  // between the V's arms.
+  for (const auto& [x, y] : {std::pair{100, 100}, std::pair{412, 412}, std::pair{256, 200}, std::pair{40, 256}}) {
+    const auto p = pixel(x, y);
+    EXPECT_EQ(p[3], 0xFF) << x << "," << y;
+    EXPECT_TRUE(p[2] > p[1] && p[1] > p[0]) << x << "," << y;
+  }
+  EXPECT_GT(pixel(100, 100)[1], pixel(412, 412)[1] + 30);
+  // The right arm's facet: between its gradient's ends (#bfdbfe at its top, #60a5fa at its point).
+  const auto facet = pixel(336, 200);
+  EXPECT_TRUE(facet[0] > 0x60 && facet[0] < 0xBF && facet[3] == 0xFF) << facet[0];
   // An edge of the V is smoothed: the pixel it halves is a blend.
   int blended = 0;
-  for (int x = 140; x < 170; ++x) {
-    const auto p = pixel(x, 200);
-    if (p[1] > 0x3C && p[1] < 0xFF) ++blended;
+  for (int x = 120; x < 140; ++x) {
+    const auto p = pixel(x, 160);
+    if (p[3] == 0xFF && p[0] > 0x40 && p[0] < 0xEF) ++blended;
   }
   EXPECT_GE(blended, 1);
 }
