@@ -87,11 +87,13 @@ function memoryStorage(initial: Record<string, string> = {}, writeFails = false)
   return { map, storage: () => storage };
 }
 
-function renderGate(options: { resources?: AgreementResources; stored?: Record<string, string>; writeFails?: boolean; close?: () => Promise<unknown> } = {}) {
+function renderGate(
+  options: { resources?: AgreementResources; stored?: Record<string, string>; writeFails?: boolean; close?: () => Promise<unknown>; locale?: string } = {},
+) {
   const { map, storage } = memoryStorage(options.stored, options.writeFails);
   const closeWindow = vi.fn(options.close ?? (async () => null));
   render(
-    <TermsGate resources={options.resources ?? resourceSet()} storage={storage} closeWindow={closeWindow}>
+    <TermsGate resources={options.resources ?? resourceSet()} storage={storage} closeWindow={closeWindow} interfaceLocale={options.locale}>
       <p>Wallet screens</p>
     </TermsGate>,
   );
@@ -168,6 +170,20 @@ describe("terms gate", () => {
       expect(screen.getByText(VERIFICATION_FAILED)).toBeTruthy();
       expect(screen.queryByText("Wallet screens")).toBeNull();
     });
+  });
+
+  it.each([
+    ["de", "de"],
+    ["fr-CA", "fr"],
+    ["pt-BR", "pt-BR"],
+    ["en-CA", "en-US"],
+    ["hi", "en-US"],
+  ])("opens in the interface's language when the agreement comes in it: %s reads %s first", async (locale, id) => {
+    renderGate({ locale });
+    await screen.findByTestId("terms-text");
+    expect(screen.getByRole("heading", { name: `TITLE ${id}` })).toBeTruthy();
+    expect((screen.getByRole("combobox", { name: "Agreement language" }) as HTMLSelectElement).value).toBe(id);
+    await waitFor(() => expect((screen.getByRole("combobox", { name: "Agreement language" }) as HTMLSelectElement).options).toHaveLength(14));
   });
 
   it("lets a valid acceptance of the French text through whatever the interface language", async () => {

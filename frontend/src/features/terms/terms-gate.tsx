@@ -5,6 +5,7 @@
 import { useCallback, useDeferredValue, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { markFirstInteractive } from "../../lib/first-interactive";
 import { invokeDesktopHost } from "../../native-bridge/desktop";
+import { useLocale } from "../../i18n/locale-context";
 import { Button } from "../../ui/button";
 import { hasValidAcceptance, recordAcceptance, ACCEPT_ACTION } from "./acceptance";
 import { OWNER_APPROVED, agreementResources, type AgreementLanguage, type AgreementResources } from "./agreement-resources";
@@ -35,6 +36,21 @@ export interface TermsGateProps {
   storage?: () => Pick<Storage, "getItem" | "setItem">;
   /** Closes the application window; the framework's window command unless a test gives its own. */
   closeWindow?: () => Promise<unknown>;
+  /** The interface's locale, which picks the language shown first; the page's locale unless a test gives its own. */
+  interfaceLocale?: string;
+}
+
+/**
+ * The agreement language shown first: the interface's own language when the agreement comes in it
+ * (a regional variant reads its base language's text, "fr-CA" the French), else English. A reader
+ * whose interface is German, asked again after a new version, starts in German; the selector still
+ * offers every language.
+ */
+export function firstAgreementLanguage(resources: AgreementResources, locale: string): string {
+  const ids = resources.languages.map((language) => language.id);
+  if (ids.includes(locale)) return locale;
+  const base = locale.split("-")[0];
+  return ids.find((id) => id.split("-")[0] === base) ?? DEFAULT_LANGUAGE;
 }
 
 const pageStorage = () => window.localStorage;
@@ -56,10 +72,17 @@ function firstPhase(resources: AgreementResources, storage: () => Pick<Storage, 
 }
 const closeMainWindow = () => invokeDesktopHost("plugin:window|close", { label: MAIN_WINDOW_LABEL });
 
-export function TermsGate({ children, resources = agreementResources, storage = pageStorage, closeWindow = closeMainWindow }: TermsGateProps) {
+export function TermsGate({
+  children,
+  resources = agreementResources,
+  storage = pageStorage,
+  closeWindow = closeMainWindow,
+  interfaceLocale,
+}: TermsGateProps) {
+  const { locale } = useLocale();
   const allApproved = resources.languages.every((language) => language.reviewStatus === OWNER_APPROVED);
   const [phase, setPhase] = useState<GatePhase>(() => firstPhase(resources, storage, allApproved));
-  const [languageId, setLanguageId] = useState(DEFAULT_LANGUAGE);
+  const [languageId, setLanguageId] = useState(() => firstAgreementLanguage(resources, interfaceLocale ?? locale));
   const [verifiedBottom, setVerifiedBottom] = useState<string | null>(null);
   const [declined, setDeclined] = useState(false);
   const [closing, setClosing] = useState(false);
