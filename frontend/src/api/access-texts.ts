@@ -229,7 +229,7 @@ export const ACCESS_TEXTS: Readonly<Record<string, AccessTexts>> = Object.freeze
     checking: "Đang xác minh quyền truy cập…",
     authTitle: "Xác thực không thành công",
     authBody: "Không thể xác nhận quyền truy cập. Vui lòng thử lại.",
-    mfa: "Hoàn tất xác minh bằng ứng dụng xác thực để tiếp tục.",
+    mfa: "Hoàn tất xác minh bằng trình xác thực để tiếp tục.",
     recovery:
       "Tại đây chỉ có thể kiểm tra trạng thái các khoản thanh toán hiện có. Các yêu cầu khôi phục khác cần quy trình khôi phục an toàn riêng.",
   },
@@ -330,7 +330,7 @@ export const ACCESS_TEXTS: Readonly<Record<string, AccessTexts>> = Object.freeze
     checking: "جارٍ التحقق من الوصول…",
     authTitle: "فشلت المصادقة",
     authBody: "تعذّر تأكيد الوصول. يُرجى المحاولة مرة أخرى.",
-    mfa: "أكمل التحقق عبر تطبيق المصادقة للمتابعة.",
+    mfa: "أكمل التحقق عبر المصادِق للمتابعة.",
     recovery:
       "تتوفر هنا فقط عمليات التحقق من حالة المدفوعات الحالية. تتطلب طلبات الاسترداد الأخرى عملية الاسترداد الآمنة المنفصلة.",
   },
