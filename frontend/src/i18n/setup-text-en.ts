@@ -13,6 +13,10 @@ export const setupTextEn = {
     "Create a new wallet. Keys are generated and encrypted locally within the desktop security boundary.",
   restoreWallet: "Restore Wallet",
   restoreWalletDescription: "Restore your wallet locally using your 24-word recovery phrase.",
+  sessionCodeReason:
+    "The wallet service asks for an authenticator code whenever it opens a new session: after an unlock, and when a session ends after 15 minutes.",
+  sessionDraftKept: "The payment you were typing is kept and opens again after the code.",
+  backupSavedTo: "Backup saved to {{path}}.",
   importBackup: "Import Backup",
   importBackupDescription: "Restore a wallet from an encrypted JSON backup file.",
   walletName: "Wallet Name",

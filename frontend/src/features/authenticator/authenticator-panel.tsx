@@ -24,11 +24,13 @@ export interface AuthenticatorPanelProps {
   /** What the setup page does next: open the wallet, or run the gate's access check. */
   onComplete: () => Promise<void> | void;
   services: AuthenticatorServices;
+  /** Why the code is asked for, shown in the verification dialog under its hint. */
+  reason?: string;
 }
 
 const card = "rounded-xl border bg-card p-6 text-card-foreground shadow-sm";
 
-export function AuthenticatorPanel({ explicitEnrollment, onComplete, services }: AuthenticatorPanelProps) {
+export function AuthenticatorPanel({ explicitEnrollment, onComplete, services, reason }: AuthenticatorPanelProps) {
   const text = useAuthenticatorText();
   const enrollmentFailed = `${text.s("authenticatorEnrollment")}: ${text.g("error")}`;
   const panel = useAuthenticatorPanel({
@@ -129,7 +131,7 @@ export function AuthenticatorPanel({ explicitEnrollment, onComplete, services }:
             role="dialog"
             aria-modal="true"
             aria-labelledby={`${ids}-title`}
-            aria-describedby={`${ids}-hint`}
+            aria-describedby={reason === undefined ? `${ids}-hint` : `${ids}-hint ${ids}-reason`}
             className={`${card} w-full max-w-md space-y-4`}
             onSubmit={submit}
           >
@@ -139,6 +141,11 @@ export function AuthenticatorPanel({ explicitEnrollment, onComplete, services }:
             <p id={`${ids}-hint`} className="text-sm text-muted-foreground">
               {text.a("loginHint")}
             </p>
+            {reason === undefined ? null : (
+              <p id={`${ids}-reason`} className="text-sm text-muted-foreground" data-testid="session-code-reason">
+                {reason}
+              </p>
+            )}
             <Input ref={codeField} className="h-10 font-mono text-base tracking-widest"
               aria-labelledby={`${ids}-title`}
               aria-describedby={`${ids}-hint`}

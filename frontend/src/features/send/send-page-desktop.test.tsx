@@ -131,6 +131,50 @@ describe("the send page in the desktop window", () => {
     expect((screen.getByTestId("amount") as HTMLInputElement).value).toBe("");
   });
 
+  it("starts a screen made anew for another access permission from what was typed", async () => {
+    service.on("POST /api/balance-routing/preview", { body: QUOTE });
+    const { rerender } = renderPage();
+    await waitFor(() => expect(screen.getByTestId("fee-summary").textContent).toBe("Economy · 0.5% Fee · up to 3 days"));
+    fireEvent.click(screen.getByTestId("tier-standard"));
+    compose();
+    rerender(
+      <TestProviders>
+        <SendPage normalAccess permissionKey={2} isNormalAccessCurrent={() => true} />
+      </TestProviders>,
+    );
+    await waitFor(() => expect(screen.getByTestId("tier-standard").getAttribute("aria-checked")).toBe("true"));
+    expect((screen.getByTestId("recipient") as HTMLInputElement).value).toBe(PRIVATE);
+    expect((screen.getByTestId("amount") as HTMLInputElement).value).toBe("0.001");
+    await waitFor(() => expect(screen.getByTestId("funds-check").dataset.state).toBe("ready"));
+  });
+
+  it("checks a field that shows a message again on every change, and a press after huge pastes asks the service", async () => {
+    service.on("POST /api/balance-routing/preview", { body: QUOTE });
+    renderPage();
+    await waitFor(() => expect(screen.getByTestId("fee-summary").textContent).toBe("Economy · 0.5% Fee · up to 3 days"));
+    const recipient = screen.getByTestId("recipient") as HTMLInputElement;
+    const amount = screen.getByTestId("amount") as HTMLInputElement;
+    // what the fields keep of a paste of megabytes: their first 256 and 32 characters
+    fireEvent.change(recipient, { target: { value: "x".repeat(256) } });
+    fireEvent.blur(recipient);
+    fireEvent.change(amount, { target: { value: "9".repeat(32) } });
+    fireEvent.blur(amount);
+    await waitFor(() => expect(screen.getByTestId("amount-error").textContent).toBe("The amount exceeds the Bitcoin supply."));
+    await waitFor(() => expect(screen.getByTestId("recipient-error")).toBeTruthy());
+    // typed over, with the focus still in the fields: the messages go as the values become right
+    fireEvent.change(amount, { target: { value: "0.00" } });
+    await waitFor(() => expect(screen.getByTestId("amount-error").textContent).toBe("The amount is below the minimum."));
+    fireEvent.change(amount, { target: { value: "0.001" } });
+    await waitFor(() => expect(screen.queryByTestId("amount-error")).toBeNull());
+    fireEvent.change(recipient, { target: { value: PRIVATE.slice(0, 20) } });
+    await waitFor(() => expect(screen.getByTestId("recipient-error").textContent).toBe("Internal Velmorant address is not valid. Check the address and try again."));
+    fireEvent.change(recipient, { target: { value: PRIVATE } });
+    await waitFor(() => expect(screen.queryByTestId("recipient-error")).toBeNull());
+    await waitFor(() => expect(screen.getByTestId("funds-check").dataset.state).toBe("ready"));
+    fireEvent.click(submit());
+    await waitFor(() => expect(service.callsTo("POST /api/transfers/preview").length + screen.queryAllByRole("alert").length).toBeGreaterThan(0));
+  });
+
   it("offers no form without normal access: the restricted screen, with nothing pending", async () => {
     service.on("POST /api/balance-routing/preview", { body: QUOTE });
     renderPage(false);

@@ -52,6 +52,7 @@ import {
   type PreviewOutcome,
 } from "./preview-flow";
 import { SendStaging } from "./send-staging";
+import { keepSendDraft, sendDraftFor } from "../../lib/send-draft";
 import { fetchBitcoinStatus } from "./send-service";
 import { useSendPayment } from "./pending/send-payment-context";
 import type { SubmissionOutcome } from "./authorization/submit-payment";
@@ -96,15 +97,24 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
   const { locale } = useLocale();
   const queryClient = useQueryClient();
   const inDesktop = isNativeDesktop();
-  const form = useForm<ComposeValues>({ resolver: zodResolver(composeSchema), defaultValues: COMPOSE_DEFAULTS, mode: "onSubmit" });
+  // a screen made anew (a new service session, a check of wallet access) starts from what was typed
+  const [draft] = useState(() => sendDraftFor(walletId));
+  const form = useForm<ComposeValues>({
+    resolver: zodResolver(composeSchema),
+    defaultValues:
+      draft === undefined
+        ? COMPOSE_DEFAULTS
+        : { transferType: draft.transferType, recipient: draft.recipient, amount: draft.amount, feeTierId: draft.feeTierId },
+    mode: "onSubmit",
+  });
   const typeField = useController({ control: form.control, name: "transferType" }).field;
   const amountField = useController({ control: form.control, name: "amount" }).field;
   const recipientField = useController({ control: form.control, name: "recipient" }).field;
   const tierField = useController({ control: form.control, name: "feeTierId" }).field;
   const values = { transferType: typeField.value, amount: amountField.value, recipient: recipientField.value, feeTierId: tierField.value };
-  const [fundingSource, setFundingSource] = useState<ExternalFundingSource>("private-first");
-  const [entryCurrency, setEntryCurrency] = useState("BTC");
-  const [fiatText, setFiatText] = useState("");
+  const [fundingSource, setFundingSource] = useState<ExternalFundingSource>(draft?.fundingSource ?? "private-first");
+  const [entryCurrency, setEntryCurrency] = useState(draft?.entryCurrency ?? "BTC");
+  const [fiatText, setFiatText] = useState(draft?.fiatText ?? "");
   const [fiatError, setFiatError] = useState<string | undefined>(undefined);
   const [maximumMode, setMaximumMode] = useState(false);
   const revision = useRef(0);
@@ -196,15 +206,21 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     setHandoff(undefined);
   }, [bump, staging]);
 
+  // a field that shows a message is checked again on every change, so the message never outlives
+  // what it spoke of
   const setField = (name: "recipient" | "amount" | "transferType" | "feeTierId", value: string) =>
-    form.setValue(name, value as never, { shouldValidate: form.formState.isSubmitted && name !== "transferType" });
+    form.setValue(name, value as never, {
+      shouldValidate: (form.formState.isSubmitted || form.getFieldState(name).error !== undefined) && name !== "transferType",
+    });
 
   // the recipient's message speaks of the address and its type: another amount, tier or funding
-  // source leaves it standing
+  // source leaves it standing; a recipient that shows one is checked again as it is typed
   const onRecipientChange = (value: string) => {
+    const shown = form.getFieldState("recipient").error !== undefined;
     form.clearErrors("recipient");
     setField("recipient", value);
     inputsChanged();
+    if (shown) recheckRecipient(value);
   };
   /** What is wrong with an address the schema took, as the preview would say it; undefined when nothing is. */
   const addressProblem = (value: string): string | undefined => {
@@ -213,18 +229,22 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     const known = type === "private" || network !== undefined ? recipientValid(type, value, network) : BITCOIN_NETWORKS.some((n) => recipientValid(type, value, n));
     return known ? undefined : type === "private" ? INVALID_PRIVATE_RECIPIENT : INVALID_BITCOIN_RECIPIENT;
   };
-  // a field that was left says what is wrong with it (the address itself as the preview would)
-  const onRecipientBlur = () => {
-    const value = form.getValues("recipient");
-    if (value.trim() === "") return;
+  /** The recipient's checks as a submission makes them, its message shown (or cleared). */
+  const recheckRecipient = (value: string) => {
     void form.trigger("recipient").then((valid) => {
       if (!valid || form.getValues("recipient") !== value) return;
       const problem = addressProblem(value);
       if (problem !== undefined) form.setError("recipient", { message: problem });
     });
   };
+  // a field that was left says what is wrong with it (the address itself as the preview would)
+  const onRecipientBlur = () => {
+    const value = form.getValues("recipient");
+    if (value.trim() === "") return;
+    recheckRecipient(value);
+  };
   /** Something was typed into the amount since the form was fresh (a refused keystroke too). */
-  const amountTyped = useRef(false);
+  const amountTyped = useRef(draft !== undefined && draft.amount !== "");
   const onAmountBlur = () => {
     if (amountTyped.current) void form.trigger("amount");
   };
@@ -351,6 +371,12 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
       }),
     [onFreshPayment, staging, reviewed, form, bump],
   );
+
+  // what is typed is kept for the next screen of this wallet
+  const { transferType, recipient, amount, feeTierId } = values;
+  useEffect(() => {
+    keepSendDraft(walletId, { transferType, recipient, amount, feeTierId, fundingSource, entryCurrency, fiatText });
+  }, [walletId, transferType, recipient, amount, feeTierId, fundingSource, entryCurrency, fiatText]);
 
   // ---- the funds notice ----
   const fetchAvailable = useCallback(

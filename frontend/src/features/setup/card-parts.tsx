@@ -77,6 +77,11 @@ export interface NewPassword {
   clear: () => void;
   /** Reads both, then empties the fields: the password leaves them before a command is issued. */
   take: () => { password: string; confirmation: string };
+  /**
+   * Puts taken passwords back into their fields after a command refused something else (a phrase,
+   * another password): what was right is not to be typed again.
+   */
+  giveBack: (typed: { password: string; confirmation: string }) => void;
 }
 
 export function useNewPassword(): NewPassword {
@@ -96,6 +101,10 @@ export function useNewPassword(): NewPassword {
     take: () => {
       clear();
       return { password, confirmation };
+    },
+    giveBack: (typed) => {
+      setPassword(typed.password);
+      setConfirmation(typed.confirmation);
     },
   };
 }

@@ -15,6 +15,7 @@ import { RecoveryPackageCard } from "./imports/recovery-package-card";
 import { WatchOnlyCard } from "./imports/watch-only-card";
 import { RestoreCard } from "./restore/restore-card";
 import { markFirstInteractive } from "../../lib/first-interactive";
+import { hasSendDraft } from "../../lib/send-draft";
 import { SetupCard } from "./setup-card";
 import { AUTHENTICATOR_SETUP_PATH, chooseSetupMode, isAuthenticatorSetupPath, type SetupMode } from "./setup-mode";
 import { accessText } from "../../api/access";
@@ -51,6 +52,8 @@ export interface AuthenticatorPanelSlot {
   explicitEnrollment: boolean;
   /** The step after the wallet is opened. */
   onComplete: () => Promise<void>;
+  /** Why a code is asked for when the page was sent here for one (not on the authenticator route). */
+  reason?: string;
 }
 
 export interface SetupPageProps {
@@ -121,7 +124,8 @@ export function SetupPage({
   /** The step after a wallet is opened: into the application, or through the access gate's check. */
   const afterUnlock = useCallback(async () => {
     if (!existingOnly) {
-      navigate("/");
+      // a payment that was being typed when the session ended is taken up where it was left
+      navigate(hasSendDraft() ? "/send" : "/");
       return;
     }
     if (onEnterExistingWallet === undefined) throw new Error(PERMISSION_CHECK_REQUIRED);
@@ -265,7 +269,16 @@ export function SetupPage({
     case "authenticator":
       // Re-created whenever a completed creation raises the refresh counter.
       content = (
-        <div key={refresh}>{renderAuthenticator({ explicitEnrollment: isAuthenticatorSetupPath(path), onComplete: afterUnlock })}</div>
+        <div key={refresh}>
+          {renderAuthenticator({
+            explicitEnrollment: isAuthenticatorSetupPath(path),
+            onComplete: afterUnlock,
+            // why a code is asked for: the service opens every new session with one
+            ...(isAuthenticatorSetupPath(path)
+              ? {}
+              : { reason: `${text.setup("sessionCodeReason")}${hasSendDraft() ? ` ${text.setup("sessionDraftKept")}` : ""}` }),
+          })}
+        </div>
       );
       break;
   }

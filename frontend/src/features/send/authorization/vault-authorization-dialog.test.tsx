@@ -114,6 +114,8 @@ describe("vault authorization dialog", () => {
     expect(byTestId("vault-authorization-error")?.textContent).toBe("shown: vault authentication failed");
     expect(props.onAuthorized).not.toHaveBeenCalled();
     expect((byTestId("vault-password") as HTMLInputElement).value).toBe("");
+    // the next try goes where the focus is: back in the password field once it is enabled again
+    expect(document.activeElement).toBe(byTestId("vault-password"));
   });
 
   it("disables authorizing while the authenticator status is unknown", () => {

@@ -58,6 +58,12 @@ export function VaultAuthorizationDialog({
   const [error, setError] = useState("");
   const [busy, setBusy] = useState(false);
   const busyRef = useRef(false);
+  const passwordField = useRef<HTMLInputElement>(null);
+  /** A refused try: the password field takes focus again once it is enabled, for the next try. */
+  const [retryFocus, setRetryFocus] = useState(0);
+  useEffect(() => {
+    if (retryFocus > 0 && !busy) passwordField.current?.focus();
+  }, [retryFocus, busy]);
   const ids = { password: useId(), totp: useId(), backup: useId(), error: useId() };
 
   const emptyFields = () => {
@@ -112,6 +118,7 @@ export function VaultAuthorizationDialog({
       onAuthorized();
     } catch (reason) {
       setError(describeError(reason));
+      setRetryFocus((count) => count + 1);
     } finally {
       secret = "";
       emptyFields();
@@ -150,6 +157,7 @@ export function VaultAuthorizationDialog({
             <Label htmlFor={ids.password}>{t("vaultPassword")}</Label>
             <Input
               id={ids.password}
+              ref={passwordField}
               type="password"
               autoComplete="current-password"
               autoFocus

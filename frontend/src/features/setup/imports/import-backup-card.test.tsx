@@ -81,6 +81,13 @@ describe("backup import card", () => {
     await importWith(container);
     expect((await screen.findByRole("alert")).textContent).toMatch(shown);
     expect(container.querySelector<HTMLInputElement>("#import-backup-pwd")!.value).toBe("");
+    // a refused backup password (or its lockout) empties only its own field, focused for the next
+    // try; any other failure leaves nothing typed behind
+    const refusedPassword = rejection !== "portable backup already exists locally";
+    const local = refusedPassword ? LOCAL_PASSWORD : "";
+    expect(container.querySelector<HTMLInputElement>("#import-local-pwd")!.value).toBe(local);
+    expect(container.querySelector<HTMLInputElement>("#import-local-pwd-confirm")!.value).toBe(local);
+    if (refusedPassword) expect(document.activeElement).toBe(container.querySelector("#import-backup-pwd"));
     expect(props.onImported).not.toHaveBeenCalled();
   });
 });

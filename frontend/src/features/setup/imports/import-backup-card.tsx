@@ -1,15 +1,19 @@
 // Importing a portable backup file: the file's text, its backup password and a new local vault
-// password (held to the new-password policy) become a stored, unlocked wallet.
+// password (held to the new-password policy) become a stored, unlocked wallet. A wrong backup
+// password empties only its own field (focused for the next try); the new vault password stays.
 
 import { FileUp } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import { secretFailureText } from "../../../i18n/password-lockout-text";
+import { passwordFailureKind } from "../../../lib/password-lockout";
 import { nativeWallet } from "../../../native-bridge/native-wallet";
 import { FormCard, LabeledInput, NewPasswordFields, PolicySubmitButton, WalletNameField, useNewPassword } from "../card-parts";
 import { failureText } from "../failure-text";
 import { useBusyStep } from "../use-busy-step";
 import { useSetupTexts } from "../use-setup-texts";
 import { TextFileChooser, type ChosenFile } from "./text-file-chooser";
+
+const BACKUP_PASSWORD_ID = "import-backup-pwd";
 
 export function ImportBackupCard({ onImported, resetSession }: { onImported: () => void; resetSession: () => void }) {
   const text = useSetupTexts();
@@ -32,7 +36,15 @@ export function ImportBackupCard({ onImported, resetSession }: { onImported: () 
     const typed = { backupPassword, ...newPassword.take(), text: file.text };
     setBackupPassword("");
     await run(async () => {
-      await nativeWallet.importPortableBackup(typed.text, typed.backupPassword, typed.password, walletName, typed.confirmation);
+      try {
+        await nativeWallet.importPortableBackup(typed.text, typed.backupPassword, typed.password, walletName, typed.confirmation);
+      } catch (reason) {
+        if (passwordFailureKind(reason) !== undefined && mounted.current) {
+          newPassword.giveBack({ password: typed.password, confirmation: typed.confirmation });
+          document.getElementById(BACKUP_PASSWORD_ID)?.focus();
+        }
+        throw reason;
+      }
       resetSession();
       if (mounted.current) onImported();
     }, (reason) => secretFailureText(text.locale, "backupPassword", reason) ?? failureText(reason));
@@ -70,7 +82,7 @@ export function ImportBackupCard({ onImported, resetSession }: { onImported: () 
         />
       </div>
       <LabeledInput
-        id="import-backup-pwd"
+        id={BACKUP_PASSWORD_ID}
         type="password"
         label={text.setup("backupPassword")}
         autoComplete="off"

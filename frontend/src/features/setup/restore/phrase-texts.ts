@@ -8,6 +8,8 @@ import type { TextParameters } from "../../../i18n/tables";
 const phraseChecksEn = {
   wordCount: "A recovery phrase has 12, 18 or 24 words; this one has {count}.",
   unknownWord: "Word {number} is not in the English recovery word list.",
+  checksum: "The recovery phrase's checksum does not match: check each word.",
+  cut: "The pasted text was cut to its first 1,024 characters. Words in the field: {count}.",
 } as const;
 
 export type PhraseCheckKey = keyof typeof phraseChecksEn;

@@ -172,5 +172,44 @@ describe("restore card", () => {
     await userEvent.clear(field);
     await enter("Recovery Phrase", "abandon ".repeat(100_000));
     expect(field.value.length).toBe(1024);
+    // the cut is said, with the words the field now holds
+    expect((await screen.findByTestId("phrase-cut")).textContent).toBe(
+      "The pasted text was cut to its first 1,024 characters. Words in the field: 128.",
+    );
+    await userEvent.type(field, "{Backspace}");
+    expect(screen.queryByTestId("phrase-cut")).toBeNull();
+  });
+
+  it.each([
+    // the native side's text for a phrase it cannot read: the words and the passwords stay
+    ["invalid recovery phrase", true],
+    // any other refusal still starts again from an empty form
+    ["security core unavailable", false],
+  ])("after the native refusal %j keeps the typed phrase: %s", async (refusal, kept) => {
+    invoke.mockImplementation(async (command: string) => {
+      if (command === "prepare_wallet_restore") throw refusal;
+      return null;
+    });
+    show();
+    await submitMainForm();
+    const field = screen.getByLabelText("Recovery Phrase") as HTMLTextAreaElement;
+    await waitFor(() => expect(calls("prepare_wallet_restore")).toHaveLength(1));
+    if (kept) {
+      expect((await screen.findByTestId("phrase-problem")).textContent).toBe(
+        "The recovery phrase's checksum does not match: check each word.",
+      );
+      expect(field.value).toBe(PHRASE);
+      expect((screen.getByLabelText("New Vault Password") as HTMLInputElement).value).toBe(PASSWORD);
+      expect((screen.getByLabelText("Confirm Password") as HTMLInputElement).value).toBe(PASSWORD);
+      expect(screen.queryByText("invalid recovery phrase")).toBeNull();
+      // a changed phrase is checked anew: the checksum's message goes with the old words
+      await userEvent.type(field, " ");
+      await userEvent.type(field, "{Backspace}x");
+      await waitFor(() => expect(screen.queryByText("The recovery phrase's checksum does not match: check each word.")).toBeNull());
+    } else {
+      expect(await screen.findByText(refusal)).toBeTruthy();
+      expect(field.value).toBe("");
+      expect((screen.getByLabelText("New Vault Password") as HTMLInputElement).value).toBe("");
+    }
   });
 });

@@ -2,7 +2,9 @@
 // is staged natively (nothing stored), the service authorizes it (asking for a second factor when
 // the wallet has one), the grant commits it natively, and the completion is reported to the
 // service, which opens a fresh session. Every failure before the commit cancels the staged
-// restore and starts again from an empty form; so does leaving the screen.
+// restore and starts again from an empty form; so does leaving the screen. A phrase the native
+// side refuses (its checksum; the words and their count are checked here first) keeps the form
+// as typed, with the reason under the phrase.
 
 import { KeyRound, ShieldCheck } from "lucide-react";
 import { useEffect, useRef, useState, type FormEvent } from "react";
@@ -25,6 +27,7 @@ import {
   PHRASE_MAX_LENGTH,
   phraseHasRestoreLength,
   phraseProblem,
+  phraseWords,
   readAuthorization,
 } from "./restore-rules";
 import { phraseCheckText } from "./phrase-texts";
@@ -49,6 +52,21 @@ export const RESTORE_TEXT = {
 
 type Factor = { totpCode: string } | { backupCode: string };
 
+/** The native side's text for a phrase it cannot read (any word, count or checksum fault). */
+const NATIVE_PHRASE_REFUSAL = "invalid recovery phrase";
+
+/** The native side refused the phrase itself: nothing was staged, and the passwords were fine. */
+class PhraseRefused extends Error {
+  constructor(readonly typed: { password: string; confirmation: string; passphrase: string }) {
+    super(NATIVE_PHRASE_REFUSAL);
+  }
+}
+
+function isPhraseRefusal(reason: unknown): boolean {
+  const text = reason instanceof Error ? reason.message : typeof reason === "string" ? reason : "";
+  return text.trim().toLowerCase() === NATIVE_PHRASE_REFUSAL;
+}
+
 export interface RestoreCardProps {
   /** The restored wallet is open and its service session installed. */
   onRestored: () => void;
@@ -65,6 +83,11 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
   const [phrase, setPhrase] = useState("");
   /** The phrase field was left once: from then on it says what is wrong with the phrase. */
   const [phraseLeft, setPhraseLeft] = useState(false);
+  /** The native side refused this phrase as typed (its checksum): said until the phrase changes. */
+  const [refusedPhrase, setRefusedPhrase] = useState<string | null>(null);
+  /** Characters a paste brought beyond the field's limit were cut: said until the next change. */
+  const [phraseCut, setPhraseCut] = useState(false);
+  const pasteCut = useRef(false);
   const [wordList, setWordList] = useState<ReadonlySet<string> | undefined>(undefined);
   const [passphrase, setPassphrase] = useState("");
   const newPassword = useNewPassword();
@@ -121,6 +144,15 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
     try {
       await run();
     } catch (reason) {
+      if (reason instanceof PhraseRefused) {
+        // nothing was staged: the words stay for checking, the passwords as they were typed
+        if (mounted.current) {
+          newPassword.giveBack(reason.typed);
+          setPassphrase(reason.typed.passphrase);
+          setPhraseLeft(true);
+        }
+        return;
+      }
       const message = failureText(reason);
       await cancellation();
       if (mounted.current) setError(message);
@@ -179,11 +211,15 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
 
   const problem = phraseLeft ? phraseProblem(phrase, wordList) : null;
   const phraseMessage =
-    problem === null
-      ? undefined
-      : problem.kind === "wordCount"
+    problem !== null
+      ? problem.kind === "wordCount"
         ? phraseCheckText(text.locale, "wordCount", { count: problem.count })
-        : phraseCheckText(text.locale, "unknownWord", { number: problem.position });
+        : phraseCheckText(text.locale, "unknownWord", { number: problem.position })
+      : refusedPhrase !== null && refusedPhrase === phrase
+        ? phraseCheckText(text.locale, "checksum")
+        : undefined;
+  // a cut paste is said whatever else is wrong, with the words the field now holds
+  const phraseNote = phraseCut ? phraseCheckText(text.locale, "cut", { count: phraseWords(phrase).length }) : undefined;
 
   const canContinue =
     !busy &&
@@ -196,7 +232,17 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
     if (!newPassword.acceptable) return;
     void guarded(async () => {
       const { password: typedPassword, confirmation: typedConfirmation } = newPassword.take();
-      const staged = await nativeWallet.prepareRestore(phrase.trim(), typedPassword, walletName, passphrase, typedConfirmation);
+      const typedPhrase = phrase;
+      const typedPassphrase = passphrase;
+      setPassphrase("");
+      let staged: RestorePreparation;
+      try {
+        staged = await nativeWallet.prepareRestore(typedPhrase.trim(), typedPassword, walletName, typedPassphrase, typedConfirmation);
+      } catch (reason) {
+        if (!isPhraseRefusal(reason)) throw reason;
+        if (mounted.current) setRefusedPhrase(typedPhrase);
+        throw new PhraseRefused({ password: typedPassword, confirmation: typedConfirmation, passphrase: typedPassphrase });
+      }
       if (!mounted.current) {
         nativeWallet.cancelRestore(staged.attemptId).catch(() => {});
         return;
@@ -294,11 +340,32 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
           disabled={busy}
           maxLength={PHRASE_MAX_LENGTH}
           value={phrase}
-          onChange={(event) => setPhrase(event.target.value.slice(0, PHRASE_MAX_LENGTH))}
+          onChange={(event) => {
+            setPhrase(event.target.value.slice(0, PHRASE_MAX_LENGTH));
+            setPhraseCut(pasteCut.current);
+            if (pasteCut.current) setPhraseLeft(true);
+            pasteCut.current = false;
+          }}
+          onPaste={(event) => {
+            // the field takes at most its limit: a longer paste is cut, and the cut is said
+            const pasted = event.clipboardData.getData("text").length;
+            const field = event.currentTarget;
+            const kept = field.value.length - (field.selectionEnd - field.selectionStart);
+            pasteCut.current = kept + pasted > PHRASE_MAX_LENGTH;
+          }}
           onBlur={() => setPhraseLeft(true)}
           aria-invalid={phraseMessage !== undefined}
-          aria-describedby={phraseMessage === undefined ? undefined : "restore-phrase-problem"}
+          aria-describedby={
+            [phraseMessage === undefined ? "" : "restore-phrase-problem", phraseNote === undefined ? "" : "restore-phrase-cut"]
+              .filter((id) => id !== "")
+              .join(" ") || undefined
+          }
         />
+        {phraseNote !== undefined ? (
+          <p id="restore-phrase-cut" role="status" className="text-sm text-muted-foreground" data-testid="phrase-cut">
+            {phraseNote}
+          </p>
+        ) : null}
         {phraseMessage !== undefined ? (
           <p id="restore-phrase-problem" role="alert" className="text-sm text-destructive" data-testid="phrase-problem">
             {phraseMessage}

@@ -21,6 +21,9 @@ export const features = {
     createWalletDescription: "أنشئ محفظة جديدة. تُنشأ المفاتيح وتُشفَّر محليًا داخل حدود أمان تطبيق سطح المكتب.",
     restoreWallet: "استعادة المحفظة",
     restoreWalletDescription: "استعد محفظتك محليًا باستخدام عبارة الاسترداد المكونة من 24 كلمة.",
+    sessionCodeReason: "تطلب خدمة المحفظة رمزًا من المصادِق كلما فتحت جلسة جديدة: بعد فتح القفل، وعندما تنتهي الجلسة بعد 15 دقيقة.",
+    sessionDraftKept: "الدفعة التي كنت تكتبها محفوظة وستُفتح مجددًا بعد إدخال الرمز.",
+    backupSavedTo: "حُفظت النسخة الاحتياطية في {{path}}.",
     importBackup: "استيراد نسخة احتياطية",
     importBackupDescription: "استعد محفظة من ملف نسخة احتياطية JSON مشفّر.",
     walletName: "اسم المحفظة",
@@ -387,5 +390,7 @@ export const features = {
   phraseChecks: {
     wordCount: "تتكون عبارة الاسترداد من 12 أو 18 أو 24 كلمة؛ هذه تحتوي على {count}.",
     unknownWord: "الكلمة {number} ليست في قائمة كلمات الاسترداد الإنجليزية.",
+    checksum: "المجموع الاختباري لعبارة الاسترداد غير مطابق: تحقق من كل كلمة.",
+    cut: "قُصّ النص الملصق إلى أول 1024 حرفًا. عدد الكلمات في الحقل: {count}.",
   },
 } as const satisfies LocaleFeatureTexts;

@@ -21,6 +21,9 @@ export const features = {
     createWalletDescription: "Erstellen Sie eine neue Wallet. Die Schlüssel werden lokal innerhalb der Sicherheitsgrenze der Desktop-App erzeugt und verschlüsselt.",
     restoreWallet: "Wallet wiederherstellen",
     restoreWalletDescription: "Stellen Sie Ihre Wallet lokal mit Ihrer 24-Wörter-Wiederherstellungsphrase wieder her.",
+    sessionCodeReason: "Der Wallet-Dienst verlangt einen Authenticator-Code, sobald er eine neue Sitzung öffnet: nach dem Entsperren und wenn eine Sitzung nach 15 Minuten endet.",
+    sessionDraftKept: "Die Zahlung, die Sie gerade eingegeben haben, bleibt erhalten und öffnet sich nach dem Code wieder.",
+    backupSavedTo: "Backup gespeichert unter {{path}}.",
     importBackup: "Backup importieren",
     importBackupDescription: "Stellen Sie eine Wallet aus einer verschlüsselten JSON-Backup-Datei wieder her.",
     walletName: "Name der Wallet",
@@ -387,5 +390,7 @@ export const features = {
   phraseChecks: {
     wordCount: "Eine Wiederherstellungsphrase hat 12, 18 oder 24 Wörter; diese hat {count}.",
     unknownWord: "Wort {number} steht nicht in der englischen Wiederherstellungswortliste.",
+    checksum: "Die Prüfsumme der Wiederherstellungsphrase stimmt nicht: Prüfen Sie jedes Wort.",
+    cut: "Der eingefügte Text wurde auf die ersten 1.024 Zeichen gekürzt. Wörter im Feld: {count}.",
   },
 } as const satisfies LocaleFeatureTexts;

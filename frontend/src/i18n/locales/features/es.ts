@@ -21,6 +21,9 @@ export const features = {
     createWalletDescription: "Crea una billetera nueva. Las claves se generan y cifran localmente dentro del límite de seguridad de la aplicación de escritorio.",
     restoreWallet: "Restaurar billetera",
     restoreWalletDescription: "Restaura tu billetera localmente con tu frase de recuperación de 24 palabras.",
+    sessionCodeReason: "El servicio de la billetera pide un código del autenticador cada vez que abre una sesión nueva: tras desbloquear y cuando una sesión termina a los 15 minutos.",
+    sessionDraftKept: "El pago que estabas escribiendo se conserva y se abre de nuevo después del código.",
+    backupSavedTo: "Copia de seguridad guardada en {{path}}.",
     importBackup: "Importar copia de seguridad",
     importBackupDescription: "Restaura una billetera desde un archivo de copia de seguridad JSON cifrado.",
     walletName: "Nombre de la billetera",
@@ -387,5 +390,7 @@ export const features = {
   phraseChecks: {
     wordCount: "Una frase de recuperación tiene 12, 18 o 24 palabras; esta tiene {count}.",
     unknownWord: "La palabra {number} no está en la lista de palabras de recuperación en inglés.",
+    checksum: "La suma de verificación de la frase de recuperación no coincide: revisa cada palabra.",
+    cut: "El texto pegado se recortó a sus primeros 1024 caracteres. Palabras en el campo: {count}.",
   },
 } as const satisfies LocaleFeatureTexts;

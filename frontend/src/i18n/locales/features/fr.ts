@@ -21,6 +21,9 @@ export const features = {
     createWalletDescription: "Créez un nouveau portefeuille. Les clés sont générées et chiffrées localement, à l’intérieur de la limite de sécurité de l’application de bureau.",
     restoreWallet: "Restaurer un portefeuille",
     restoreWalletDescription: "Restaurez votre portefeuille localement à l’aide de votre phrase de récupération de 24 mots.",
+    sessionCodeReason: "Le service du portefeuille demande un code de l’authentificateur chaque fois qu’il ouvre une nouvelle session : après un déverrouillage, et quand une session prend fin au bout de 15 minutes.",
+    sessionDraftKept: "Le paiement que vous saisissiez est conservé et s’ouvre de nouveau après le code.",
+    backupSavedTo: "Sauvegarde enregistrée dans {{path}}.",
     importBackup: "Importer une sauvegarde",
     importBackupDescription: "Restaurez un portefeuille à partir d’un fichier de sauvegarde JSON chiffré.",
     walletName: "Nom du portefeuille",
@@ -387,5 +390,7 @@ export const features = {
   phraseChecks: {
     wordCount: "Une phrase de récupération compte 12, 18 ou 24 mots ; celle-ci en compte {count}.",
     unknownWord: "Le mot {number} ne figure pas dans la liste anglaise des mots de récupération.",
+    checksum: "La somme de contrôle de la phrase de récupération ne correspond pas : vérifiez chaque mot.",
+    cut: "Le texte collé a été coupé à ses 1 024 premiers caractères. Mots dans le champ : {count}.",
   },
 } as const satisfies LocaleFeatureTexts;

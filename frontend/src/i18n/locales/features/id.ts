@@ -21,6 +21,9 @@ export const features = {
     createWalletDescription: "Buat dompet baru. Kunci dibuat dan dienkripsi secara lokal di dalam batas keamanan desktop.",
     restoreWallet: "Pulihkan dompet",
     restoreWalletDescription: "Pulihkan dompet Anda secara lokal menggunakan frasa pemulihan 24 kata.",
+    sessionCodeReason: "Layanan dompet meminta kode autentikator setiap kali membuka sesi baru: setelah membuka kunci, dan saat sesi berakhir setelah 15 menit.",
+    sessionDraftKept: "Pembayaran yang sedang Anda ketik tetap disimpan dan terbuka lagi setelah kode dimasukkan.",
+    backupSavedTo: "Cadangan disimpan ke {{path}}.",
     importBackup: "Impor cadangan",
     importBackupDescription: "Pulihkan dompet dari file cadangan JSON terenkripsi.",
     walletName: "Nama dompet",
@@ -387,5 +390,7 @@ export const features = {
   phraseChecks: {
     wordCount: "Frasa pemulihan memiliki 12, 18, atau 24 kata; frasa ini memiliki {count}.",
     unknownWord: "Kata {number} tidak ada dalam daftar kata pemulihan bahasa Inggris.",
+    checksum: "Checksum frasa pemulihan tidak cocok: periksa setiap kata.",
+    cut: "Teks yang ditempel dipotong menjadi 1.024 karakter pertama. Jumlah kata di kolom: {count}.",
   },
 } as const satisfies LocaleFeatureTexts;

@@ -21,6 +21,9 @@ export const features = {
     createWalletDescription: "Crea un nuovo wallet. Le chiavi vengono generate e cifrate localmente all’interno del confine di sicurezza dell’app desktop.",
     restoreWallet: "Ripristina wallet",
     restoreWalletDescription: "Ripristina il tuo wallet localmente con la frase di recupero di 24 parole.",
+    sessionCodeReason: "Il servizio del wallet chiede un codice dell’autenticatore ogni volta che apre una nuova sessione: dopo lo sblocco e quando una sessione termina dopo 15 minuti.",
+    sessionDraftKept: "Il pagamento che stavi scrivendo è conservato e si riapre dopo il codice.",
+    backupSavedTo: "Backup salvato in {{path}}.",
     importBackup: "Importa backup",
     importBackupDescription: "Ripristina un wallet da un file di backup JSON cifrato.",
     walletName: "Nome del wallet",
@@ -387,5 +390,7 @@ export const features = {
   phraseChecks: {
     wordCount: "Una frase di recupero ha 12, 18 o 24 parole; questa ne ha {count}.",
     unknownWord: "La parola {number} non è nell’elenco inglese delle parole di recupero.",
+    checksum: "Il checksum della frase di recupero non corrisponde: controlla ogni parola.",
+    cut: "Il testo incollato è stato tagliato ai primi 1.024 caratteri. Parole nel campo: {count}.",
   },
 } as const satisfies LocaleFeatureTexts;

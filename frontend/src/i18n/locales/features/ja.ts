@@ -21,6 +21,9 @@ export const features = {
     createWalletDescription: "新しいウォレットを作成します。鍵はデスクトップのセキュリティ境界内でローカルに生成・暗号化されます。",
     restoreWallet: "ウォレットを復元",
     restoreWalletDescription: "24語のリカバリーフレーズを使ってウォレットをローカルに復元します。",
+    sessionCodeReason: "ウォレットサービスは新しいセッションを開くたびに認証アプリのコードを求めます（ロック解除の後と、セッションが15分で終了したとき）。",
+    sessionDraftKept: "入力中だった送金は保持され、コードの入力後に再び開きます。",
+    backupSavedTo: "バックアップを {{path}} に保存しました。",
     importBackup: "バックアップをインポート",
     importBackupDescription: "暗号化された JSON バックアップファイルからウォレットを復元します。",
     walletName: "ウォレット名",
@@ -387,5 +390,7 @@ export const features = {
   phraseChecks: {
     wordCount: "リカバリーフレーズは12、18、24語のいずれかです。このフレーズは{count}語です。",
     unknownWord: "{number} 番目の単語は英語のリカバリー単語リストにありません。",
+    checksum: "リカバリーフレーズのチェックサムが一致しません。各単語を確認してください。",
+    cut: "貼り付けたテキストは先頭の 1,024 文字に切り詰められました。フィールド内の単語数: {count}。",
   },
 } as const satisfies LocaleFeatureTexts;

@@ -21,6 +21,9 @@ export const features = {
     createWalletDescription: "새 지갑을 만듭니다. 키는 데스크톱 보안 경계 안에서 로컬로 생성되고 암호화됩니다.",
     restoreWallet: "지갑 복원",
     restoreWalletDescription: "24단어 복구 문구로 지갑을 로컬에서 복원합니다.",
+    sessionCodeReason: "지갑 서비스는 새 세션을 열 때마다 인증 앱 코드를 요청합니다: 잠금 해제 후, 그리고 세션이 15분 후에 끝났을 때입니다.",
+    sessionDraftKept: "입력 중이던 송금은 그대로 유지되며 코드 입력 후 다시 열립니다.",
+    backupSavedTo: "백업을 {{path}}에 저장했습니다.",
     importBackup: "백업 가져오기",
     importBackupDescription: "암호화된 JSON 백업 파일에서 지갑을 복원합니다.",
     walletName: "지갑 이름",
@@ -387,5 +390,7 @@ export const features = {
   phraseChecks: {
     wordCount: "복구 문구는 12, 18 또는 24개 단어입니다. 이 문구는 {count}개입니다.",
     unknownWord: "{number}번째 단어는 영어 복구 단어 목록에 없습니다.",
+    checksum: "복구 문구의 체크섬이 일치하지 않습니다: 각 단어를 확인하세요.",
+    cut: "붙여넣은 텍스트가 처음 1,024자로 잘렸습니다. 입력란의 단어 수: {count}.",
   },
 } as const satisfies LocaleFeatureTexts;

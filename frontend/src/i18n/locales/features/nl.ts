@@ -21,6 +21,9 @@ export const features = {
     createWalletDescription: "Maak een nieuwe wallet aan. Sleutels worden lokaal gegenereerd en versleuteld binnen de beveiligingsgrens van de desktopapp.",
     restoreWallet: "Wallet herstellen",
     restoreWalletDescription: "Herstel je wallet lokaal met je herstelzin van 24 woorden.",
+    sessionCodeReason: "De walletdienst vraagt om een authenticatorcode telkens wanneer hij een nieuwe sessie opent: na het ontgrendelen en wanneer een sessie na 15 minuten afloopt.",
+    sessionDraftKept: "De betaling die je aan het invoeren was, blijft bewaard en opent opnieuw na de code.",
+    backupSavedTo: "Back-up opgeslagen in {{path}}.",
     importBackup: "Back-up importeren",
     importBackupDescription: "Herstel een wallet uit een versleuteld JSON-back-upbestand.",
     walletName: "Walletnaam",
@@ -387,5 +390,7 @@ export const features = {
   phraseChecks: {
     wordCount: "Een herstelzin heeft 12, 18 of 24 woorden; deze heeft er {count}.",
     unknownWord: "Woord {number} staat niet in de Engelse lijst met herstelwoorden.",
+    checksum: "De controlesom van de herstelzin klopt niet: controleer elk woord.",
+    cut: "De geplakte tekst is ingekort tot de eerste 1.024 tekens. Woorden in het veld: {count}.",
   },
 } as const satisfies LocaleFeatureTexts;

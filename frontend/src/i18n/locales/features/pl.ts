@@ -21,6 +21,9 @@ export const features = {
     createWalletDescription: "Utwórz nowy portfel. Klucze są generowane i szyfrowane lokalnie, w granicy bezpieczeństwa aplikacji na komputer.",
     restoreWallet: "Przywróć portfel",
     restoreWalletDescription: "Przywróć portfel lokalnie za pomocą frazy odzyskiwania z 24 słów.",
+    sessionCodeReason: "Usługa portfela prosi o kod z aplikacji uwierzytelniającej za każdym razem, gdy otwiera nową sesję: po odblokowaniu i gdy sesja wygasa po 15 minutach.",
+    sessionDraftKept: "Płatność, którą wpisywałeś, została zachowana i otworzy się ponownie po podaniu kodu.",
+    backupSavedTo: "Kopię zapasową zapisano w {{path}}.",
     importBackup: "Importuj kopię zapasową",
     importBackupDescription: "Przywróć portfel z zaszyfrowanego pliku kopii zapasowej JSON.",
     walletName: "Nazwa portfela",
@@ -387,5 +390,7 @@ export const features = {
   phraseChecks: {
     wordCount: "Fraza odzyskiwania ma 12, 18 lub 24 słowa; ta ma ich {count}.",
     unknownWord: "Słowa {number} nie ma na angielskiej liście słów odzyskiwania.",
+    checksum: "Suma kontrolna frazy odzyskiwania się nie zgadza: sprawdź każde słowo.",
+    cut: "Wklejony tekst przycięto do pierwszych 1024 znaków. Liczba słów w polu: {count}.",
   },
 } as const satisfies LocaleFeatureTexts;

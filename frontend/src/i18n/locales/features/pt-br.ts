@@ -21,6 +21,9 @@ export const features = {
     createWalletDescription: "Crie uma nova carteira. As chaves são geradas e criptografadas localmente, dentro do limite de segurança do aplicativo para desktop.",
     restoreWallet: "Restaurar carteira",
     restoreWalletDescription: "Restaure sua carteira localmente usando sua frase de recuperação de 24 palavras.",
+    sessionCodeReason: "O serviço da carteira pede um código do autenticador sempre que abre uma nova sessão: após o desbloqueio e quando uma sessão termina após 15 minutos.",
+    sessionDraftKept: "O pagamento que você estava digitando foi mantido e abre de novo depois do código.",
+    backupSavedTo: "Backup salvo em {{path}}.",
     importBackup: "Importar backup",
     importBackupDescription: "Restaure uma carteira a partir de um arquivo de backup JSON criptografado.",
     walletName: "Nome da carteira",
@@ -387,5 +390,7 @@ export const features = {
   phraseChecks: {
     wordCount: "Uma frase de recuperação tem 12, 18 ou 24 palavras; esta tem {count}.",
     unknownWord: "A palavra {number} não está na lista de palavras de recuperação em inglês.",
+    checksum: "A soma de verificação da frase de recuperação não confere: verifique cada palavra.",
+    cut: "O texto colado foi cortado nos primeiros 1.024 caracteres. Palavras no campo: {count}.",
   },
 } as const satisfies LocaleFeatureTexts;

@@ -21,6 +21,9 @@ export const features = {
     createWalletDescription: "Yeni bir cüzdan oluşturun. Anahtarlar masaüstü güvenlik sınırı içinde yerel olarak üretilir ve şifrelenir.",
     restoreWallet: "Cüzdanı geri yükle",
     restoreWalletDescription: "Cüzdanınızı 24 kelimelik kurtarma ifadenizle yerel olarak geri yükleyin.",
+    sessionCodeReason: "Cüzdan hizmeti her yeni oturum açtığında doğrulayıcı kodu ister: kilit açıldıktan sonra ve bir oturum 15 dakika sonra sona erdiğinde.",
+    sessionDraftKept: "Yazmakta olduğunuz ödeme korunur ve koddan sonra yeniden açılır.",
+    backupSavedTo: "Yedek {{path}} konumuna kaydedildi.",
     importBackup: "Yedeği içe aktar",
     importBackupDescription: "Bir cüzdanı şifrelenmiş JSON yedek dosyasından geri yükleyin.",
     walletName: "Cüzdan adı",
@@ -387,5 +390,7 @@ export const features = {
   phraseChecks: {
     wordCount: "Kurtarma ifadesi 12, 18 veya 24 kelimedir; bu ifadede {count} kelime var.",
     unknownWord: "{number}. kelime İngilizce kurtarma kelime listesinde yok.",
+    checksum: "Kurtarma ifadesinin sağlama toplamı eşleşmiyor: her kelimeyi kontrol edin.",
+    cut: "Yapıştırılan metin ilk 1.024 karaktere kısaltıldı. Alandaki kelime sayısı: {count}.",
   },
 } as const satisfies LocaleFeatureTexts;

@@ -21,6 +21,9 @@ export const features = {
     createWalletDescription: "Tạo ví mới. Khóa được tạo và mã hóa cục bộ bên trong ranh giới bảo mật của ứng dụng máy tính.",
     restoreWallet: "Khôi phục ví",
     restoreWalletDescription: "Khôi phục ví của bạn cục bộ bằng cụm từ khôi phục 24 từ.",
+    sessionCodeReason: "Dịch vụ ví yêu cầu mã từ trình xác thực mỗi khi mở phiên mới: sau khi mở khóa và khi một phiên kết thúc sau 15 phút.",
+    sessionDraftKept: "Khoản thanh toán bạn đang nhập vẫn được giữ và sẽ mở lại sau khi nhập mã.",
+    backupSavedTo: "Đã lưu bản sao lưu vào {{path}}.",
     importBackup: "Nhập bản sao lưu",
     importBackupDescription: "Khôi phục ví từ tệp sao lưu JSON đã mã hóa.",
     walletName: "Tên ví",
@@ -387,5 +390,7 @@ export const features = {
   phraseChecks: {
     wordCount: "Cụm từ khôi phục có 12, 18 hoặc 24 từ; cụm này có {count} từ.",
     unknownWord: "Từ thứ {number} không có trong danh sách từ khôi phục tiếng Anh.",
+    checksum: "Tổng kiểm tra của cụm từ khôi phục không khớp: hãy kiểm tra từng từ.",
+    cut: "Văn bản đã dán bị cắt còn 1.024 ký tự đầu tiên. Số từ trong ô: {count}.",
   },
 } as const satisfies LocaleFeatureTexts;

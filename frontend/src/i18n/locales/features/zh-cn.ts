@@ -21,6 +21,9 @@ export const features = {
     createWalletDescription: "创建新钱包。密钥在桌面安全边界内本地生成并加密。",
     restoreWallet: "恢复钱包",
     restoreWalletDescription: "使用 24 个单词的助记词在本地恢复钱包。",
+    sessionCodeReason: "钱包服务每次开启新会话时都会要求输入身份验证器验证码：解锁之后，以及会话在 15 分钟后结束时。",
+    sessionDraftKept: "您正在填写的付款已保留，输入验证码后会重新打开。",
+    backupSavedTo: "备份已保存到 {{path}}。",
     importBackup: "导入备份",
     importBackupDescription: "从加密的 JSON 备份文件恢复钱包。",
     walletName: "钱包名称",
@@ -387,5 +390,7 @@ export const features = {
   phraseChecks: {
     wordCount: "助记词包含 12、18 或 24 个单词；此处有 {count} 个。",
     unknownWord: "第 {number} 个单词不在英文助记词词表中。",
+    checksum: "助记词的校验和不匹配：请逐个检查单词。",
+    cut: "粘贴的文本已截断为前 1,024 个字符。输入框中的单词数：{count}。",
   },
 } as const satisfies LocaleFeatureTexts;
