@@ -1,6 +1,11 @@
 #include "common/json.hpp"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -14,111 +19,342 @@ ObjectStorage& storage(Value& object) {
   return static_cast<ObjectStorage&>(object.get_ref<Value::object_t&>());
 }
 
-// Builds the DOM from SAX events, keeping repeated members.
-class DomBuilder {
+// A strict single-pass reader of RFC 8259 text that builds the DOM directly. It checks the
+// grammar, the UTF-8 of every string and the nesting bound as it goes and stops at the first
+// fault, so a refused text costs at most one pass over the bytes before the fault. Runs of
+// plain characters are copied at once, numbers are converted from their bytes without an
+// intermediate token, and an object's members are gathered first and stored in one
+// allocation (the DOM's member list holds const names, which a growing list would copy).
+// The members are gathered on one list per thread that keeps its room from one text to the
+// next (up to kKeptMembers), so a large object does not pay for fresh memory twice.
+using Member = std::pair<std::string, Value>;
+constexpr std::size_t kKeptMembers = std::size_t{1} << 17;
+
+class Reader {
  public:
-  using number_integer_t = Value::number_integer_t;
-  using number_unsigned_t = Value::number_unsigned_t;
-  using number_float_t = Value::number_float_t;
-  using string_t = Value::string_t;
-  using binary_t = Value::binary_t;
+  explicit Reader(std::string_view text) : s_(text), p_(text.data()), end_(text.data() + text.size()) {}
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+  ~Reader() {
+    pending_.resize(base_);
+    if (base_ == 0 && pending_.capacity() > kKeptMembers) std::vector<Member>().swap(pending_);
+  }
 
-  bool null() { return put(Value(nullptr)); }
-  bool boolean(bool v) { return put(Value(v)); }
-  bool number_integer(number_integer_t v) { return put(Value(v)); }
-  bool number_unsigned(number_unsigned_t v) { return put(Value(v)); }
-  bool number_float(number_float_t v, const string_t&) { return put(Value(v)); }
-  bool string(string_t& v) { return put(Value(std::move(v))); }
-  bool binary(binary_t&) { return false; }
+  std::expected<Value, std::string> document() {
+    Value root;
+    skip_ws();
+    if (!value(root, 0)) return std::unexpected(std::move(error_));
+    skip_ws();
+    if (p_ != end_) {
+      fail("unexpected text after the value");
+      return std::unexpected(std::move(error_));
+    }
+    return root;
+  }
 
-  bool start_object(std::size_t) {
-    if (too_deep()) return false;
-    stack_.push_back(place(Value(Value::value_t::object)));
-    return true;
+ private:
+  bool fail(std::string_view what) {
+    if (error_.empty()) {
+      error_ = "invalid JSON at byte ";
+      error_ += std::to_string(static_cast<std::size_t>(p_ - s_.data()));
+      error_ += ": ";
+      error_ += what;
+    }
+    return false;
   }
-  bool key(string_t& k) {
-    Value* object = stack_.back();
-    storage(*object).emplace_back(std::move(k), Value());
-    pending_ = &storage(*object).back().second;
-    return true;
-  }
-  bool end_object() {
-    stack_.pop_back();
-    return true;
-  }
-  bool start_array(std::size_t) {
-    if (too_deep()) return false;
-    stack_.push_back(place(Value(Value::value_t::array)));
-    return true;
-  }
-  bool end_array() {
-    stack_.pop_back();
-    return true;
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
-    error_ = ex.what();
+  bool fail_depth() {
+    error_ = "nesting deeper than " + std::to_string(kMaxDepth) + " levels";
     return false;
   }
 
-  Value root;
+  void skip_ws() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  // depth: how many arrays and objects are open around this value.
+  bool value(Value& out, std::size_t depth) {
+    if (p_ == end_) return fail("expected a value, found the end of the text");
+    switch (*p_) {
+      case '{': return object(out, depth);
+      case '[': return array(out, depth);
+      case '"': {
+        std::string text;
+        if (!string(text)) return false;
+        out = Value(std::move(text));
+        return true;
+      }
+      case 't': return literal("true", out, Value(true));
+      case 'f': return literal("false", out, Value(false));
+      case 'n': return literal("null", out, Value(nullptr));
+      default: return number(out);
+    }
+  }
+
+  bool literal(std::string_view word, Value& out, Value v) {
+    if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word)
+      return fail("invalid literal");
+    p_ += word.size();
+    out = std::move(v);
+    return true;
+  }
+
+  bool object(Value& out, std::size_t depth) {
+    if (depth >= kMaxDepth) return fail_depth();
+    ++p_;  // {
+    const std::size_t first = pending_.size();
+    skip_ws();
+    if (p_ != end_ && *p_ == '}') {
+      ++p_;
+    } else {
+      for (;;) {
+        skip_ws();
+        if (p_ == end_ || *p_ != '"') return fail("expected a member name");
+        std::string key;
+        if (!string(key)) return false;
+        skip_ws();
+        if (p_ == end_ || *p_ != ':') return fail("expected ':' after a member name");
+        ++p_;
+        skip_ws();
+        Value v;
+        if (!value(v, depth + 1)) return false;
+        pending_.emplace_back(std::move(key), std::move(v));
+        skip_ws();
+        if (p_ == end_) return fail("unterminated object");
+        if (*p_ == ',') {
+          ++p_;
+          continue;
+        }
+        if (*p_ == '}') {
+          ++p_;
+          break;
+        }
+        return fail("expected ',' or '}' in an object");
+      }
+    }
+    out = Value(Value::value_t::object);
+    auto& kept = storage(out);
+    kept.reserve(pending_.size() - first);
+    for (std::size_t i = first; i < pending_.size(); ++i)
+      kept.emplace_back(std::move(pending_[i].first), std::move(pending_[i].second));
+    pending_.resize(first);
+    return true;
+  }
+
+  bool array(Value& out, std::size_t depth) {
+    if (depth >= kMaxDepth) return fail_depth();
+    ++p_;  // [
+    out = Value(Value::value_t::array);
+    auto& items = out.get_ref<Value::array_t&>();
+    skip_ws();
+    if (p_ != end_ && *p_ == ']') {
+      ++p_;
+      return true;
+    }
+    for (;;) {
+      skip_ws();
+      items.emplace_back();
+      if (!value(items.back(), depth + 1)) return false;
+      skip_ws();
+      if (p_ == end_) return fail("unterminated array");
+      if (*p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (*p_ == ']') {
+        ++p_;
+        return true;
+      }
+      return fail("expected ',' or ']' in an array");
+    }
+  }
+
+  static int hex(char c) noexcept {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+  bool read_u(unsigned& v) {
+    if (end_ - p_ < 4) return fail("incomplete \\u escape");
+    v = 0;
+    for (int k = 0; k < 4; ++k) {
+      const int h = hex(p_[k]);
+      if (h < 0) return fail("invalid \\u escape");
+      v = (v << 4) | static_cast<unsigned>(h);
+    }
+    p_ += 4;
+    return true;
+  }
+  static void put_utf8(std::string& out, unsigned cp) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  // Length of the well-formed UTF-8 sequence at p_ (RFC 3629: no overlong forms, no encoded
+  // surrogates, nothing past U+10FFFF), or 0.
+  std::size_t utf8_length() const noexcept {
+    const auto b = [&](std::ptrdiff_t i) { return static_cast<unsigned char>(p_[i]); };
+    const auto cont = [&](std::ptrdiff_t i) { return (b(i) & 0xC0) == 0x80; };
+    const std::ptrdiff_t left = end_ - p_;
+    const unsigned c = b(0);
+    if (c >= 0xC2 && c <= 0xDF) return left >= 2 && cont(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+      if (left < 3 || !cont(1) || !cont(2)) return 0;
+      if (c == 0xE0 && b(1) < 0xA0) return 0;
+      if (c == 0xED && b(1) > 0x9F) return 0;
+      return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+      if (left < 4 || !cont(1) || !cont(2) || !cont(3)) return 0;
+      if (c == 0xF0 && b(1) < 0x90) return 0;
+      if (c == 0xF4 && b(1) > 0x8F) return 0;
+      return 4;
+    }
+    return 0;
+  }
+
+  bool string(std::string& out) {
+    ++p_;  // "
+    for (;;) {
+      const char* run = p_;
+      while (p_ != end_) {
+        const auto c = static_cast<unsigned char>(*p_);
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+        ++p_;
+      }
+      out.append(run, static_cast<std::size_t>(p_ - run));
+      if (p_ == end_) return fail("unterminated string");
+      const auto c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        ++p_;
+        return true;
+      }
+      if (c < 0x20) return fail("control character in a string");
+      if (c >= 0x80) {
+        const std::size_t n = utf8_length();
+        if (n == 0) return fail("invalid UTF-8 in a string");
+        out.append(p_, n);
+        p_ += n;
+        continue;
+      }
+      // A backslash.
+      if (end_ - p_ < 2) return fail("incomplete escape");
+      const char e = p_[1];
+      p_ += 2;
+      switch (e) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          unsigned cp = 0;
+          if (!read_u(cp)) return false;
+          if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("unpaired surrogate escape");
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            unsigned low = 0;
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return fail("unpaired surrogate escape");
+            p_ += 2;
+            if (!read_u(low)) return false;
+            if (low < 0xDC00 || low > 0xDFFF) return fail("unpaired surrogate escape");
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          }
+          put_utf8(out, cp);
+          break;
+        }
+        default: return fail("invalid escape");
+      }
+    }
+  }
+
+  bool digits() {
+    const char* start = p_;
+    while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    return p_ != start;
+  }
+
+  bool number(Value& out) {
+    const char* start = p_;
+    const bool negative = *p_ == '-';
+    if (negative) ++p_;
+    if (p_ == end_) return fail("invalid number");
+    if (*p_ == '0') {
+      ++p_;
+    } else if (*p_ >= '1' && *p_ <= '9') {
+      digits();
+    } else {
+      return fail(negative ? "invalid number" : "expected a value");
+    }
+    bool integral = true;
+    if (p_ != end_ && *p_ == '.') {
+      ++p_;
+      integral = false;
+      if (!digits()) return fail("invalid number");
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      ++p_;
+      integral = false;
+      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (!digits()) return fail("invalid number");
+    }
+    if (integral) {
+      if (negative) {
+        std::int64_t v = 0;
+        const auto [end, ec] = std::from_chars(start, p_, v);
+        if (ec == std::errc() && end == p_) {
+          out = Value(static_cast<Value::number_integer_t>(v));
+          return true;
+        }
+      } else {
+        std::uint64_t v = 0;
+        const auto [end, ec] = std::from_chars(start, p_, v);
+        if (ec == std::errc() && end == p_) {
+          out = Value(static_cast<Value::number_unsigned_t>(v));
+          return true;
+        }
+      }
+    }
+    // A fraction, an exponent, or an integer past 64 bits: a double.
+    const std::string token(start, p_);
+    static const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    char* end = nullptr;
+    const double d = ::strtod_l(token.c_str(), &end, c_locale);
+    if (end != token.c_str() + token.size() || !std::isfinite(d)) {
+      p_ = start;
+      return fail("number out of range");
+    }
+    out = Value(d);
+    return true;
+  }
+
+  std::string_view s_;
+  const char* p_;
+  const char* end_;
   std::string error_;
-
- private:
-  bool too_deep() {
-    if (stack_.size() < kMaxDepth) return false;
-    error_ = "nesting deeper than " + std::to_string(kMaxDepth) + " levels";
-    return true;
-  }
-
-  // Puts a value where the grammar says it goes; returns where it now lives.
-  Value* place(Value v) {
-    if (stack_.empty()) {
-      root = std::move(v);
-      return &root;
-    }
-    Value* parent = stack_.back();
-    if (parent->is_array()) {
-      parent->get_ref<Value::array_t&>().push_back(std::move(v));
-      return &parent->get_ref<Value::array_t&>().back();
-    }
-    *pending_ = std::move(v);
-    return pending_;
-  }
-  bool put(Value v) {
-    place(std::move(v));
-    return true;
-  }
-
-  std::vector<Value*> stack_;
-  Value* pending_ = nullptr;
+  static thread_local std::vector<Member> pending_;
+  const std::size_t base_ = pending_.size();
 };
 
-std::string strip_library_prefix(std::string message) {
-  // "[json.exception.parse_error.101] parse error at line 1, column 2: ..." → "parse error ..."
-  if (message.starts_with("[json.exception.")) {
-    const auto close = message.find("] ");
-    if (close != std::string::npos) message.erase(0, close + 2);
-  }
-  return message;
-}
+thread_local std::vector<Member> Reader::pending_;
 
 }  // namespace
 
-std::expected<Value, std::string> parse(std::string_view text) {
-  DomBuilder builder;
-  bool ok = false;
-  try {
-    ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json,
-                          /*strict=*/true, /*ignore_comments=*/false);
-  } catch (const nlohmann::json::exception& ex) {
-    return std::unexpected(strip_library_prefix(ex.what()));
-  }
-  if (!ok) {
-    return std::unexpected(builder.error_.empty() ? std::string("invalid JSON")
-                                                  : strip_library_prefix(builder.error_));
-  }
-  return std::move(builder.root);
-}
+std::expected<Value, std::string> parse(std::string_view text) { return Reader(text).document(); }
 
 std::string write(const Value& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
@@ -126,10 +362,27 @@ std::string write(const Value& value) {
 
 bool has_duplicate_member(const Value& object) {
   if (!object.is_object()) return false;
-  std::vector<std::string_view> keys;
-  for (auto it = object.begin(); it != object.end(); ++it) keys.emplace_back(it.key());
-  std::sort(keys.begin(), keys.end());
-  return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
+  // Sorted by the first eight bytes as one number, then by the whole name: most names differ
+  // within their first eight bytes, so most comparisons are one integer comparison.
+  struct Key {
+    std::uint64_t head;
+    std::string_view name;
+  };
+  std::vector<Key> keys;
+  keys.reserve(object.size());
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    const std::string& name = it.key();
+    std::uint64_t head = 0;
+    const std::size_t n = std::min<std::size_t>(name.size(), 8);
+    for (std::size_t i = 0; i < 8; ++i)
+      head = (head << 8) | (i < n ? static_cast<unsigned char>(name[i]) : 0u);
+    keys.push_back({head, name});
+  }
+  std::sort(keys.begin(), keys.end(),
+            [](const Key& a, const Key& b) { return a.head != b.head ? a.head < b.head : a.name < b.name; });
+  return std::adjacent_find(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+           return a.head == b.head && a.name == b.name;
+         }) != keys.end();
 }
 
 std::vector<const Value*> members_named(const Value& object, std::string_view name) {

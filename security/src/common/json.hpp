@@ -1,8 +1,9 @@
 #pragma once
-// The strict JSON layer over nlohmann-json.
+// The strict JSON layer: our own reader of the text, nlohmann-json's DOM and writer.
 //
 // parse() reads exactly one JSON value (RFC 8259; surrounding white space allowed, nothing
-// after it) into an ordered DOM that KEEPS a member given twice, in order, so each reader
+// after it; strings must be well-formed UTF-8 and their escapes paired) into an ordered DOM
+// in one pass, stopping at the first fault. The DOM KEEPS a member given twice, in order, so each reader
 // decides: records refuse it (ObjectReader), maps keep the later value (last_wins), and a
 // check can look at every occurrence (members_named). Integers that fit 64 bits stay
 // integers (unsigned when non-negative), every other number is a double.
