@@ -222,6 +222,16 @@ std::string invalid_type(std::string_view raw, std::string_view expected) {
   return "invalid type: " + std::string(type_of(raw)) + ", expected " + std::string(expected);
 }
 
+// The reason for a value longer than its bound (its length is the only thing shown).
+std::string too_long(std::size_t length, std::size_t max_bytes) {
+  return "invalid length: " + std::to_string(length) + " bytes of JSON, expected at most " + std::to_string(max_bytes);
+}
+
+std::string too_many(std::size_t max_items) {
+  return "invalid length: more than " + std::to_string(max_items) + " items, expected at most " +
+         std::to_string(max_items);
+}
+
 constexpr std::string_view unpaired_surrogate = "invalid value: a string with an unpaired surrogate";
 
 // Reads a non-negative integer token that fits max; the failure's reason otherwise.
@@ -241,8 +251,8 @@ std::expected<std::uint64_t, std::string> read_unsigned(std::string_view raw, st
 }
 
 // The items of an array value (its syntax already checked when the arguments were read), in
-// order, as views into the text.
-std::vector<std::string_view> array_items(std::string_view array_text) {
+// order, as views into the text; nullopt as soon as there are more than max_items.
+std::optional<std::vector<std::string_view>> array_items(std::string_view array_text, std::size_t max_items) {
   std::vector<std::string_view> items;
   Scanner scan(array_text);
   scan.eat('[');
@@ -251,6 +261,7 @@ std::vector<std::string_view> array_items(std::string_view array_text) {
     scan.ws();
     const std::size_t begin = scan.pos();
     scan.value(1);
+    if (items.size() == max_items) return std::nullopt;
     items.push_back(array_text.substr(begin, scan.pos() - begin));
     if (scan.eat(']')) return items;
     scan.eat(',');
@@ -294,7 +305,7 @@ std::string Arguments::fail(std::string_view key, std::string_view reason) const
   return invalid_args_text(command_, key, reason);
 }
 
-Arg<std::string_view> Arguments::raw(std::string_view key) const {
+Arg<std::string_view> Arguments::raw(std::string_view key, std::size_t max_bytes) const {
   if (!object_) return std::unexpected(fail(key, "the arguments are not a JSON object"));
   const Member* found = nullptr;
   for (const Member& m : members_) {
@@ -305,11 +316,13 @@ Arg<std::string_view> Arguments::raw(std::string_view key) const {
   if (found == nullptr) {
     return std::unexpected(fail(key, "command " + command_ + " missing required key " + std::string(key)));
   }
-  return text_.substr(found->begin, found->end - found->begin);
+  const std::size_t length = found->end - found->begin;
+  if (length > max_bytes) return std::unexpected(fail(key, too_long(length, max_bytes)));
+  return text_.substr(found->begin, length);
 }
 
-Arg<std::string> Arguments::text(std::string_view key) const {
-  auto raw_value = raw(key);
+Arg<std::string> Arguments::text(std::string_view key, std::size_t max_bytes) const {
+  auto raw_value = raw(key, max_bytes);
   if (!raw_value) return std::unexpected(std::move(raw_value.error()));
   if (raw_value->front() != '"') return std::unexpected(fail(key, invalid_type(*raw_value, "a string")));
   std::string out;
@@ -317,8 +330,8 @@ Arg<std::string> Arguments::text(std::string_view key) const {
   return out;
 }
 
-Arg<Secret> Arguments::secret(std::string_view key) const {
-  auto raw_value = raw(key);
+Arg<Secret> Arguments::secret(std::string_view key, std::size_t max_bytes) const {
+  auto raw_value = raw(key, max_bytes);
   if (!raw_value) return std::unexpected(std::move(raw_value.error()));
   if (raw_value->front() != '"') return std::unexpected(fail(key, invalid_type(*raw_value, "a string")));
   Secret out;
@@ -326,35 +339,38 @@ Arg<Secret> Arguments::secret(std::string_view key) const {
   return out;
 }
 
-Arg<std::optional<std::string>> Arguments::optional_text(std::string_view key) const {
+Arg<std::optional<std::string>> Arguments::optional_text(std::string_view key, std::size_t max_bytes) const {
   if (!object_) return std::optional<std::string>{};
   bool present = false;
   for (const Member& m : members_) present = present || m.key == key;
   if (!present) return std::optional<std::string>{};
-  auto raw_value = raw(key);
+  auto raw_value = raw(key, max_bytes);
   if (!raw_value) return std::unexpected(std::move(raw_value.error()));
   if (*raw_value == "null") return std::optional<std::string>{};
-  auto value = text(key);
+  auto value = text(key, max_bytes);
   if (!value) return std::unexpected(std::move(value.error()));
   return std::optional<std::string>(std::move(*value));
 }
 
-Arg<std::uint16_t> Arguments::u16(std::string_view key) const {
-  auto raw_value = raw(key);
+Arg<std::uint16_t> Arguments::u16(std::string_view key, std::size_t max_bytes) const {
+  auto raw_value = raw(key, max_bytes);
   if (!raw_value) return std::unexpected(std::move(raw_value.error()));
   auto v = read_unsigned(*raw_value, UINT16_MAX, "u16");
   if (!v) return std::unexpected(fail(key, v.error()));
   return static_cast<std::uint16_t>(*v);
 }
 
-Arg<std::vector<std::uint64_t>> Arguments::unsigned_array(std::string_view key) const {
-  auto raw_value = raw(key);
+Arg<std::vector<std::uint64_t>> Arguments::unsigned_array(std::string_view key, std::size_t max_bytes,
+                                                          std::size_t max_items) const {
+  auto raw_value = raw(key, max_bytes);
   if (!raw_value) return std::unexpected(std::move(raw_value.error()));
   if (raw_value->front() != '[') {
     return std::unexpected(fail(key, invalid_type(*raw_value, "an array of non-negative integers")));
   }
+  const auto items = array_items(*raw_value, max_items);
+  if (!items) return std::unexpected(fail(key, too_many(max_items)));
   std::vector<std::uint64_t> out;
-  for (const std::string_view item : array_items(*raw_value)) {
+  for (const std::string_view item : *items) {
     auto v = read_unsigned(item, UINT64_MAX, "a non-negative integer");
     if (!v) return std::unexpected(fail(key, v.error()));
     out.push_back(*v);
@@ -362,12 +378,15 @@ Arg<std::vector<std::uint64_t>> Arguments::unsigned_array(std::string_view key) 
   return out;
 }
 
-Arg<std::vector<Secret>> Arguments::secret_array(std::string_view key) const {
-  auto raw_value = raw(key);
+Arg<std::vector<Secret>> Arguments::secret_array(std::string_view key, std::size_t max_bytes,
+                                                 std::size_t max_items) const {
+  auto raw_value = raw(key, max_bytes);
   if (!raw_value) return std::unexpected(std::move(raw_value.error()));
   if (raw_value->front() != '[') return std::unexpected(fail(key, invalid_type(*raw_value, "an array of strings")));
+  const auto items = array_items(*raw_value, max_items);
+  if (!items) return std::unexpected(fail(key, too_many(max_items)));
   std::vector<Secret> out;
-  for (const std::string_view item : array_items(*raw_value)) {
+  for (const std::string_view item : *items) {
     if (item.front() != '"') return std::unexpected(fail(key, invalid_type(item, "a string")));
     Secret word;
     if (!decode_string(item, word)) return std::unexpected(fail(key, unpaired_surrogate));
@@ -376,9 +395,9 @@ Arg<std::vector<Secret>> Arguments::secret_array(std::string_view key) const {
   return out;
 }
 
-Arg<AutoLockPolicy> Arguments::auto_lock_policy(std::string_view key) const {
+Arg<AutoLockPolicy> Arguments::auto_lock_policy(std::string_view key, std::size_t max_bytes) const {
   constexpr std::string_view expected = "one of \"never\", \"15m\", \"30m\", \"1h\"";
-  auto raw_value = raw(key);
+  auto raw_value = raw(key, max_bytes);
   if (!raw_value) return std::unexpected(std::move(raw_value.error()));
   if (raw_value->front() != '"') return std::unexpected(fail(key, invalid_type(*raw_value, expected)));
   std::string name;
@@ -388,8 +407,8 @@ Arg<AutoLockPolicy> Arguments::auto_lock_policy(std::string_view key) const {
   return *policy;
 }
 
-Arg<json::Value> Arguments::document(std::string_view key) const {
-  auto raw_value = raw(key);
+Arg<json::Value> Arguments::document(std::string_view key, std::size_t max_bytes) const {
+  auto raw_value = raw(key, max_bytes);
   if (!raw_value) return std::unexpected(std::move(raw_value.error()));
   auto value = json::parse(*raw_value);
   if (!value) return std::unexpected(fail(key, value.error()));

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "bitcoin/approval.hpp"
+#include "commands/argument_bounds.hpp"
 #include "commands/arguments.hpp"
 #include "commands/async_commands.hpp"
 #include "commands/command_host.hpp"
@@ -28,49 +29,59 @@ inline std::string state_not_managed(std::string_view command) {
 
 namespace args {
 
-// One argument of the table: its key and how its value is read.
-struct Text {
+// One argument of the table: its key, the largest JSON text it may have (bounds.hpp), and how
+// its value is read. The bound has no default: every argument states its own.
+struct Bounded {
+  constexpr Bounded(std::string_view k, std::size_t max) : key(k), max_bytes(max) {}
   std::string_view key;
-  Arg<std::string> read(const Arguments& a) const { return a.text(key); }
+  std::size_t max_bytes;
 };
-struct SecretText {
-  std::string_view key;
-  Arg<Secret> read(const Arguments& a) const { return a.secret(key); }
+struct Text : Bounded {
+  using Bounded::Bounded;
+  Arg<std::string> read(const Arguments& a) const { return a.text(key, max_bytes); }
 };
-struct OptionalText {
-  std::string_view key;
-  Arg<std::optional<std::string>> read(const Arguments& a) const { return a.optional_text(key); }
+struct SecretText : Bounded {
+  using Bounded::Bounded;
+  Arg<Secret> read(const Arguments& a) const { return a.secret(key, max_bytes); }
 };
-struct U16 {
-  std::string_view key;
-  Arg<std::uint16_t> read(const Arguments& a) const { return a.u16(key); }
+struct OptionalText : Bounded {
+  using Bounded::Bounded;
+  Arg<std::optional<std::string>> read(const Arguments& a) const { return a.optional_text(key, max_bytes); }
 };
-struct Indices {
-  std::string_view key;
-  Arg<std::vector<std::uint64_t>> read(const Arguments& a) const { return a.unsigned_array(key); }
+struct U16 : Bounded {
+  using Bounded::Bounded;
+  Arg<std::uint16_t> read(const Arguments& a) const { return a.u16(key, max_bytes); }
 };
-struct Words {
-  std::string_view key;
-  Arg<std::vector<Secret>> read(const Arguments& a) const { return a.secret_array(key); }
-};
-struct Policy {
-  std::string_view key;
-  Arg<AutoLockPolicy> read(const Arguments& a) const { return a.auto_lock_policy(key); }
-};
-struct Intent {
-  std::string_view key;
-  Arg<TransactionIntent> read(const Arguments& a) const { return a.record(key, transaction_intent_from_json); }
-};
-struct WithdrawalIntent {
-  std::string_view key;
-  Arg<BitcoinWithdrawalIntent> read(const Arguments& a) const {
-    return a.record(key, bitcoin_withdrawal_intent_from_json);
+struct Indices : Bounded {
+  using Bounded::Bounded;
+  Arg<std::vector<std::uint64_t>> read(const Arguments& a) const {
+    return a.unsigned_array(key, max_bytes, bounds::kCheckItems);
   }
 };
-struct Envelope {
-  std::string_view key;
+struct Words : Bounded {
+  using Bounded::Bounded;
+  Arg<std::vector<Secret>> read(const Arguments& a) const { return a.secret_array(key, max_bytes, bounds::kCheckItems); }
+};
+struct Policy : Bounded {
+  using Bounded::Bounded;
+  Arg<AutoLockPolicy> read(const Arguments& a) const { return a.auto_lock_policy(key, max_bytes); }
+};
+struct Intent : Bounded {
+  using Bounded::Bounded;
+  Arg<TransactionIntent> read(const Arguments& a) const {
+    return a.record(key, max_bytes, transaction_intent_from_json);
+  }
+};
+struct WithdrawalIntent : Bounded {
+  using Bounded::Bounded;
+  Arg<BitcoinWithdrawalIntent> read(const Arguments& a) const {
+    return a.record(key, max_bytes, bitcoin_withdrawal_intent_from_json);
+  }
+};
+struct Envelope : Bounded {
+  using Bounded::Bounded;
   Arg<bitcoin::ApprovalEnvelope> read(const Arguments& a) const {
-    return a.record(key, bitcoin::read_approval_envelope);
+    return a.record(key, max_bytes, bitcoin::read_approval_envelope);
   }
 };
 
@@ -142,7 +153,7 @@ constexpr auto command_table() {
          std::string window = i.window;
          run_async<Core>(
              i, [&](std::uint16_t percent, host::Responder r) { c::set_interface_scale(window, percent, *h, std::move(r)); },
-             U16{"percent"});
+             U16{"percent", bounds::kScalar});
        }},
       {"check_trusted_update",
        [](const HostPtr& h, host::Invocation& i) {
@@ -155,12 +166,12 @@ constexpr auto command_table() {
       {"create_wallet",
        [](const HostPtr& h, host::Invocation& i) {
          run_sync(*h, i, [](Secret p, Secret pc, std::string n, S& s) { return c::create_wallet(std::move(p), std::move(pc), std::move(n), s); },
-                  SecretText{"password"}, SecretText{"passwordConfirmation"}, Text{"walletName"});
+                  SecretText{"password", bounds::kPassword}, SecretText{"passwordConfirmation", bounds::kPassword}, Text{"walletName", bounds::kName});
        }},
       {"cancel_wallet_creation",
        [](const HostPtr& h, host::Invocation& i) {
          run_sync(*h, i, [](std::string id, S& s) { return c::cancel_wallet_creation(std::move(id), s); },
-                  Text{"walletId"});
+                  Text{"walletId", bounds::kId});
        }},
       {"prepare_wallet_restore",
        [](const HostPtr& h, host::Invocation& i) {
@@ -169,8 +180,8 @@ constexpr auto command_table() {
                     return c::prepare_wallet_restore(std::move(m), std::move(pp), std::move(p), std::move(pc),
                                                      std::move(n), s);
                   },
-                  SecretText{"mnemonic"}, SecretText{"passphrase"}, SecretText{"password"},
-                  SecretText{"passwordConfirmation"}, Text{"walletName"});
+                  SecretText{"mnemonic", bounds::kPhrase}, SecretText{"passphrase", bounds::kPhrase}, SecretText{"password", bounds::kPassword},
+                  SecretText{"passwordConfirmation", bounds::kPassword}, Text{"walletName", bounds::kName});
        }},
       {"commit_wallet_restore",
        [](const HostPtr& h, host::Invocation& i) {
@@ -178,12 +189,12 @@ constexpr auto command_table() {
                   [](std::string a, std::string p, std::string sig, S& s) {
                     return c::commit_wallet_restore(std::move(a), std::move(p), std::move(sig), s);
                   },
-                  Text{"attemptId"}, Text{"payloadBase64"}, Text{"signatureBase64"});
+                  Text{"attemptId", bounds::kId}, Text{"payloadBase64", bounds::kSigned}, Text{"signatureBase64", bounds::kSigned});
        }},
       {"cancel_wallet_restore",
        [](const HostPtr& h, host::Invocation& i) {
          run_sync(*h, i, [](std::string a, S& s) { return c::cancel_wallet_restore(std::move(a), s); },
-                  Text{"attemptId"});
+                  Text{"attemptId", bounds::kId});
        }},
       {"import_watch_only_wallet",
        [](const HostPtr& h, host::Invocation& i) {
@@ -191,7 +202,7 @@ constexpr auto command_table() {
                   [](std::string src, std::string f, std::string net, std::string n, S& s) {
                     return c::import_watch_only_wallet(std::move(src), std::move(f), std::move(net), std::move(n), s);
                   },
-                  Text{"source"}, Text{"sourceFormat"}, Text{"network"}, Text{"walletName"});
+                  Text{"source", bounds::kWatchOnlySource}, Text{"sourceFormat", bounds::kName}, Text{"network", bounds::kName}, Text{"walletName", bounds::kName});
        }},
       {"export_portable_backup",
        [](const HostPtr& h, host::Invocation& i) {
@@ -199,7 +210,7 @@ constexpr auto command_table() {
                   [](Secret p, Secret pc, Secret vp, S& s) {
                     return c::export_portable_backup(std::move(p), std::move(pc), std::move(vp), s);
                   },
-                  SecretText{"backupPassword"}, SecretText{"passwordConfirmation"}, SecretText{"vaultPassword"});
+                  SecretText{"backupPassword", bounds::kPassword}, SecretText{"passwordConfirmation", bounds::kPassword}, SecretText{"vaultPassword", bounds::kPassword});
        }},
       {"import_portable_backup",
        [](const HostPtr& h, host::Invocation& i) {
@@ -208,13 +219,13 @@ constexpr auto command_table() {
                     return c::import_portable_backup(std::move(b), std::move(bp), std::move(lp), std::move(n),
                                                      std::move(pc), s);
                   },
-                  Text{"backup"}, SecretText{"backupPassword"}, SecretText{"localPassword"}, Text{"walletName"},
-                  SecretText{"passwordConfirmation"});
+                  Text{"backup", bounds::kBackup}, SecretText{"backupPassword", bounds::kPassword}, SecretText{"localPassword", bounds::kPassword}, Text{"walletName", bounds::kName},
+                  SecretText{"passwordConfirmation", bounds::kPassword});
        }},
       {"export_recovery_package",
        [](const HostPtr& h, host::Invocation& i) {
          run_sync(*h, i, [](Secret p, S& s) { return c::export_recovery_package(std::move(p), s); },
-                  SecretText{"vaultPassword"});
+                  SecretText{"vaultPassword", bounds::kPassword});
        }},
       {"import_recovery_package",
        [](const HostPtr& h, host::Invocation& i) {
@@ -222,7 +233,7 @@ constexpr auto command_table() {
                   [](std::string p, Secret k, Secret lp, std::string n, S& s) {
                     return c::import_recovery_package(std::move(p), std::move(k), std::move(lp), std::move(n), s);
                   },
-                  Text{"package"}, SecretText{"recoveryKey"}, SecretText{"localPassword"}, Text{"walletName"});
+                  Text{"package", bounds::kBackup}, SecretText{"recoveryKey", bounds::kPassword}, SecretText{"localPassword", bounds::kPassword}, Text{"walletName", bounds::kName});
        }},
       {"profile_display_name",
        [](const HostPtr& h, host::Invocation& i) {
@@ -239,7 +250,7 @@ constexpr auto command_table() {
                c::prove_profile_name<Core>(std::move(proof), std::move(cs), std::move(name), std::move(salt),
                                            std::move(password), h, std::move(r));
              },
-             Text{"proof"}, Text{"challengeSignature"}, Text{"name"}, Text{"salt"}, SecretText{"password"});
+             Text{"proof", bounds::kSigned}, Text{"challengeSignature", bounds::kSigned}, Text{"name", bounds::kName}, Text{"salt", bounds::kId}, SecretText{"password", bounds::kPassword});
        }},
       {"apply_profile_name",
        [](const HostPtr& h, host::Invocation& i) {
@@ -247,7 +258,7 @@ constexpr auto command_table() {
                   [](std::string n, std::string salt, std::string p, std::string sig, S& s) {
                     return c::apply_profile_name(std::move(n), std::move(salt), std::move(p), std::move(sig), s);
                   },
-                  Text{"name"}, Text{"salt"}, Text{"payload"}, Text{"signature"});
+                  Text{"name", bounds::kName}, Text{"salt", bounds::kId}, Text{"payload", bounds::kSigned}, Text{"signature", bounds::kSigned});
        }},
       {"verify_recovery_words",
        [](const HostPtr& h, host::Invocation& i) {
@@ -255,23 +266,23 @@ constexpr auto command_table() {
                   [](std::string id, std::vector<std::uint64_t> idx, std::vector<Secret> words, S& s) {
                     return c::verify_recovery_words(std::move(id), std::move(idx), std::move(words), s);
                   },
-                  Text{"walletId"}, Indices{"indices"}, Words{"words"});
+                  Text{"walletId", bounds::kId}, Indices{"indices", bounds::kIndices}, Words{"words", bounds::kWords});
        }},
       {"remove_local_wallet",
        [](const HostPtr& h, host::Invocation& i) {
          run_sync(*h, i, [](std::string id, Secret p, S& s) { return c::remove_local_wallet(std::move(id), std::move(p), s); },
-                  Text{"walletId"}, SecretText{"password"});
+                  Text{"walletId", bounds::kId}, SecretText{"password", bounds::kPassword});
        }},
       {"unlock_wallet",
        [](const HostPtr& h, host::Invocation& i) {
          run_sync(*h, i, [](std::string id, Secret p, S& s) { return c::unlock_wallet(std::move(id), std::move(p), s); },
-                  Text{"walletId"}, SecretText{"password"});
+                  Text{"walletId", bounds::kId}, SecretText{"password", bounds::kPassword});
        }},
       {"migrate_bip39_passphrase",
        [](const HostPtr& h, host::Invocation& i) {
          run_sync(*h, i,
                   [](Secret pp, Secret p, S& s) { return c::migrate_bip39_passphrase(std::move(pp), std::move(p), s); },
-                  SecretText{"passphrase"}, SecretText{"password"});
+                  SecretText{"passphrase", bounds::kPhrase}, SecretText{"password", bounds::kPassword});
        }},
       {"lock_wallet",
        [](const HostPtr& h, host::Invocation& i) { run_sync(*h, i, [&](S& s) { return c::lock_wallet(*h, s); }); }},
@@ -282,25 +293,25 @@ constexpr auto command_table() {
       {"get_public_bitcoin_account",
        [](const HostPtr& h, host::Invocation& i) {
          run_sync(*h, i, [](std::string n, S& s) { return c::get_public_bitcoin_account(std::move(n), s); },
-                  Text{"network"});
+                  Text{"network", bounds::kName});
        }},
       {"list_local_wallets",
        [](const HostPtr& h, host::Invocation& i) { run_sync(*h, i, [](S& s) { return c::list_local_wallets(s); }); }},
       {"switch_wallet",
        [](const HostPtr& h, host::Invocation& i) {
          run_sync(*h, i, [&](std::string id, S& s) { return c::switch_wallet(std::move(id), *h, s); },
-                  Text{"walletId"});
+                  Text{"walletId", bounds::kId});
        }},
       {"bind_server_wallet",
        [](const HostPtr& h, host::Invocation& i) {
          run_sync(*h, i,
                   [](std::string l, std::string sv, S& s) { return c::bind_server_wallet(std::move(l), std::move(sv), s); },
-                  Text{"localWalletId"}, Text{"serverWalletId"});
+                  Text{"localWalletId", bounds::kId}, Text{"serverWalletId", bounds::kId});
        }},
       {"authorize_send",
        [](const HostPtr& h, host::Invocation& i) {
          run_sync(*h, i, [](std::string b, Secret p, S& s) { return c::authorize_send(std::move(b), std::move(p), s); },
-                  Text{"binding"}, SecretText{"password"});
+                  Text{"binding", bounds::kBinding}, SecretText{"password", bounds::kPassword});
        }},
       {"sign_authorized_transaction",
        [](const HostPtr& h, host::Invocation& i) {
@@ -308,7 +319,7 @@ constexpr auto command_table() {
                   [](TransactionIntent in, std::string b, std::string cap, std::string au, S& s) {
                     return c::sign_authorized_transaction(std::move(in), std::move(b), std::move(cap), std::move(au), s);
                   },
-                  Intent{"intent"}, Text{"binding"}, Text{"capability"}, Text{"authorization"});
+                  Intent{"intent", bounds::kIntent}, Text{"binding", bounds::kBinding}, Text{"capability", bounds::kSigned}, Text{"authorization", bounds::kAuthorization});
        }},
       {"sign_authorized_bitcoin_withdrawal",
        [](const HostPtr& h, host::Invocation& i) {
@@ -317,7 +328,7 @@ constexpr auto command_table() {
                     return c::sign_authorized_bitcoin_withdrawal(std::move(in), std::move(b), std::move(cap),
                                                                  std::move(au), s);
                   },
-                  WithdrawalIntent{"intent"}, Text{"binding"}, Text{"capability"}, Text{"authorization"});
+                  WithdrawalIntent{"intent", bounds::kIntent}, Text{"binding", bounds::kBinding}, Text{"capability", bounds::kSigned}, Text{"authorization", bounds::kAuthorization});
        }},
       {"sign_authorized_canonical_authorization",
        [](const HostPtr& h, host::Invocation& i) {
@@ -326,7 +337,7 @@ constexpr auto command_table() {
                     return c::sign_authorized_canonical_authorization(std::move(p), std::move(b), std::move(cap),
                                                                       std::move(au), s);
                   },
-                  Text{"canonicalPayload"}, Text{"binding"}, Text{"capability"}, Text{"authorization"});
+                  Text{"canonicalPayload", bounds::kCanonicalPayload}, Text{"binding", bounds::kBinding}, Text{"capability", bounds::kSigned}, Text{"authorization", bounds::kAuthorization});
        }},
       {"sign_authorized_approved_bitcoin",
        [](const HostPtr& h, host::Invocation& i) {
@@ -336,7 +347,7 @@ constexpr auto command_table() {
                     return c::sign_authorized_approved_bitcoin(std::move(e), std::move(psbt), std::move(b),
                                                                std::move(cap), std::move(au), s);
                   },
-                  Envelope{"envelope"}, Text{"psbt"}, Text{"binding"}, Text{"capability"}, Text{"authorization"});
+                  Envelope{"envelope", bounds::kEnvelope}, Text{"psbt", bounds::kPsbt}, Text{"binding", bounds::kBinding}, Text{"capability", bounds::kSigned}, Text{"authorization", bounds::kAuthorization});
        }},
       {"prove_auto_lock_never",
        [](const HostPtr& h, host::Invocation& i) {
@@ -345,7 +356,7 @@ constexpr auto command_table() {
              [&](std::string proof, Secret password, host::Responder r) {
                c::prove_auto_lock_never<Core>(std::move(proof), std::move(password), h, std::move(r));
              },
-             Text{"proof"}, SecretText{"password"});
+             Text{"proof", bounds::kSigned}, SecretText{"password", bounds::kPassword});
        }},
       {"begin_auto_lock_policy_sync",
        [](const HostPtr& h, host::Invocation& i) {
@@ -357,11 +368,11 @@ constexpr auto command_table() {
                   [](std::string p, std::string sig, S& s) {
                     return c::apply_signed_auto_lock_policy(std::move(p), std::move(sig), s);
                   },
-                  Text{"payload"}, Text{"signature"});
+                  Text{"payload", bounds::kSigned}, Text{"signature", bounds::kSigned});
        }},
       {"set_auto_lock_policy",
        [](const HostPtr& h, host::Invocation& i) {
-         run_sync(*h, i, [](AutoLockPolicy p, S& s) { return c::set_auto_lock_policy(p, s); }, Policy{"policy"});
+         run_sync(*h, i, [](AutoLockPolicy p, S& s) { return c::set_auto_lock_policy(p, s); }, Policy{"policy", bounds::kScalar});
        }},
       {"activity_heartbeat",
        [](const HostPtr& h, host::Invocation& i) { run_sync(*h, i, [](S& s) { return c::activity_heartbeat(s); }); }},
@@ -372,7 +383,7 @@ constexpr auto command_table() {
       {"sign_auth_challenge",
        [](const HostPtr& h, host::Invocation& i) {
          run_sync(*h, i, [](std::string ch, S& s) { return c::sign_auth_challenge(std::move(ch), s); },
-                  Text{"challenge"});
+                  Text{"challenge", bounds::kSigned});
        }},
       {"sign_recovery_device_enrollment",
        [](const HostPtr& h, host::Invocation& i) {
@@ -381,7 +392,7 @@ constexpr auto command_table() {
                     return c::sign_recovery_device_enrollment(std::move(id), std::move(key), std::move(nonce),
                                                               std::move(exp), s);
                   },
-                  Text{"walletId"}, Text{"devicePublicKey"}, Text{"nonce"}, Text{"expiresAt"});
+                  Text{"walletId", bounds::kId}, Text{"devicePublicKey", bounds::kId}, Text{"nonce", bounds::kId}, Text{"expiresAt", bounds::kId});
        }},
       {"security_status",
        [](const HostPtr& h, host::Invocation& i) { run_sync(*h, i, [](S& s) { return c::security_status(s); }); }},
@@ -392,7 +403,7 @@ constexpr auto command_table() {
              [&](std::string l, std::string sv, std::string d, host::Responder r) {
                c::read_contacts_v2<Core>(std::move(l), std::move(sv), std::move(d), h, std::move(r));
              },
-             Text{"localWalletId"}, Text{"serverWalletId"}, Text{"devicePublicKey"});
+             Text{"localWalletId", bounds::kId}, Text{"serverWalletId", bounds::kId}, Text{"devicePublicKey", bounds::kId});
        }},
       {"write_contacts_v2",
        [](const HostPtr& h, host::Invocation& i) {
@@ -403,8 +414,8 @@ constexpr auto command_table() {
                c::write_contacts_v2<Core>(std::move(l), std::move(sv), std::move(d), std::move(e), std::move(contacts),
                                           h, std::move(r));
              },
-             Text{"localWalletId"}, Text{"serverWalletId"}, Text{"devicePublicKey"}, OptionalText{"expected"},
-             SecretText{"contacts"});
+             Text{"localWalletId", bounds::kId}, Text{"serverWalletId", bounds::kId}, Text{"devicePublicKey", bounds::kId}, OptionalText{"expected", bounds::kId},
+             SecretText{"contacts", bounds::kContacts});
        }},
   }};
 }

@@ -191,23 +191,25 @@ TEST_F(HostGui, InvokeRoundTripsValuesAndPlainFailureTexts) {
             R"(["err","string","plugin:updater|check not allowed on window \"main\""])");
 }
 
-// A message over the bound (name and argument text together, 16 MiB of UTF-8) is refused; one
+// A message over the bound (name and argument text together, 1.25 MiB of UTF-8) is refused; one
 // at the bound is delivered whole. The length is checked in UTF-16 units before any copy and in
-// UTF-8 bytes after it (three-byte characters make the copy longer than the units).
+// UTF-8 bytes after it (three-byte characters make the copy longer than the units). A refused
+// message never reaches the command layer: only the three messages within the bound are handed on.
 TEST_F(HostGui, OversizedMessagesAreRefused) {
   load_app_page();
+  const int before = calls_;
   const std::string answer = js(view(), R"(
       const h = window.__VELMORANT_HOST__;
       const raw = window.webkit.messageHandlers.velmorant;
-      const limit = 16 * 1024 * 1024;
+      const limit = 1280 * 1024;
       const call = async (name, args) => {
         try { return ['ok', await h.invoke(name, args)]; } catch (e) { return ['err', e]; }
       };
       // {"x":"..."} around the text: 8 more bytes; "size" is 4 bytes.
       const atLimit = await call('size', {x: 'a'.repeat(limit - 12)});
       const overLimit = await call('size', {x: 'a'.repeat(limit - 11)});
-      const wideOver = await call('size', {x: '\u20ac'.repeat(6 * 1024 * 1024)});
-      const wideUnder = await call('size', {x: '\u20ac'.repeat(5 * 1024 * 1024)});
+      const wideOver = await call('size', {x: '\u20ac'.repeat(512 * 1024)});
+      const wideUnder = await call('size', {x: '\u20ac'.repeat(400 * 1024)});
       const hugeName = await call('x'.repeat(limit + 1), {});
       let longToken;
       try { await raw.postMessage({cmd: 'echo', args: '{}', token: 't'.repeat(limit * 2)}); longToken = 'answered'; }
@@ -215,9 +217,10 @@ TEST_F(HostGui, OversizedMessagesAreRefused) {
       const after = await call('echo', {a: 1});
       return [atLimit, overLimit, wideOver, wideUnder[0], hugeName, longToken, after];
   )");
-  EXPECT_EQ(answer, "[[\"ok\"," + std::to_string(16 << 20) +
+  EXPECT_EQ(answer, "[[\"ok\"," + std::to_string(1280 << 10) +
                         R"(],["err","invoke message too large"],["err","invoke message too large"],"ok",)"
                         R"(["err","invoke message too large"],"refused",["ok",{"a":1}]])");
+  EXPECT_EQ(calls_, before + 3);
 }
 
 TEST_F(HostGui, EventsReachTheListeningPage) {

@@ -25,10 +25,10 @@ inline constexpr std::string_view invalid_message_text = "invalid invoke message
 inline constexpr std::string_view message_too_large_text = "invoke message too large";
 
 // The largest command message the host accepts: its name and its argument text together, in
-// UTF-8 bytes (16 MiB). Real arguments are far smaller (the largest, a portable backup or a
-// PSBT, stay under a few MiB); a larger message is refused from its length alone, before any
-// of it is copied or parsed, so it cannot hold up the commands behind it.
-inline constexpr std::size_t kMaxInvokeMessageBytes = std::size_t{16} << 20;
+// UTF-8 bytes (1.25 MiB). The largest real messages, a signing request with its approval and
+// PSBT or a contact list, fit within the command layer's own argument bounds, under this. A
+// larger message is refused from its length alone, before any of it is copied or parsed.
+inline constexpr std::size_t kMaxInvokeMessageBytes = std::size_t{1280} << 10;
 inline constexpr std::string_view command_dropped_text = "command ended without an answer";
 
 }  // namespace velmorant::host
