@@ -12,6 +12,10 @@ done
 echo "--- hostile_json_bench, freed memory kept"
 GLIBC_TUNABLES=glibc.malloc.mmap_threshold=1073741824:glibc.malloc.trim_threshold=1073741824 \
   build/release/bench/hostile_json_bench --benchmark_color=false --benchmark_filter=WorstRefusal 2>&1 | grep WorstRefusal
+# One hostile message from the page: the main thread's longest stall and the next command's wait.
+echo "--- window_messages_bench"
+WEBKIT_SKIA_ENABLE_CPU_RENDERING=1 xvfb-run -a build/release/bench/window_messages_bench 3 2>&1 \
+  | grep -v -e "dbus-daemon" -e "a11y" -e "SpiRegistry"
 # The window's figures against the stand-in (analytics at 0 / 12,000 / 50,000 events, first visits,
 # search) and the first interactive screen of a direct launch beside the bare page.
 echo "--- window"
