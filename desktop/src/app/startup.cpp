@@ -2,6 +2,7 @@
 
 #include <glib-unix.h>
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -117,6 +118,9 @@ std::expected<void, std::string> apply_test_idle_seconds([[maybe_unused]] host::
 }  // namespace
 
 int run(const host::AssetTable& assets, int argc, char** argv) {
+  // Nothing this process creates is for other accounts. The stores make their files private
+  // themselves, but the web view creates its folders 0777 and its files 0644 less the umask.
+  ::umask(077);
   std::optional<AppContext> context = build_context_on_thread(assets);
   if (!context) return 1;
   context->host.automation = wants_automation(argc, argv);
@@ -135,9 +139,10 @@ int run(const host::AssetTable& assets, int argc, char** argv) {
     return 1;
   }
 
-  // One copy per vault: a second one would race the first on the vault file. The lock beside
-  // the data directory is held until the process ends; a second start asks the running copy to
-  // present its window and stops.
+  // One copy per vault: a second one would race the first on the vault file. The lock inside
+  // the data directory (it follows the folder, not the text of its path) is held until the
+  // process ends; a second start asks the running copy to present its window and stops. A data
+  // folder of another user is refused there too.
   const host::EnvLookup env = host::process_environment();
 #if VELMORANT_TEST_AUTOMATION_BUILD
   // Test builds: a window test names the folder that page downloads go straight into.
@@ -166,7 +171,10 @@ int run(const host::AssetTable& assets, int argc, char** argv) {
     (void)store_files::create_directories(context->host.page_storage_dir);
     // Folders and files written before the stores created them private lose their group and
     // other permissions (contents untouched). Done under the lock, so no other copy is writing there.
-    store_files::tighten_private_tree(*data_dir);
+    // (The folder itself, when the data directory's path is a link to it.)
+    std::error_code resolved_ec;
+    const auto resolved = std::filesystem::canonical(*data_dir, resolved_ec);
+    store_files::tighten_private_tree(resolved_ec ? *data_dir : resolved);
   }
   // (Without a data directory the setup hook fails below with the reason.)
 

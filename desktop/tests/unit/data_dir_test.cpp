@@ -51,12 +51,14 @@ TEST(DataDir, ResolutionTable) {
   }
 }
 
-TEST(DataDir, InstanceLockPathIsBesideTheDataDirectory) {
+// Inside the folder it protects, so the lock follows the folder, not the text of its path.
+TEST(DataDir, InstanceLockPathIsInsideTheDataDirectory) {
   std::filesystem::path data = "/home/u/.local/share/systems.quorvast.velmorant";
-  EXPECT_EQ(instance_lock_path(data), "/home/u/.local/share/systems.quorvast.velmorant.lock");
+  EXPECT_EQ(instance_lock_path(data), "/home/u/.local/share/systems.quorvast.velmorant/instance.lock");
   EXPECT_EQ(instance_lock_path("/home/u/.local/share/systems.quorvast.velmorant/"),
-            "/home/u/.local/share/systems.quorvast.velmorant.lock");
-  EXPECT_EQ(instance_lock_path("/data/./x/../systems.quorvast.velmorant"), "/data/systems.quorvast.velmorant.lock");
+            "/home/u/.local/share/systems.quorvast.velmorant/instance.lock");
+  EXPECT_EQ(instance_lock_path("/data/./x/../systems.quorvast.velmorant"),
+            "/data/systems.quorvast.velmorant/instance.lock");
 }
 
 TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstEnds) {
@@ -101,6 +103,30 @@ TEST(InstanceLock, ASecondStartsRequestReachesTheHolder) {
     EXPECT_EQ(holder->take_present_requests(), 0u);
   }
   EXPECT_FALSE(request_present(path)) << "the holder is gone";
+  std::filesystem::remove_all(dir);
+}
+
+// A folder of another account, or a lock file that is not this user's, is refused (not taken
+// for a running copy); only root can give a folder away, so the test runs as root.
+TEST(InstanceLock, AFolderOrLockFileOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
+  auto dir = std::filesystem::temp_directory_path() / ("velmorant-foreign-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "theirs");
+  ASSERT_EQ(::chown((dir / "theirs").c_str(), 65534, 65534), 0);
+  auto in_their_folder = acquire_instance_lock(dir / "theirs" / "instance.lock");
+  ASSERT_FALSE(in_their_folder.has_value());
+  EXPECT_FALSE(in_their_folder.error().already_running);
+  EXPECT_NE(in_their_folder.error().detail.find("belongs to another user"), std::string::npos)
+      << in_their_folder.error().detail;
+  EXPECT_FALSE(std::filesystem::exists(dir / "theirs" / "instance.lock")) << "nothing made there";
+
+  std::filesystem::create_directories(dir / "mine");
+  ASSERT_EQ(::mkfifo((dir / "mine" / "instance.lock").c_str(), 0600), 0);
+  ASSERT_EQ(::chown((dir / "mine" / "instance.lock").c_str(), 65534, 65534), 0);
+  auto their_file = acquire_instance_lock(dir / "mine" / "instance.lock");
+  ASSERT_FALSE(their_file.has_value());
+  EXPECT_FALSE(their_file.error().already_running);
   std::filesystem::remove_all(dir);
 }
 

@@ -50,8 +50,8 @@ TEST(Startup, ASecondCopySaysSoAsksTheFirstToShowItselfAndStops) {
   auto root = temp_root("velmorant-second-");
   ScopedEnv data("XDG_DATA_HOME", (root / "data").c_str());
   ScopedEnv runtime("XDG_RUNTIME_DIR", (root / "run").c_str());
-  auto first = host::acquire_instance_lock(root / "data" / "systems.quorvast.velmorant.lock");
-  ASSERT_TRUE(first.has_value());
+  auto first = host::acquire_instance_lock(host::instance_lock_path(root / "data" / "systems.quorvast.velmorant"));
+  ASSERT_TRUE(first.has_value()) << first.error().detail;
   char name[] = "velmorant_desktop";
   char* argv[] = {name, nullptr};
   testing::internal::CaptureStderr();
@@ -99,6 +99,77 @@ TEST(Startup, OneVaultOneProcessWhateverTheRuntimeDirectory) {
   EXPECT_EQ(err, "Velmorant is already running for this user\n");
   EXPECT_EQ(first->take_present_requests(), 1u) << "the running copy was not asked to show its window";
   EXPECT_TRUE(std::filesystem::is_empty(root / "run-b")) << "nothing goes to the runtime directory";
+  std::filesystem::remove_all(root);
+}
+
+// A second copy that reaches the running copy's data folder through a link (another
+// XDG_DATA_HOME holding a link to it) finds the same lock: it says so, asks the first to show
+// its window and stops.
+TEST(Startup, ASecondCopyThroughALinkToTheDataFolderIsRefused) {
+  auto root = temp_root("velmorant-linked-");
+  const auto real = root / "data" / "systems.quorvast.velmorant";
+  std::filesystem::create_directories(real);
+  std::filesystem::create_directories(root / "other");
+  std::filesystem::create_directory_symlink(real, root / "other" / "systems.quorvast.velmorant");
+  auto first = host::acquire_instance_lock(host::instance_lock_path(real));
+  ASSERT_TRUE(first.has_value()) << first.error().detail;
+
+  ScopedEnv data("XDG_DATA_HOME", (root / "other").c_str());
+  ScopedEnv runtime("XDG_RUNTIME_DIR", (root / "run").c_str());
+  char name[] = "velmorant_desktop";
+  char* argv[] = {name, nullptr};
+  const mode_t saved_umask = ::umask(022);
+  testing::internal::CaptureStderr();
+  int status = run(assets().table(), 1, argv);
+  std::string err = testing::internal::GetCapturedStderr();
+  ::umask(saved_umask);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err, "Velmorant is already running for this user\n");
+  EXPECT_EQ(first->take_present_requests(), 1u) << "the running copy was not asked to show its window";
+  std::filesystem::remove_all(root);
+}
+
+// A data folder that belongs to another account is not used: the start stops before the web
+// view, and nothing is created in it.
+TEST(Startup, ADataFolderOfAnotherUserStopsTheStart) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
+  auto root = temp_root("velmorant-foreign-");
+  const auto data_dir = root / "data" / "systems.quorvast.velmorant";
+  std::filesystem::create_directories(data_dir);
+  ASSERT_EQ(::chown(data_dir.c_str(), 65534, 65534), 0);
+  ScopedEnv data("XDG_DATA_HOME", (root / "data").c_str());
+  ScopedEnv runtime("XDG_RUNTIME_DIR", (root / "run").c_str());
+  char name[] = "velmorant_desktop";
+  char* argv[] = {name, nullptr};
+  const mode_t saved_umask = ::umask(022);
+  testing::internal::CaptureStderr();
+  int status = run(assets().table(), 1, argv);
+  std::string err = testing::internal::GetCapturedStderr();
+  ::umask(saved_umask);
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(err.starts_with("Velmorant desktop shell failed: ")) << err;
+  EXPECT_NE(err.find("belongs to another user"), std::string::npos) << err;
+  EXPECT_TRUE(std::filesystem::is_empty(data_dir));
+  std::filesystem::remove_all(root);
+}
+
+// The process's file-creation mask is 077 from the start, so what the web view creates (folders
+// 0777 and files 0644 less the mask) is private even when the program was started with 000.
+TEST(Startup, TheUmaskIsPrivateBeforeTheWebViewStarts) {
+  auto root = temp_root("velmorant-umask-");
+  ScopedEnv data("XDG_DATA_HOME", (root / "data").c_str());
+  ScopedEnv runtime("XDG_RUNTIME_DIR", (root / "run").c_str());
+  ScopedEnv display("DISPLAY", nullptr);
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  const mode_t saved_umask = ::umask(000);
+  char name[] = "velmorant_desktop";
+  char* argv[] = {name, nullptr};
+  testing::internal::CaptureStderr();
+  const int status = run(assets().table(), 1, argv);
+  (void)testing::internal::GetCapturedStderr();
+  const mode_t in_effect = ::umask(saved_umask);
+  EXPECT_EQ(status, 1);  // stops at the missing display, after the point the web view would start
+  EXPECT_EQ(in_effect, 077u);
   std::filesystem::remove_all(root);
 }
 

@@ -34,7 +34,7 @@ std::expected<std::filesystem::path, std::string> app_data_dir(std::string_view 
 std::filesystem::path instance_lock_path(const std::filesystem::path& data_dir) {
   std::filesystem::path dir = data_dir.lexically_normal();
   if (!dir.has_filename()) dir = dir.parent_path();  // a trailing separator
-  return dir.parent_path() / (dir.filename().string() + ".lock");
+  return dir / "instance.lock";
 }
 
 }  // namespace velmorant::host

@@ -20,9 +20,9 @@ EnvLookup process_environment();
 std::expected<std::filesystem::path, std::string> app_data_dir(std::string_view identifier,
                                                                const EnvLookup& env);
 
-// Where the one-instance lock lives: beside the data directory it protects, named after it
-// with ".lock" appended, whatever else the environment says (two copies started with different
-// XDG_RUNTIME_DIR values still share one vault).
+// Where the one-instance lock lives: inside the data directory it protects, whatever else the
+// environment says (two copies started with different XDG_RUNTIME_DIR values, or reaching the
+// folder through a link, still find one lock).
 std::filesystem::path instance_lock_path(const std::filesystem::path& data_dir);
 
 }  // namespace velmorant::host

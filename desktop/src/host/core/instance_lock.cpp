@@ -46,34 +46,51 @@ std::size_t InstanceLock::take_present_requests() const {
 }
 
 std::expected<InstanceLock, InstanceLockFailure> acquire_instance_lock(const std::filesystem::path& path) {
-  const std::filesystem::path dir = path.parent_path();
-  if (!dir.empty()) {
+  const std::filesystem::path dir = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+  const auto failure = [](const std::filesystem::path& where, std::string what) {
+    return std::unexpected(InstanceLockFailure{false, where.string() + ": " + std::move(what)});
+  };
+  {
     std::error_code ec;
     if (!std::filesystem::exists(dir, ec)) {
       std::filesystem::create_directories(dir, ec);
-      if (ec) return std::unexpected(InstanceLockFailure{false, dir.string() + ": " + ec.message()});
+      if (ec) return failure(dir, ec.message());
       ::chmod(dir.c_str(), 0700);
     }
   }
-  if (::mkfifo(path.c_str(), 0600) != 0 && errno != EEXIST) {
-    return std::unexpected(InstanceLockFailure{false, path.string() + ": " + std::strerror(errno)});
+  // The folder itself (through any link that leads to it) must be this user's: another account
+  // must not be able to hand this one a folder it can read or change.
+  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return failure(dir, std::strerror(errno));
+  struct stat dir_st{};
+  if (::fstat(dir_fd, &dir_st) != 0 || dir_st.st_uid != ::geteuid()) {
+    ::close(dir_fd);
+    return failure(dir, "the folder belongs to another user");
+  }
+  const std::string name = path.filename().string();
+  if (::mkfifoat(dir_fd, name.c_str(), 0600) != 0 && errno != EEXIST) {
+    const int err = errno;
+    ::close(dir_fd);
+    return failure(path, std::strerror(err));
   }
   // Read and write: opening never waits for a peer, and the pipe keeps what a second start
   // writes until this process reads it.
-  int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    return std::unexpected(InstanceLockFailure{false, path.string() + ": " + std::strerror(errno)});
-  }
+  const int fd = ::openat(dir_fd, name.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  const int open_err = errno;
+  ::close(dir_fd);
+  if (fd < 0) return failure(path, std::strerror(open_err));
   struct stat st{};
   if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || !(S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode))) {
     ::close(fd);
-    return std::unexpected(InstanceLockFailure{false, path.string() + ": not a lock file of this user"});
+    return failure(path, "not a lock file of this user");
   }
+  // The lock is on the file inside the folder, so it follows the folder, not the text of its
+  // path: a second copy that reaches the same folder through a link finds it held.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno;
     ::close(fd);
     if (err == EWOULDBLOCK) return std::unexpected(InstanceLockFailure{true, {}});
-    return std::unexpected(InstanceLockFailure{false, path.string() + ": " + std::strerror(err)});
+    return failure(path, std::strerror(err));
   }
   return InstanceLockAccess::make(fd);
 }

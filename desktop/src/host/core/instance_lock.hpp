@@ -1,8 +1,8 @@
 #pragma once
 // One running copy per vault: an exclusive, non-blocking flock held for the life of the process
-// on a lock file beside the vault's data directory. The lock file is a named pipe (mode 0600):
-// a second start that finds the lock held writes a byte into it to ask the running copy to
-// present its window.
+// on a lock file inside the vault's data directory (so the lock follows the folder, however
+// its path is spelt or linked). The lock file is a named pipe (mode 0600): a second start that
+// finds the lock held writes a byte into it to ask the running copy to present its window.
 #include <cstddef>
 #include <expected>
 #include <filesystem>
@@ -35,7 +35,9 @@ struct InstanceLockFailure {
 };
 
 // Opens (creating it, a named pipe of mode 0600, and its directory, mode 0700, when missing)
-// and locks the file. Fails with already_running when another process holds it.
+// and locks the file. Fails with already_running when another process holds it; fails (not
+// already_running) when the directory belongs to another user or the file is not this user's
+// lock file.
 std::expected<InstanceLock, InstanceLockFailure> acquire_instance_lock(const std::filesystem::path& path);
 
 // Asks the process holding the lock at path to present its window. False when nobody listens.
