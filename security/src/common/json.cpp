@@ -378,10 +378,16 @@ bool has_duplicate_member(const Value& object) {
       head = (head << 8) | (i < n ? static_cast<unsigned char>(name[i]) : 0u);
     keys.push_back({head, name});
   }
-  std::sort(keys.begin(), keys.end(),
-            [](const Key& a, const Key& b) { return a.head != b.head ? a.head < b.head : a.name < b.name; });
-  return std::adjacent_find(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-           return a.head == b.head && a.name == b.name;
+  // Names of equal first bytes and length that are at most eight bytes long are equal: only
+  // longer ones are compared past their eighth byte.
+  const auto tail = [](const Key& k) { return k.name.size() > 8 ? k.name.substr(8) : std::string_view(); };
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
+    return a.name.size() > 8 && tail(a) < tail(b);
+  });
+  return std::adjacent_find(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+           return a.head == b.head && a.name.size() == b.name.size() && tail(a) == tail(b);
          }) != keys.end();
 }
 

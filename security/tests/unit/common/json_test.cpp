@@ -25,6 +25,48 @@ TEST(Json, ParseIsStrictAboutTheText) {
   EXPECT_TRUE(parse(" \n{\"a\" : [1, 2.5, null, true]} \t").has_value());
 }
 
+// Strings are well-formed UTF-8 with paired escapes; numbers keep to the grammar and fit a double.
+TEST(Json, StringsAndNumbersAtTheEdges) {
+  for (const char* bad : {"\"\\ud800\"", "\"\\udc00\"", "\"\\ud800\\u0041\"", "\"\xED\xA0\x80\"",
+                          "\"\xC0\xAF\"", "\"\xF4\x90\x80\x80\"", "\"\xE2\x82\"", "\"a\tb\"", "\"\\x\"",
+                          "\"\\u12\"", "1e999", "-1e999", "-", "1.", ".5", "+1", "1e", "tru", "nul", "[1 2]"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(parse(bad).has_value());
+  }
+  const auto v = parse("[\"\\ud83d\\ude00\\u00e9\xE2\x82\xAC\", -0, 1E+2, 1e-400, 123456789012345678901234567890]");
+  ASSERT_TRUE(v) << v.error();
+  EXPECT_EQ((*v)[0].get<std::string>(), "\xF0\x9F\x98\x80\xC3\xA9\xE2\x82\xAC");
+  EXPECT_TRUE((*v)[1].is_number_integer());
+  EXPECT_EQ((*v)[2].get<double>(), 100.0);
+  EXPECT_TRUE((*v)[3].is_number_float());
+  EXPECT_TRUE((*v)[4].is_number_float());
+}
+
+// Names are told apart by every byte and by their length: equal first eight bytes, a NUL
+// byte, and a difference only past the eighth byte.
+TEST(Json, DuplicateMembersAreFoundByTheWholeName) {
+  struct Case {
+    std::string text;
+    bool duplicate;
+  } cases[] = {
+      {R"({"a":1,"b":2})", false},
+      {R"({"a":1,"b":2,"a":3})", true},
+      {R"({"a":1,"a\u0000":2})", false},
+      {R"({"a\u0000":1,"a\u0000":2})", true},
+      {R"({"abcdefgh":1,"abcdefghi":2,"abcdefgh\u0000":3})", false},
+      {R"({"abcdefgh-long-1":1,"abcdefgh-long-2":2})", false},
+      {R"({"abcdefgh-long-1":1,"x":0,"abcdefgh-long-1":2})", true},
+      {R"({"":1,"\u0000":2})", false},
+      {R"({"":1,"":2})", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto v = parse(c.text);
+    ASSERT_TRUE(v) << v.error();
+    EXPECT_EQ(has_duplicate_member(*v), c.duplicate);
+  }
+}
+
 TEST(Json, NumbersKeepIntegerAndFloatApart) {
   auto v = parse(R"([1, 1.0, -1, 18446744073709551615, 18446744073709551616, 1e2])");
   ASSERT_TRUE(v);
