@@ -1,7 +1,7 @@
-// The translated screens in the real window: in German, Russian and Arabic (the longest words,
-// Cyrillic, right to left) no control's text overflows its box on the setup menu, the overview,
-// the send form and the settings page; screenshots of those screens in Arabic and Persian are
-// kept as artifacts. The locale is the one stored on the device, chosen as a user's earlier choice.
+// The translated screens in the real window: in German, Russian, Arabic, Persian and Japanese (the
+// longest words, Cyrillic, right to left, CJK) no control's text overflows its box on the setup
+// menu, the overview, the send form and the settings page; screenshots of those screens in Arabic,
+// Persian and Japanese are kept as artifacts. The locale is the one stored on the device, chosen as a user's earlier choice.
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { openSession, type DriverSession } from "./driver";
@@ -23,6 +23,9 @@ return [...document.querySelectorAll(selector)]
   .filter((element) => element.scrollWidth > element.clientWidth + 1)
   .map((element) => element.tagName.toLowerCase() + ": " + (element.textContent || element.getAttribute("placeholder") || "").trim().slice(0, 80));
 `;
+
+/** The locales whose screens are kept as screenshots. */
+const SHOWN = new Set(["ar", "fa", "ja"]);
 
 const SCREENS = [
   { name: "overview", path: "/" },
@@ -78,19 +81,17 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("translated
     await session?.close();
   });
 
-  it.each([["de"], ["ru"], ["ar"], ["fa"]])("the setup menu in %s: every control holds its text", async (locale) => {
+  it.each([["de"], ["ru"], ["ar"], ["fa"], ["ja"]])("the setup menu in %s: every control holds its text", async (locale) => {
     await useLocale(locale);
     await waitUntil(async () => (await script<boolean>("return document.querySelector('[data-testid=setup-menu] h2') !== null;")) || undefined, "the setup menu");
     // The menu speaks the locale, not English.
     expect(await script<string>("return document.querySelector('[data-testid=setup-menu]').textContent;")).not.toContain("Create New Wallet");
     expect(await overflowing()).toEqual([]);
-    if (locale === "ar" || locale === "fa") {
-      expect(await script<string>("return document.documentElement.dir;")).toBe("rtl");
-      await saveScreenshot(session.driver, `locale-${locale}-setup-menu`);
-    }
+    if (locale === "ar" || locale === "fa") expect(await script<string>("return document.documentElement.dir;")).toBe("rtl");
+    if (SHOWN.has(locale)) await saveScreenshot(session.driver, `locale-${locale}-setup-menu`);
   });
 
-  it("the overview, send form and settings in de, ru, ar and fa: every control holds its text", async () => {
+  it("the overview, send form and settings in de, ru, ar, fa and ja: every control holds its text", async () => {
     await waitUntil(async () => {
       try {
         await page.call("bridge", "status");
@@ -108,7 +109,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("translated
     await page.call("session", "getDesktopSession");
 
     const found: Record<string, string[]> = {};
-    for (const locale of ["de", "ru", "ar", "fa"]) {
+    for (const locale of ["de", "ru", "ar", "fa", "ja"]) {
       await useLocale(locale);
       // A reload starts a new page: unlock and sign in again.
       await page.call("bridge", "lock").catch(() => undefined);
@@ -118,7 +119,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("translated
         await open(screen.path);
         const over = await overflowing();
         if (over.length > 0) found[`${locale} ${screen.name}`] = over;
-        if (locale === "ar" || locale === "fa") await saveScreenshot(session.driver, `locale-${locale}-${screen.name}`);
+        if (SHOWN.has(locale)) await saveScreenshot(session.driver, `locale-${locale}-${screen.name}`);
       }
     }
     expect(found).toEqual({});

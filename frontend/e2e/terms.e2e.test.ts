@@ -1,6 +1,6 @@
 // The terms gate in the real window: a fresh profile sees the agreement before anything else;
 // Decline closes the window and records nothing; the screen passes axe-core in English, Persian
-// (right to left) and Chinese; choosing another language after reaching the end disables Accept
+// (right to left) and Chinese, and opens in German for a reader whose interface is German; choosing another language after reaching the end disables Accept
 // until that text is read; accepting records the choice, and the next start goes straight on.
 
 import { join } from "node:path";
@@ -92,6 +92,16 @@ describe.skipIf(binary === undefined || binary === "")("terms gate in the window
     expect((await screen.labels()).title).toBe("VELMORANT WALLET 服务条款");
     expect(await seriousViolations(driver())).toEqual([]);
     await saveScreenshot(driver(), "terms-zh-CN");
+  });
+
+  it("a reader whose interface is German meets the agreement in German", async () => {
+    await driver().executeScript("localStorage.setItem('velmorant-locale', 'de'); location.reload();");
+    await waitUntil(async () => (await termsState(driver())) === "required" || undefined, "the terms after the reload");
+    const screen = termsScreen(driver());
+    await waitUntil(async () => (await screen.labels()).title === "Nutzungsbedingungen von VELMORANT WALLET" || undefined, "the German agreement");
+    expect((await screen.labels()).accept).toBe("AKZEPTIEREN");
+    expect(await seriousViolations(driver())).toEqual([]);
+    await saveScreenshot(driver(), "terms-de");
   });
 
   it("choosing French after reaching the end disables Accept until the French text is read; accepted, a restart goes straight on", async () => {
