@@ -283,12 +283,15 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     await fill(driver(), exportField("New backup encryption password"), BACKUP_PASSWORD);
     await fill(driver(), exportField("Confirm backup password"), BACKUP_PASSWORD);
     expect(await (await visible(driver(), byButton("Download Encrypted Backup"))).isEnabled()).toBe(false);
-    // A wrong one is refused (and counted like a wrong unlock); every field is emptied.
+    // A wrong one is refused (and counted like a wrong unlock); only its own field is emptied,
+    // and holds the focus for the next try.
     await exportWith("Not-The-Vault-Password-1");
     expect(await (await visible(driver(), exportAlert, 60_000)).getText()).toBe("Incorrect vault password.");
-    for (const placeholder of ["New backup encryption password", "Confirm backup password", "Vault Password"]) {
-      expect(await (await visible(driver(), exportField(placeholder))).getAttribute("value")).toBe("");
+    const left = { "New backup encryption password": BACKUP_PASSWORD, "Confirm backup password": BACKUP_PASSWORD, "Vault Password": "" };
+    for (const [placeholder, value] of Object.entries(left)) {
+      expect(await (await visible(driver(), exportField(placeholder))).getAttribute("value")).toBe(value);
     }
+    expect(await driver().executeScript<string>("return document.activeElement?.getAttribute('placeholder') ?? '';")).toBe("Vault Password");
     expect(readdirSync(downloads).filter((name) => name.endsWith(".velmorant-wallet-backup.json"))).toEqual([]);
     // The right one, once the short lockout of the wrong one has run out.
     const before = Date.now();
@@ -314,6 +317,9 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet scr
     expect(Object.keys(backup)).toHaveLength(6);
     expect(JSON.stringify(backup)).not.toContain("abandon");
     expect(await (await visible(driver(), exportField("New backup encryption password"))).getAttribute("value")).toBe("");
+    // the form says where the file went
+    const saved = await visible(driver(), By.css('[data-testid="backup-saved"]'), 60_000);
+    expect((await saved.getText()).replace(/[\u2066\u2069]/g, "")).toBe(`Backup saved to ${join(downloads, file)}.`);
   });
 
   it("Lock Vault locks the wallet; removing it then returns to the menu", async () => {

@@ -11,6 +11,33 @@
 namespace velmorant::host {
 namespace {
 
+// Where the save dialog opens: the user's documents folder when it exists, else the home folder
+// (never the program's working folder).
+std::string start_folder() {
+  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  if (documents != nullptr && g_file_test(documents, G_FILE_TEST_IS_DIR)) return documents;
+  return g_get_home_dir();
+}
+
+constexpr const char* failed_key = "velmorant-download-failed";
+
+void on_download_failed(WebKitDownload* download, GError*, gpointer) {
+  g_object_set_data(G_OBJECT(download), failed_key, GINT_TO_POINTER(1));
+}
+
+// "finished" follows a failure and a cancellation too: only a download that did not fail and has
+// a destination was saved.
+void on_download_finished(WebKitDownload* download, gpointer data) {
+  const auto* target = static_cast<const DownloadTarget*>(data);
+  if (!target->saved || g_object_get_data(G_OBJECT(download), failed_key) != nullptr) return;
+  const char* uri = webkit_download_get_destination(download);
+  gchar* file = uri != nullptr ? g_filename_from_uri(uri, nullptr, nullptr) : nullptr;
+  if (file == nullptr) return;
+  const std::string path = file;
+  g_free(file);
+  target->saved(path);
+}
+
 std::string destination_uri(const std::filesystem::path& file) {
   gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
   std::string out = uri != nullptr ? uri : "";
@@ -54,9 +81,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   gtk_file_chooser_set_current_name(chooser, name.c_str());
-  if (const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS)) {
-    gtk_file_chooser_set_current_folder(chooser, documents);
-  }
+  gtk_file_chooser_set_current_folder(chooser, start_folder().c_str());
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   // The download waits for its destination until the dialog answers.
   g_signal_connect(dialog, "response", G_CALLBACK(on_save_response), g_object_ref(download));
@@ -73,6 +98,8 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
     return;
   }
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), data);
+  g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), nullptr);
+  g_signal_connect(download, "finished", G_CALLBACK(on_download_finished), data);
 }
 
 }  // namespace

@@ -259,6 +259,9 @@ Responder responder_for(GMainContext* main_context, WebKitScriptMessageReply* re
   });
 }
 
+// The event that tells the page where a file it handed over was saved (payload: the full path).
+constexpr std::string_view download_saved_event = "native-download-saved";
+
 #if VELMORANT_TEST_AUTOMATION_BUILD
 // Test builds: the start-up benchmark passes a pipe in VELMORANT_STARTUP_PROBE_FD and reads
 // "ready" once the page's first script has sent its first message, then "interactive <ms>" with
@@ -692,7 +695,9 @@ std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
 #if VELMORANT_TEST_AUTOMATION_BUILD
   if (c.automation) g_signal_connect(self->view, "close", G_CALLBACK(on_automation_close_view), self);
 #endif
-  DownloadTarget downloads{self->view, [self] { return self->window != nullptr ? GTK_WINDOW(self->window) : nullptr; }, {}};
+  DownloadTarget downloads{self->view, [self] { return self->window != nullptr ? GTK_WINDOW(self->window) : nullptr; }, {}, {}};
+  // the page hears where a file it handed over was saved
+  downloads.saved = [self](const std::string& path) { self->deliver_event(event_script(download_saved_event, json_string(path))); };
 #if VELMORANT_TEST_AUTOMATION_BUILD
   downloads.direct_dir = c.test_download_dir;
 #endif

@@ -25,6 +25,8 @@ export const NATIVE_BOUNDARY_UNAVAILABLE =
   "Native wallet boundary unavailable. Open Velmorant in the desktop app; browser signing is disabled.";
 
 export const NATIVE_SECURITY_CHANGE_EVENT = "native-security-change";
+/** The host's word that a file the page handed over (a backup) was saved; its payload is the full path. */
+export const NATIVE_DOWNLOAD_SAVED_EVENT = "native-download-saved";
 
 const DEFAULT_RESTORED_WALLET_NAME = "Restored Wallet";
 
@@ -294,3 +296,22 @@ export const nativeWallet = Object.freeze({
 });
 
 export type NativeWallet = typeof nativeWallet;
+
+/**
+ * Hears the full path of each file the page handed to the host once it is written (a cancelled
+ * save says nothing); outside the desktop window hears nothing.
+ */
+export function onDownloadSaved(callback: (path: string) => void): Promise<() => void> {
+  if (!isNativeDesktop()) return Promise.resolve(noop);
+  const host = currentHost();
+  return new Promise<unknown>((resolve) =>
+    resolve(
+      host!.listen!(NATIVE_DOWNLOAD_SAVED_EVENT, (event) => {
+        if (typeof event?.payload === "string" && event.payload !== "") callback(event.payload);
+      }),
+    ),
+  ).then(
+    (unlisten) => (typeof unlisten === "function" ? (unlisten as () => void) : noop),
+    () => noop,
+  );
+}

@@ -4,6 +4,7 @@ import { cleanup, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { downloadText } from "../../../lib/download-text";
+import type { HostEvent } from "../../../native-bridge/host";
 import { TestProviders } from "../../../testing/test-providers";
 import { BackupExportPanel } from "./backup-export-panel";
 
@@ -71,12 +72,39 @@ describe("backup export panel", () => {
     expect(screen.queryByRole("alert")).toBeNull();
   });
 
+  it("says where the host saved the file once it is written, and nothing for a save not reported", async () => {
+    const listeners = new Map<string, (event: HostEvent) => void>();
+    window.__VELMORANT_HOST__ = {
+      invoke,
+      listen: vi.fn(async (name: string, handler: (event: HostEvent) => void) => {
+        listeners.set(name, handler);
+        return () => void listeners.delete(name);
+      }),
+    };
+    const hear = (path: string) => listeners.get("native-download-saved")!({ event: "native-download-saved", id: 1, payload: path });
+    show();
+    await waitFor(() => expect(listeners.has("native-download-saved")).toBe(true));
+    // a file saved before this panel handed one over is not this panel's
+    hear("/home/user/Documents/other.json");
+    await type("New backup encryption password", BACKUP);
+    await type("Confirm backup password", BACKUP);
+    await type("Vault Password", VAULT);
+    await userEvent.click(button());
+    await waitFor(() => expect(downloadText).toHaveBeenCalledTimes(1));
+    expect(screen.queryByTestId("backup-saved")).toBeNull();
+    hear("/home/user/Documents/savings.json");
+    expect((await screen.findByTestId("backup-saved")).textContent).toBe("Backup saved to \u2066/home/user/Documents/savings.json\u2069.");
+  });
+
+  // a refused vault password leaves only its own field to type again; any other failure empties all
+  const kept = [BACKUP, BACKUP, ""];
+  const emptied = ["", "", ""];
   it.each([
-    ["a wrong vault password as at unlock", "vault authentication failed", /^Incorrect vault password\.$/],
-    ["a lockout as at unlock", "security hold is active", /^Too many wrong passwords\. Try again in (a moment|\d+ s)\.$/],
-    ["another native failure text as it comes", "security core unavailable", /^security core unavailable$/],
-    ["the card's text for a failure without one", "", /^Backup export failed$/],
-  ])("shows %s", async (_label, rejection, shown) => {
+    ["a wrong vault password as at unlock", "vault authentication failed", /^Incorrect vault password\.$/, kept],
+    ["a lockout as at unlock", "security hold is active", /^Too many wrong passwords\. Try again in (a moment|\d+ s)\.$/, kept],
+    ["another native failure text as it comes", "security core unavailable", /^security core unavailable$/, emptied],
+    ["the card's text for a failure without one", "", /^Backup export failed$/, emptied],
+  ])("shows %s", async (_label, rejection, shown, left) => {
     exportAnswer = async () => Promise.reject(rejection);
     show();
     await type("New backup encryption password", BACKUP);
@@ -84,7 +112,8 @@ describe("backup export panel", () => {
     await type("Vault Password", "wrong password");
     await userEvent.click(button());
     expect((await screen.findByRole("alert")).textContent).toMatch(shown);
-    expect(fields()).toEqual(["", "", ""]);
+    expect(fields()).toEqual(left);
+    if (left === kept) expect(document.activeElement).toBe(screen.getByLabelText("Vault Password"));
     expect(downloadText).not.toHaveBeenCalled();
   });
 });

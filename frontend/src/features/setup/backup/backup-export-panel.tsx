@@ -2,10 +2,13 @@
 // confirmation (held to the new-password policy) and the vault password, which the native side
 // checks again before it gives out the wallet's secrets (a wrong one counts toward the unlock
 // lockout). The file the native side wrote is handed to the browser as a download named after
-// the wallet. Every password field is emptied as the command is issued.
+// the wallet. Every password field is emptied as the command is issued; a wrong vault password
+// puts the new backup password back and leaves only the vault password to type again. Once the
+// host has written the file, the panel says where.
 
 import { type FormEvent, useState } from "react";
 import { vaultPasswordFailureText } from "../../../i18n/password-lockout-text";
+import { passwordFailureKind } from "../../../lib/password-lockout";
 import { downloadText } from "../../../lib/download-text";
 import { nativeWallet } from "../../../native-bridge/native-wallet";
 import type { PublicWalletInfo } from "../../../native-bridge/native-records";
@@ -15,13 +18,15 @@ import { failureOr } from "../failure-text";
 import { PasswordPolicyChecklist } from "../password/password-policy-checklist";
 import { useBusyStep } from "../use-busy-step";
 import { useSetupTexts } from "../use-setup-texts";
+import { isolatedPath, useSavedDownload } from "../use-saved-download";
 import { BACKUP_MEDIA_TYPE, backupFileName } from "./backup-file-name";
 
 export function BackupExportPanel({ wallet }: { wallet: Pick<PublicWalletInfo, "wallet_id" | "wallet_name"> }) {
   const text = useSetupTexts();
   const newPassword = useNewPassword();
   const [vaultPassword, setVaultPassword] = useState("");
-  const { busy, error, run } = useBusyStep();
+  const { busy, error, run, mounted } = useBusyStep();
+  const { savedPath, expectSave, clearSaved } = useSavedDownload();
 
   const ready = !busy && newPassword.acceptable && vaultPassword !== "";
   const prefix = `export-${wallet.wallet_id}`;
@@ -35,8 +40,19 @@ export function BackupExportPanel({ wallet }: { wallet: Pick<PublicWalletInfo, "
     const typed = newPassword.take();
     const typedVaultPassword = vaultPassword;
     setVaultPassword("");
+    clearSaved();
     void run(async () => {
-      const backup = await nativeWallet.exportPortableBackup(typed.password, typed.confirmation, typedVaultPassword);
+      let backup: string;
+      try {
+        backup = await nativeWallet.exportPortableBackup(typed.password, typed.confirmation, typedVaultPassword);
+      } catch (reason) {
+        if (passwordFailureKind(reason) !== undefined && mounted.current) {
+          newPassword.giveBack(typed);
+          document.getElementById(`${prefix}-vault-pwd`)?.focus();
+        }
+        throw reason;
+      }
+      expectSave();
       downloadText(backupFileName(wallet.wallet_name, Date.now()), backup, BACKUP_MEDIA_TYPE);
     }, describe);
   }
@@ -47,6 +63,12 @@ export function BackupExportPanel({ wallet }: { wallet: Pick<PublicWalletInfo, "
         {text.setup("exportPortableBackup")}
       </h3>
       <ErrorBox text={error} />
+      {savedPath !== null && error === "" ? (
+        <p role="status" className="text-sm break-all text-muted-foreground" data-testid="backup-saved">
+          {/* the path reads left to right inside a sentence of any direction */}
+          {text.setup("backupSavedTo", { path: isolatedPath(savedPath) })}
+        </p>
+      ) : null}
       <Input
         id={`${prefix}-pwd`}
         type="password"
