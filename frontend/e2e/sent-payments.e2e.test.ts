@@ -21,6 +21,7 @@ const binary = process.env.VELMORANT_DESKTOP_BINARY;
 const reachable = await standinReachable();
 const PASSWORD = "Sent-Horse-Battery-9";
 const PRIVATE = "velmo1pqqgjyv6y24n80zye42aueh0wluqpzg3ne426f4";
+const REGTEST = "bcrt1qw508d6qejxtdg4y5r3zarvary0c5xw7kygt080";
 const DEMO_PRIVATE_SATS = 5_000_000n;
 // What a preview says when the service could not be reached (a request that timed out included).
 const UNREACHABLE = "Velmorant could not connect securely to check funds and fees. Check your connection and retry.";
@@ -135,6 +136,23 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("sent payme
     expect(await script<string>("return document.querySelector('[data-summary-card=internal] dd').textContent")).toBe(`${btcText(debit)} BTC`);
     await screenshot("sent-payment-analytics");
     await control("settlement", { afterMs: null });
+  });
+
+  it("explains on the preview how a payout from the Private balance alone is funded", async () => {
+    await openSendPage(session.driver, page, localWalletId, PASSWORD, walletId);
+    await shown("compose-form", "the compose form", 60_000);
+    await clickEnabled("type-bitcoin");
+    await compose(REGTEST, "0.001");
+    await fundsCheck("ready");
+    await clickEnabled("submit-preview");
+    await waitVisible(session.driver, byScreen("send-preview"), "the preview", 60_000);
+    // the quote names the Private contribution its route will record: the whole debit
+    const split = await (await shown("route-split", "the funds split")).getText();
+    expect(split).toMatch(/^Uses [1-9][0-9]+ sats from Velmorant Private and 0 sats from confirmed /);
+    expect(split).toContain("Of the recipient amount, 100000 sats are Private-funded and 0 sats are Regtest-funded.");
+    await screenshot("sent-payment-route-split");
+    await clickEnabled("preview-back");
+    await shown("compose-form", "the compose form", 60_000);
   });
 
   it("ends a preview the service never answers at the request time-out, says so, and previews on the next press", async () => {
