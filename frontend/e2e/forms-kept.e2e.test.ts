@@ -13,7 +13,7 @@ import { authenticatorScreen } from "./pages/authenticator-screen";
 import { createVerifiedWallet, openSendPage, sendForm } from "./pages/send-form";
 import { setupScreen } from "./pages/setup-screen";
 import { automationArgs, freshDataDir, startWindow } from "./pages/window-session";
-import { byScreen, byTestId, currentPath, navigateInPage, visible, waitUntil, waitVisible } from "./pages/window";
+import { byScreen, byTestId, currentPath, navigateInPage, reloadPage, visible, waitUntil, waitVisible } from "./pages/window";
 import { control, standinReachable, totpCode } from "./standin";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
@@ -164,5 +164,45 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("forms that
     expect(await phrase.getAttribute("value")).toBe(BAD_CHECKSUM);
     expect(await session.driver.findElement(By.id("restore-pwd")).getAttribute("value")).toBe(PASSWORD);
     await screenshot("forms-kept-phrase-checksum");
+  });
+
+  it("draws the phrase's message and the send form's field messages right to left in both themes", async () => {
+    // the setup page of a locked wallet in Arabic (without a session the page is dark; the light
+    // theme is put on for its picture)
+    await script(`localStorage.setItem("velmorant-locale", "ar");`);
+    await reloadPage(session.driver);
+    const setup = setupScreen(session.driver);
+    await waitUntil(async () => (await visible(session.driver, By.css(".qor-setup-back"))) ?? (await visible(session.driver, byTestId("setup-menu"))), "the setup page", 60_000);
+    if ((await visible(session.driver, byTestId("setup-menu"))) === undefined) {
+      await (await waitVisible(session.driver, By.css(".qor-setup-back"), "the way back to the menu")).click();
+    }
+    await setup.choose("استعادة المحفظة");
+    const phrase = await waitVisible(session.driver, By.id("restore-phrase"), "the phrase field", 60_000);
+    await phrase.sendKeys(BAD_CHECKSUM);
+    await session.driver.findElement(By.id("restore-pwd")).sendKeys(PASSWORD);
+    await session.driver.findElement(By.id("restore-pwd-confirm")).sendKeys(PASSWORD);
+    await clickPolicySubmit();
+    expect(await (await shown("phrase-problem", "the phrase's message", 60_000)).getText()).toBe(
+      "المجموع الاختباري لعبارة الاسترداد غير مطابق: تحقق من كل كلمة.",
+    );
+    expect(await script<string>("return document.documentElement.dir;")).toBe("rtl");
+    await screenshot("forms-kept-phrase-checksum-ar-dark");
+    await script(`document.documentElement.classList.replace("dark", "light"); document.documentElement.style.colorScheme = "light";`);
+    await screenshot("forms-kept-phrase-checksum-ar-light");
+    await script(`localStorage.removeItem("velmorant-locale");`);
+
+    // the send form's messages, in the wallet's own language and theme
+    for (const theme of ["light", "dark"] as const) {
+      await control("preferences", { walletId, language: "ar", theme });
+      await openSendPage(session.driver, page, localWalletId, PASSWORD, walletId);
+      await shown("compose-form", "the compose form", 60_000);
+      await waitUntil(async () => (await script<boolean>("return document.documentElement.classList.contains(arguments[0]);", theme)) || undefined, `the ${theme} theme`);
+      await paste("amount", "9".repeat(100_000));
+      await paste("recipient", "x".repeat(300));
+      await (await shown("amount")).click();
+      await shown("recipient-error", "the recipient's message");
+      await screenshot(`forms-kept-send-messages-ar-${theme}`);
+    }
+    await control("preferences", { walletId, language: "en-US", theme: "dark" });
   });
 });
