@@ -4,9 +4,11 @@
 // layer: its "incomplete" results) is measured against the window's own pixels instead, so such
 // text fails the check as a violation would.
 
-import { readFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { createRequire } from "node:module";
 import type { WebDriver } from "selenium-webdriver";
+import { ARTIFACTS_DIR } from "./pages/window";
 import { decodePng, type DecodedPng } from "./png";
 
 const require = createRequire(import.meta.url);
@@ -148,17 +150,18 @@ function luminance(r: number, g: number, b: number): number {
 
 /**
  * The text's contrast against the pixels behind its lines: the contrast at the darkest or lightest
- * stretch of its background (the lowest 1 % of the pixels set aside, for the anti-aliased edge of a
- * neighbouring shape), with a translucent text colour blended over each pixel.
+ * stretch of its background, with a translucent text colour blended over each pixel. Only the
+ * middle half of each line's height is read, where the glyphs' bodies are (a neighbouring field's
+ * focus ring may reach into a line box's foot), and the lowest 5 % set aside for anti-aliased edges.
  */
 export function contrastAgainstPixels(png: DecodedPng, scale: number, colour: Rgba, lines: readonly { x: number; y: number; w: number; h: number }[]): number | null {
   const ratios: number[] = [];
   const alpha = colour[3];
   for (const line of lines) {
     const x0 = Math.max(0, Math.ceil(line.x * scale));
-    const y0 = Math.max(0, Math.ceil(line.y * scale));
+    const y0 = Math.max(0, Math.ceil((line.y + line.h / 4) * scale));
     const x1 = Math.min(png.width, Math.floor((line.x + line.w) * scale));
-    const y1 = Math.min(png.height, Math.floor((line.y + line.h) * scale));
+    const y1 = Math.min(png.height, Math.floor((line.y + (3 * line.h) / 4) * scale));
     for (let y = y0; y < y1; y += 1) {
       for (let x = x0; x < x1; x += 1) {
         const at = (y * png.width + x) * 4;
@@ -171,7 +174,7 @@ export function contrastAgainstPixels(png: DecodedPng, scale: number, colour: Rg
   }
   if (ratios.length === 0) return null;
   ratios.sort((a, b) => a - b);
-  return ratios[Math.floor(ratios.length * 0.01)]!;
+  return ratios[Math.floor(ratios.length * 0.05)]!;
 }
 
 interface UnjudgedText {
@@ -186,6 +189,7 @@ async function pixelContrastViolations(driver: WebDriver, texts: readonly Unjudg
   const probes = await driver.executeScript<Array<{ target: string; colour: string; opacity: number; large: boolean } | null>>(HIDE_TEXTS, measured.map((text) => text.target));
   const failures: { target: string; summary: string }[] = [];
   let png: DecodedPng | undefined;
+  let shot: string | undefined;
   try {
     // two frames, so the hidden glyphs are off the screen before it is taken
     await driver.executeAsyncScript("const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
@@ -202,16 +206,27 @@ async function pixelContrastViolations(driver: WebDriver, texts: readonly Unjudg
       // one screenshot serves every text in view until a text has to be scrolled to
       if (place.moved || png === undefined) {
         await driver.executeAsyncScript("const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
-        png = decodePng(Buffer.from(await driver.takeScreenshot(), "base64"));
+        shot = await driver.takeScreenshot();
+        png = decodePng(Buffer.from(shot, "base64"));
       }
       const ratio = contrastAgainstPixels(png, png.width / place.width, colour, place.lines);
       const needed = probe.large ? 3 : 4.5;
       if (ratio !== null && ratio < needed) {
-        failures.push({ target: probe.target, summary: `contrast against the pixels behind it ${ratio.toFixed(2)}:1, needs ${needed}:1 (text ${probe.colour}; axe: ${measured[index]!.reason})` });
+        // the screen as measured (the judged texts hidden) is kept as evidence
+        mkdirSync(ARTIFACTS_DIR, { recursive: true });
+        const evidence = resolve(ARTIFACTS_DIR, `contrast-pixels-${Date.now()}.png`);
+        writeFileSync(evidence, shot!, "base64");
+        const box = place.lines[0]!;
+        failures.push({
+          target: probe.target,
+          summary: `contrast against the pixels behind it ${ratio.toFixed(2)}:1, needs ${needed}:1 (text ${probe.colour}; axe: ${measured[index]!.reason}; line at ${Math.round(box.x)},${Math.round(box.y)} ${Math.round(box.w)}x${Math.round(box.h)} in ${evidence})`,
+        });
       }
     }
   } finally {
     await driver.executeScript(SHOW_TEXTS);
+    // two frames again, so the texts are back on the screen before anything else looks at it
+    await driver.executeAsyncScript("const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
   }
   if (failures.length === 0) return [];
   return [{
