@@ -1,13 +1,13 @@
-// The page's own account of the native lockout after wrong secrets. After the n-th wrong one in a
-// row the core refuses every password check for min(n, 10)² seconds and answers only "security
-// hold is active". A successful unlock starts the count again only when every failure since it
-// last started was against the wallet now unlocked, or against no stored wallet (a backup password
-// or recovery key that opened nothing); the right password of one wallet proves nothing about
-// guesses at another. The page sees every command it issues, so it follows the same rule; where it
-// cannot tell whether the core started again (a failure against the open wallet while the page did
-// not know which one was open), it keeps the fewest and the most failures the core can have
-// counted, and names a wait only when both give the same one. Without a known wait the text says
-// "in a moment".
+// The page's own account of the native lockout after wrong secrets. The core counts wrong
+// secrets per wallet: against a stored wallet (its vault password) or against no stored wallet
+// (a backup password or recovery key that opened nothing). After a wrong one it refuses every
+// password check for min(n, 10)² seconds, n being the count of the wallet just tried, and
+// answers only "security hold is active". A successful unlock of a wallet ends that wallet's count
+// and the count against no stored wallet; other wallets' counts stay. The page sees every command
+// it issues, so it follows the same rule; where it cannot tell which wallet a failure was against
+// (a failure against an open wallet while the page did not know which one was open), it keeps the
+// fewest and the most failures the core can have counted, and names a wait only when both give
+// the same one. Without a known wait the text says "in a moment".
 
 export const WRONG_PASSWORD = "vault authentication failed";
 export const SECURITY_HOLD = "security hold is active";
@@ -49,49 +49,48 @@ function walletIdOf(value: unknown): string | undefined {
 const waitOf = (failures: number) => Math.min(failures, MAX_COUNTED) ** 2 * 1000;
 
 export class PasswordLockout {
-  /** The fewest and the most consecutive failures the core can have counted now. */
-  private fewest = 0;
-  private most = 0;
-  /** The failures since the count surely started again: the first stored wallet named, whether others were too, whether some were unnamed. */
-  private against: string | undefined;
-  private spansWallets = false;
-  private unnamed = false;
+  /** The failures the core counted against each stored wallet (null: against no stored wallet). */
+  private readonly counts = new Map<string | null, number>();
+  /** Failures against a wallet the page could not name, each with the wallets unlocked since (whose count it is no longer in). */
+  private unnamed: Set<string>[] = [];
   /** When the wait after the last failure ends, if the page knows it. */
   private until: number | undefined;
   /** The wallet the core holds open, as far as the page has seen. */
   private openWallet: string | undefined;
 
+  /** The fewest and the most failures the core can have counted against the wallet. */
+  private possible(wallet: string | null): [number, number] {
+    const known = this.counts.get(wallet) ?? 0;
+    const unnamed = wallet === null ? 0 : this.unnamed.filter((cleared) => !cleared.has(wallet)).length;
+    return [known, Math.min(known + unnamed, MAX_FAILURES)];
+  }
+
   /** A wrong secret was counted against the wallet (see `CheckedWallet`). */
   observe(failure: unknown, now: number, wallet: CheckedWallet): void {
     const text = failureMessage(failure);
     if (!text.toLowerCase().includes(WRONG_PASSWORD) && !WRONG_PASSWORD_CODES.has(text.trim())) return;
-    if (wallet === undefined) this.unnamed = true;
-    else if (wallet !== null) {
-      if (this.against === undefined) this.against = wallet;
-      else if (this.against !== wallet) this.spansWallets = true;
+    let fewest: number;
+    let most: number;
+    if (wallet === undefined) {
+      this.unnamed.push(new Set());
+      if (this.unnamed.length > MAX_FAILURES) this.unnamed.shift();
+      // Against one of the stored wallets: at least this failure, at most the most any can have.
+      fewest = 1;
+      most = this.unnamed.length;
+      for (const named of this.counts.keys()) if (named !== null) most = Math.max(most, this.possible(named)[1]);
+    } else {
+      this.counts.set(wallet, Math.min((this.counts.get(wallet) ?? 0) + 1, MAX_FAILURES));
+      [fewest, most] = this.possible(wallet);
     }
-    this.fewest = Math.min(this.fewest + 1, MAX_FAILURES);
-    this.most = Math.min(this.most + 1, MAX_FAILURES);
-    this.until = waitOf(this.fewest) === waitOf(this.most) ? now + waitOf(this.most) : undefined;
+    this.until = waitOf(fewest) === waitOf(most) ? now + waitOf(most) : undefined;
   }
 
-  /** The wallet was unlocked with its password: the core's count starts again when the failures allow it. */
+  /** The wallet was unlocked with its password: its count and the count against no stored wallet end. */
   unlocked(walletId: string): void {
     this.openWallet = walletId;
-    if (this.most === 0) return;
-    const others = this.spansWallets || (this.against !== undefined && this.against !== walletId);
-    if (!others && !this.unnamed) {
-      // every failure was against this wallet or against none: the count surely starts again
-      this.fewest = 0;
-      this.most = 0;
-      this.against = undefined;
-      this.spansWallets = false;
-      return;
-    }
-    // A failure against another wallet keeps the count, unless the page lost track before (the
-    // fewest differs from the most) or some failure may have been against this wallet after all.
-    if (others && this.fewest === this.most) return;
-    this.fewest = 0;
+    this.counts.delete(walletId);
+    this.counts.delete(null);
+    for (const cleared of this.unnamed) cleared.add(walletId);
   }
 
   /** A native command answered. */

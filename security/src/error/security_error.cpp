@@ -32,6 +32,9 @@ std::string SecurityError::message() const {
     case Kind::InvalidPsbt: return "invalid bitcoin PSBT: " + detail_;
     case Kind::LegacyPassphraseMigrationRequired:
       return "this legacy wallet needs its BIP39 passphrase migrated before Bitcoin operations";
+    case Kind::WalletKeyMissing:
+      return "this wallet's key is missing from the operating-system keyring; restore the wallet from its "
+             "recovery words";
   }
   return "cryptographic operation failed";
 }

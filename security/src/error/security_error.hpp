@@ -35,6 +35,9 @@ class SecurityError {
     CryptoFailed,
     InvalidPsbt,
     LegacyPassphraseMigrationRequired,
+    // Added last, so the others keep their places: a wallet's key item is gone from a keyring
+    // that answers.
+    WalletKeyMissing,
   };
 
   static SecurityError wallet_locked() { return SecurityError(Kind::WalletLocked); }
@@ -84,6 +87,9 @@ class SecurityError {
   static SecurityError legacy_passphrase_migration_required() {
     return SecurityError(Kind::LegacyPassphraseMigrationRequired);
   }
+  // The keyring works but holds no item for this wallet's key (deleted by hand, or a keyring
+  // that was reset): only the wallet's recovery words bring the wallet back.
+  static SecurityError wallet_key_missing() { return SecurityError(Kind::WalletKeyMissing); }
 
   Kind kind() const noexcept { return kind_; }
   bool is(Kind k) const noexcept { return kind_ == k; }

@@ -1,6 +1,7 @@
 #pragma once
 // The user's keychain as the key-protection provider sees it: find the default keychain,
-// ask whether it is unlocked, add one generic-password item, fetch one item's data.
+// ask whether it is unlocked, add one generic-password item, fetch one item's data, delete
+// the items of one account.
 //
 // This is our own small platform layer. Its production backend is the freedesktop Secret
 // Service (secret_service_keychain.hpp); tests use an in-memory backend. A backend never
@@ -102,6 +103,9 @@ class Backend {
   virtual Status add_item(const ItemQuery& query) = 0;
   // Finds one item and returns its data.
   virtual CopyMatchingResult copy_matching(const ItemQuery& query) = 0;
+  // Deletes every item of the query's class, service and account in the one keychain of its
+  // search list (only items this layer made). item_not_found when there is none.
+  virtual Status delete_items(const ItemQuery& query) = 0;
 };
 
 }  // namespace velmorant::keychain

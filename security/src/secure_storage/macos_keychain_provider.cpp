@@ -107,4 +107,16 @@ Result<Secret> MacOsKeychainProvider::unprotect_key(ByteView handle, std::string
   return std::move(found.result->data);
 }
 
+Result<void> MacOsKeychainProvider::forget_key(ByteView handle, std::string_view context) const {
+  auto item_account = account(handle, context);
+  if (!item_account) return fail(item_account.error());
+
+  auto q = query(*backend_, *item_account, false);
+  if (!q) return fail(q.error());
+  const keychain::Status deleted = backend_->delete_items(*q);
+  if (deleted != keychain::status::success && deleted != keychain::status::item_not_found)
+    return fail(unavailable(deleted));
+  return {};
+}
+
 }  // namespace velmorant

@@ -4,7 +4,7 @@
 // Each protect_key call adds one item: service "systems.quorvast.velmorant.vault-dek.v1",
 // account hex(SHA-256(context)) ":" hex(32 random handle bytes), data the 32 key bytes. The
 // handle is "VLKC1:" followed by those random bytes (38 bytes, not secret). Items are never
-// changed or removed. Nothing survives a call but the item.
+// changed; forget_key deletes one once its record is gone. Nothing survives a call but the item.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -43,6 +43,7 @@ class MacOsKeychainProvider final : public SecureStorageProvider {
   Result<Secret> unprotect_key(ByteView handle, std::string_view context) const override;
   std::string protection_identifier() const override;
   bool accepts_password_only() const override;
+  Result<void> forget_key(ByteView handle, std::string_view context) const override;
 
   // The item account of a handle and context (129 ASCII characters), or
   // OsProtectionUnavailable without a status for a malformed handle or context.

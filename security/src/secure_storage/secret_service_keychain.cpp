@@ -278,6 +278,52 @@ class SecretServiceBackend final : public Backend {
     return {status::success,
             FoundObject{true, Secret::copy_of(std::span(reinterpret_cast<const std::uint8_t*>(bytes), length))}};
   }
+
+  Status delete_items(const ItemQuery& q) override {
+    if (q.item_class != ItemClass::generic_password || q.authentication_ui != AuthenticationUi::fail ||
+        q.use_keychain || q.value_data || q.return_data || q.match_search_list.size() != 1 ||
+        !valid_utf8(q.service) || !valid_utf8(q.account))
+      return status::bad_parameter;
+    const ServiceKeychain* kc = as_service_keychain(q.match_search_list[0]);
+    if (!kc || kc->collection_path().empty()) return status::bad_parameter;
+
+    VariantPtr found;
+    Status s = kc->call(kc->collection_path(), kCollectionInterface, "SearchItems",
+                        g_variant_new("(@a{ss})", attributes_variant(q)), G_VARIANT_TYPE("(ao)"),
+                        found);
+    if (s != status::success) return s;
+    VariantPtr paths(g_variant_get_child_value(found.get(), 0));
+    std::size_t deleted = 0;
+    for (gsize i = 0; i < g_variant_n_children(paths.get()); ++i) {
+      const gchar* item_path = nullptr;
+      g_variant_get_child(paths.get(), i, "&o", &item_path);
+      const std::string item(item_path);
+      // Only an item this layer made (our label) is deleted; anything else is left alone.
+      VariantPtr label_reply;
+      s = kc->call(item, "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", kItemInterface, "Label"),
+                   G_VARIANT_TYPE("(v)"), label_reply);
+      if (s != status::success) return s;
+      GVariant* boxed = nullptr;
+      g_variant_get(label_reply.get(), "(v)", &boxed);
+      VariantPtr label(boxed);
+      if (!label || !g_variant_is_of_type(label.get(), G_VARIANT_TYPE_STRING) ||
+          std::strcmp(g_variant_get_string(label.get(), nullptr), kSecretServiceItemLabel) != 0)
+        continue;
+      VariantPtr reply;
+      s = kc->call(item, kItemInterface, "Delete", nullptr, G_VARIANT_TYPE("(o)"), reply);
+      if (s != status::success) return s;
+      const gchar* prompt = nullptr;
+      g_variant_get(reply.get(), "(&o)", &prompt);
+      if (prompt != nullptr && std::strcmp(prompt, "/") != 0) {
+        // The service wants the user: never shown, dismissed at once, nothing deleted.
+        VariantPtr ignored;
+        kc->call(prompt, kPromptInterface, "Dismiss", nullptr, nullptr, ignored);
+        return status::interaction_not_allowed;
+      }
+      ++deleted;
+    }
+    return deleted == 0 ? status::item_not_found : status::success;
+  }
 };
 
 }  // namespace

@@ -10,7 +10,8 @@
 //   searches go to the default collection only.
 // - Nothing is ever prompted for or unlocked: a locked collection or item, or a service that
 //   asks for a prompt, answers status::interaction_not_allowed (the prompt is dismissed).
-// - Items are never replaced, changed or deleted.
+// - Items are never replaced or changed; one is deleted only on request, and only when it
+//   carries our label.
 //
 // Status codes: D-Bus or bus failures -> not_available; no matching item -> item_not_found;
 // locked -> interaction_not_allowed; an unexpected answer -> internal_component.

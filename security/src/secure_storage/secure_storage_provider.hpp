@@ -34,6 +34,14 @@ class SecureStorageProvider {
   virtual std::string protection_identifier() const = 0;
   // Whether a vault entry that carries no handle may be unlocked with its password alone.
   virtual bool accepts_password_only() const = 0;
+  // Deletes the item the handle names under that context, once nothing refers to the handle
+  // any more. An item already gone is no failure. A provider that keeps nothing it could
+  // delete answers OsProtectionUnavailable and deletes nothing.
+  virtual Result<void> forget_key(ByteView handle, std::string_view context) const {
+    (void)handle;
+    (void)context;
+    return std::unexpected(SecurityError::os_protection_unavailable());
+  }
 
  protected:
   SecureStorageProvider() = default;

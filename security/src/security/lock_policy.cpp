@@ -54,25 +54,33 @@ std::uint32_t lockout_seconds(std::uint8_t failures) noexcept {
   return capped * capped;
 }
 
+namespace {
+
+std::uint8_t saturating_total(const std::map<std::string, std::uint8_t, std::less<>>& counts) {
+  std::uint32_t total = 0;
+  for (const auto& [id, count] : counts) total = std::min<std::uint32_t>(total + count, 255);
+  return static_cast<std::uint8_t>(total);
+}
+
+}  // namespace
+
+std::uint8_t LockPolicy::failures_against(std::string_view wallet_id) const {
+  const auto it = failures_by_wallet.find(wallet_id);
+  return it == failures_by_wallet.end() ? 0 : it->second;
+}
+
 void LockPolicy::record_unlock_failure(Instant now, std::string_view wallet_id) {
-  if (failed_unlocks == 0) {
-    failures_against.reset();
-    failures_span_wallets = false;
-  }
-  if (!wallet_id.empty()) {
-    if (!failures_against)
-      failures_against.emplace(wallet_id);
-    else if (*failures_against != wallet_id)
-      failures_span_wallets = true;
-  }
-  if (failed_unlocks != 255) ++failed_unlocks;
+  auto it = failures_by_wallet.find(wallet_id);
+  if (it == failures_by_wallet.end()) it = failures_by_wallet.emplace(std::string(wallet_id), 0).first;
+  if (it->second != 255) ++it->second;
+  failed_unlocks = saturating_total(failures_by_wallet);
   const auto lockout = std::chrono::duration_cast<Instant::duration>(
-      std::chrono::seconds(lockout_seconds(failed_unlocks)));
+      std::chrono::seconds(lockout_seconds(it->second)));
   // An instant this close to the end of the clock's range stays at its end.
-  if (now > Instant::max() - lockout)
-    unlock_not_before = Instant::max();
-  else
-    unlock_not_before = now + lockout;
+  const Instant end = now > Instant::max() - lockout ? Instant::max() : now + lockout;
+  // The checks that count a failure wait out the lockout first, so a new end is never earlier
+  // than the running one; should one be, the longer lockout stands.
+  unlock_not_before = std::max(unlock_not_before, end);
 }
 
 void LockPolicy::mark_committed(Instant now) {
@@ -83,12 +91,9 @@ void LockPolicy::mark_committed(Instant now) {
 
 void LockPolicy::mark_unlocked(Instant now, std::string_view wallet_id) {
   mark_committed(now);
-  const bool only_this_wallet = !failures_span_wallets && (!failures_against || *failures_against == wallet_id);
-  if (failed_unlocks == 0 || only_this_wallet) {
-    failed_unlocks = 0;
-    failures_against.reset();
-    failures_span_wallets = false;
-  }
+  failures_by_wallet.erase(std::string(wallet_id));
+  failures_by_wallet.erase(std::string());
+  failed_unlocks = saturating_total(failures_by_wallet);
 }
 
 }  // namespace velmorant

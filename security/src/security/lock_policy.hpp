@@ -3,6 +3,8 @@
 // wrong passwords. A plain value owned by the core; every rule is a function of the
 // monotonic instant the caller passes in.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,12 +24,13 @@ struct LockPolicy {
   bool idle_locked = false;     // an idle timeout was found and the session not yet wiped
   LockState state = LockState::Locked;
   AutoLockPolicy auto_lock = kDefaultAutoLockPolicy;
-  std::uint8_t failed_unlocks = 0;  // consecutive wrong passwords, saturating at 255
-  // Which stored wallet the failures since the last reset were against: the first one's id, and
-  // whether others were guessed at too. A wrong backup password or recovery key is against no
-  // stored wallet and names none. Meaningless while failed_unlocks is 0.
-  std::optional<std::string> failures_against;
-  bool failures_span_wallets = false;
+  // Wrong passwords not yet ended by a right one, all wallets together (saturating at 255):
+  // the sum of failures_by_wallet.
+  std::uint8_t failed_unlocks = 0;
+  // The same failures by what they were against: a stored wallet's id, or "" for a secret of
+  // no stored wallet (a backup password, a recovery key). Each count saturates at 255; a
+  // wallet without failures has no member.
+  std::map<std::string, std::uint8_t, std::less<>> failures_by_wallet;
   // Test builds of the desktop program only: replaces the idle limit of a timed policy (never
   // the "never" policy), so the idle lock can be exercised in seconds. None otherwise.
   std::optional<std::uint64_t> idle_limit_override;
@@ -50,18 +53,22 @@ struct LockPolicy {
   // policy the one in force and restarts the idle clock.
   void set_auto_lock_policy(AutoLockPolicy policy, Instant now);
 
-  // Counts one wrong password (saturating at 255) and locks unlocking out for
-  // min(failures, 10)^2 seconds from now. `wallet_id` names the stored wallet whose password
-  // was wrong; empty when the secret was not a stored wallet's (a backup password, a recovery key).
+  // Counts one wrong password against `wallet_id` (the stored wallet whose password was wrong;
+  // empty when the secret was not a stored wallet's: a backup password, a recovery key) and
+  // locks every password check out for min(that wallet's failures, 10)^2 seconds from now. The
+  // lockout is one for the whole session: while it runs no wallet's password is tried.
   void record_unlock_failure(Instant now, std::string_view wallet_id);
+
+  // The wrong passwords counted against `wallet_id` since its last successful unlock.
+  std::uint8_t failures_against(std::string_view wallet_id) const;
 
   // Lockout test: true (refuse) while now is strictly before unlock_not_before.
   bool lockout_active(Instant now) const { return now < unlock_not_before; }
 
   // What a successful unlock of the given wallet does: Unlocked, no idle flag, idle clock
-  // restarted, and the failure count back to zero when every failure since the last reset was
-  // against this wallet (the right password of another wallet proves nothing about them). The
-  // lockout end is left as it is.
+  // restarted, and the failures against this wallet and against no stored wallet back to zero.
+  // Failures against other wallets stay (the right password of one wallet proves nothing about
+  // guesses at another). The lockout end is left as it is.
   void mark_unlocked(Instant now, std::string_view wallet_id);
 
   // What the commit of a staged creation, restore or import does: like an unlock, but the

@@ -3,6 +3,7 @@
 #include "common/aead.hpp"
 #include "common/codec.hpp"
 #include "common/random.hpp"
+#include "secure_storage/keychain.hpp"
 #include "vault/secret_text.hpp"
 #include "vault/vault_key.hpp"
 #include "wallet/keys.hpp"
@@ -125,6 +126,11 @@ Result<PrivatePayload> decrypt(const VaultEntry& entry, const Secret& password,
     if (!handle) return fail(SecurityError::vault_authentication_failed());
     auto wrapped = provider.unprotect_key(*handle, entry.wallet_id);
     if (!wrapped) {
+      // The keyring answered, but this wallet's item is not in it: unlike a keyring that cannot
+      // be reached, only the recovery words help.
+      if (wrapped.error().is(SecurityError::Kind::OsProtectionUnavailable) &&
+          wrapped.error().os_status() == keychain::status::item_not_found)
+        return fail(SecurityError::wallet_key_missing());
       if (wrapped.error().is(SecurityError::Kind::OsProtectionUnavailable) ||
           wrapped.error().is(SecurityError::Kind::DpapiDecryptFailed))
         return fail(wrapped.error());

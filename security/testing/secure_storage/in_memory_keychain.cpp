@@ -75,6 +75,25 @@ keychain::CopyMatchingResult InMemoryKeychain::copy_matching(const keychain::Ite
   return {keychain::status::success, keychain::FoundObject{true, Secret::copy_of(ByteView(it->data))}};
 }
 
+keychain::Status InMemoryKeychain::delete_items(const keychain::ItemQuery& query) {
+  std::lock_guard lock(mutex_);
+  ++calls_.delete_items;
+  if (!names_default_only(query, false) || query.value_data || query.return_data ||
+      query.authentication_ui != keychain::AuthenticationUi::fail)
+    return keychain::status::bad_parameter;
+  if (faults_.locked) return keychain::status::interaction_not_allowed;
+  if (faults_.delete_status != keychain::status::success) return faults_.delete_status;
+  const auto removed = std::erase_if(items_, [&](const Item& item) {
+    return item.item_class == query.item_class && item.service == query.service && item.account == query.account;
+  });
+  return removed == 0 ? keychain::status::item_not_found : keychain::status::success;
+}
+
+std::size_t InMemoryKeychain::erase_items_if(const std::function<bool(const Item&)>& which) {
+  std::lock_guard lock(mutex_);
+  return std::erase_if(items_, which);
+}
+
 void InMemoryKeychain::set_faults(const Faults& faults) {
   std::lock_guard lock(mutex_);
   faults_ = faults;

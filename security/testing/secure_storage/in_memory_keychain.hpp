@@ -3,6 +3,7 @@
 // tells apart and a counter per operation. Never linked into the program.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,6 +35,7 @@ class InMemoryKeychain final : public keychain::Backend {
     keychain::Status copy_status = keychain::status::success; // non-zero: overrides the lookup
     bool copy_returns_nothing = false;     // status 0 without a result
     bool copy_returns_non_data = false;    // status 0 with an object that is not data
+    keychain::Status delete_status = keychain::status::success;  // non-zero: nothing deleted
   };
 
   struct Calls {
@@ -41,13 +43,15 @@ class InMemoryKeychain final : public keychain::Backend {
     std::size_t get_status = 0;
     std::size_t add_item = 0;
     std::size_t copy_matching = 0;
-    std::size_t total() const { return copy_default + get_status + add_item + copy_matching; }
+    std::size_t delete_items = 0;
+    std::size_t total() const { return copy_default + get_status + add_item + copy_matching + delete_items; }
   };
 
   keychain::CopyDefaultResult copy_default() override;
   keychain::GetStatusResult get_status(const keychain::KeychainRef& keychain) override;
   keychain::Status add_item(const keychain::ItemQuery& query) override;
   keychain::CopyMatchingResult copy_matching(const keychain::ItemQuery& query) override;
+  keychain::Status delete_items(const keychain::ItemQuery& query) override;
 
   // Fault switches (thread-safe).
   void set_faults(const Faults& faults);
@@ -60,6 +64,8 @@ class InMemoryKeychain final : public keychain::Backend {
   std::size_t item_count() const;
   // Stores an item directly, bypassing the provider (for odd data in tests).
   void put_item(Item item);
+  // Removes every item directly, as a user would in a keyring manager; the number removed.
+  std::size_t erase_items_if(const std::function<bool(const Item&)>& which);
   // The last query handed to add_item or copy_matching, without its data.
   std::optional<keychain::ItemQuery> last_add_query() const;
   std::optional<keychain::ItemQuery> last_copy_query() const;

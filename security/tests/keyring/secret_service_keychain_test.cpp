@@ -303,6 +303,10 @@ TEST(SecretServiceKeychain, LockedCollectionIsRefusedWithoutPrompt) {
     EXPECT_FALSE(copied.result.has_value());
   }
   EXPECT_TRUE(probe.locked(collection));
+  // Deleting on the locked collection is refused the same way, and deletes nothing.
+  auto forgotten = provider.forget_key(*handle, "locked-ctx");
+  ASSERT_FALSE(forgotten.has_value());
+  EXPECT_EQ(forgotten.error(), SecurityError::os_protection_unavailable(kLocked));
 
   probe.unlock_with_password(collection, keyring_password());
   ASSERT_FALSE(probe.locked(collection)) << "could not unlock the default collection again";
@@ -310,6 +314,43 @@ TEST(SecretServiceKeychain, LockedCollectionIsRefusedWithoutPrompt) {
   auto again = provider.unprotect_key(*handle, "locked-ctx");
   ASSERT_TRUE(again.has_value());
   EXPECT_TRUE(again->equals(key));
+}
+
+// Deleting a key: the item of that handle and context goes; another item of the same key, and
+// an item with the same attributes that some other program made (another label), stay.
+TEST(SecretServiceKeychain, ForgetKeyDeletesOnlyOurNamedItem) {
+  VELMORANT_REQUIRE_SECRET_SERVICE();
+  ServiceProbe probe;
+  const std::string collection = probe.alias("default");
+  ASSERT_FALSE(collection.empty());
+  auto provider = secure_storage::make_os_provider("/tmp/v.json");
+  const Bytes key = random_key();
+  auto first = provider->protect_key(key, "forget-ctx");
+  auto second = provider->protect_key(key, "forget-ctx");
+  ASSERT_TRUE(first.has_value() && second.has_value());
+  const std::string service(MacOsKeychainProvider::kService);
+  const std::string account = *MacOsKeychainProvider::account(*first, "forget-ctx");
+  probe.add(collection, service, account, random_key());
+  ASSERT_EQ(probe.search(collection, service, account).size(), 2u);
+
+  ASSERT_TRUE(provider->forget_key(*first, "forget-ctx").has_value());
+  const auto left = probe.search(collection, service, account);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(probe.label(left[0]), "probe");
+  auto kept = provider->unprotect_key(*second, "forget-ctx");
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_TRUE(kept->equals(key));
+
+  // Deleting again, or under another context, finds nothing of ours: no failure, nothing gone.
+  EXPECT_TRUE(provider->forget_key(*first, "forget-ctx").has_value());
+  EXPECT_TRUE(provider->forget_key(*second, "another-ctx").has_value());
+  EXPECT_EQ(probe.search(collection, service, account).size(), 1u);
+  ASSERT_TRUE(provider->unprotect_key(*second, "forget-ctx").has_value());
+
+  ASSERT_TRUE(provider->forget_key(*second, "forget-ctx").has_value());
+  auto gone = provider->unprotect_key(*second, "forget-ctx");
+  ASSERT_FALSE(gone.has_value());
+  EXPECT_EQ(gone.error(), SecurityError::os_protection_unavailable(kNotFound));
 }
 
 }  // namespace

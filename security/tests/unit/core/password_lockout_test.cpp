@@ -2,7 +2,9 @@
 // wallet removal, the backup and recovery-package exports and the passphrase migration, like unlock.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "unit/core/core_fixture.hpp"
 
@@ -85,6 +87,108 @@ TEST_F(PasswordLockout, WrongPasswordsThroughEachCommandLockUnlockingOut) {
     ASSERT_TRUE(core->unlock_wallet(id, Secret::copy_of(kPassword)));
     EXPECT_EQ(core->lock_policy().failed_unlocks, 0);
   }
+}
+
+// A user with two wallets who mistypes each once and then unlocks each is back to a 1 s lockout
+// at the next typo: each wallet's right password ends the failures against it, never those
+// against the other, and a re-check of the open wallet's password counts against that wallet.
+TEST_F(PasswordLockout, EachWalletsRightPasswordEndsItsOwnFailures) {
+  const std::string a = store_wallet(kAbandonPhrase);
+  const std::string b = store_wallet(kZooPhrase);
+  const auto held_for = [&](std::chrono::milliseconds expected) {
+    advance(expected - 1ms);
+    EXPECT_TRUE(core->lock_policy().lockout_active(clock.monotonic));
+    advance(1ms);
+    EXPECT_FALSE(core->lock_policy().lockout_active(clock.monotonic));
+  };
+  ASSERT_FALSE(core->unlock_wallet(a, Secret::copy_of(kWrong)));
+  held_for(1s);
+  ASSERT_FALSE(core->unlock_wallet(b, Secret::copy_of(kWrong)));
+  held_for(1s);  // B's first failure, however many A has
+  ASSERT_FALSE(core->unlock_wallet(a, Secret::copy_of(kWrong)));
+  held_for(4s);  // A's second
+
+  ASSERT_TRUE(core->unlock_wallet(a, Secret::copy_of(kPassword)));
+  EXPECT_EQ(core->lock_policy().failures_against(a), 0);
+  EXPECT_EQ(core->lock_policy().failed_unlocks, 1);  // B's failure stands
+  auto retyped = core->export_recovery_package(Secret::copy_of(kWrong));
+  ASSERT_FALSE(retyped);
+  EXPECT_TRUE(retyped.error().is(K::VaultAuthenticationFailed));
+  EXPECT_EQ(core->lock_policy().failures_against(a), 1);
+  held_for(1s);
+
+  ASSERT_TRUE(core->unlock_wallet(b, Secret::copy_of(kPassword)));
+  EXPECT_EQ(core->lock_policy().failures_against(b), 0);
+  ASSERT_TRUE(core->unlock_wallet(a, Secret::copy_of(kPassword)));
+  EXPECT_EQ(core->lock_policy().failed_unlocks, 0);
+  ASSERT_FALSE(core->unlock_wallet(a, Secret::copy_of(kWrong)));
+  held_for(1s);
+}
+
+// A wallet whose record in the vault file was edited (here its transaction key swapped for
+// another wallet's) opens with the right password but does not match its secrets: it is a
+// damaged record, answered as such, counted nowhere, and the file is kept as it is. A wrong
+// password for it is still a wrong password.
+TEST_F(PasswordLockout, ADamagedRecordIsNotAWrongPassword) {
+  const std::string id = store_wallet(kAbandonPhrase);
+  const std::string other = store_wallet(kZooPhrase);
+  const auto records = store().list_public();
+  ASSERT_TRUE(records && records->size() == 2);
+  const std::string mine = (*records)[0].transaction_public_key;
+  const std::string theirs = (*records)[1].transaction_public_key;
+  const auto read_file = [&] {
+    std::ifstream in(vault_path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string text = read_file();
+  const auto at = text.find("\"" + mine + "\"");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at + 1, mine.size(), theirs);
+  {
+    std::ofstream out(vault_path, std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto unlocked = core->unlock_wallet(id, Secret::copy_of(kPassword));
+    ASSERT_FALSE(unlocked);
+    EXPECT_EQ(unlocked.error().message(), "vault format is unsupported");
+    auto removed = core->remove_wallet(id, Secret::copy_of(kPassword));
+    ASSERT_FALSE(removed);
+    EXPECT_EQ(removed.error().message(), "vault format is unsupported");
+  }
+  EXPECT_EQ(core->lock_policy().failed_unlocks, 0);
+  EXPECT_FALSE(core->lock_policy().lockout_active(clock.monotonic));
+  EXPECT_EQ(read_file(), text);
+  EXPECT_TRUE(core->unlock_wallet(other, Secret::copy_of(kPassword)));
+
+  EXPECT_TRUE(core->unlock_wallet(id, Secret::copy_of(kWrong)).error().is(K::VaultAuthenticationFailed));
+  EXPECT_EQ(core->lock_policy().failures_against(id), 1);
+  EXPECT_EQ(read_file(), text);
+}
+
+// A wallet whose keyring item was deleted (by hand, in a keyring manager) while the keyring
+// works for the other wallets is told so, with the way back; nothing counts.
+TEST_F(PasswordLockout, AWalletWhoseKeyringItemIsGoneSaysSo) {
+  const std::string gone = store_wallet(kAbandonPhrase);
+  const std::string other = store_wallet(kZooPhrase);
+  const auto file = store().load();
+  ASSERT_TRUE(file && file->wallets.size() == 2 && file->wallets[0].os_protected_key);
+  const auto handle = codec::base64_decode(*file->wallets[0].os_protected_key);
+  ASSERT_TRUE(handle && handle->size() == 38);
+  const std::string random_part = codec::hex_encode(ByteView(*handle).subspan(6));
+  ASSERT_EQ(protection.keychain->erase_items_if([&](const auto& item) { return item.account.ends_with(random_part); }),
+            1u);
+
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto refused = core->unlock_wallet(gone, Secret::copy_of(kPassword));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(),
+              "this wallet's key is missing from the operating-system keyring; restore the wallet from its recovery words");
+  }
+  EXPECT_EQ(core->lock_policy().failed_unlocks, 0);
+  EXPECT_FALSE(core->lock_policy().lockout_active(clock.monotonic));
+  EXPECT_TRUE(core->unlock_wallet(other, Secret::copy_of(kPassword)));
 }
 
 TEST_F(PasswordLockout, AWrongPassphraseIsNotAWrongPassword) {

@@ -47,8 +47,10 @@ TEST(SecurityError, EveryVariantHasItsMessageInDeclarationOrder) {
       {SecurityError::invalid_psbt("malformed PSBT"), K::InvalidPsbt, "invalid bitcoin PSBT: malformed PSBT"},
       {SecurityError::legacy_passphrase_migration_required(), K::LegacyPassphraseMigrationRequired,
        "this legacy wallet needs its BIP39 passphrase migrated before Bitcoin operations"},
+      {SecurityError::wallet_key_missing(), K::WalletKeyMissing,
+       "this wallet's key is missing from the operating-system keyring; restore the wallet from its recovery words"},
   };
-  ASSERT_EQ(std::size(cases), 22u);
+  ASSERT_EQ(std::size(cases), 23u);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].message);
     EXPECT_EQ(static_cast<std::size_t>(cases[i].kind), i);

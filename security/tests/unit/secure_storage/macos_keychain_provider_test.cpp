@@ -340,3 +340,46 @@ TEST(MacOsKeychainProvider, SharedBetweenThreads) {
 
 }  // namespace
 }  // namespace velmorant
+
+namespace velmorant {
+namespace {
+
+// forget_key deletes exactly the item of its handle and context, in the default keychain, and
+// never unlocks anything: an item already gone is no failure, a locked keychain refuses.
+TEST(MacOsKeychainProvider, ForgetKeyDeletesOnlyTheNamedItem) {
+  auto p = testing::make_in_memory_protection("/data/velmorant-vault.json");
+  auto first = p.provider->protect_key(test_key(1), "ctx");
+  auto second = p.provider->protect_key(test_key(2), "ctx");
+  ASSERT_TRUE(first && second);
+
+  // Another context names another account: nothing is deleted.
+  EXPECT_TRUE(p.provider->forget_key(*first, "other"));
+  EXPECT_EQ(p.keychain->item_count(), 2u);
+
+  ASSERT_TRUE(p.provider->forget_key(*first, "ctx"));
+  EXPECT_EQ(p.keychain->item_count(), 1u);
+  EXPECT_EQ(p.provider->unprotect_key(*first, "ctx").error(), unavailable(kNotFound));
+  auto kept = p.provider->unprotect_key(*second, "ctx");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(Bytes(kept->data(), kept->data() + kept->size()), test_key(2));
+  EXPECT_TRUE(p.provider->forget_key(*first, "ctx"));  // already gone
+
+  p.keychain->set_locked(true);
+  EXPECT_EQ(p.provider->forget_key(*second, "ctx").error(), unavailable(kLocked));
+  p.keychain->set_locked(false);
+  auto faults = p.keychain->faults();
+  faults.delete_status = -61;
+  p.keychain->set_faults(faults);
+  EXPECT_EQ(p.provider->forget_key(*second, "ctx").error(), unavailable(-61));
+  p.keychain->set_faults({});
+  EXPECT_EQ(p.keychain->item_count(), 1u);
+
+  // A malformed handle or context is refused before the keychain is asked.
+  p.keychain->reset_calls();
+  EXPECT_EQ(p.provider->forget_key(handle_with("VLKC2:", 38), "ctx").error(), unavailable());
+  EXPECT_EQ(p.provider->forget_key(*second, "").error(), unavailable());
+  EXPECT_EQ(p.keychain->calls().total(), 0u);
+}
+
+}  // namespace
+}  // namespace velmorant

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string_view>
@@ -174,65 +175,116 @@ TEST(LockPolicy, UnlockResetsCounterButKeepsLockoutEnd) {
   EXPECT_EQ(p.unlock_not_before, lockout_end);
 }
 
-// A success resets the failure count only when it is the right password of the one stored
-// wallet every failure since the last reset was against (a wrong backup password or recovery key
-// is against none: it proves nothing about a stored wallet, and is refused by its own file's
-// key); a commit never resets it. Whatever happens
-// to the count, the success unlocks and leaves the lockout end alone.
-TEST(LockPolicy, OnlyTheRightPasswordOfTheGuessedWalletResetsTheCount) {
+// Failures are counted per wallet. A right password ends the count of its own wallet (and of
+// secrets of no stored wallet), never another wallet's; the next wrong password's lockout
+// follows from the count of the wallet it was against. A commit ends nothing.
+TEST(LockPolicy, EachWalletsCountEndsWithItsOwnRightPassword) {
   struct Case {
     const char* name;
-    std::vector<std::string_view> failures;  // "" is a secret of no stored wallet
-    std::optional<std::string_view> unlocked;  // none: a commit
-    std::uint8_t count_after;
+    int failures_a;
+    int failures_b;
+    bool unlock_a;
+    bool unlock_b;
+    std::uint32_t next_typo_on_a;  // seconds of the lockout the next wrong password for A starts
+    std::uint8_t count_after;      // failed_unlocks after that typo, all wallets together
   };
   const Case cases[] = {
-      {"same wallet", {kWalletA, kWalletA, kWalletA}, kWalletA, 0},
-      {"other wallet", {kWalletA, kWalletA, kWalletA}, kWalletB, 3},
-      {"failures against two wallets", {kWalletA, kWalletB}, kWalletA, 2},
-      {"failures against two wallets, second", {kWalletA, kWalletB}, kWalletB, 2},
-      {"a backup password", {""}, kWalletA, 0},
-      {"a wallet then a backup password", {kWalletA, ""}, kWalletA, 0},
-      {"a backup password then a wallet", {"", kWalletA}, kWalletA, 0},
-      {"a wallet and a backup password, other wallet", {kWalletA, ""}, kWalletB, 2},
-      {"two wallets and a backup password", {kWalletA, "", kWalletB}, kWalletA, 3},
-      {"commit", {kWalletA, kWalletA}, std::nullopt, 2},
-      {"no failures, commit", {}, std::nullopt, 0},
-      {"no failures, unlock", {}, kWalletB, 0},
+      {"one typo each, both unlocked", 1, 1, true, true, 1, 1},
+      {"one typo each, A unlocked", 1, 1, true, false, 1, 2},
+      {"one typo each, B unlocked", 1, 1, false, true, 4, 2},
+      {"one typo each, nothing unlocked", 1, 1, false, false, 4, 3},
+      {"three on A, A unlocked", 3, 0, true, false, 1, 1},
+      {"three on A, B unlocked", 3, 0, false, true, 16, 4},
+      {"three on B, nothing unlocked", 0, 3, false, false, 1, 4},
+      {"three on B, A unlocked", 0, 3, true, false, 1, 4},
+      {"two each, both unlocked", 2, 2, true, true, 1, 1},
+      {"twelve on A, B unlocked", 12, 2, false, true, 100, 13},
+      {"twelve on A, A unlocked", 12, 2, true, false, 1, 3},
+      {"none", 0, 0, false, false, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LockPolicy p = LockPolicy::initial(kStart);
     Instant now = kStart;
-    for (std::string_view id : c.failures) {
-      now = p.unlock_not_before;
-      p.record_unlock_failure(now, id);
+    // The typos alternate between the wallets, each once the lockout before it has run out.
+    for (int i = 0; i < std::max(c.failures_a, c.failures_b); ++i) {
+      if (i < c.failures_a) {
+        now = p.unlock_not_before;
+        p.record_unlock_failure(now, kWalletA);
+      }
+      if (i < c.failures_b) {
+        now = p.unlock_not_before;
+        p.record_unlock_failure(now, kWalletB);
+      }
     }
+    EXPECT_EQ(p.failures_against(kWalletA), std::min(c.failures_a, 255));
+    EXPECT_EQ(p.failures_against(kWalletB), std::min(c.failures_b, 255));
     const Instant lockout_end = p.unlock_not_before;
-    now += seconds(200);
-    if (c.unlocked)
-      p.mark_unlocked(now, *c.unlocked);
-    else
-      p.mark_committed(now);
-    EXPECT_EQ(p.state, LockState::Unlocked);
-    EXPECT_EQ(p.last_activity, now);
-    EXPECT_EQ(p.failed_unlocks, c.count_after);
+    now = lockout_end + seconds(1);
+    if (c.unlock_a) p.mark_unlocked(now, kWalletA);
+    if (c.unlock_b) p.mark_unlocked(now, kWalletB);
+    // An unlock leaves the lockout end where it was.
     EXPECT_EQ(p.unlock_not_before, lockout_end);
-    // The count goes on from where it stands: the next failure's lockout follows from it.
+    EXPECT_EQ(p.failures_against(kWalletA), c.unlock_a ? 0 : c.failures_a);
+    EXPECT_EQ(p.failures_against(kWalletB), c.unlock_b ? 0 : c.failures_b);
+
+    now += seconds(5);
     p.record_unlock_failure(now, kWalletA);
-    EXPECT_EQ(p.unlock_not_before, now + seconds(lockout_seconds(static_cast<std::uint8_t>(c.count_after + 1))));
+    EXPECT_EQ(p.unlock_not_before, now + seconds(c.next_typo_on_a));
+    EXPECT_EQ(p.failed_unlocks, c.count_after);
   }
 }
 
-// After a reset, the failures of a new round are judged on their own.
-TEST(LockPolicy, AResetStartsANewRound) {
+// The lockout is one for the whole session: a typo on one wallet holds every password check,
+// however few failures the other wallet has; after it, the other wallet's own count decides.
+TEST(LockPolicy, ALockoutHoldsEveryWalletAndItsLengthIsTheTriedWallets) {
   LockPolicy p = LockPolicy::initial(kStart);
-  p.record_unlock_failure(kStart, kWalletB);
-  p.mark_unlocked(kStart + seconds(5), kWalletB);
-  ASSERT_EQ(p.failed_unlocks, 0);
-  p.record_unlock_failure(kStart + seconds(10), kWalletA);
-  p.mark_unlocked(kStart + seconds(20), kWalletA);
+  for (int i = 0; i < 4; ++i) p.record_unlock_failure(p.unlock_not_before, kWalletA);  // 16 s
+  const Instant end = p.unlock_not_before;
+  EXPECT_TRUE(p.lockout_active(end - nanoseconds(1)));
+  EXPECT_FALSE(p.lockout_active(end));
+  p.record_unlock_failure(end, kWalletB);
+  EXPECT_EQ(p.unlock_not_before, end + seconds(1));
+  EXPECT_EQ(p.failed_unlocks, 5);
+}
+
+// A wrong backup password or recovery key is against no stored wallet: it keeps its own count,
+// which the right password of any stored wallet ends; a commit ends nothing.
+TEST(LockPolicy, SecretsOfNoStoredWalletAndCommits) {
+  LockPolicy p = LockPolicy::initial(kStart);
+  p.record_unlock_failure(kStart, "");
+  p.record_unlock_failure(p.unlock_not_before, "");
+  p.record_unlock_failure(p.unlock_not_before, kWalletA);
+  EXPECT_EQ(p.failures_against(""), 2);
+  EXPECT_EQ(p.unlock_not_before - seconds(1), kStart + seconds(5));  // A's first: 1 s
+  Instant now = p.unlock_not_before;
+  p.mark_committed(now);
+  EXPECT_EQ(p.state, LockState::Unlocked);
+  EXPECT_EQ(p.failed_unlocks, 3);
+  p.mark_unlocked(now, kWalletB);
+  EXPECT_EQ(p.failures_against(""), 0);
+  EXPECT_EQ(p.failures_against(kWalletA), 1);
+  EXPECT_EQ(p.failed_unlocks, 1);
+  p.record_unlock_failure(now, "");
+  EXPECT_EQ(p.unlock_not_before, now + seconds(1));
+}
+
+// Saturation per wallet and in the total.
+TEST(LockPolicy, PerWalletCountsAndTheirTotalSaturateAt255) {
+  LockPolicy p = LockPolicy::initial(kStart);
+  Instant now = kStart;
+  for (int i = 0; i < 300; ++i) {
+    now += seconds(200);
+    p.record_unlock_failure(now, kWalletA);
+    p.record_unlock_failure(now + seconds(100), kWalletB);
+  }
+  EXPECT_EQ(p.failures_against(kWalletA), 255);
+  EXPECT_EQ(p.failed_unlocks, 255);
+  p.mark_unlocked(now + seconds(200), kWalletB);
+  EXPECT_EQ(p.failed_unlocks, 255);
+  p.mark_unlocked(now + seconds(200), kWalletA);
   EXPECT_EQ(p.failed_unlocks, 0);
+  EXPECT_TRUE(p.failures_by_wallet.empty());
 }
 
 TEST(LockPolicy, IdleLimitOverrideReplacesTimedPoliciesOnly) {

@@ -144,8 +144,7 @@ TEST_F(CipherFixture, EntryMovedUnderAnotherWalletId) {
   moved.public_info.wallet_id = other_id;
   auto opened = vault::decrypt(moved, password(), *protection.provider);
   ASSERT_FALSE(opened);
-  EXPECT_TRUE(opened.error().is(Kind::OsProtectionUnavailable));
-  EXPECT_EQ(opened.error().os_status(), keychain::status::item_not_found);
+  EXPECT_EQ(opened.error(), SecurityError::wallet_key_missing());
 
   // Without a handle (password alone): the associated data no longer matches.
   vault_test::ScriptedProvider disabled;
@@ -280,11 +279,21 @@ TEST_F(CipherFixture, KeyringFailuresThroughTheInMemoryBackend) {
   ASSERT_FALSE(short_item);
   EXPECT_TRUE(short_item.error().is(Kind::OsProtectionUnavailable));
 
-  // The item is gone.
+  // The item is gone from a keyring that works: the wallet's key is missing, which only its
+  // recovery words mend. A keyring that cannot be reached is still unavailable.
   auto empty = testing::make_in_memory_protection(dir.path() / "velmorant-vault.json");
   auto missing = vault::decrypt(*entry, password(), *empty.provider);
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(missing.error().is(Kind::OsProtectionUnavailable));
+  EXPECT_EQ(missing.error(), SecurityError::wallet_key_missing());
+  EXPECT_EQ(missing.error().message(),
+            "this wallet's key is missing from the operating-system keyring; restore the wallet from its recovery words");
+  auto no_service = testing::make_in_memory_protection(dir.path() / "velmorant-vault.json");
+  auto down = no_service.keychain->faults();
+  down.copy_default_status = keychain::status::not_available;
+  no_service.keychain->set_faults(down);
+  auto unreachable = vault::decrypt(*entry, password(), *no_service.provider);
+  ASSERT_FALSE(unreachable);
+  EXPECT_TRUE(unreachable.error().is(Kind::OsProtectionUnavailable));
 }
 
 TEST_F(CipherFixture, ScriptedUnwrapFailuresOtherThanProtectionBecomeAuthenticationFailures) {
