@@ -154,11 +154,12 @@ Result<void> VaultStore::save_wallet(const Wallet& wallet, const Secret& passwor
   if (!held) return fail(held.error());
   auto file = load();
   if (!file) return fail(file.error());
+  const auto items_before = vault::key_items_of(*file);
   auto entry = vault::encrypt(wallet, password, *provider_);
   if (!entry) return fail(entry.error());
   std::erase_if(file->wallets, [&](const VaultEntry& e) { return e.wallet_id == entry->wallet_id; });
   file->wallets.push_back(std::move(*entry));
-  return atomic_write(*file);
+  return write_keeping_key_items(*file, items_before);
 }
 
 Result<void> VaultStore::save_restored_wallet(const Wallet& wallet, const Secret& password) const {
@@ -169,10 +170,11 @@ Result<void> VaultStore::save_restored_wallet(const Wallet& wallet, const Secret
   const std::string& id = wallet.public_info.wallet_id;
   if (std::ranges::any_of(file->wallets, [&](const VaultEntry& e) { return e.wallet_id == id; }))
     return fail(SecurityError::portable_backup_exists());
+  const auto items_before = vault::key_items_of(*file);
   auto entry = vault::encrypt(wallet, password, *provider_);
   if (!entry) return fail(entry.error());
   file->wallets.push_back(std::move(*entry));
-  return atomic_write(*file);
+  return write_keeping_key_items(*file, items_before);
 }
 
 Result<void> VaultStore::save_watch_only(PublicWalletInfo record) const {

@@ -22,6 +22,7 @@
 #include "vault/profile_name_store.hpp"
 #include "vault/store_files.hpp"
 #include "vault/vault_file.hpp"
+#include "vault/vault_key_items.hpp"
 #include "wallet/records.hpp"
 
 namespace velmorant {
@@ -57,6 +58,10 @@ class VaultStore {
   Result<VaultFile> load() const;
   // Replaces the file with the given content (crash-safe: the old or the new file stays).
   Result<void> atomic_write(const VaultFile& file) const;
+  // At start: deletes the keyring items that interrupted writes left listed as pending and
+  // that no entry names (see vault_key_items.hpp). A vault that cannot be read deletes nothing.
+  void tidy_key_items() const;
+
   // The public records of all entries, in file order.
   Result<std::vector<PublicWalletInfo>> list_public() const;
   // Encrypts the wallet and stores it as the last entry, replacing any entry with its id.
@@ -109,6 +114,14 @@ class VaultStore {
                                   std::string_view signature) const;
 
  private:
+  // Writes a file whose entries hold other keyring items than `before` (the items of the file
+  // as loaded): lists the new items as pending first, and after the write deletes every item no
+  // entry names any more (keeping listed those whose deletion failed).
+  Result<void> write_keeping_key_items(const VaultFile& file, const std::vector<vault::KeyItem>& before) const;
+  // Deletes the candidates no entry of `current` names; returns those whose deletion failed.
+  std::vector<vault::KeyItem> forget_unreferenced_key_items(std::vector<vault::KeyItem> candidates,
+                                                            const VaultFile& current) const;
+
   using WriteHold = std::optional<store_files::ReentrantLock>;
   // Takes the vault's lock for one load-change-write (waiting a while for another process's
   // write). Without a directory there is no vault: with create_directory false the caller goes

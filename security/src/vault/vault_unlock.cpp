@@ -40,7 +40,8 @@ Result<Wallet> VaultStore::unlock(std::string_view wallet_id, const Secret& pass
 
   // The public record is stored in clear beside the sealed secrets: it is taken only when the
   // secrets give it. Its id, identity address and three public keys must be those of the
-  // private keys; a record that does not match them is a damaged entry.
+  // private keys. The secrets opened, so the password was right: a record that does not match
+  // them is a damaged entry, not a wrong password (nothing for the caller to count).
   const PublicWalletInfo& record = entry->public_info;
   const auto& identity = private_wallet.identity_key.public_key();
   auto address = velmorant_identity::address_from_public_key(identity);
@@ -49,7 +50,7 @@ Result<Wallet> VaultStore::unlock(std::string_view wallet_id, const Secret& pass
       record.velmorant_address != *address || record.wallet_identity_public_key != public_text(identity) ||
       record.transaction_public_key != public_text(private_wallet.transaction_key.public_key()) ||
       record.device_public_key != public_text(private_wallet.device_key.public_key()))
-    return fail(SecurityError::vault_authentication_failed());
+    return fail(SecurityError::unsupported_vault_format());
 
   // The phrase with the stored passphrase (the empty one when the entry records none) gives the
   // Bitcoin account. An entry without a passphrase whose phrase alone does not give its keys
@@ -63,7 +64,7 @@ Result<Wallet> VaultStore::unlock(std::string_view wallet_id, const Secret& pass
         derived->public_info.wallet_identity_public_key != record.wallet_identity_public_key ||
         derived->public_info.transaction_public_key != record.transaction_public_key;
   if (!private_wallet.legacy_passphrase && derived->public_info.bitcoin_test_account != record.bitcoin_test_account)
-    return fail(SecurityError::vault_authentication_failed());
+    return fail(SecurityError::unsupported_vault_format());
   return Wallet{record.clone(), std::move(private_wallet)};
 }
 
@@ -91,8 +92,10 @@ Result<void> VaultStore::remove_wallet(std::string_view wallet_id, const Secret&
 
   auto fresh = load();
   if (!fresh) return fail(fresh.error());
+  // The wallet's keyring item goes with its entry.
+  const auto items_before = vault::key_items_of(*fresh);
   if (std::erase_if(fresh->wallets, same_id) == 0) return fail(SecurityError::wallet_not_found());
-  return atomic_write(*fresh);
+  return write_keeping_key_items(*fresh, items_before);
 }
 
 Result<Wallet> VaultStore::migrate_bip39_passphrase(std::string_view wallet_id, const Secret& password,

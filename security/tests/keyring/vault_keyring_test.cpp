@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "common/codec.hpp"
 #include "keyring/keyring_fixture.hpp"
 #include "vault/vault_store.hpp"
 #include "wallet/random_wallet.hpp"
@@ -49,7 +50,40 @@ TEST(VaultKeyring, SavedWalletUnlocksThroughTheSecretService) {
   ASSERT_TRUE(store->atomic_write(moved));
   auto refused = store->unlock(std::string(32, 'a'), password);
   ASSERT_FALSE(refused);
-  EXPECT_TRUE(refused.error().is(SecurityError::Kind::OsProtectionUnavailable));
+  EXPECT_EQ(refused.error(), SecurityError::wallet_key_missing());
+  std::filesystem::remove_all(dir);
+}
+
+// Removing a wallet deletes its keyring item, and the key of a wallet whose item is gone is
+// reported as missing.
+TEST(VaultKeyring, RemovingAWalletDeletesItsItem) {
+  VELMORANT_REQUIRE_SECRET_SERVICE();
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("velmorant-vault-keyring-remove-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  auto store = VaultStore::open(dir / "velmorant-vault.json");
+  ASSERT_TRUE(store);
+  Wallet wallet = random_wallet();
+  wallet.public_info.backup_verified = true;
+  const Secret password = Secret::copy_of(std::string_view("correct horse battery"));
+  ASSERT_TRUE(store->save_restored_wallet(wallet, password));
+  auto file = store->load();
+  ASSERT_TRUE(file && file->wallets.size() == 1 && file->wallets[0].os_protected_key);
+  const VaultFile saved = *file;
+  const auto handle = codec::base64_decode(*saved.wallets[0].os_protected_key);
+  ASSERT_TRUE(handle);
+  ASSERT_TRUE(store->provider().unprotect_key(*handle, wallet.public_info.wallet_id));
+
+  ASSERT_TRUE(store->remove_wallet(wallet.public_info.wallet_id, password));
+  auto gone = store->provider().unprotect_key(*handle, wallet.public_info.wallet_id);
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.error().os_status(), -25300);
+
+  // The old file back, without its item: the wallet's key is missing.
+  ASSERT_TRUE(store->atomic_write(saved));
+  auto refused = store->unlock(wallet.public_info.wallet_id, password);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), SecurityError::wallet_key_missing());
   std::filesystem::remove_all(dir);
 }
 

@@ -118,8 +118,9 @@ TEST_F(VaultStoreTest, SavingKeepsOrderRulesAndRestoredIdsAreUnique) {
   auto file = store.load();
   ASSERT_TRUE(file);
   EXPECT_TRUE(vault::decrypt(file->wallets[1], password(), *protection.provider));
-  // Every save adds a keyring item; none is ever removed.
-  EXPECT_EQ(protection.keychain->item_count(), 2u);
+  // Every save adds a keyring item; the replaced entry's item is deleted after the write.
+  EXPECT_EQ(protection.keychain->item_count(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(vault::pending_key_items_path(vault_path)));
 }
 
 TEST_F(VaultStoreTest, UpdatePublicReplacesOnlyThePublicRecord) {

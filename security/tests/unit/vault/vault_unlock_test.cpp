@@ -68,7 +68,8 @@ TEST_F(VaultUnlockTest, UnlockReturnsTheStoredRecordAndSecrets) {
 
 // The public record is stored in clear beside the sealed secrets: an entry whose record does
 // not match its secrets (keys, address, Bitcoin account edited in the file) is refused as
-// damaged, with the right password; the fields the store may change on its own are free.
+// damaged ("vault format is unsupported"), not as a wrong password, with the right password;
+// a wrong password still fails first as one. The fields the store may change on its own are free.
 TEST_F(VaultUnlockTest, AnEditedPublicRecordIsRefused) {
   const Wallet other = make_wallet(kPhrase, "another passphrase");
   struct Case {
@@ -102,7 +103,9 @@ TEST_F(VaultUnlockTest, AnEditedPublicRecordIsRefused) {
       EXPECT_EQ(unlocked->public_info, file->wallets[0].public_info);
     } else {
       ASSERT_FALSE(unlocked);
-      EXPECT_EQ(unlocked.error(), SecurityError::vault_authentication_failed());
+      EXPECT_EQ(unlocked.error(), SecurityError::unsupported_vault_format());
+      EXPECT_EQ(store.unlock(wallet.public_info.wallet_id, password("correct horse batterY")).error(),
+                SecurityError::vault_authentication_failed());
     }
   }
 }
@@ -118,7 +121,7 @@ TEST_F(VaultUnlockTest, ALegacyEntrysKeysAreChecked) {
   ASSERT_TRUE(store.atomic_write(*file));
   auto unlocked = store.unlock(legacy.public_info.wallet_id, password());
   ASSERT_FALSE(unlocked);
-  EXPECT_EQ(unlocked.error(), SecurityError::vault_authentication_failed());
+  EXPECT_EQ(unlocked.error(), SecurityError::unsupported_vault_format());
 }
 
 TEST_F(VaultUnlockTest, WalletIdChecksComeFirst) {
@@ -169,8 +172,7 @@ TEST_F(VaultUnlockTest, KeyringItemGoneOrFileFromAnotherMachine) {
   auto other_store = VaultStore::open(vault_path, elsewhere.provider);
   auto unlocked = other_store->unlock(wallet.public_info.wallet_id, password());
   ASSERT_FALSE(unlocked);
-  EXPECT_TRUE(unlocked.error().is(Kind::OsProtectionUnavailable));
-  EXPECT_EQ(unlocked.error().os_status(), keychain::status::item_not_found);
+  EXPECT_EQ(unlocked.error(), SecurityError::wallet_key_missing());
 }
 
 TEST_F(VaultUnlockTest, LegacyFlagFollowsTheKeysOfTheEmptyPassphrase) {
@@ -263,7 +265,7 @@ TEST_F(VaultUnlockTest, RemovalRules) {
   auto listed = store.list_public();
   ASSERT_EQ(listed->size(), 1u);
   EXPECT_EQ(listed->front().wallet_id, unverified.public_info.wallet_id);
-  EXPECT_EQ(protection.keychain->item_count(), items);  // the item stays
+  EXPECT_EQ(protection.keychain->item_count(), items - 1);  // the item goes with its wallet
 
   // The policy outlives the wallet and comes back with it.
   EXPECT_EQ(store.auto_lock_policy(verified.public_info.wallet_id), AutoLockPolicy::OneHour);
