@@ -15,9 +15,9 @@ while (($#)); do
   esac
 done
 cd "$(dirname "$0")"
-if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
-  npm ci --no-audit --no-fund
-fi
+# From npm's cache first; with no network and no cached copy it stops within seconds and says so.
+source ../scripts/lib/npm-ci.sh
+npm_ci_locked . "the front end" ""
 if [ -n "$out" ]; then
   # The desktop build's steps of `npm run build`, quietly: the table check without its review
   # list of texts identical to English (`npm run check-tables` shows it), then Vite's warnings only.

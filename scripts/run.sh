@@ -18,6 +18,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+source scripts/lib/npm-ci.sh
 
 readonly DEMO_ORIGIN="http://127.0.0.1:8787"
 readonly DEMO_NOTICE="Demo mode: a local stand-in service on regtest, not a real wallet service."
@@ -31,11 +32,7 @@ if [ "$api_origin" = "$DEMO_ORIGIN" ]; then
   demo=1
   cmake_args+=(-DVELMORANT_DEMO=ON)
   # Installed once, and again only when its lock file changed (a second start needs no network).
-  if [ ! -f service-standin/node_modules/.package-lock.json ] ||
-     [ service-standin/package-lock.json -nt service-standin/node_modules/.package-lock.json ]; then
-    echo "Installing the stand-in's packages…"
-    (cd service-standin && npm ci --no-audit --no-fund --silent)
-  fi
+  npm_ci_locked service-standin "the stand-in service" "$PWD/build/app/npm.log" || exit 1
   # The demo's keys: generated once into the build tree (mode 0600), never committed.
   while IFS= read -r setting; do cmake_args+=("-D$setting"); done < <(node service-standin/keys.mjs build/app/standin-keys.json)
 elif [[ "$api_origin" =~ ^https://[A-Za-z0-9.-]+(:[0-9]+)?$ ]]; then
@@ -64,12 +61,21 @@ if [ ! -f build/app/build.ninja ] || [ "$(cat build/app/.run-configure 2>/dev/nu
   fi
   printf '%s' "${cmake_args[*]}" > build/app/.run-configure
 fi
+# The front end's packages, before the build (which would install them too, where npm's messages
+# would be lost among the build's).
+npm_ci_locked frontend "the front end" "$PWD/build/app/npm.log" || exit 1
+# The build's own lines go to build/app/build.log; on failure its end is shown.
+build_log="build/app/build.log"
 if [ -f build/app/desktop/velmorant_desktop ]; then
-  echo "Building what changed…"
+  echo "Building what changed (its messages: $build_log)…"
 else
-  echo "Building Velmorant and its front end (the first build takes several minutes)…"
+  echo "Building Velmorant and its front end; the first build takes several minutes (its messages: $build_log)…"
 fi
-cmake --build build/app -j "$jobs"
+if ! cmake --build build/app -j "$jobs" >"$build_log" 2>&1; then
+  tail -n 40 "$build_log" >&2
+  echo "The build failed (all its messages: $build_log)." >&2
+  exit 1
+fi
 program="$PWD/build/app/desktop/velmorant_desktop"
 
 # Where the program keeps its data: its folder under $XDG_DATA_HOME (when absolute) or
@@ -164,6 +170,9 @@ bus() {
 for _ in $(seq 100); do bus NameHasOwner | grep -q true && break; sleep 0.1; done
 keyring_pid="$(bus GetConnectionUnixProcessID | sed -n 's/^(uint32 \([0-9]*\),)$/\1/p')"
 [ -z "$keyring_pid" ] || pids=("$keyring_pid" "${pids[@]}")
-echo "virtual display: $DISPLAY"
+echo "The window runs on the virtual display $DISPLAY. To look at it from this machine:"
+echo "  a picture of the screen:  DISPLAY=$DISPLAY import -window root velmorant.png   (ImageMagick)"
+echo "  the live window:          x11vnc -display $DISPLAY -localhost -nopw, then a VNC viewer on localhost:5900"
+echo "On a machine with a desktop session, scripts/run.sh shows the window on that desktop instead."
 "$program" "$@" || status=$?
 exit "$status"
