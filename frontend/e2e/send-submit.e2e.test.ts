@@ -14,6 +14,7 @@ import { createVerifiedWallet, openSendPage, refreshRouteUnless, sendForm } from
 import { automationArgs, freshDataDir, startWindow } from "./pages/window-session";
 import { byButton, byScreen, byTestId, clickButton, navigateInPage, reloadPage, visible, waitUntil, waitVisible } from "./pages/window";
 import { control, standinReachable, totpCode } from "./standin";
+import { expectDrawnAsTyped } from "./pages/typed-text";
 
 const binary = process.env.VELMORANT_DESKTOP_BINARY;
 // A test that starts its program twice: two program starts and an exit, each with its own hang limit.
@@ -214,6 +215,7 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("send submi
       expect(JSON.parse((await stored(`velmorant.payment-history.v1.${walletId}`)) ?? "[]")).toContainEqual({ walletId, kind: "private", operationId: reference });
       expect(await stored(`velmorant.pending-send.v1.${walletId}`)).toBeNull();
       expect(await axeViolations(session.driver, '[data-testid="transfer-receipt"]')).toEqual([]);
+      await expectDrawnAsTyped(session.driver, ["[data-testid=receipt-recipient] bdi", "[data-testid=receipt-reference] bdi"]);
       await screenshot("send-receipt-private-dark");
 
       // another payment: the form again, empty
