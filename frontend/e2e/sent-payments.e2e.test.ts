@@ -1,7 +1,7 @@
 // A sent payment in the wallet's history, and a service that hangs or forgets, in the real window
 // against the stand-in: a private transfer from the demo funds is listed in Activity and on the
 // overview with its debit (the lists add up to the balance) and, once settled, counted in
-// Analytics; a preview and a submission the service never answers end at the request time-out
+// Analytics; a payout to a Bitcoin address explains its funds split and is listed with its debit; a preview and a submission the service never answers end at the request time-out
 // and say so, with a way to try again; a payment refused with HTTP 500, then a lock and an unlock,
 // is retried as the very same signed payment when the service holds no record of it.
 // Runs when VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
@@ -212,5 +212,35 @@ describe.skipIf(binary === undefined || binary === "" || !reachable)("sent payme
     await shown("transfer-receipt", "the receipt of the retried payment", 60_000);
     const counted = Object.entries(await submissions()).filter(([key, count]) => before[key] !== count);
     expect(Object.fromEntries(counted)).toEqual({ [`private:${operation}`]: 1 });
+  });
+
+  it("lists a payout to a Bitcoin address from the Private balance in Activity with its whole debit, and completes it there once settled", async () => {
+    await openSendPage(session.driver, page, localWalletId, PASSWORD, walletId);
+    await shown("compose-form", "the compose form", 60_000);
+    await clickEnabled("type-bitcoin");
+    await compose(REGTEST, "0.001");
+    await fundsCheck("ready");
+    await openVaultDialog("balanceRoute");
+    await authorize();
+    await shown("pending-route-card", "the pending route card", 60_000);
+
+    await navigateInPage(session.driver, "/activity");
+    const route = await waitUntil(async () => {
+      const rows = await script<string[]>("return [...document.querySelectorAll('[data-activity-table] tbody[data-event-id^=\\'balance-route:\\']')].map((b) => b.textContent);");
+      return rows.length === 1 ? rows[0] : undefined;
+    }, "the payout in the activity log", 60_000);
+    expect(route).toContain("Velmorant Private → Bitcoin");
+    expect(route).toContain("-0.00101910 BTC");
+    await screenshot("sent-payout-activity");
+
+    await control("settlement", { afterMs: 0 });
+    try {
+      await waitUntil(async () => {
+        const rows = await script<string[]>("return [...document.querySelectorAll('[data-activity-table] tbody[data-event-id^=\\'balance-route:\\']')].map((b) => b.textContent);");
+        return rows.some((row) => row.includes("Completed")) || undefined;
+      }, "the payout to complete", 60_000);
+    } finally {
+      await control("settlement", { afterMs: null });
+    }
   });
 });
