@@ -256,7 +256,7 @@ export const features = {
     txBroadcastSuccessfully: "Transaksi Bitcoin Anda berhasil disiarkan.",
     txWaitingPrivateCredit: "Menunggu saldo Private dikreditkan.",
     txPrivateCreditCompleted: "Saldo Private telah dikreditkan.",
-    txPrivateTransferDescription: "Transfer Private Anda telah dikirim.",
+    txPrivateTransferDescription: "Transfer Private Anda telah diajukan.",
     txRecipient: "Penerima",
     txTransferType: "Jenis transfer",
     txPrivateAmount: "Jumlah Private",
@@ -276,7 +276,7 @@ export const features = {
     anotherPayment: "Kirim pembayaran lain",
     loadingTitle: "Memuat detail pembayaran",
     loadingDescription: "Harap tunggu sementara kami mengambil status pembayaran dan detail transfer terbaru.",
-    loadingWarning: "Jangan kirim pembayaran yang sama lagi selama pemeriksaan ini berlangsung.",
+    loadingWarning: "Jangan ajukan pembayaran yang sama lagi selama pemeriksaan ini berlangsung.",
   },
   paymentsInProgress: {
     title: "Pembayaran yang sedang diproses",

@@ -256,7 +256,7 @@ export const features = {
     txBroadcastSuccessfully: "Twoja transakcja Bitcoin została pomyślnie rozgłoszona.",
     txWaitingPrivateCredit: "Oczekiwanie na uznanie salda Private.",
     txPrivateCreditCompleted: "Saldo Private uznane.",
-    txPrivateTransferDescription: "Twój przelew Private został przesłany.",
+    txPrivateTransferDescription: "Twój przelew Private został zlecony.",
     txRecipient: "Odbiorca",
     txTransferType: "Rodzaj przelewu",
     txPrivateAmount: "Kwota Private",
@@ -276,7 +276,7 @@ export const features = {
     anotherPayment: "Wyślij kolejną płatność",
     loadingTitle: "Ładowanie szczegółów płatności",
     loadingDescription: "Poczekaj, aż pobierzemy najnowszy stan płatności i szczegóły przelewu.",
-    loadingWarning: "Nie wysyłaj ponownie tej samej płatności, dopóki trwa to sprawdzanie.",
+    loadingWarning: "Nie zlecaj ponownie tej samej płatności, dopóki trwa to sprawdzanie.",
   },
   paymentsInProgress: {
     title: "Płatności w toku",

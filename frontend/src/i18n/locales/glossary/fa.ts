@@ -27,4 +27,7 @@ export const glossary: Glossary = [
   { term: "in progress (a payment)", use: "در جریان", avoid: ["معوق"] },
   { term: "server", use: "سرور", avoid: ["کارساز"] },
   { term: "loading", use: "در حال بارگیری", avoid: ["در حال بارگذاری"] },
+  // ثبت is a payment handed to the service (and a record kept); never sending (ارسال) nor enrolment.
+  { term: "submit (a payment)", use: "ثبت", avoid: ["دوباره ارسال نکنید"] },
+  { term: "enrolment (authenticator)", use: "فعال‌سازی", avoid: ["ثبت احرازگر", "ثبت را", "دوبارهٔ ثبت", "فعال‌سازی احراز هویت"] },
 ];

@@ -25,5 +25,7 @@ export const glossary: Glossary = [
   { term: "security hold", use: "penahanan keamanan" },
   { term: "address of the reader", use: "Anda", avoid: ["kamu", "kau"] },
   { term: "private key", use: "kunci privat", avoid: ["kunci pribadi"] },
-  { term: "submission (of a payment)", use: "pengajuan", avoid: ["pengiriman gagal"] },
+  { term: "submit (a payment)", use: "ajukan / diajukan / pengajuan", avoid: ["pengiriman gagal", "Transfer dikirim", "telah dikirim", "tidak dikirim", "kirim ulang", "kirim pembayaran yang sama"] },
+  { term: "delivery (to the recipient)", use: "penyerahan", avoid: ["pengiriman pokok", "pengiriman Private", "pengiriman ke penerima"] },
+  { term: "reserve (funds set aside)", use: "reservasi / alokasi / dana jaminan (cadangan is the backup)", avoid: ["dicadangkan", "cadangan biaya", "cadangan tambahan", "cadangan Private"] },
 ];

@@ -24,6 +24,7 @@ export const glossary: Glossary = [
   { term: "reversed", use: "cofnięta" },
   { term: "pending", use: "oczekująca" },
   { term: "security hold", use: "blokada bezpieczeństwa" },
+  { term: "submit (a payment)", use: "zlecić / zlecenie (przesłać is the upload, wysłać the send)", avoid: ["Przelew przesłany", "został przesłany", "zostało przesłane", "Przesłanie", "Przesłane", "przesyłaj ponownie", "wysyłaj ponownie"] },
   { term: "first person", use: "neutral wording (no gendered past tense)", avoid: ["zapisałem", "zapisałam", "potwierdziłem", "potwierdziłam", "przeczytałem", "przeczytałam"] },
 ];
 
