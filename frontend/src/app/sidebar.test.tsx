@@ -64,4 +64,18 @@ describe("sidebar", () => {
       localStorage.clear();
     }
   });
+
+  it("draws the footer's Persian words in the interface face, and only the version in the monospace one", async () => {
+    localStorage.setItem(LOCALE_STORAGE_KEY, "fa");
+    try {
+      renderAt("/");
+      const footer = screen.getByTestId("sidebar-footer");
+      await waitFor(() => expect(footer.textContent).toContain("رمزگذاری\u200cشده"));
+      expect(footer.closest(".font-mono")).toBeNull();
+      expect(footer.hasAttribute("dir")).toBe(false);
+      expect([...footer.querySelectorAll(".font-mono")].map((node) => node.textContent)).toEqual(["v2.4.1"]);
+    } finally {
+      localStorage.clear();
+    }
+  });
 });

@@ -61,8 +61,12 @@ export function Sidebar() {
           );
         })}
       </nav>
-      <div data-testid="sidebar-footer" className="mt-auto px-6 py-5 font-mono text-xs text-muted-foreground" dir="ltr">
-        <p>{`${t("systemCore")} v${version ?? ""} `}</p>
+      {/* The words are the locale's, in the interface face and direction (the monospace face has no
+          Arabic or Persian letters, nor their joiners); the version alone is a figure. */}
+      <div data-testid="sidebar-footer" className="mt-auto px-6 py-5 text-xs text-muted-foreground">
+        <p>
+          {t("systemCore")} <bdi dir="ltr" className="font-mono">{`v${version ?? ""}`}</bdi>{" "}
+        </p>
         <p>{t("encryptedConnection")}</p>
       </div>
     </aside>
