@@ -33,7 +33,7 @@ TEST_F(DeviceChallenge, ReservedTagsAreRefusedBeforeAnyOtherCheck) {
 TEST_F(DeviceChallenge, SignsOrdinaryChallengesWithTheDeviceKey) {
   const std::vector<std::string> signed_texts = {
       "login challenge 42",
-      "x" + std::string(ipc::kAutoLockProofTag),           // the tag after the first byte
+      std::string("x").append(ipc::kAutoLockProofTag),     // the tag after the first byte
       std::string(ipc::kAutoLockProofTag).substr(0, 28),  // the tag line without its line feed
       std::string(4096, 'a'),
   };
