@@ -252,7 +252,7 @@ export const ACCESS_TEXTS: Readonly<Record<string, AccessTexts>> = Object.freeze
   },
   nl: {
     serviceTitle: "Dienst tijdelijk niet beschikbaar",
-    serviceBody: "Beveiligde toegangscontrole is momenteel niet beschikbaar. Probeer het zo meteen opnieuw.",
+    serviceBody: "Beveiligde toegangsverificatie is momenteel niet beschikbaar. Probeer het zo meteen opnieuw.",
     regionTitle: "Regionale toegang beperkt",
     regionBody: "Velmorant-diensten zijn momenteel niet beschikbaar in je rechtsgebied.",
     connectionTitle: "Verbinding beperkt",
@@ -260,7 +260,7 @@ export const ACCESS_TEXTS: Readonly<Record<string, AccessTexts>> = Object.freeze
     retry: "Opnieuw proberen",
     options: "Walletopties",
     close: "Walletopties sluiten",
-    checking: "Toegang wordt gecontroleerd…",
+    checking: "Toegang wordt geverifieerd…",
     authTitle: "Authenticatie mislukt",
     authBody: "De toegang kon niet worden bevestigd. Probeer het opnieuw.",
     mfa: "Voltooi de verificatie met de authenticator om door te gaan.",

@@ -124,6 +124,10 @@ export type SetupKey = keyof typeof setupTextEn;
 
 /** Canadian English differs in one text. */
 export const setupTextEnCa: Partial<Record<SetupKey, string>> = {
+  // One casing for the texts the other tables write in sentence case.
+  verifyBackup: "Verify backup",
+  importWatchOnly: "Import watch-only",
+  watchOnly: "Watch-only",
   nativeBoundary:
     "Wallet creation, recovery, unlocking, and signing are unavailable in browser preview. Use the Velmorant desktop application.",
 };

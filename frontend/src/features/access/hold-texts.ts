@@ -72,7 +72,7 @@ export const holdTexts = {
   ko: {
     holdTitle: "지갑이 일시적으로 제한됨",
     holdBody:
-      "지갑에 보안 보류가 적용되었습니다. 승인된 해제가 있을 때까지 Velmorant 결제 서비스가 제한됩니다. 도움이 필요하면 Velmorant 지원팀에 문의하세요.",
+      "지갑에 보안상 이용 제한이 적용되었습니다. 승인된 해제가 있을 때까지 Velmorant 결제 서비스가 제한됩니다. 도움이 필요하면 Velmorant 지원팀에 문의하세요.",
     holdKeys: "개인 키는 계속 사용자가 관리합니다.",
   },
   id: {

@@ -471,7 +471,7 @@ export const tables: LocaleTables = {
     txRegtest: "شبكة تجريبية محلية (Regtest)",
     txSignet: "شبكة Signet التجريبية",
     txBitcoinMainnet: "شبكة بيتكوين الرئيسية",
-    txAuthenticatorEnabledDescription: "أدخل الرمز من تطبيق المصادقة أو رمزًا احتياطيًا.",
+    txAuthenticatorEnabledDescription: "أدخل الرمز من تطبيق المصادِق أو رمزًا احتياطيًا.",
     txAuthenticatorFactorLabel: "رمز المصادقة",
     txTotpPlaceholder: "رمز من 6 أرقام",
     txBackupCodePlaceholder: "رمز احتياطي",

@@ -13,5 +13,6 @@ export const tables: LocaleTables = {
     currency: "Preferred currency",
     nativeBoundary: "Wallet creation, recovery, unlocking, and signing are unavailable in browser preview. Use the Velmorant desktop application.",
   },
-  settings: { ...copy.settings, appearanceDescription: "Customize the interface theme for this wallet." },
+  settings: { ...copy.settings, appearanceDescription: "Customize the interface theme for this wallet.", preferredCurrency: "Preferred currency" },
+  transaction: { ...copy.transaction, txWatchOnlyMonitor: "Watch-only monitor" },
 };

@@ -339,7 +339,7 @@ export const tables: LocaleTables = {
     txSendValue: "Invia fondi",
     txSendDescription: "Invia Bitcoin o un trasferimento Velmorant Private.",
     txWatchOnlyWallet: "Wallet di sola osservazione",
-    txWatchOnlySend: "Questo wallet è in sola lettura e non può inviare. Usa un wallet con chiavi di firma.",
+    txWatchOnlySend: "Questo wallet è di sola osservazione e non può inviare. Usa un wallet con chiavi di firma.",
     txGoToReceive: "Vai a Ricevi",
     txTransferQueued: "Trasferimento in coda",
     txTransferSubmitted: "Trasferimento inviato",

@@ -151,7 +151,7 @@ export const tables: LocaleTables = {
     browserPreviewNoSigning: "이 미리보기에는 사용할 수 있는 대체 서명 수단이 없습니다. 지갑을 만들거나 잠금 해제하거나 사용하려면 데스크톱 앱을 여세요.",
     notAuthenticated: "인증되지 않음",
     nativeWalletLocked: "네이티브 지갑 잠김",
-    securityHold: "보안 보류",
+    securityHold: "보안상 이용 제한",
     authenticatedSession: "인증된 세션",
     authenticationFailed: "인증 실패",
     nativeIpcFailure: "네이티브 IPC 오류",

@@ -228,7 +228,7 @@ export const features = {
     distribution: "Verdeling van uitgaande overboekingen",
     empty: "Geen grafiekgegevens beschikbaar",
     emptyDetail: "Geen voltooide of bevestigde Bitcoin-overboekingen in deze periode.",
-    omitted: "Sommige records missen bruikbare exacte bedragen of metadata en zijn uitgesloten.",
+    omitted: "Sommige vermeldingen missen bruikbare exacte bedragen of metadata en zijn uitgesloten.",
     utc: "Kalenderperioden in UTC",
     refresh: "Vernieuwen",
   },

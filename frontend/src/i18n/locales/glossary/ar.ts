@@ -10,7 +10,7 @@ export const glossary: Glossary = [
   { term: "recovery words", use: "عبارة الاسترداد / كلمات الاسترداد" },
   { term: "BIP39 passphrase", use: "عبارة المرور" },
   { term: "backup", use: "النسخة الاحتياطية" },
-  { term: "authenticator", use: "تطبيق المصادقة" },
+  { term: "authenticator", use: "المصادِق (its app: تطبيق المصادِق)", avoid: ["تطبيق المصادقة"] },
   { term: "backup code", use: "رمز احتياطي" },
   { term: "send", use: "إرسال" },
   { term: "receive", use: "استلام" },

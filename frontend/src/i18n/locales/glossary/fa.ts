@@ -25,6 +25,7 @@ export const glossary: Glossary = [
   { term: "security hold", use: "توقف امنیتی", avoid: ["توقیف"] },
   { term: "address of the reader", use: "شما", avoid: ["اکنون قفل کن\"", "نشان بده"] },
   { term: "in progress (a payment)", use: "در جریان", avoid: ["معوق"] },
+  { term: "reservation (of a payment's funds)", use: "رزرو", avoid: ["ذخیره‌های پرداخت"] },
   { term: "server", use: "سرور", avoid: ["کارساز"] },
   { term: "loading", use: "در حال بارگیری", avoid: ["در حال بارگذاری"] },
   // ثبت is a payment handed to the service (and a record kept); never sending (ارسال) nor enrolment.

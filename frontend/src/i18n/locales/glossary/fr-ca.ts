@@ -8,12 +8,9 @@ export const glossary: Glossary = variantGlossary(french, [
   { term: "quote", use: "soumission", avoid: ["devis", "cotation"] },
   { term: "submit", use: "transmettre", avoid: ["soumis", "soumise", "soumises", "soumettre", "soumettez"] },
   // France's borrowings and words a Quebec reader takes for foreign (OQLF usage).
-  { term: "e-mail", use: "courriel", avoid: ["e-mail", "e-mails", "email", "emails", "mail", "mails"] },
-  { term: "emoji", use: "émoji", avoid: ["emoji", "emojis"] },
-  { term: "weekend", use: "fin de semaine", avoid: ["week-end", "week-ends"] },
-  { term: "chat", use: "clavardage", avoid: ["tchat", "chat"] },
+  { term: "e-mail / emoji", use: "courriel / émoji", avoid: ["e-mail", "e-mails", "email", "emails", "mail", "mails", "emoji", "emojis"] },
+  { term: "weekend / chat", use: "fin de semaine / clavardage", avoid: ["week-end", "week-ends", "tchat", "chat"] },
   { term: "support (help for the user)", use: "soutien / service à la clientèle", avoid: ["assistance", "service client"] },
-  { term: "mobile phone", use: "cellulaire", avoid: ["téléphone portable", "numéro de portable"] },
-  { term: "scan (a code)", use: "balayer", avoid: ["scanner", "scannez", "scanné", "scannage"] },
+  { term: "scan (a code) / mobile phone", use: "balayer / cellulaire", avoid: ["scanner", "scannez", "scanné", "scannage", "téléphone portable", "numéro de portable"] },
 ]);
 export { allowedVariants } from "./fr";

@@ -24,6 +24,7 @@ export const glossary: Glossary = [
   { term: "cancelled", use: "annullata" },
   { term: "reversed", use: "stornata" },
   { term: "pending", use: "in sospeso" },
+  { term: "watch-only", use: "sola osservazione", avoid: ["Wallet in sola lettura", "wallet è in sola lettura"] },
   { term: "security hold", use: "blocco di sicurezza" },
   { term: "sign", use: "firmare" },
   { term: "economy tier", use: "Economico", avoid: ["Economy"] },

@@ -22,6 +22,7 @@ export const glossary: Glossary = [
   { term: "cancelled", use: "geannuleerd" },
   { term: "reversed", use: "teruggeboekt" },
   { term: "pending", use: "in behandeling" },
+  { term: "verify", use: "verifiëren (controleren is to check or review)", avoid: ["niet gecontroleerd", "worden gecontroleerd", "heeft gecontroleerd", "controlevoortgang", "toegangscontrole", "Extra controle", "Controle met authenticator"] },
   { term: "security hold", use: "beveiligingsblokkade" },
   { term: "economy tier", use: "Voordelig", avoid: ["Economy"] },
   { term: "express tier", use: "Spoed", avoid: ["Express"] },
