@@ -62,8 +62,9 @@ std::string small(Kind kind) {
 
 // A value of the kind whose JSON text is exactly bytes long (valid where the kind allows it).
 std::string of_length(Kind kind, std::size_t bytes) {
-  if (kind == Kind::Text || kind == Kind::Policy) return "\"" + std::string(bytes - 2, 'a') + "\"";
-  if (kind == Kind::U16) return "1" + std::string(bytes - 1, '0');
+  // Appended, not joined with +: GCC 12 at -O3 stops on a false stringop-overflow in operator+.
+  if (kind == Kind::Text || kind == Kind::Policy) return std::string("\"").append(bytes - 2, 'a').append("\"");
+  if (kind == Kind::U16) return std::string("1").append(bytes - 1, '0');
   std::string value = small(kind);
   // White space inside the value belongs to its text.
   value.insert(1, std::string(bytes - value.size(), ' '));
@@ -74,7 +75,7 @@ std::string args_with(const Command& command, const Argument& changed, const std
   std::string text = "{";
   for (const auto& a : command.arguments) {
     if (text.size() > 1) text += ',';
-    text += "\"" + std::string(a.key) + "\":" + (a.key == changed.key ? value : small(a.kind));
+    text.append("\"").append(a.key).append("\":").append(a.key == changed.key ? value : small(a.kind));
   }
   return text + "}";
 }
