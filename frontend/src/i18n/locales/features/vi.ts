@@ -248,7 +248,7 @@ export const features = {
     txBitcoinTransactionSent: "Đã gửi giao dịch Bitcoin",
     txBitcoinWithdrawalSent: "Đã gửi lệnh rút Bitcoin",
     txPrivateTransferSent: "Đã gửi chuyển khoản Private",
-    successful: "Chuyển tiền thành công",
+    successful: "Chuyển khoản thành công",
     txStatusCompleted: "Hoàn tất",
     txStatusAwaitingBitcoinConfirmation: "Đang chờ xác nhận Bitcoin",
     txProcessingPrivately: "Đang xử lý riêng tư",

@@ -24,4 +24,6 @@ export const glossary: Glossary = [
   { term: "pending", use: "đang chờ" },
   { term: "security hold", use: "tạm giữ bảo mật" },
   { term: "address of the reader", use: "bạn" },
+  { term: "transfer", use: "chuyển khoản", avoid: ["chuyển tiền", "giao dịch chuyển"] },
+  { term: "settlement (thanh toán is a payment)", use: "quyết toán", avoid: ["được thanh toán trong", "được thanh toán thành công", "thời gian thanh toán", "sau khi thanh toán", "đang được thanh toán"] },
 ];
