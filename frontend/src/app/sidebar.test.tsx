@@ -65,15 +65,20 @@ describe("sidebar", () => {
     }
   });
 
-  it("draws the footer's Persian words in the interface face, and only the version in the monospace one", async () => {
-    localStorage.setItem(LOCALE_STORAGE_KEY, "fa");
+  it.each([
+    ["fa", "رمزگذاری\u200cشده", false],
+    ["ja", "暗号化", false],
+    ["de", "Verschlüsselte", true],
+  ])("in %s draws the footer's words in the monospace face only where it has their letters, the version always", async (locale, word, monospace) => {
+    localStorage.setItem(LOCALE_STORAGE_KEY, locale);
     try {
       renderAt("/");
       const footer = screen.getByTestId("sidebar-footer");
-      await waitFor(() => expect(footer.textContent).toContain("رمزگذاری\u200cشده"));
-      expect(footer.closest(".font-mono")).toBeNull();
+      await waitFor(() => expect(footer.textContent).toContain(word));
+      expect(footer.classList.contains("font-mono")).toBe(monospace);
       expect(footer.hasAttribute("dir")).toBe(false);
-      expect([...footer.querySelectorAll(".font-mono")].map((node) => node.textContent)).toEqual(["v2.4.1"]);
+      expect(footer.querySelector("bdi.font-mono")?.textContent).toBe("v2.4.1");
+      expect(footer.querySelector("bdi")?.getAttribute("dir")).toBe("ltr");
     } finally {
       localStorage.clear();
     }

@@ -23,6 +23,13 @@ export const NAVIGATION: ReadonlyArray<{ path: string; label: EntryLabel; icon: 
   { path: LAYOUT_PATHS.updates, label: "updates", icon: RefreshCw },
 ];
 
+/**
+ * Locales whose footer words the monospace face cannot draw: it holds Latin letters only, so Cyrillic,
+ * Devanagari, CJK, Vietnamese and the Arabic scripts (with their zero-width joiners, which it drew as
+ * boxes) take the interface face.
+ */
+const BEYOND_MONOSPACE: ReadonlySet<string> = new Set(["ru", "hi", "ja", "ko", "zh-CN", "vi", "ar", "fa"]);
+
 export function Sidebar() {
   const [path] = useLocation();
   const { t } = useSettingsText();
@@ -61,9 +68,9 @@ export function Sidebar() {
           );
         })}
       </nav>
-      {/* The words are the locale's, in the interface face and direction (the monospace face has no
-          Arabic or Persian letters, nor their joiners); the version alone is a figure. */}
-      <div data-testid="sidebar-footer" className="mt-auto px-6 py-5 text-xs text-muted-foreground">
+      {/* Small monospace type where the face has the locale's letters; the words follow the page's
+          direction, and the version, a figure, reads left to right in monospace everywhere. */}
+      <div data-testid="sidebar-footer" className={cn("mt-auto px-6 py-5 text-xs text-muted-foreground", !BEYOND_MONOSPACE.has(locale) && "font-mono")}>
         <p>
           {t("systemCore")} <bdi dir="ltr" className="font-mono">{`v${version ?? ""}`}</bdi>{" "}
         </p>
