@@ -26,6 +26,7 @@ export const glossary: Glossary = [
   { term: "Bitcoin", use: "بيتكوين (Bitcoin in product names)", avoid: ["بتكوين"] },
   { term: "authorise", use: "تفويض / مفوَّض", avoid: ["تصريح", "مصرّح", "مصرح"] },
   { term: "broadcast", use: "بث / مبثوثة", avoid: ["إذاعة", "مُذاعة", "تُذع"] },
+  { term: "the unit", use: "ساتوشي", avoid: ["sats"] },
   { term: "Velmorant (masculine)", use: "يخزّن Velmorant", avoid: ["تخزّن Velmorant", "تستطيع Velmorant", "تطلب منك Velmorant"] },
 ];
 

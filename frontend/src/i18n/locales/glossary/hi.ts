@@ -28,4 +28,5 @@ export const glossary: Glossary = [
   { term: "address of the reader", use: "आप", avoid: ["तुम", "तुम्हारा", "तुम्हें"] },
   { term: "sign (a payment)", use: "हस्ताक्षर करना", avoid: ["साइन", "साइनिंग", "साइनर"] },
   { term: "change (back to the wallet)", use: "शेष वापसी", avoid: ["चेंज"] },
+  { term: "Bitcoin (the network, an address)", use: "बिटकॉइन", avoid: ["Bitcoin नेटवर्क", "Bitcoin पता", "Bitcoin पते"] },
 ];

@@ -25,6 +25,7 @@ export const glossary: Glossary = [
   { term: "pending", use: "oczekująca" },
   { term: "security hold", use: "blokada bezpieczeństwa" },
   { term: "submit (a payment)", use: "zlecić / zlecenie (przesłać is the upload, wysłać the send)", avoid: ["Przelew przesłany", "został przesłany", "zostało przesłane", "Przesłanie", "Przesłane", "przesyłaj ponownie", "wysyłaj ponownie"] },
+  { term: "the unit", use: "satoshi", avoid: ["sats"] },
   { term: "first person", use: "neutral wording (no gendered past tense)", avoid: ["zapisałem", "zapisałam", "potwierdziłem", "potwierdziłam", "przeczytałem", "przeczytałam"] },
 ];
 
