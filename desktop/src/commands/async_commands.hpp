@@ -59,6 +59,7 @@ void run_core_task(const HostRef<Core>& host, host::Responder responder, std::st
       auto core = host->shared_core();
       if (core) {
         if constexpr (!wired<Core, Method, Args...>) {
+          static_cast<void>(method);  // named only where a build has the method
           answer = std::unexpected(not_in_this_build(command));
         } else {
           static_cast<void>(command);  // named only where a build lacks the method
