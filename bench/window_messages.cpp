@@ -5,7 +5,10 @@
 // ticks while a message is handled is the time the window could neither redraw nor close
 // ("main thread ms"). Each message is sent by the page through its host object (the text made
 // in the page's own process), then the page times the next security_status against its time
-// with nothing before it. "commands" is the command layer's share of the main thread (the
+// with nothing before it. The last row posts its message straight to the native channel from the
+// channel's own script world, where page scripts cannot reach: what one huge message costs the
+// window once it has crossed over (a page script could post such messages before the channel
+// moved out of its world). "commands" is the command layer's share of the main thread (the
 // longest single dispatch). Figures are the median of the runs (default 5); printing only.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -24,6 +27,7 @@
 #include "commands/dispatcher.hpp"
 #include "common/codec.hpp"
 #include "common/json.hpp"
+#include "host/core/host_script.hpp"
 #include "host/host.hpp"
 #include "ipc/core_state.hpp"
 #include "secure_storage/in_memory_keychain.hpp"
@@ -63,7 +67,11 @@ ed25519::SigningKey service_key(std::uint8_t seed_byte) {
 
 // The page's script for one case: builds the argument object, times security_status alone,
 // sends the message, then times the next security_status. Answers [refusal, normal ms, next ms].
-std::string case_script(const std::string& command, const std::string& make_args) {
+std::string case_script(const std::string& command, const std::string& make_args, bool straight) {
+  const std::string send =
+      straight ? "new Promise((r) => { document.addEventListener('velmorant-bench-answer', (e) => r(String(e.detail)),"
+                 " {once: true}); document.dispatchEvent(new Event('velmorant-bench-post')); })"
+               : "h.invoke('" + command + "', args).then(() => 'accepted', (e) => String(e).slice(0, 160))";
   return R"(
       const h = window.__VELMORANT_HOST__;
       const args = (() => { )" + make_args + R"( })();
@@ -71,7 +79,7 @@ std::string case_script(const std::string& command, const std::string& make_args
       let start = performance.now();
       await h.invoke('security_status');
       const normal = performance.now() - start;
-      const sent = h.invoke(')" + command + R"(', args).then(() => 'accepted', (e) => String(e).slice(0, 160));
+      const sent = )" + send + R"(;
       start = performance.now();
       await h.invoke('security_status');
       const next = performance.now() - start;
@@ -84,7 +92,21 @@ struct Case {
   std::string label;
   std::string command;
   std::string make_args;  // a function body returning the argument object
+  // Posted straight to the channel from its own world (made there: make_args is unused).
+  bool straight = false;
 };
+
+// Run in the channel's world before a straight case: the message is made, then posted when the
+// page asks (an event on the document), and the channel's answer handed back the same way.
+constexpr const char* straight_setup = R"(
+      const text = 'a'.repeat(64 * 1000 * 1000);
+      document.addEventListener('velmorant-bench-post', () => {
+        const answer = (t) => document.dispatchEvent(new CustomEvent('velmorant-bench-answer', {detail: t}));
+        window.webkit.messageHandlers.velmorant.postMessage({cmd: 'security_status', args: text, token: ''})
+          .then(() => answer('accepted'), (e) => answer(String(e && e.message || e)));
+      }, {once: true});
+      return 0;
+)";
 
 std::vector<Case> cases() {
   const std::string mib16 = "16 * 1024 * 1024";
@@ -104,7 +126,47 @@ std::vector<Case> cases() {
        "const n = 15 * 1024 * 1024 / 2; return {intent: new Array(n).fill(0), binding: 'b', capability: 'c', authorization: 'a'};"},
       {"16 MiB challenge", "sign_auth_challenge", "return {challenge: 'a'.repeat(" + mib16 + ")};"},
       {"64 MB message", "security_status", "return {x: 'a'.repeat(64 * 1000 * 1000)};"},
+      {"64 MB message straight to the channel", "security_status", "return {};", true},
   };
+}
+
+// Starts an async function body in the page (in the named script world, or the page's own) and
+// answers where its result (JSON, or "ERROR: ...") will be.
+struct ScriptResult {
+  bool done = false;
+  std::string text;
+};
+
+std::shared_ptr<ScriptResult> start_script(WebKitWebView* view, const std::string& script, const char* world) {
+  auto result = std::make_shared<ScriptResult>();
+  auto* held = new std::shared_ptr<ScriptResult>(result);
+  webkit_web_view_call_async_javascript_function(
+      view, script.c_str(), -1, nullptr, world, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* res, gpointer data) {
+        auto* r = static_cast<std::shared_ptr<ScriptResult>*>(data);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &error);
+        if (value != nullptr) {
+          char* json = jsc_value_to_json(value, 0);
+          (*r)->text = json != nullptr ? json : "";
+          g_free(json);
+          g_object_unref(value);
+        } else {
+          (*r)->text = std::string("ERROR: ") + error->message;
+          g_error_free(error);
+        }
+        (*r)->done = true;
+        delete r;
+      },
+      held);
+  return result;
+}
+
+// Blocking iterations: the probe's own timer wakes the loop every millisecond.
+bool wait_for(const ScriptResult& result) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (!result.done && Clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
+  return result.done;
 }
 
 double median(std::vector<double> v) {
@@ -170,39 +232,20 @@ int run(int runs) {
     std::vector<double> main_ms, next_ms, normal_ms, dispatch_ms;
     std::string refusal;
     for (int i = 0; i < runs; ++i) {
+      if (one.straight) {
+        const std::string world(host::host_world_name);
+        const auto setup = start_script(view, straight_setup, world.c_str());
+        if (!wait_for(*setup) || setup->text != "0") {
+          std::fprintf(stderr, "%s: the channel's world did not answer\n", one.label.c_str());
+          return 1;
+        }
+      }
       // The page builds the message before the probe counts: only its handling is measured.
-      const std::string script = case_script(one.command, one.make_args);
-      struct Result {
-        bool done = false;
-        std::string text;
-      };
-      auto result = std::make_shared<Result>();
-      auto* held = new std::shared_ptr<Result>(result);
+      const std::string script = case_script(one.command, one.make_args, one.straight);
       probe.reset();
       longest_dispatch_ms = 0;
-      webkit_web_view_call_async_javascript_function(
-          view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-          [](GObject* source, GAsyncResult* res, gpointer data) {
-            auto* r = static_cast<std::shared_ptr<Result>*>(data);
-            GError* error = nullptr;
-            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &error);
-            if (value != nullptr) {
-              char* json = jsc_value_to_json(value, 0);
-              (*r)->text = json != nullptr ? json : "";
-              g_free(json);
-              g_object_unref(value);
-            } else {
-              (*r)->text = std::string("ERROR: ") + error->message;
-              g_error_free(error);
-            }
-            (*r)->done = true;
-            delete r;
-          },
-          held);
-      // Blocking iterations: the probe's own timer wakes the loop every millisecond.
-      const auto deadline = Clock::now() + std::chrono::milliseconds(kWaitMs);
-      while (!result->done && Clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
-      if (!result->done) {
+      const auto result = start_script(view, script, nullptr);
+      if (!wait_for(*result)) {
         std::fprintf(stderr, "%s: no answer\n", one.label.c_str());
         return 1;
       }

@@ -56,12 +56,18 @@ int main(int argc, char** argv) {
   webkit_security_manager_register_uri_scheme_as_secure(security, "velmorant");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "velmorant");
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  std::string script = velmorant::host::host_object_script(velmorant::host::new_channel_token());
+  const std::string world(velmorant::host::host_world_name);
+  std::string forwarder = velmorant::host::forwarder_script(velmorant::host::new_channel_token());
+  WebKitUserScript* forwarder_script = webkit_user_script_new_for_world(
+      forwarder.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      world.c_str(), nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, forwarder_script);
+  std::string script = velmorant::host::host_object_script();
   WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, user_script);
   g_signal_connect(content, "script-message-with-reply-received::velmorant", G_CALLBACK(on_message), nullptr);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, "velmorant", nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "velmorant", world.c_str());
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                             content, nullptr));
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -93,7 +93,7 @@ struct Host::Impl {
   bool destroyed = false;
   // The automation session driving this window (test builds); weakly held, so its end is seen.
   GObject* automation_session = nullptr;
-  // Known to the host script of the top frame only; a message without it is refused.
+  // Known to the forwarder script of the top frame only; a message without it is refused.
   std::string channel_token;
 
   App app() const { return App(shared); }
@@ -319,7 +319,7 @@ void on_startup_probe_message(WebKitUserContentManager*, WebKitJavascriptResult*
 }
 #endif
 
-// True when the message comes from the host script of the top frame: it carries the channel
+// True when the message comes from the forwarder script of the top frame: it carries the channel
 // token, which child frames (same-origin, sandboxed or data: ones alike) never see.
 bool from_top_frame_script(const Host::Impl& impl, JSCValue* message) {
   if (impl.channel_token.empty() || !jsc_value_is_object(message)) return false;
@@ -655,7 +655,16 @@ std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
   std::string origin_pattern = std::string(app_origin) + "/*";
   const char* allow[] = {origin_pattern.c_str(), nullptr};
   self->channel_token = new_channel_token();
-  std::string script = host_object_script(self->channel_token);
+  // The native channel lives in its own script world: page scripts cannot post to it; the
+  // forwarder there measures each message before it crosses over (see host_script.hpp).
+  const std::string world(host_world_name);
+  const std::string forwarder = forwarder_script(self->channel_token);
+  WebKitUserScript* forwarder_user_script =
+      webkit_user_script_new_for_world(forwarder.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), allow, nullptr);
+  webkit_user_content_manager_add_script(self->content, forwarder_user_script);
+  webkit_user_script_unref(forwarder_user_script);
+  const std::string script = host_object_script();
   WebKitUserScript* user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
@@ -664,7 +673,8 @@ std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
   std::string handler(message_handler_name);
   g_signal_connect(self->content, ("script-message-with-reply-received::" + handler).c_str(),
                    G_CALLBACK(on_script_message), self);
-  webkit_user_content_manager_register_script_message_handler_with_reply(self->content, handler.c_str(), nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(self->content, handler.c_str(),
+                                                                         world.c_str());
 #if VELMORANT_TEST_AUTOMATION_BUILD
   if (startup_probe_fd() >= 0) {
     WebKitUserScript* probe = webkit_user_script_new(startup_probe_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

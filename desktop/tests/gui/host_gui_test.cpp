@@ -22,6 +22,7 @@
 #include "build_settings.hpp"
 #include "app/session_port.hpp"
 #include "host/core/csp.hpp"
+#include "host/core/host_script.hpp"
 #include "host/host.hpp"
 #include "support/page_script.hpp"
 #include "support/test_assets.hpp"
@@ -66,6 +67,12 @@ void spin_for(int ms) {
 // Runs an async function body in the page and answers its result as JSON.
 std::string js(WebKitWebView* view, const std::string& body) { return test::page_result(view, body, kWaitMs); }
 
+// The same in the script world that holds the native channel (where no page script runs).
+std::string js_in_host_world(WebKitWebView* view, const std::string& body) {
+  const std::string world(host_world_name);
+  return test::page_result(view, body, kWaitMs, world.c_str());
+}
+
 struct FakeSession : desktop::SessionPort {
   std::atomic<int> locks{0}, cancels{0};
   std::atomic<bool> idle{false};
@@ -78,7 +85,18 @@ class HostGui : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display"; }
 
-  void SetUp() override { make_host({}); }
+  void SetUp() override {
+    make_host({});
+    // Counts every message the native channel receives, before the host's handler sees it.
+    message_signal_ = g_signal_lookup("script-message-with-reply-received", WEBKIT_TYPE_USER_CONTENT_MANAGER);
+    message_hook_ = g_signal_add_emission_hook(
+        message_signal_, 0,
+        [](GSignalInvocationHint*, guint, const GValue*, gpointer data) -> gboolean {
+          ++*static_cast<std::atomic<int>*>(data);
+          return TRUE;
+        },
+        &messages_, nullptr);
+  }
 
   void make_host(std::filesystem::path storage, std::filesystem::path downloads = {}, std::string csp = policy(),
                  std::vector<std::string> foreign = {"velmorant-foreign://"}) {
@@ -108,6 +126,7 @@ class HostGui : public ::testing::Test {
   }
 
   void TearDown() override {
+    g_signal_remove_emission_hook(message_signal_, message_hook_);
     host_.reset();
     spin_for(50);
   }
@@ -148,6 +167,9 @@ class HostGui : public ::testing::Test {
 
   std::unique_ptr<Host> host_;
   std::atomic<int> calls_{0};
+  std::atomic<int> messages_{0};
+  guint message_signal_ = 0;
+  gulong message_hook_ = 0;
 };
 
 TEST_F(HostGui, PageLoadsFromTheAppSchemeRunsItsScriptAndCarriesThePolicy) {
@@ -192,15 +214,16 @@ TEST_F(HostGui, InvokeRoundTripsValuesAndPlainFailureTexts) {
 }
 
 // A message over the bound (name and argument text together, 1.25 MiB of UTF-8) is refused; one
-// at the bound is delivered whole. The length is checked in UTF-16 units before any copy and in
-// UTF-8 bytes after it (three-byte characters make the copy longer than the units). A refused
-// message never reaches the command layer: only the three messages within the bound are handed on.
+// at the bound is delivered whole. The length is checked in UTF-16 units in the page's process,
+// before the message leaves it, and in UTF-8 bytes by the host (three-byte characters make the
+// text longer than its units: that one crosses and the host refuses it). A refused message never
+// reaches the command layer: only the three messages within the bound are handed on.
 TEST_F(HostGui, OversizedMessagesAreRefused) {
   load_app_page();
   const int before = calls_;
+  const int messages_before = messages_;
   const std::string answer = js(view(), R"(
       const h = window.__VELMORANT_HOST__;
-      const raw = window.webkit.messageHandlers.velmorant;
       const limit = 1280 * 1024;
       const call = async (name, args) => {
         try { return ['ok', await h.invoke(name, args)]; } catch (e) { return ['err', e]; }
@@ -211,16 +234,62 @@ TEST_F(HostGui, OversizedMessagesAreRefused) {
       const wideOver = await call('size', {x: '\u20ac'.repeat(512 * 1024)});
       const wideUnder = await call('size', {x: '\u20ac'.repeat(400 * 1024)});
       const hugeName = await call('x'.repeat(limit + 1), {});
-      let longToken;
-      try { await raw.postMessage({cmd: 'echo', args: '{}', token: 't'.repeat(limit * 2)}); longToken = 'answered'; }
-      catch (e) { longToken = 'refused'; }
       const after = await call('echo', {a: 1});
-      return [atLimit, overLimit, wideOver, wideUnder[0], hugeName, longToken, after];
+      return [atLimit, overLimit, wideOver, wideUnder[0], hugeName, after];
   )");
   EXPECT_EQ(answer, "[[\"ok\"," + std::to_string(1280 << 10) +
                         R"(],["err","invoke message too large"],["err","invoke message too large"],"ok",)"
-                        R"(["err","invoke message too large"],"refused",["ok",{"a":1}]])");
+                        R"(["err","invoke message too large"],["ok",{"a":1}]])");
   EXPECT_EQ(calls_, before + 3);
+  // At the bound, the wide one and the two small ones crossed; the others were answered in the page.
+  EXPECT_EQ(messages_, messages_before + 4);
+  // Posted straight to the channel (its own world), a token far too long is refused unread.
+  EXPECT_EQ(js_in_host_world(view(), R"(
+      const raw = window.webkit.messageHandlers.velmorant;
+      try { await raw.postMessage({cmd: 'echo', args: '{}', token: 't'.repeat(2 * 1280 * 1024)}); return 'answered'; }
+      catch (e) { return 'refused'; }
+  )"),
+            R"("refused")");
+  EXPECT_EQ(calls_, before + 3);
+}
+
+// Page scripts cannot reach the native channel: it lives in a script world of its own. A 64 MB
+// message is measured and refused in the page's process; the channel never receives it, and the
+// next command is answered as usual. Events on the document cannot open the page's private port.
+TEST_F(HostGui, PageScriptsCannotReachTheChannelAndHugeMessagesStayInThePage) {
+  load_app_page();
+  const int before = calls_;
+  const int messages_before = messages_;
+  EXPECT_EQ(js(view(), R"(
+      const w = window.webkit;
+      return [typeof (w && w.messageHandlers && w.messageHandlers.velmorant), typeof window.__VELMORANT_HOST__.invoke];
+  )"),
+            R"(["undefined","function"])");
+  EXPECT_EQ(js_in_host_world(view(), "return typeof window.webkit.messageHandlers.velmorant.postMessage;"),
+            R"("function")");
+  EXPECT_EQ(js(view(), R"(
+      const h = window.__VELMORANT_HOST__;
+      let huge;
+      try { await h.invoke('echo', {x: 'a'.repeat(64 * 1000 * 1000)}); huge = 'answered'; } catch (e) { huge = e; }
+      return huge;
+  )"),
+            R"("invoke message too large")");
+  EXPECT_EQ(messages_, messages_before);
+  EXPECT_EQ(calls_, before);
+  EXPECT_EQ(js(view(), R"(
+      const fake = document.createElement('b');
+      const offers = [];
+      document.addEventListener('velmorant-host-offer', (e) => { offers.push(e.relatedTarget === fake); }, true);
+      document.dispatchEvent(new Event('velmorant-forwarder-ready'));
+      document.dispatchEvent(new MouseEvent('velmorant-host-offer', {relatedTarget: fake}));
+      let request = false;
+      fake.addEventListener('velmorant-request', () => { request = true; });
+      const answer = await window.__VELMORANT_HOST__.invoke('echo', {a: 1});
+      return [offers, request, answer];
+  )"),
+            R"([[true],false,{"a":1}])");
+  EXPECT_EQ(calls_, before + 1);
+  EXPECT_EQ(messages_, messages_before + 1);
 }
 
 TEST_F(HostGui, EventsReachTheListeningPage) {
@@ -267,16 +336,18 @@ TEST_F(HostGui, AForeignOriginGetsNoHostObjectAndIsNotHeard) {
   EXPECT_EQ(js(view(), "return [document.body.textContent, typeof window.__VELMORANT_HOST__, typeof window.__VELMORANT_DESKTOP__];"),
             R"(["foreign","undefined","undefined"])");
   int before = calls_;
-  EXPECT_EQ(js(view(), "try { await window.webkit.messageHandlers.velmorant.postMessage({cmd: 'echo', args: '{}'});"
-                       " return 'answered'; } catch (e) { return 'refused'; }"),
+  EXPECT_EQ(js(view(), "return typeof (window.webkit && window.webkit.messageHandlers.velmorant);"), R"("undefined")");
+  // Even a message on the channel itself (from its own world) is refused on a foreign origin.
+  EXPECT_EQ(js_in_host_world(view(), "try { await window.webkit.messageHandlers.velmorant.postMessage({cmd: 'echo', args: '{}'});"
+                                     " return 'answered'; } catch (e) { return 'refused'; }"),
             R"("refused")");
   EXPECT_EQ(calls_, before);
 }
 
-// Only the top frame's host script is heard. Child frames get the raw message channel too
-// (WebKit registers it in every frame): a same-page srcdoc frame, a sandboxed one (origin
-// "null"), a data: frame and an app-origin page framed inside the app are all refused, and no
-// command runs. The policy and the navigation rules here admit inline scripts, srcdoc and data:
+// Only the top frame's host script is heard. No child frame's page scripts see the message
+// channel (it is in a world of its own): a same-page srcdoc frame, a sandboxed one (origin
+// "null"), a data: frame and an app-origin page framed inside the app all find none, and no
+// command runs. In the channel's own world, a message without the channel token is refused. The policy and the navigation rules here admit inline scripts, srcdoc and data:
 // frames (the program's refuse them) so the children can try.
 TEST_F(HostGui, OnlyTheTopFrameOfTheAppOriginIsHeard) {
   make_host({}, {}, "default-src 'self'; script-src 'self' 'unsafe-inline'; frame-src 'self' data:",
@@ -302,10 +373,10 @@ TEST_F(HostGui, OnlyTheTopFrameOfTheAppOriginIsHeard) {
     for (let i = 0; i < 500 && Object.keys(results).length < 4; i++) await new Promise((r) => setTimeout(r, 10));
     return [results.srcdoc, results.sandboxed, results.data, results.child];
   )JS"),
-            R"(["refused","refused","refused","refused"])");
+            R"(["no channel","no channel","no channel","no channel"])");
   // The top frame's own raw channel without the token is refused as well; the host object works.
-  EXPECT_EQ(js(view(), "try { await window.webkit.messageHandlers.velmorant.postMessage({cmd: 'echo', args: '{}'});"
-                       " return 'answered'; } catch (e) { return 'refused'; }"),
+  EXPECT_EQ(js_in_host_world(view(), "try { await window.webkit.messageHandlers.velmorant.postMessage({cmd: 'echo', args: '{}'});"
+                                     " return 'answered'; } catch (e) { return 'refused'; }"),
             R"("refused")");
   EXPECT_EQ(calls_, before);
   EXPECT_EQ(js(view(), "return await window.__VELMORANT_HOST__.invoke('echo', {a: 1});"), R"({"a":1})");

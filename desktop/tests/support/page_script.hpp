@@ -24,8 +24,10 @@ inline bool spin_until(const std::function<bool()>& done, int timeout_ms) {
 }
 
 // Runs an async function body in the page and answers its result as JSON ("ERROR: ..." when
-// it throws); a test failure when no answer comes within timeout_ms.
-inline std::string page_result(WebKitWebView* view, const std::string& body, int timeout_ms) {
+// it throws); a test failure when no answer comes within timeout_ms. world names a script world
+// other than the page's own to run it in.
+inline std::string page_result(WebKitWebView* view, const std::string& body, int timeout_ms,
+                               const char* world = nullptr) {
   struct Result {
     bool done = false;
     std::string text;
@@ -34,7 +36,7 @@ inline std::string page_result(WebKitWebView* view, const std::string& body, int
   auto* holder = new std::shared_ptr<Result>(std::make_shared<Result>());
   std::shared_ptr<Result> r = *holder;
   webkit_web_view_call_async_javascript_function(
-      view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      view, body.c_str(), -1, nullptr, world, nullptr, nullptr,
       [](GObject* source, GAsyncResult* res, gpointer data) {
         auto* held = static_cast<std::shared_ptr<Result>*>(data);
         Result* out = held->get();

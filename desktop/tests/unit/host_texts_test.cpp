@@ -149,13 +149,21 @@ TEST(FrameworkCommands, GrantedToMainOnly) {
 
 TEST(HostScript, DefinesTheFlagAndTheHostObject) {
   const std::string token(64, 'a');
-  std::string s = host_object_script(token);
-  EXPECT_NE(s.find("__VELMORANT_HOST__"), std::string::npos);
-  EXPECT_NE(s.find("__VELMORANT_DESKTOP__"), std::string::npos);
-  EXPECT_NE(s.find("handlers.velmorant"), std::string::npos);
-  EXPECT_NE(s.find("const token = \"" + token + "\";"), std::string::npos);
-  EXPECT_EQ(s.find("@CHANNEL_TOKEN@"), std::string::npos);
+  const std::string page = host_object_script();
+  EXPECT_NE(page.find("__VELMORANT_HOST__"), std::string::npos);
+  EXPECT_NE(page.find("__VELMORANT_DESKTOP__"), std::string::npos);
+  // The page's world never names the native channel nor holds the token.
+  EXPECT_EQ(page.find("messageHandlers"), std::string::npos);
+  EXPECT_EQ(page.find("token"), std::string::npos);
+  EXPECT_NE(page.find("const limit = " + std::to_string(kMaxInvokeMessageBytes) + ";"), std::string::npos);
+  const std::string forwarder = forwarder_script(token);
+  EXPECT_NE(forwarder.find("handlers.velmorant"), std::string::npos);
+  EXPECT_NE(forwarder.find("const token = \"" + token + "\";"), std::string::npos);
+  EXPECT_NE(forwarder.find("const limit = " + std::to_string(kMaxInvokeMessageBytes) + ";"), std::string::npos);
+  EXPECT_NE(forwarder.find(error_envelope(message_too_large_text)), std::string::npos);
+  for (const std::string& s : {page, forwarder}) EXPECT_EQ(s.find('@'), std::string::npos) << s.substr(0, 80);
   EXPECT_EQ(message_handler_name, "velmorant");
+  EXPECT_NE(host_world_name, "");
 }
 
 TEST(HostScript, ChannelTokensAreFreshAndHexadecimal) {

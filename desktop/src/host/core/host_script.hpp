@@ -1,15 +1,21 @@
 #pragma once
-// The script injected at document start into the top frame of every app-origin page. It
-// defines, before any page script runs:
+// The scripts injected at document start into the top frame of every app-origin page.
+//
+// The host object script runs in the page's own world and defines, before any page script runs:
 //   window.__VELMORANT_DESKTOP__  true (the desktop-shell flag)
 //   window.__VELMORANT_HOST__     { invoke(name, args) -> Promise, listen(event, handler) -> Promise<unlisten> }
 // invoke resolves with the command's value or rejects with its failure text (a plain string);
-// listen's handler receives { event, id, payload } for each event pushed by the native side.
+// listen's handler receives { event, id, payload } for each event pushed by the native side
+// (events are evaluated in the page's world).
 //
-// Every message carries the channel token, a random value of this process that only this
-// script knows. The raw message channel reaches every frame (child frames, sandboxed ones
-// included), but this script runs in the top frame only: a message without the token did not
-// come from it and is refused.
+// The native message channel is registered in a separate script world (host_world_name), where
+// page scripts cannot reach it: only the forwarder script, injected into that world, posts to
+// it. The two scripts share a private port (a detached element handed over before any page
+// script exists) and exchange string events on it. The forwarder measures every message before
+// it posts it and answers one over the host's bound itself, so a huge message is never copied to
+// the native side. Every message carries the channel token, a random value of this process that
+// only the forwarder knows; the native side still refuses a message without it and checks the
+// size again.
 #include <string>
 #include <string_view>
 
@@ -18,8 +24,14 @@ namespace velmorant::host {
 // Name of the WebKit script-message handler that carries invocations.
 inline constexpr std::string_view message_handler_name = "velmorant";
 
-// The script with the channel token (hexadecimal digits) built in.
-std::string host_object_script(std::string_view channel_token);
+// The script world that holds the native message channel and the forwarder.
+inline constexpr std::string_view host_world_name = "velmorant-host";
+
+// The host object script (the page's world).
+std::string host_object_script();
+
+// The forwarder script (host_world_name), with the channel token (hexadecimal digits) built in.
+std::string forwarder_script(std::string_view channel_token);
 
 // A new channel token: 32 random bytes as 64 hexadecimal digits; empty when the system has no
 // randomness to give (every message is then refused).
