@@ -45,7 +45,7 @@ describe.skipIf(binary === undefined || binary === "")("the window on the deskto
     expect(startupClass).toBe("Velmorant");
   });
 
-  it("carries our icon in _NET_WM_ICON, 16 to 256 pixels: the brand square with the white V", () => {
+  it("carries our icon in _NET_WM_ICON, 16 to 256 pixels: the page's mark, a light V on a blue badge", () => {
     // The property as 32-bit numbers: for each icon its width and height, then one ARGB pixel per
     // number, row by row.
     const text = x11("xprop", "-id", window, "-len", "4194304", "-notype", "-f", "_NET_WM_ICON", "32c", " $0+\n", "_NET_WM_ICON");
@@ -60,11 +60,23 @@ describe.skipIf(binary === undefined || binary === "")("the window on the deskto
     expect([...icons.keys()]).toEqual([256, 128, 64, 48, 32, 24, 16]);
     const largest = icons.get(256)!;
     expect(largest.length).toBe(256 * 256);
-    const pixel = (x: number, y: number) => largest[y * 256 + x]!.toString(16).padStart(8, "0");
-    expect(pixel(0, 0)).toBe("00000000"); // outside the rounded corner
-    expect(pixel(128, 20)).toBe("ffff3c00"); // the square
-    expect(pixel(128, 100)).toBe("ffff3c00"); // between the arms of the V
-    expect(pixel(90, 100)).toBe("ffffffff"); // an arm of the V
-    expect(pixel(128, 175)).toBe("ffffffff"); // its point
+    const argb = (x: number, y: number) => {
+      const value = largest[y * 256 + x]!;
+      return { a: value >>> 24, r: (value >>> 16) & 0xff, g: (value >>> 8) & 0xff, b: value & 0xff };
+    };
+    expect(argb(0, 0).a).toBe(0); // outside the rounded badge
+    expect(argb(255, 255).a).toBe(0);
+    // The badge, and the space between the V's arms: opaque blue.
+    for (const [x, y] of [[50, 50], [206, 206], [128, 100], [20, 128]] as const) {
+      const { a, r, g, b } = argb(x, y);
+      expect(a, `${x},${y}`).toBe(0xff);
+      expect(b > g && g > r, `${x},${y}: ${r},${g},${b}`).toBe(true);
+    }
+    // The V's left arm and its point: the light face (#eff6ff).
+    for (const [x, y] of [[80, 80], [128, 184]] as const) {
+      const { a, r, g, b } = argb(x, y);
+      expect([a, b], `${x},${y}`).toEqual([0xff, 0xff]);
+      expect(r >= 0xe0 && g >= 0xe8, `${x},${y}: ${r},${g},${b}`).toBe(true);
+    }
   });
 });
