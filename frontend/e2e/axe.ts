@@ -58,11 +58,26 @@ frame().then(frame).then(settled)
 /** Why axe left a text unjudged where the text itself is the reason: nothing in the pixels to measure. */
 const NOT_MEASURED = new Set(["shortTextContent", "nonBmp", "equalRatio"]);
 
+// The boxes of an element's own lines of text (its text nodes, not its children's), in the viewport.
+// Shared by the page scripts below.
+const TEXT_LINES = `
+const textLines = (element) => {
+  const range = document.createRange();
+  const lines = [];
+  for (const node of element.childNodes) {
+    if (node.nodeType !== Node.TEXT_NODE || node.textContent.trim() === "") continue;
+    range.selectNodeContents(node);
+    for (const r of range.getClientRects()) if (r.width > 0 && r.height > 0) lines.push({ x: r.left, y: r.top, w: r.width, h: r.height });
+  }
+  return lines;
+};
+`;
+
 // Marks the unjudged texts and hides their glyphs (and the underline drawn in their colour), so a
 // screenshot shows what lies behind them. Answers, per text: its colour with the opacity of its
 // ancestors folded in, the boxes of its own lines, whether it counts as large text, and whether
 // another element covers it (text under a dialog's backdrop is not judged).
-const HIDE_TEXTS = `
+const HIDE_TEXTS = `${TEXT_LINES}
 const targets = arguments[0];
 const style = document.createElement("style");
 style.id = "velmorant-contrast-probe";
@@ -90,13 +105,7 @@ const probes = targets.map((target, index) => {
   const size = parseFloat(view.fontSize);
   const weight = Number(view.fontWeight) || 400;
   const large = size >= 24 || (size >= 18.66 && weight >= 700);
-  const range = document.createRange();
-  const lines = [];
-  for (const node of element.childNodes) {
-    if (node.nodeType !== Node.TEXT_NODE || node.textContent.trim() === "") continue;
-    range.selectNodeContents(node);
-    for (const r of range.getClientRects()) if (r.width > 0 && r.height > 0) lines.push({ x: r.left, y: r.top, w: r.width, h: r.height });
-  }
+  const lines = textLines(element);
   element.setAttribute("data-contrast-probe", String(index));
   return { target, colour, opacity, large, lines };
 });
@@ -106,19 +115,13 @@ return probes;
 
 // Brings a text into view and answers its lines' boxes in the viewport now, and whether the text is
 // the topmost element at the middle of its first line.
-const PLACE_TEXT = `
+const PLACE_TEXT = `${TEXT_LINES}
 const element = document.querySelector('[data-contrast-probe="' + arguments[0] + '"]');
 if (!element) return null;
 const box = element.getBoundingClientRect();
 const moved = box.top < 0 || box.left < 0 || box.bottom > window.innerHeight || box.right > window.innerWidth;
 if (moved) element.scrollIntoView({ block: "center", inline: "nearest" });
-const range = document.createRange();
-const lines = [];
-for (const node of element.childNodes) {
-  if (node.nodeType !== Node.TEXT_NODE || node.textContent.trim() === "") continue;
-  range.selectNodeContents(node);
-  for (const r of range.getClientRects()) if (r.width > 0 && r.height > 0) lines.push({ x: r.left, y: r.top, w: r.width, h: r.height });
-}
+const lines = textLines(element);
 const first = lines[0];
 const top = first ? document.elementFromPoint(first.x + first.w / 2, first.y + first.h / 2) : null;
 const covered = !top || !(top === element || element.contains(top) || top.contains(element));
