@@ -46,17 +46,33 @@ std::filesystem::path temp_root(const char* tag) {
   return root;
 }
 
+// What a start of the program said and left: its exit status, its standard error and the
+// file-creation mask in effect when it stopped (the process's own mask is put back).
+struct Started {
+  int status;
+  std::string err;
+  mode_t umask_in_effect;
+};
+
+// Starts the program as a user would, under the given file-creation mask.
+Started start_program(mode_t umask_before = 022) {
+  char name[] = "velmorant_desktop";
+  char* argv[] = {name, nullptr};
+  const mode_t saved_umask = ::umask(umask_before);
+  testing::internal::CaptureStderr();
+  const int status = run(assets().table(), 1, argv);
+  std::string err = testing::internal::GetCapturedStderr();
+  const mode_t in_effect = ::umask(saved_umask);
+  return {status, std::move(err), in_effect};
+}
+
 TEST(Startup, ASecondCopySaysSoAsksTheFirstToShowItselfAndStops) {
   auto root = temp_root("velmorant-second-");
   ScopedEnv data("XDG_DATA_HOME", (root / "data").c_str());
   ScopedEnv runtime("XDG_RUNTIME_DIR", (root / "run").c_str());
   auto first = host::acquire_instance_lock(host::instance_lock_path(root / "data" / "systems.quorvast.velmorant"));
   ASSERT_TRUE(first.has_value()) << first.error().detail;
-  char name[] = "velmorant_desktop";
-  char* argv[] = {name, nullptr};
-  testing::internal::CaptureStderr();
-  int status = run(assets().table(), 1, argv);
-  std::string err = testing::internal::GetCapturedStderr();
+  [[maybe_unused]] const auto [status, err, umask_in_effect] = start_program();
   EXPECT_EQ(status, 1);
   EXPECT_EQ(err, "Velmorant is already running for this user\n");
   EXPECT_EQ(first->take_present_requests(), 1u);
@@ -116,13 +132,7 @@ TEST(Startup, ASecondCopyThroughALinkToTheDataFolderIsRefused) {
 
   ScopedEnv data("XDG_DATA_HOME", (root / "other").c_str());
   ScopedEnv runtime("XDG_RUNTIME_DIR", (root / "run").c_str());
-  char name[] = "velmorant_desktop";
-  char* argv[] = {name, nullptr};
-  const mode_t saved_umask = ::umask(022);
-  testing::internal::CaptureStderr();
-  int status = run(assets().table(), 1, argv);
-  std::string err = testing::internal::GetCapturedStderr();
-  ::umask(saved_umask);
+  [[maybe_unused]] const auto [status, err, umask_in_effect] = start_program();
   EXPECT_EQ(status, 1);
   EXPECT_EQ(err, "Velmorant is already running for this user\n");
   EXPECT_EQ(first->take_present_requests(), 1u) << "the running copy was not asked to show its window";
@@ -139,13 +149,7 @@ TEST(Startup, ADataFolderOfAnotherUserStopsTheStart) {
   ASSERT_EQ(::chown(data_dir.c_str(), 65534, 65534), 0);
   ScopedEnv data("XDG_DATA_HOME", (root / "data").c_str());
   ScopedEnv runtime("XDG_RUNTIME_DIR", (root / "run").c_str());
-  char name[] = "velmorant_desktop";
-  char* argv[] = {name, nullptr};
-  const mode_t saved_umask = ::umask(022);
-  testing::internal::CaptureStderr();
-  int status = run(assets().table(), 1, argv);
-  std::string err = testing::internal::GetCapturedStderr();
-  ::umask(saved_umask);
+  [[maybe_unused]] const auto [status, err, umask_in_effect] = start_program();
   EXPECT_EQ(status, 1);
   EXPECT_TRUE(err.starts_with("Velmorant desktop shell failed: ")) << err;
   EXPECT_NE(err.find("belongs to another user"), std::string::npos) << err;
@@ -161,15 +165,9 @@ TEST(Startup, TheUmaskIsPrivateBeforeTheWebViewStarts) {
   ScopedEnv runtime("XDG_RUNTIME_DIR", (root / "run").c_str());
   ScopedEnv display("DISPLAY", nullptr);
   ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
-  const mode_t saved_umask = ::umask(000);
-  char name[] = "velmorant_desktop";
-  char* argv[] = {name, nullptr};
-  testing::internal::CaptureStderr();
-  const int status = run(assets().table(), 1, argv);
-  (void)testing::internal::GetCapturedStderr();
-  const mode_t in_effect = ::umask(saved_umask);
-  EXPECT_EQ(status, 1);  // stops at the missing display, after the point the web view would start
-  EXPECT_EQ(in_effect, 077u);
+  const Started started = start_program(000);
+  EXPECT_EQ(started.status, 1);  // stops at the missing display, after the point the web view would start
+  EXPECT_EQ(started.umask_in_effect, 077u);
   std::filesystem::remove_all(root);
 }
 
@@ -179,11 +177,7 @@ TEST(Startup, NoDisplayStopsWithTheShellFailureText) {
   ScopedEnv runtime("XDG_RUNTIME_DIR", (root / "run").c_str());
   ScopedEnv display("DISPLAY", nullptr);
   ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
-  char name[] = "velmorant_desktop";
-  char* argv[] = {name, nullptr};
-  testing::internal::CaptureStderr();
-  int status = run(assets().table(), 1, argv);
-  std::string err = testing::internal::GetCapturedStderr();
+  [[maybe_unused]] const auto [status, err, umask_in_effect] = start_program();
   EXPECT_EQ(status, 1);
   EXPECT_NE(err.find("Velmorant desktop shell failed: cannot open a display"), std::string::npos) << err;
   EXPECT_FALSE(std::filesystem::exists(root / "data" / "systems.quorvast.velmorant" / "velmorant-vault.json"));
@@ -211,14 +205,7 @@ TEST(Startup, TheDataFoldersArePrivateBeforeTheWebViewStarts) {
     ScopedEnv runtime("XDG_RUNTIME_DIR", (root / "run").c_str());
     ScopedEnv display("DISPLAY", nullptr);
     ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
-    const mode_t saved_umask = ::umask(022);
-    char name[] = "velmorant_desktop";
-    char* argv[] = {name, nullptr};
-    testing::internal::CaptureStderr();
-    const int status = run(assets().table(), 1, argv);
-    (void)testing::internal::GetCapturedStderr();
-    ::umask(saved_umask);
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(start_program(022).status, 1);
     for (const auto& dir : {data_dir, data_dir / "webview"}) {
       struct stat st {};
       ASSERT_EQ(::lstat(dir.c_str(), &st), 0) << dir;
