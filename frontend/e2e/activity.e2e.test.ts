@@ -1,7 +1,7 @@
 // The activity log and analytics in the real window against the stand-in wallet service: server
 // paging, search, the filter popover and its chips, the date picker and the filter popover by
 // keyboard, the event detail and id popover, accessibility with the filter panel open, and the
-// analytics of a bulk history of three years. Runs when VELMORANT_DESKTOP_BINARY names the program
+// analytics of a bulk history of three years. Fails unless VELMORANT_DESKTOP_BINARY names the program
 // and the stand-in (with --control) answers; see run.sh.
 
 import { Key } from "selenium-webdriver";
@@ -13,10 +13,10 @@ import { activityScreen } from "./pages/activity-screen";
 import { goTo, waitFor } from "./pages/ui";
 import { reloadPage, saveScreenshot } from "./pages/window";
 import { automationArgs, createVerifiedWallet, freshDataDir, startWindow } from "./pages/window-session";
-import { control, standinReachable } from "./standin";
+import { control, desktopBinary, requireStandin } from "./standin";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
-const reachable = await standinReachable();
+const binary = desktopBinary();
+await requireStandin();
 const PASSWORD = "Activity-Horse-Battery-7";
 const EVENTS = 30;
 const TXID = "4a5e1e4baab89f3a32518a88c31bc87f618f76673e2cc77ab2127b7afdeda33b";
@@ -26,7 +26,7 @@ const BULK_COUNTED = BULK - Math.ceil(BULK / 17);
 
 const eventId = (i: number) => `e2e-activity-${String(i).padStart(2, "0")}`;
 
-describe.skipIf(binary === undefined || binary === "" || !reachable)("activity and analytics", () => {
+describe("activity and analytics", () => {
   let session: DriverSession;
   let page: ReturnType<typeof pageModules>;
   let screen: ReturnType<typeof activityScreen>;

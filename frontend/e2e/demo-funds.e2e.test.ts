@@ -1,6 +1,6 @@
 // The demo as a newcomer meets it: the stand-in credits a new wallet its demo funds (as it does
 // when scripts/run.sh starts it with --demo; here through its control switch), the overview shows
-// them, and a private transfer from them reaches its receipt. Runs when VELMORANT_DESKTOP_BINARY
+// them, and a private transfer from them reaches its receipt. Fails unless VELMORANT_DESKTOP_BINARY
 // names the program and the stand-in (with --control) answers.
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -9,14 +9,14 @@ import type { pageModules } from "./in-page";
 import { createVerifiedWallet, openSendPage, sendForm } from "./pages/send-form";
 import { byScreen, byTestId, navigateInPage, waitUntil, waitVisible } from "./pages/window";
 import { automationArgs, freshDataDir, startWindow } from "./pages/window-session";
-import { control, standinReachable } from "./standin";
+import { control, desktopBinary, requireStandin } from "./standin";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
-const reachable = await standinReachable();
+const binary = desktopBinary();
+await requireStandin();
 const PASSWORD = "Demo-Horse-Battery-9";
 const PRIVATE = "velmo1pqqgjyv6y24n80zye42aueh0wluqpzg3ne426f4";
 
-describe.skipIf(binary === undefined || binary === "" || !reachable)("demo funds", () => {
+describe("demo funds", () => {
   let session: DriverSession;
   let page: ReturnType<typeof pageModules>;
   let walletId = "";

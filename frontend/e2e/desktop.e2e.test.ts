@@ -9,8 +9,9 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { openSession, type DriverSession } from "./driver";
 import { acceptTermsIfShown } from "./pages/terms-screen";
 import { automationArgs, configWithAnimations } from "./pages/window-session";
+import { desktopBinary } from "./standin";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
+const binary = desktopBinary();
 const here = dirname(fileURLToPath(import.meta.url));
 const PASSWORD = "Correct-Horse-Battery-9";
 
@@ -55,7 +56,7 @@ function bridgeChunkFromBuild(): string | undefined {
   }
 }
 
-describe.skipIf(binary === undefined || binary === "")("desktop program", () => {
+describe("desktop program", () => {
   let session: DriverSession;
   let bridgeChunk: string;
 

@@ -3,7 +3,7 @@
 // (the code screen says why it is asked for); fields filled by pastes of megabytes and then typed
 // over preview at the first press; a wrong vault password leaves focus in its field for the next
 // try; a recovery phrase whose checksum fails keeps its words and says so under the phrase.
-// Runs when VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
+// Fails unless VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
 
 import { By, Key } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -14,17 +14,17 @@ import { createVerifiedWallet, openSendPage, sendForm } from "./pages/send-form"
 import { setupScreen } from "./pages/setup-screen";
 import { automationArgs, freshDataDir, startWindow } from "./pages/window-session";
 import { byScreen, byTestId, currentPath, navigateInPage, reloadPage, visible, waitUntil, waitVisible } from "./pages/window";
-import { control, standinReachable, totpCode } from "./standin";
+import { control, desktopBinary, requireStandin, totpCode } from "./standin";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
-const reachable = await standinReachable();
+const binary = desktopBinary();
+await requireStandin();
 const PASSWORD = "Forms-Horse-Battery-7";
 const PRIVATE = "velmo1pqqgjyv6y24n80zye42aueh0wluqpzg3ne426f4";
 const REGTEST = "bcrt1qw508d6qejxtdg4y5r3zarvary0c5xw7kygt080";
 /** 24 words from the English list whose checksum does not hold. */
 const BAD_CHECKSUM = Array<string>(24).fill("abandon").join(" ");
 
-describe.skipIf(binary === undefined || binary === "" || !reachable)("forms that keep what is good", () => {
+describe("forms that keep what is good", () => {
   let session: DriverSession;
   let page: ReturnType<typeof pageModules>;
   let localWalletId = "";

@@ -1,7 +1,7 @@
 // The shell's gates in the real window against the stand-in service: no wallet leads to setup, a
 // blocked region shows the restricted screen until released, a security hold shows the hold screen
 // until released, a failed sign-in shows the failure card. Each screen passes axe-core, is usable
-// by keyboard, and is written right to left in Arabic and Persian. Runs when
+// by keyboard, and is written right to left in Arabic and Persian. Fails unless
 // VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
 
 import { By } from "selenium-webdriver";
@@ -27,13 +27,13 @@ import {
   waitUntil,
   waitVisible,
 } from "./pages/window";
-import { control, standinReachable } from "./standin";
+import { control, desktopBinary, requireStandin } from "./standin";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
-const reachable = await standinReachable();
+const binary = desktopBinary();
+await requireStandin();
 const PASSWORD = "Gates-Horse-Battery-42";
 
-describe.skipIf(binary === undefined || binary === "" || !reachable)("gates in the real window", () => {
+describe("gates in the real window", () => {
   let session: DriverSession;
   let page: ReturnType<typeof pageModules>;
   let serviceWalletId = "";

@@ -1,7 +1,7 @@
 // The native idle lock in the real window: a test build started with --test-idle-seconds=3
 // locks an unlocked wallet after three idle seconds; the page unmounts everything (a half-typed
 // field with it), shows the modal dialog with "OK" focused, keeps focus inside it, and Enter
-// leads to the setup page. Runs when VELMORANT_DESKTOP_BINARY names the program and the stand-in
+// leads to the setup page. Fails unless VELMORANT_DESKTOP_BINARY names the program and the stand-in
 // (with --control) answers.
 
 import { By, Key } from "selenium-webdriver";
@@ -11,10 +11,10 @@ import { openSession, type DriverSession } from "./driver";
 import { pageModules } from "./in-page";
 import { idleDialog } from "./pages/gates";
 import { byScreen, currentPath, focusedText, navigateInPage, pageReady, saveScreenshot, waitUntil, waitVisible } from "./pages/window";
-import { control, standinReachable } from "./standin";
+import { control, desktopBinary, requireStandin } from "./standin";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
-const reachable = await standinReachable();
+const binary = desktopBinary();
+await requireStandin();
 const PASSWORD = "Idle-Horse-Battery-314";
 const IDLE_SECONDS = 3;
 
@@ -27,7 +27,7 @@ input.id = "half-typed";
 screen.appendChild(input);
 `;
 
-describe.skipIf(binary === undefined || binary === "" || !reachable)("idle lock in the real window", () => {
+describe("idle lock in the real window", () => {
   let session: DriverSession;
   let page: ReturnType<typeof pageModules>;
   const driver = () => session.driver;

@@ -88,6 +88,12 @@ while file="$(next_file)" && [ -n "$file" ]; do
   f=$(grep -oE '[0-9]+ failed' <<<"$summary" | grep -oE '[0-9]+' || echo 0)
   s=$(grep -oE '[0-9]+ skipped' <<<"$summary" | grep -oE '[0-9]+' || echo 0)
   passed=$((passed + p)) failed=$((failed + f)) skipped=$((skipped + s))
+  # The lane starts everything a window test needs, so a skipped test is a fault of the run; only
+  # the plain-browser smoke file skips by design (it runs on request, in the front end's step).
+  if ((s > 0)) && [ "$name" != "driver-smoke" ]; then
+    echo "$file: $s test(s) skipped; a window test must run or fail" >>"$log"
+    file_status=1
+  fi
   if ((file_status != 0)); then
     status=1
     ((f > 0)) || failed=$((failed + 1)) # a file that failed outside its tests counts once

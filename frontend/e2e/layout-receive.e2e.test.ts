@@ -3,7 +3,7 @@
 // banner for each state of the service's node, the live announcement shown and withdrawn, the
 // client-owned receive address the native account derives (and the service-issued one), the
 // not-found page, right-to-left layouts, and the session watcher leaving for setup after a
-// native lock. Runs when VELMORANT_DESKTOP_BINARY names the program and the stand-in answers.
+// native lock. Fails unless VELMORANT_DESKTOP_BINARY names the program and the stand-in answers.
 
 import { By } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -12,10 +12,10 @@ import { openSession, type DriverSession } from "./driver";
 import { pageModules } from "./in-page";
 import { clickButton, currentPath, navigateInPage, pageReady, saveScreenshot, waitUntil } from "./pages/window";
 import { automationArgs, freshDataDir } from "./pages/window-session";
-import { control, standinReachable } from "./standin";
+import { control, desktopBinary, requireStandin } from "./standin";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
-const reachable = await standinReachable();
+const binary = desktopBinary();
+await requireStandin();
 const PASSWORD = "Layout-Horse-Battery-7";
 const ENTRIES: Array<[string, string]> = [
   ["Overview", "/"],
@@ -32,7 +32,7 @@ interface Account {
   first_receive_address: string;
 }
 
-describe.skipIf(binary === undefined || binary === "" || !reachable)("layout, overview and receive", () => {
+describe("layout, overview and receive", () => {
   let session: DriverSession;
   let page: ReturnType<typeof pageModules>;
   let walletId = "";

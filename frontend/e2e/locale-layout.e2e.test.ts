@@ -8,10 +8,10 @@ import { openSession, type DriverSession } from "./driver";
 import { pageModules } from "./in-page";
 import { navigateInPage, saveScreenshot, waitUntil } from "./pages/window";
 import { automationArgs, homeWithoutAnimations } from "./pages/window-session";
-import { control, standinReachable } from "./standin";
+import { control, desktopBinary, requireStandin } from "./standin";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
-const reachable = await standinReachable();
+const binary = desktopBinary();
+await requireStandin();
 const PASSWORD = "Locale-Horse-Battery-5";
 
 /** Controls and headings whose text is wider than their box, as "tag: text" lines. */
@@ -33,7 +33,7 @@ const SCREENS = [
   { name: "settings", path: "/settings" },
 ] as const;
 
-describe.skipIf(binary === undefined || binary === "" || !reachable)("translated screens in the window", () => {
+describe("translated screens in the window", () => {
   let session: DriverSession;
   let page: ReturnType<typeof pageModules>;
   /** The wallet the screens are shown with, created by the second test. */

@@ -1,7 +1,7 @@
 // Wallet preferences, notifications and contacts in the real window against the stand-in wallet
 // service: the theme of the stored preference, a toast for a new activity event, the notification
 // area's keyboard path and accessibility, and the native contact book driven through the page's
-// own contact operations, including the move of contacts kept by earlier versions. Runs when
+// own contact operations, including the move of contacts kept by earlier versions. Fails unless
 // VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers; see run.sh.
 
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -14,10 +14,10 @@ import type { pageModules } from "./in-page";
 import { legacyContacts, type LegacyContact } from "./pages/legacy-contacts";
 import { ARTIFACTS_DIR, navigateInPage } from "./pages/window";
 import { automationArgs, createVerifiedWallet, freshDataDir, startWindow } from "./pages/window-session";
-import { control, standinReachable } from "./standin";
+import { control, desktopBinary, requireStandin } from "./standin";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
-const reachable = await standinReachable();
+const binary = desktopBinary();
+await requireStandin();
 const PASSWORD = "Prefs-Horse-Battery-5";
 const AREA = '[aria-label="Notifications (F8)"]';
 const PRIVATE = "velmo1pqqgjyv6y24n80zye42aueh0wluqpzg3ne426f4";
@@ -29,7 +29,7 @@ interface Book {
   revision: string | null;
 }
 
-describe.skipIf(binary === undefined || binary === "" || !reachable)("preferences, notifications and contacts", () => {
+describe("preferences, notifications and contacts", () => {
   let session: DriverSession;
   let page: ReturnType<typeof pageModules>;
   let localWalletId = "";

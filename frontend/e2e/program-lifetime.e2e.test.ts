@@ -5,11 +5,12 @@
 import { describe, expect, it } from "vitest";
 import { openSession, programRunning, waitForExit } from "./driver";
 import { automationArgs, freshDataDir } from "./pages/window-session";
+import { desktopBinary } from "./standin";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
+const binary = desktopBinary();
 const EXIT_MS = 120_000;
 
-describe.skipIf(binary === undefined || binary === "")("the program and its automation session", () => {
+describe("the program and its automation session", () => {
   const start = async (prefix: string) => {
     const data = freshDataDir(prefix);
     const session = await openSession({ binary: binary!, args: automationArgs(), env: { ...process.env, XDG_DATA_HOME: data }, acceptTerms: false });

@@ -2,7 +2,7 @@
 // dark theme: axe-core's WCAG AA check (contrast among them) on the overview, send, receive,
 // activity (with events of every status hue), security, each settings tab (contacts among them)
 // and the wallet list; and the receive screen at the window's minimum size, both addresses shown
-// whole in English and in Arabic. Runs when VELMORANT_DESKTOP_BINARY names the program and the
+// whole in English and in Arabic. Fails unless VELMORANT_DESKTOP_BINARY names the program and the
 // stand-in (with --control) answers.
 
 import { By } from "selenium-webdriver";
@@ -23,16 +23,16 @@ import {
   saveScreenshot,
   waitUntil,
 } from "./pages/window";
-import { control, standinReachable } from "./standin";
+import { control, desktopBinary, requireStandin } from "./standin";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
-const reachable = await standinReachable();
+const binary = desktopBinary();
+await requireStandin();
 const PASSWORD = "Theme-Horse-Battery-4";
 /** One event for each hue the activity list gives a status. */
 const STATUSES = ["completed", "broadcast", "queued", "pending", "failed", "secured"] as const;
 const SETTINGS_TABS = ["profile", "appearance", "security", "notifications", "contacts"] as const;
 
-describe.skipIf(binary === undefined || binary === "" || !reachable)("every main screen in both themes", () => {
+describe("every main screen in both themes", () => {
   let session: DriverSession;
   let page: ReturnType<typeof pageModules>;
   let localWalletId = "";

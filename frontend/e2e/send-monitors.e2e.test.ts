@@ -1,7 +1,7 @@
 // The send page's monitors in the real window against the stand-in wallet service: the recent
 // approvals under the form, a wallet's active route found by the route monitor and shown as the
 // pending route card until it completes, and an external payment past its three hours let go by
-// the presentation monitor. Runs when VELMORANT_DESKTOP_BINARY names the program and the stand-in
+// the presentation monitor. Fails unless VELMORANT_DESKTOP_BINARY names the program and the stand-in
 // (with --control) answers.
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -10,14 +10,14 @@ import type { pageModules } from "./in-page";
 import { createVerifiedWallet } from "./pages/send-form";
 import { automationArgs, freshDataDir, startWindow } from "./pages/window-session";
 import { byTestId, navigateInPage, saveScreenshot, visible, waitUntil, waitVisible } from "./pages/window";
-import { control, standinReachable } from "./standin";
+import { control, desktopBinary, requireStandin } from "./standin";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
-const reachable = await standinReachable();
+const binary = desktopBinary();
+await requireStandin();
 const PASSWORD = "Monitor-Horse-Battery-7";
 const THREE_HOURS_AND_A_SECOND = 3 * 3_600_000 + 1_000;
 
-describe.skipIf(binary === undefined || binary === "" || !reachable)("send monitors", () => {
+describe("send monitors", () => {
   let session: DriverSession;
   let page: ReturnType<typeof pageModules>;
   let walletId = "";

@@ -2,7 +2,7 @@
 // its preview and its authorization binding, an altered binding refused, a route to a Bitcoin
 // address funded from the Private balance, a client-signed payment with a real PSBT prepared for
 // the wallet's registered account, the funds notice, accessibility, and a right-to-left screenshot.
-// Runs when VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
+// Fails unless VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
 
 import { Key } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -12,16 +12,16 @@ import type { pageModules } from "./in-page";
 import { createVerifiedWallet, openSendPage, sendForm } from "./pages/send-form";
 import { automationArgs, freshDataDir, startWindow } from "./pages/window-session";
 import { MINIMUM_WINDOW, OPENING_WINDOW, byScreen, byTestId, resizeWindow, visible, waitUntil, waitVisible } from "./pages/window";
-import { control, standinReachable } from "./standin";
+import { control, desktopBinary, requireStandin } from "./standin";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
-const reachable = await standinReachable();
+const binary = desktopBinary();
+await requireStandin();
 const PASSWORD = "Send-Horse-Battery-7";
 const PRIVATE = "velmo1pqqgjyv6y24n80zye42aueh0wluqpzg3ne426f4";
 const REGTEST = "bcrt1qw508d6qejxtdg4y5r3zarvary0c5xw7kygt080";
 const NO_LONGER_MATCHES = "The approval no longer matches the transfer. Review it again.";
 
-describe.skipIf(binary === undefined || binary === "" || !reachable)("send preview", () => {
+describe("send preview", () => {
   let session: DriverSession;
   let page: ReturnType<typeof pageModules>;
   let localWalletId = "";

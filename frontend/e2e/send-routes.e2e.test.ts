@@ -4,7 +4,7 @@
 // receipt, and an original route resumed from the pending route card (with axe and the keyboard
 // on that card); on this regtest wallet, no review, card or receipt calls the chain Mainnet. The
 // payout from the Private balance alone is in send-submit.e2e.test.ts.
-// Runs when VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
+// Fails unless VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
 
 import { Key } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -14,14 +14,14 @@ import type { pageModules } from "./in-page";
 import { createVerifiedWallet, openSendPage, refreshRouteUnless, sendForm } from "./pages/send-form";
 import { automationArgs, freshDataDir, startWindow } from "./pages/window-session";
 import { byScreen, byTestId, navigateInPage, saveScreenshot, visible, waitUntil, waitVisible } from "./pages/window";
-import { control, standinReachable } from "./standin";
+import { control, desktopBinary, requireStandin } from "./standin";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
-const reachable = await standinReachable();
+const binary = desktopBinary();
+await requireStandin();
 const PASSWORD = "Route-Horse-Battery-9";
 const REGTEST = "bcrt1qw508d6qejxtdg4y5r3zarvary0c5xw7kygt080";
 
-describe.skipIf(binary === undefined || binary === "" || !reachable)("send routes", () => {
+describe("send routes", () => {
   let session: DriverSession;
   let page: ReturnType<typeof pageModules>;
   let localWalletId = "";

@@ -3,7 +3,7 @@
 // (wrong password, expired token, a lock), a private transfer with password and authenticator code
 // to its receipt, a client-signed Bitcoin payment signed by the native core, a route from the
 // Private balance to a Bitcoin address, a lost answer across a restart, and the recovery-only page.
-// Runs when VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
+// Fails unless VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
 
 import { Key } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -13,13 +13,13 @@ import type { pageModules } from "./in-page";
 import { createVerifiedWallet, openSendPage, refreshRouteUnless, sendForm } from "./pages/send-form";
 import { automationArgs, freshDataDir, startWindow } from "./pages/window-session";
 import { byButton, byScreen, byTestId, clickButton, navigateInPage, reloadPage, visible, waitUntil, waitVisible } from "./pages/window";
-import { control, standinReachable, totpCode } from "./standin";
+import { control, desktopBinary, requireStandin, totpCode } from "./standin";
 import { expectDrawnAsTyped } from "./pages/typed-text";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
+const binary = desktopBinary();
 // A test that starts its program twice: two program starts and an exit, each with its own hang limit.
 const RESTART_TEST_MS = 600_000;
-const reachable = await standinReachable();
+await requireStandin();
 const PASSWORD = "Submit-Horse-Battery-9";
 const PRIVATE = "velmo1pqqgjyv6y24n80zye42aueh0wluqpzg3ne426f4";
 const REGTEST = "bcrt1qw508d6qejxtdg4y5r3zarvary0c5xw7kygt080";
@@ -30,7 +30,7 @@ const MUST_CHECK = "The original payment must be checked before another payment 
 
 type Submissions = Record<string, number>;
 
-describe.skipIf(binary === undefined || binary === "" || !reachable)("send submission", () => {
+describe("send submission", () => {
   let session: DriverSession;
   let page: ReturnType<typeof pageModules>;
   let walletId = "";

@@ -4,7 +4,7 @@
 // Analytics; a payout to a Bitcoin address explains its funds split and is listed with its debit; a preview and a submission the service never answers end at the request time-out
 // and say so, with a way to try again; a payment refused with HTTP 500, then a lock and an unlock,
 // is retried as the very same signed payment when the service holds no record of it.
-// Runs when VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
+// Fails unless VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { DriverSession } from "./driver";
@@ -15,10 +15,10 @@ import { axeViolations } from "./axe";
 import { goTo } from "./pages/ui";
 import { byScreen, byTestId, navigateInPage, reloadPage, visible, waitUntil, waitVisible } from "./pages/window";
 import { automationArgs, freshDataDir, startWindow } from "./pages/window-session";
-import { control, standinReachable } from "./standin";
+import { control, desktopBinary, requireStandin } from "./standin";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
-const reachable = await standinReachable();
+const binary = desktopBinary();
+await requireStandin();
 const PASSWORD = "Sent-Horse-Battery-9";
 const PRIVATE = "velmo1pqqgjyv6y24n80zye42aueh0wluqpzg3ne426f4";
 const REGTEST = "bcrt1qw508d6qejxtdg4y5r3zarvary0c5xw7kygt080";
@@ -33,7 +33,7 @@ type Submissions = Record<string, number>;
 /** "0.00100500" for 100,500 sats. */
 const btcText = (sats: bigint) => `${sats / 100_000_000n}.${(sats % 100_000_000n).toString().padStart(8, "0")}`;
 
-describe.skipIf(binary === undefined || binary === "" || !reachable)("sent payments", () => {
+describe("sent payments", () => {
   let session: DriverSession;
   let page: ReturnType<typeof pageModules>;
   let walletId = "";

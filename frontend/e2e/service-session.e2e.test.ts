@@ -1,7 +1,7 @@
 // The service session in the real window against the stand-in wallet service: sign-in with the
 // wallet's real native signatures, authenticator enrolment and verification, a security hold
 // switched on the stand-in, and a restore authorized by the service, committed natively and
-// completed with the device's proof. Runs when VELMORANT_DESKTOP_BINARY names the program and the
+// completed with the device's proof. Fails unless VELMORANT_DESKTOP_BINARY names the program and the
 // stand-in (with --control) answers; see run.sh, which starts it.
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -9,11 +9,11 @@ import { openSession, type DriverSession } from "./driver";
 import { CURRENT_SESSION, pageModules } from "./in-page";
 import { waitUntil } from "./pages/window";
 import { automationArgs, freshDataDir } from "./pages/window-session";
-import { control, standinReachable, totpCode } from "./standin";
+import { control, desktopBinary, requireStandin, totpCode } from "./standin";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
+const binary = desktopBinary();
 const PASSWORD = "Session-Horse-Battery-7";
-const reachable = await standinReachable();
+await requireStandin();
 
 interface Session {
   walletId: string;
@@ -23,7 +23,7 @@ interface Session {
   local: { wallet_id: string; wallet_identity_public_key: string; device_public_key: string };
 }
 
-describe.skipIf(binary === undefined || binary === "" || !reachable)("service session against the stand-in", () => {
+describe("service session against the stand-in", () => {
   let session: DriverSession;
   let page: ReturnType<typeof pageModules>;
   let words: string[] = [];

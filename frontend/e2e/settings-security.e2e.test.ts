@@ -3,7 +3,7 @@
 // authenticator code) and back to a timed value, the profile name with a second factor, the
 // authenticator's rotation, regeneration and disabling through the code dialog, theme and language
 // saved and read back after a reload, the interface scale, and "Lock and Disconnect"; axe on both
-// pages, every tab and each dialog, and right-to-left screenshots. Runs when
+// pages, every tab and each dialog, and right-to-left screenshots. Fails unless
 // VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers; see run.sh.
 
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -16,10 +16,10 @@ import { pageModules } from "./in-page";
 import { erase } from "./pages/ui";
 import { ARTIFACTS_DIR, navigateInPage, pageReady, saveScreenshot, waitUntil } from "./pages/window";
 import { automationArgs, freshDataDir } from "./pages/window-session";
-import { control, standinReachable, totpCode } from "./standin";
+import { control, desktopBinary, requireStandin, totpCode } from "./standin";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
-const reachable = await standinReachable();
+const binary = desktopBinary();
+await requireStandin();
 const PASSWORD = "Settings-Horse-Battery-7";
 const TABS = ["profile", "appearance", "security", "notifications", "contacts"] as const;
 const PROFILE_NAME = "Zoë Wallet";
@@ -29,7 +29,7 @@ interface Status {
   auto_lock_policy: string;
 }
 
-describe.skipIf(binary === undefined || binary === "" || !reachable)("settings and security pages", () => {
+describe("settings and security pages", () => {
   let session: DriverSession;
   let page: ReturnType<typeof pageModules>;
   let walletId = "";

@@ -13,12 +13,12 @@ import { authenticatorScreen } from "./pages/authenticator-screen";
 import { setupScreen } from "./pages/setup-screen";
 import { byButton, byHeading, byText, click, enabled, goTo, path, visible, waitFor } from "./pages/ui";
 import { automationArgs, homeWithoutAnimations } from "./pages/window-session";
-import { control, standinReachable } from "./standin";
+import { control, desktopBinary, requireStandin } from "./standin";
 import { expectDrawnAsTyped } from "./pages/typed-text";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
+const binary = desktopBinary();
 const PASSWORD = "Setup-Horse-Battery-5";
-const reachable = await standinReachable();
+await requireStandin();
 
 /** A code the authenticator app would show now for the setup key, never the one just used. */
 function freshCode(secret: string, used: Set<string>): string {
@@ -32,7 +32,7 @@ function freshCode(secret: string, used: Set<string>): string {
   }
 }
 
-describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet setup in the window", () => {
+describe("wallet setup in the window", () => {
   let session: DriverSession;
   let setup: ReturnType<typeof setupScreen>;
   let authenticator: ReturnType<typeof authenticatorScreen>;

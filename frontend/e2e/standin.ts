@@ -51,3 +51,22 @@ export function totpCode(secret: string, timestampMs: number): string {
   const number = (mac.readUInt32BE(offset) & 0x7fffffff) % 1_000_000;
   return String(number).padStart(6, "0");
 }
+
+/**
+ * The program under test, from run.sh. A window test file run without it is a fault of the run,
+ * never a reason to skip: it fails at once, saying how to run it.
+ */
+export function desktopBinary(): string {
+  const binary = process.env.VELMORANT_DESKTOP_BINARY;
+  if (binary === undefined || binary === "") {
+    throw new Error("VELMORANT_DESKTOP_BINARY is not set: run the window tests through e2e/run.sh");
+  }
+  return binary;
+}
+
+/** The lane always starts the stand-in: one that does not answer fails the file, never skips it. */
+export async function requireStandin(): Promise<void> {
+  if (!(await standinReachable())) {
+    throw new Error(`the stand-in wallet service does not answer at ${STANDIN_URL}/api/healthz`);
+  }
+}

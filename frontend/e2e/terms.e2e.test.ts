@@ -11,13 +11,14 @@ import { openSession, programRunning, type DriverSession } from "./driver";
 import { termsScreen, termsState } from "./pages/terms-screen";
 import { automationArgs, freshDataDir, writeGtkSettings } from "./pages/window-session";
 import { byScreen, saveScreenshot, waitUntil, waitVisible } from "./pages/window";
+import { desktopBinary } from "./standin";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
+const binary = desktopBinary();
 // A test that starts its program twice: two program starts and an exit, each with its own hang limit.
 const RESTART_TEST_MS = 600_000;
 const ACCEPTANCE_KEY = "velmorant:licence:explicit-consent:v2";
 
-describe.skipIf(binary === undefined || binary === "")("terms gate in the window", () => {
+describe("terms gate in the window", () => {
   let session: DriverSession | undefined;
   let home = "";
   const driver = () => session!.driver;

@@ -10,14 +10,14 @@ import { openSession, type DriverSession } from "./driver";
 import { pageModules } from "./in-page";
 import { automationArgs, homeWithoutAnimations } from "./pages/window-session";
 import { byButton, byHeading, byTestId, clickButton, currentPath, navigateInPage, saveScreenshot, visible, waitUntil, waitVisible } from "./pages/window";
-import { control, standinReachable } from "./standin";
+import { control, desktopBinary, requireStandin } from "./standin";
 import { startUpdateOrigin, type UpdateOrigin } from "./update-server";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
-const reachable = await standinReachable();
+const binary = desktopBinary();
+await requireStandin();
 const PASSWORD = "Updates-Horse-Battery-7";
 
-describe.skipIf(binary === undefined || binary === "" || !reachable)("updates in the window", () => {
+describe("updates in the window", () => {
   let session: DriverSession;
   let origin: UpdateOrigin;
   let page: ReturnType<typeof pageModules>;

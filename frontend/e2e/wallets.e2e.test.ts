@@ -18,10 +18,10 @@ import { downloadedBackup, walletScreens } from "./pages/wallet-screens";
 import { saveScreenshot, TEXT_HUGS_RIGHT } from "./pages/window";
 import { automationArgs, freshDataDir, writeGtkSettings } from "./pages/window-session";
 import { byButton, byHeading, byTestId, click, erase, fill, goTo, onFreshElement, path, visible, waitFor } from "./pages/ui";
-import { control, standinReachable, totpCode } from "./standin";
+import { control, desktopBinary, requireStandin, totpCode } from "./standin";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
-const reachable = await standinReachable();
+const binary = desktopBinary();
+await requireStandin();
 
 const PHRASE = "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about";
 const SECOND_PHRASE = "legal winner thank year wave sausage worth useful legal winner thank yellow";
@@ -46,7 +46,7 @@ interface Listed {
   wallet_kind: string;
 }
 
-describe.skipIf(binary === undefined || binary === "" || !reachable)("wallet screens in the window", () => {
+describe("wallet screens in the window", () => {
   const root = freshDataDir("wallets-");
   let session: DriverSession | undefined;
   let screens: ReturnType<typeof walletScreens>;

@@ -1,6 +1,6 @@
 // The real window as the desktop sees it: its X11 class is the one the menu entry names
 // (StartupWMClass), so docks put it under its launcher, and it carries our icon. Read with xprop
-// and xwininfo (Debian x11-utils) on the test's virtual display. Runs when
+// and xwininfo (Debian x11-utils) on the test's virtual display. Fails unless
 // VELMORANT_DESKTOP_BINARY names the program.
 
 import { execFileSync } from "node:child_process";
@@ -11,8 +11,9 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { DriverSession } from "./driver";
 import { waitUntil } from "./pages/window";
 import { automationArgs, freshDataDir, startWindow } from "./pages/window-session";
+import { desktopBinary } from "./standin";
 
-const binary = process.env.VELMORANT_DESKTOP_BINARY;
+const binary = desktopBinary();
 const here = dirname(fileURLToPath(import.meta.url));
 const ENTRY = resolve(here, "../../desktop/install/systems.quorvast.velmorant.desktop.in");
 
@@ -25,7 +26,7 @@ function velmorantWindows(): string[] {
     .flatMap((line) => /^\s*(0x[0-9a-f]+) "Velmorant": /.exec(line)?.[1] ?? []);
 }
 
-describe.skipIf(binary === undefined || binary === "")("the window on the desktop", () => {
+describe("the window on the desktop", () => {
   let session: DriverSession;
   let window = "";
 
