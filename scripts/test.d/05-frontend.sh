@@ -10,5 +10,6 @@ npm test
 # Built against the stand-in wallet service on the loopback port the window admits.
 VITE_VELMORANT_API_ORIGIN=http://127.0.0.1:8787 npm run build
 npm run size
-# Only the smoke file: the other window files would be collected just to be skipped.
+# Only the smoke file: the other window files need the desktop program and the stand-in, and fail
+# without them (step 55 runs them).
 VELMORANT_E2E_SMOKE=1 xvfb-run -a npm run e2e -- e2e/driver-smoke.e2e.test.ts
