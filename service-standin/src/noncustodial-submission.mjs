@@ -101,7 +101,7 @@ function submit(context) {
   const funds = fundsOf(wallet);
   funds.confirmedSats -= BigInt(approval.payload.totalDebitSats);
   // A route's funding leg is recorded as part of its route.
-  if (routeId !== undefined) fundingBroadcast(context, routeId, txid);
+  if (routeId !== undefined) fundingBroadcast(context, routeId, txid, BigInt(approval.payload.totalDebitSats));
   else recordClientPayment(wallet, b.approvalId, approval.payload, step);
   return { approvalId: b.approvalId, state: "BROADCAST", txid };
 }

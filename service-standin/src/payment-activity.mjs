@@ -15,6 +15,9 @@ const iso = (ms) => new Date(ms).toISOString();
 /** Description parts joined as the activity detail reads them. @param {Array<string | false>} parts */
 const describe = (parts) => parts.filter((part) => part !== false).join(" · ");
 
+/** The id of the credit that goes beside a payment's debit in the same list. @param {string} paymentId */
+const creditId = (paymentId) => `${paymentId}:credit`;
+
 /**
  * A private transfer the service accepted: the sender's debit and, when the recipient is one of
  * the stand-in's wallets, its credit.
@@ -38,11 +41,12 @@ export function recordPrivateTransfer(state, sender, transfer) {
     follow,
   );
   const recipient = [...state.wallets.values()].find((candidate) => candidate.address === transfer.recipient);
-  if (recipient === undefined || recipient === sender) return;
+  if (recipient === undefined) return;
   recordPayment(
     recipient,
     {
-      id: transfer.paymentIntentId, type: "received", direction: "incoming", transactionType: "private", asset: "PRIVATE TRANSFER",
+      // a transfer to the sender's own address is both events in one list, so the credit has an id of its own
+      id: recipient === sender ? creditId(transfer.paymentIntentId) : transfer.paymentIntentId, type: "received", direction: "incoming", transactionType: "private", asset: "PRIVATE TRANSFER",
       status: transfer.status, amountSats: transfer.amountSats, createdAt: iso(transfer.createdAt), title: "Private transfer",
       description: `Private transfer from ${sender.address}`, address: sender.address,
     },
@@ -96,11 +100,14 @@ function routeStatus(state) {
 
 /**
  * A balance route once it has taken the wallet's funds (its funding leg broadcast, or the reserve
- * withdrawal of a Private-funded payout submitted).
+ * withdrawal of a Private-funded payout submitted), with what it took: the authorized total for a
+ * payout from the Private balance; for a funded route its Private contribution and what the funding
+ * transaction spent (its network fee may stay below the authorized bound).
  * @param {import("./state.mjs").Wallet} wallet
  * @param {import("./route-lifecycle-routes.mjs").Route} route
+ * @param {bigint} [debitSats] what the route took; the authorized total when not given
  */
-export function recordRoute(wallet, route) {
+export function recordRoute(wallet, route, debitSats = BigInt(route.totalDebitSats)) {
   const toMainnet = route.direction !== "MAINNET_TO_PRIVATE";
   const follow = () => {
     const txid = toMainnet ? route.reserveWithdrawalTxid ?? route.fundingTxid : route.fundingTxid;
@@ -109,7 +116,7 @@ export function recordRoute(wallet, route) {
       authoritativeStatus: route.state,
       description: describe([
         txid !== null && `TXID ${txid}`, `Recipient: ${route.destination}`, `Service fee: ${route.serviceFeeSats} sats`,
-        `Network fee: ${route.minerFeeSats} sats`, `Total debit: ${route.totalDebitSats} sats`,
+        `Network fee: ${route.minerFeeSats} sats`, `Total debit: ${debitSats} sats`,
       ]),
     };
   };
@@ -117,7 +124,7 @@ export function recordRoute(wallet, route) {
     wallet,
     {
       id: `balance-route:${route.id}`, type: "sent", direction: "outgoing", transactionType: toMainnet ? "external-bitcoin" : "private",
-      asset: toMainnet ? assetOf(route.network) : "PRIVATE TRANSFER", amountSats: `-${route.totalDebitSats}`, createdAt: iso(route.createdAt),
+      asset: toMainnet ? assetOf(route.network) : "PRIVATE TRANSFER", amountSats: `-${debitSats}`, createdAt: iso(route.createdAt),
       title: toMainnet ? "Velmorant Private → Bitcoin" : "Bitcoin → Velmorant Private", address: route.destination, ...follow(),
     },
     follow,
@@ -125,7 +132,9 @@ export function recordRoute(wallet, route) {
 }
 
 /**
- * The credit of a completed route to one of the stand-in's Private addresses.
+ * The credit of a completed route to one of the stand-in's Private addresses. A route to the
+ * wallet's own Private address puts the credit in the list that holds the route's debit, so the
+ * credit's id is its own (it still names the route, so the list shows it as the route's).
  * @param {import("./state.mjs").Wallet} recipient
  * @param {import("./route-lifecycle-routes.mjs").Route} route
  * @param {number} now
@@ -134,7 +143,7 @@ export function recordRouteCredit(recipient, route, now) {
   recordPayment(
     recipient,
     {
-      id: `balance-route:${route.id}`, type: "received", direction: "incoming", transactionType: "private", asset: "PRIVATE TRANSFER",
+      id: creditId(`balance-route:${route.id}`), type: "received", direction: "incoming", transactionType: "private", asset: "PRIVATE TRANSFER",
       status: "completed", authoritativeStatus: "COMPLETED", amountSats: route.amountSats, createdAt: iso(now), title: "Bitcoin → Velmorant Private",
       description: "Private credit from a Bitcoin funding transaction",
     },

@@ -81,8 +81,12 @@ export function fundingLegCovered(context, token, routeId, approvalId) {
   }
 }
 
-/** The funding leg was broadcast: the Private contribution is taken and the route waits for confirmation. @param {import("./app.mjs").Context} context @param {string} routeId @param {string} txid */
-export function fundingBroadcast(context, routeId, txid) {
+/**
+ * The funding leg was broadcast: the Private contribution is taken and the route waits for confirmation.
+ * @param {import("./app.mjs").Context} context @param {string} routeId @param {string} txid
+ * @param {bigint} chainDebitSats what the funding transaction spent of the wallet's coins (reserve output and network fee)
+ */
+export function fundingBroadcast(context, routeId, txid, chainDebitSats) {
   const route = /** @type {import("./route-lifecycle-routes.mjs").Route} */ (routesOf(context.state).get(routeId));
   const wallet = walletOfSession(context);
   fundsOf(wallet).privateSats -= BigInt(route.privateContributionSats);
@@ -91,7 +95,7 @@ export function fundingBroadcast(context, routeId, txid) {
   route.state = "FUNDING_BROADCAST";
   route.fundingReads = 0;
   route.updatedAt = context.now;
-  recordRoute(wallet, route);
+  recordRoute(wallet, route, BigInt(route.privateContributionSats) + chainDebitSats);
 }
 
 /** After a confirmed funding leg: the customer policy of the reserve withdrawal. @type {import("./app.mjs").Handler} */

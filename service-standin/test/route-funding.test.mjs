@@ -206,14 +206,42 @@ describe("chain-funded routes", () => {
     const sent = await eventOf(bearer);
     assert.deepEqual(
       [sent.type, sent.direction, sent.transactionType, sent.status, sent.authoritativeStatus, sent.amountSats],
-      ["sent", "outgoing", "private", "processing", "FUNDING_BROADCAST", `-${route.totalDebitSats}`],
+      // what the funding spent: the reserve output and its network fee, at most the authorized total
+      ["sent", "outgoing", "private", "processing", "FUNDING_BROADCAST", `-${payload.totalDebitSats}`],
     );
     await s.request("POST", "/standin/control/route-state", { id: route.id, state: "COMPLETED" });
     const credited = await s.request("GET", "/api/wallet/summary", undefined, { authorization: `Bearer ${recipientIds.token}` });
     assert.equal(credited.body.availableSats, "120000", JSON.stringify(credited.body));
     assert.deepEqual([(await eventOf(bearer)).status, (await eventOf(bearer)).authoritativeStatus], ["completed", "COMPLETED"]);
-    const received = await eventOf({ authorization: `Bearer ${recipientIds.token}` });
+    const received = (await s.request("GET", "/api/activity?pageSize=100", undefined, { authorization: `Bearer ${recipientIds.token}` })).body.items
+      .find((/** @type {{ id: string }} */ item) => item.id.startsWith(`balance-route:${route.id}`));
     assert.deepEqual([received.type, received.direction, received.amountSats, received.status], ["received", "incoming", "120000", "completed"]);
+  });
+
+  it("lists a route to the wallet's own Private address as its debit and its credit, which add up to the balance's change", async () => {
+    await funds("0", "400000");
+    const { token, route } = await newRoute(wallet.address, "100000");
+    assert.equal(route.direction, "MAINNET_TO_PRIVATE");
+    const { prepared, payload, psbt } = await signedFunding(route.id);
+    assert.ok(BigInt(payload.totalDebitSats) <= BigInt(route.totalDebitSats));
+    const submitted = await s.request("POST", "/api/bitcoin/noncustodial/submit", { approvalId: prepared.approvalId, psbt, envelope: prepared.envelope, authorization: token }, bearer);
+    assert.equal(submitted.body.state, "BROADCAST");
+    await s.request("POST", "/standin/control/route-state", { id: route.id, state: "COMPLETED" });
+
+    const privateSats = BigInt((await s.request("GET", "/api/wallet/summary", undefined, bearer)).body.availableSats);
+    const chainSats = BigInt((await s.request("GET", "/api/bitcoin/balance", undefined, bearer)).body.availableSats);
+    /** @type {Array<{ id: string, type: string, amountSats: string, status: string }>} */
+    const events = (await s.request("GET", "/api/activity?pageSize=100", undefined, bearer)).body.items
+      .filter((/** @type {{ id: string }} */ item) => item.id.startsWith(`balance-route:${route.id}`));
+    assert.deepEqual(
+      events.map((event) => [event.type, event.amountSats, event.status]).sort(),
+      [["received", "100000", "completed"], ["sent", `-${payload.totalDebitSats}`, "completed"]],
+    );
+    assert.equal(new Set(events.map((event) => event.id)).size, 2);
+    // the Private balance gained the amount, the chain lost the whole debit: only the fees are gone
+    const listed = events.reduce((sum, event) => sum + BigInt(event.amountSats), 0n);
+    assert.equal(privateSats + chainSats - 400000n, listed);
+    assert.equal(listed, 100000n - BigInt(payload.totalDebitSats));
   });
 
   it("withdraws the funding approval of a cancelled route and refuses legs that do not belong to the route", async () => {

@@ -62,13 +62,13 @@ describe("submission routes", () => {
   after(() => s.close());
 
   /** A reviewed private payment: its intent, the signature and a previewed challenge. */
-  function privatePayment(amountSats = "10000") {
+  function privatePayment(amountSats = "10000", to = recipient.address) {
     const now = Date.now();
     const intent = {
       protocolVersion: 1,
       network: "velmorant-test",
       senderWalletId: walletId,
-      recipient: recipient.address,
+      recipient: to,
       amountSats,
       feeBps: 100,
       serviceFeeSats: "100",
@@ -273,6 +273,19 @@ describe("submission routes", () => {
       await s.request("POST", "/standin/control/clock", { offsetMs: 0 });
       await s.request("POST", "/standin/control/settlement", { afterMs: null });
     }
+  });
+
+  it("lists a transfer to the wallet's own address as its debit and its credit, which add up to the balance's change", async () => {
+    const available = async () => BigInt((await s.request("GET", "/api/wallet/summary", undefined, bearer)).body.availableSats);
+    const p = privatePayment("20000", wallet.address);
+    const token = (await authorize(p)).body.authorization;
+    const before = await available();
+    assert.equal((await s.request("POST", "/api/transfers", { intent: p.intent, signature: p.signature, authorization: token }, bearer)).status, 200);
+    const events = (await s.request("GET", "/api/activity?pageSize=100", undefined, bearer)).body.items
+      .filter((/** @type {{ id: string }} */ item) => item.id.startsWith(p.intent.paymentIntentId));
+    assert.deepEqual(events.map((/** @type {{ type: string, amountSats: string }} */ event) => [event.type, event.amountSats]).sort(), [["received", "20000"], ["sent", "-20100"]]);
+    const listed = events.reduce((/** @type {bigint} */ sum, /** @type {{ amountSats: string }} */ event) => sum + BigInt(event.amountSats), 0n);
+    assert.equal(await available() - before, listed);
   });
 
   it("answers a presentation record that the page can recompute", async () => {
