@@ -64,6 +64,11 @@ export function bitcoinStatusOf(state) {
   return { ...own.status };
 }
 
+/** The Bitcoin network the service is configured for (the status's, failing or not). @param {import("./state.mjs").State} state */
+export function configuredNetworkOf(state) {
+  return String(networkState(state).status.configuredNetwork);
+}
+
 /** @type {import("./app.mjs").Handler} */
 function bitcoinStatus({ state }) {
   return bitcoinStatusOf(state);

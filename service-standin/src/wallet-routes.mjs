@@ -5,6 +5,7 @@
 
 import { bool, checkBody, oneOf } from "./checks.mjs";
 import { fundsOf } from "./demo-funds.mjs";
+import { configuredNetworkOf } from "./network-routes.mjs";
 
 export const THEMES = ["dark", "light", "system"];
 export const AUTO_LOCKS = ["never", "15m", "30m", "1h"];
@@ -76,8 +77,13 @@ function updatePreferences(context) {
   return wallet.preferences;
 }
 
-/** @type {import("./app.mjs").Handler} */
-function rates({ now }) {
+/**
+ * The market rates; a service on a test network (regtest, signet) quotes none, since its coins
+ * have no monetary value.
+ * @type {import("./app.mjs").Handler}
+ */
+function rates({ state, now }) {
+  if (configuredNetworkOf(state) !== "mainnet") return { rates: [] };
   const timestamp = new Date(now).toISOString();
   return { rates: RATES.map(([currency, rateMinorPerBtc]) => ({ currency, rateMinorPerBtc, timestamp, stale: false })) };
 }

@@ -185,7 +185,7 @@ describe("payment routes", () => {
     assert.equal((await s.request("POST", "/api/balance-routing/preview", body, bearer)).body.policyVersion, "2");
   });
 
-  it("reports the demo balances in the summary and the on-chain balance, and rates with their time", async () => {
+  it("reports the demo balances in the summary and the on-chain balance, and rates with their time on mainnet only", async () => {
     await s.request("POST", "/standin/control/funds", { walletId, privateSats: "1234", confirmedSats: "5678" });
     const summary = (await s.request("GET", "/api/wallet/summary", undefined, bearer)).body;
     // each card's pair of members describes one amount of the ledger
@@ -194,8 +194,17 @@ describe("payment routes", () => {
       ["1234", 0.00001234, "5678", 0.00005678, "0", 0],
     );
     assert.equal((await s.request("GET", "/api/bitcoin/balance", undefined, bearer)).body.availableSats, "5678");
-    const rates = (await s.request("GET", "/api/market/btc-rates")).body.rates;
-    assert.equal(rates.length, 13);
-    assert.ok(rates.every((/** @type {any} */ rate) => typeof rate.timestamp === "string" && rate.stale === false));
+    // regtest coins have no monetary value: no rate; a mainnet service quotes every currency
+    assert.deepEqual((await s.request("GET", "/api/market/btc-rates")).body, { rates: [] });
+    await s.request("POST", "/standin/control/bitcoin-status", { preset: "non-production" });
+    assert.deepEqual((await s.request("GET", "/api/market/btc-rates")).body, { rates: [] });
+    await s.request("POST", "/standin/control/bitcoin-status", { preset: "mainnet" });
+    try {
+      const rates = (await s.request("GET", "/api/market/btc-rates")).body.rates;
+      assert.equal(rates.length, 13);
+      assert.ok(rates.every((/** @type {any} */ rate) => typeof rate.timestamp === "string" && rate.stale === false));
+    } finally {
+      await s.request("POST", "/standin/control/bitcoin-status", { preset: "healthy" });
+    }
   });
 });
