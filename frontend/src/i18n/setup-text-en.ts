@@ -118,6 +118,10 @@ export const setupTextEn = {
   removeWalletConfirmation:
     "Remove “{{name}}” from this computer? Server history remains. Continue only after verifying the recovery backup.",
   verifyBeforeRemoval: "Verify the recovery backup before local removal is permitted.",
+  vaultFileDamaged:
+    "The vault file {{file}} is damaged, so no wallet on this computer can be opened, created or restored. Nothing in the file was changed. To go on, move the file out of the Velmorant data folder and keep it, then restore each wallet from its recovery words or a backup.",
+  keyringLocked:
+    "Local operating-system protection is unavailable: the system keyring must be unlocked. Unlock it (or sign out and back in), then try again.",
 } as const satisfies Record<string, string>;
 
 export type SetupKey = keyof typeof setupTextEn;

@@ -19,6 +19,10 @@ describe("chooseSetupMode", () => {
     ["/Wallet-Setup/Authenticator/", [], new Error("wallet is locked"), {}, { mode: "authenticator" }],
     ["/wallet-setup", [], wallet, {}, { mode: "menu", hasWallets: false }],
     ["/wallet-setup", new Error("vault unreadable"), wallet, {}, { mode: "menu", hasWallets: false }],
+    // a damaged vault file: the wallet list says what happened and how to go on
+    ["/wallet-setup", new Error("serialization error: invalid JSON at byte 1729: unterminated string"), wallet, {},
+      { mode: "open", hasWallets: true }],
+    ["/wallet-setup", new Error("storage error: File too large (os error 27)"), wallet, {}, { mode: "open", hasWallets: true }],
     ["/wallet-setup", [wallet], new Error("wallet is locked"), {}, { mode: "menu", hasWallets: true }],
     ["/wallet-setup", [wallet], wallet, {}, { mode: "open", hasWallets: true }],
     ["/wallet-setup", [wallet], wallet, totpRequired, { mode: "authenticator", hasWallets: true }],

@@ -2,6 +2,7 @@
 // wallet and the service session, in that order; the first step that decides ends it.
 
 import { isTotpRequired } from "../../session/totp-required";
+import { vaultFailureKind } from "./vault-failure";
 
 export const SETUP_PATH = "/wallet-setup";
 export const AUTHENTICATOR_SETUP_PATH = "/wallet-setup/authenticator";
@@ -40,7 +41,10 @@ export async function chooseSetupMode(path: string, sources: SetupModeSources): 
   let hasWallets: boolean;
   try {
     hasWallets = (await sources.list()).length > 0;
-  } catch {
+  } catch (reason) {
+    // A damaged vault file holds wallets that cannot be read: the wallet list says so and how to
+    // go on (creating or restoring one would fail the same way).
+    if (vaultFailureKind(reason) === "damaged-vault") return { mode: "open", hasWallets: true };
     return { mode: "menu", hasWallets: false };
   }
   if (!hasWallets) return { mode: "menu", hasWallets };

@@ -201,6 +201,48 @@ describe("wallet list", () => {
     expect(calls("remove_local_wallet")[0]![1]).toEqual({ walletId: walletRecord(1).wallet_id, password: "" });
   });
 
+  // A vault file the core cannot read (cut short, or larger than it reads) fails every listing: the
+  // list names the file, says it was left as it is and how to go on, instead of the core's text.
+  it.each([
+    ["cut short", "serialization error: invalid JSON at byte 1729: unterminated string"],
+    ["over the size limit", "storage error: File too large (os error 27)"],
+  ])("a damaged vault file (%s) is told with the way on", async (_name, failure) => {
+    invoke.mockImplementation(async (command: string) => {
+      if (command === "list_local_wallets") throw failure;
+      return null;
+    });
+    show();
+    const alert = await screen.findByRole("alert");
+    expect(alert.textContent).toBe(
+      "The vault file velmorant-vault.json is damaged, so no wallet on this computer can be opened, created or restored. " +
+        "Nothing in the file was changed. To go on, move the file out of the Velmorant data folder and keep it, " +
+        "then restore each wallet from its recovery words or a backup.",
+    );
+    expect(alert.textContent).not.toContain("serialization error");
+  });
+
+  it("an unlock the keyring refuses says the system keyring must be unlocked; other failures keep their text", async () => {
+    wallets = [walletRecord(0)];
+    show();
+    await userEvent.click(await screen.findByRole("button", { name: "Open Wallet" }));
+    const field = screen.getByLabelText("Vault Password");
+    invoke.mockImplementationOnce(async () => {
+      throw "local operating-system protection is unavailable";
+    });
+    await userEvent.type(field, `${PASSWORD}{Enter}`);
+    await waitFor(() =>
+      expect(screen.getByRole("alert").textContent).toBe(
+        "Local operating-system protection is unavailable: the system keyring must be unlocked. " +
+          "Unlock it (or sign out and back in), then try again.",
+      ),
+    );
+    invoke.mockImplementationOnce(async () => {
+      throw "vault format is unsupported";
+    });
+    await userEvent.type(field, `${PASSWORD}{Enter}`);
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("vault format is unsupported"));
+  });
+
   it("Lock Vault locks, drops the session and re-reads the list", async () => {
     wallets = [walletRecord(0)];
     open = wallets[0]!;

@@ -11,6 +11,7 @@ import { Spinner } from "../../../ui/spinner";
 import { ErrorBox } from "../card-parts";
 import { vaultPasswordFailureText } from "../../../i18n/password-lockout-text";
 import { failureText } from "../failure-text";
+import { vaultFailureText } from "../vault-failure";
 import { useBusyStep } from "../use-busy-step";
 import { useSetupTexts } from "../use-setup-texts";
 import { WalletCard } from "./wallet-card";
@@ -41,13 +42,17 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
   const [unlockError, setUnlockError] = useState<{ walletId: string; text: string } | null>(null);
   const countChanged = useRef(onWalletCountChanged);
   countChanged.current = onWalletCountChanged;
+  const texts = useRef(text);
+  texts.current = text;
+  /** A failure as the list shows it: a damaged vault file or a locked keyring in the user's language. */
+  const shownFailure = (reason: unknown) => vaultFailureText(texts.current.setup, reason) ?? failureText(reason);
 
   const read = useCallback(async () => {
     let listed: PublicWalletInfo[];
     try {
       listed = await nativeWallet.list();
     } catch (reason) {
-      if (mounted.current) setError(failureText(reason));
+      if (mounted.current) setError(vaultFailureText(texts.current.setup, reason) ?? failureText(reason));
       return;
     }
     if (!mounted.current) return;
@@ -81,7 +86,7 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
       try {
         await nativeWallet.unlock(wallet.wallet_id, password);
       } catch (reason) {
-        const shown = vaultPasswordFailureText(text.locale, reason) ?? failureText(reason);
+        const shown = vaultPasswordFailureText(text.locale, reason) ?? shownFailure(reason);
         if (mounted.current) setUnlockError({ walletId: wallet.wallet_id, text: shown });
         return;
       }
@@ -114,7 +119,7 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
       try {
         await nativeWallet.remove(wallet.wallet_id, password);
       } catch (reason) {
-        throw new Error(vaultPasswordFailureText(text.locale, reason) ?? failureText(reason));
+        throw new Error(vaultPasswordFailureText(text.locale, reason) ?? shownFailure(reason));
       }
       resetSession();
       await read();

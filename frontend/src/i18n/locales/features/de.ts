@@ -114,6 +114,8 @@ export const features = {
     removeLocalWallet: "Lokale Wallet entfernen",
     removeWalletConfirmation: "„{{name}}“ von diesem Computer entfernen? Der Verlauf auf dem Server bleibt erhalten. Fahren Sie erst fort, nachdem Sie das Wiederherstellungs-Backup überprüft haben.",
     verifyBeforeRemoval: "Überprüfen Sie das Wiederherstellungs-Backup, bevor das lokale Entfernen erlaubt wird.",
+    vaultFileDamaged: "Die Tresordatei {{file}} ist beschädigt, daher lässt sich auf diesem Computer keine Wallet öffnen, erstellen oder wiederherstellen. An der Datei wurde nichts geändert. Um fortzufahren, verschieben Sie die Datei aus dem Velmorant-Datenordner und bewahren Sie sie auf; stellen Sie dann jede Wallet aus ihrer Wiederherstellungsphrase oder einem Backup wieder her.",
+    keyringLocked: "Der lokale Schutz durch das Betriebssystem ist nicht verfügbar: Der Schlüsselbund des Systems muss entsperrt sein. Entsperren Sie ihn (oder melden Sie sich ab und wieder an) und versuchen Sie es erneut.",
   },
   authenticator: {
     title: "Authenticator",

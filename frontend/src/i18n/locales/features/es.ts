@@ -114,6 +114,8 @@ export const features = {
     removeLocalWallet: "Eliminar billetera local",
     removeWalletConfirmation: "¿Eliminar «{{name}}» de esta computadora? El historial del servidor se conserva. Continúa solo después de verificar la copia de seguridad de recuperación.",
     verifyBeforeRemoval: "Verifica la copia de seguridad de recuperación antes de que se permita la eliminación local.",
+    vaultFileDamaged: "El archivo de la bóveda {{file}} está dañado, así que en esta computadora no se puede abrir, crear ni restaurar ninguna billetera. No se cambió nada en el archivo. Para continuar, mueve el archivo fuera de la carpeta de datos de Velmorant y consérvalo; luego restaura cada billetera con su frase de recuperación o una copia de seguridad.",
+    keyringLocked: "La protección local del sistema operativo no está disponible: el llavero del sistema debe estar desbloqueado. Desbloquéalo (o cierra la sesión y vuelve a iniciarla) e inténtalo de nuevo.",
   },
   authenticator: {
     title: "Autenticador",

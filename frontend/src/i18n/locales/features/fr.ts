@@ -114,6 +114,8 @@ export const features = {
     removeLocalWallet: "Supprimer le portefeuille local",
     removeWalletConfirmation: "Supprimer « {{name}} » de cet ordinateur ? L’historique sur le serveur est conservé. Ne continuez qu’après avoir vérifié la sauvegarde de récupération.",
     verifyBeforeRemoval: "Vérifiez la sauvegarde de récupération avant que la suppression locale soit autorisée.",
+    vaultFileDamaged: "Le fichier du coffre {{file}} est endommagé : aucun portefeuille ne peut donc être ouvert, créé ni restauré sur cet ordinateur. Rien n’a été modifié dans ce fichier. Pour continuer, déplacez-le hors du dossier de données de Velmorant et conservez-le, puis restaurez chaque portefeuille à partir de sa phrase de récupération ou d’une sauvegarde.",
+    keyringLocked: "La protection locale du système d’exploitation n’est pas disponible : le trousseau du système doit être déverrouillé. Déverrouillez-le (ou fermez puis rouvrez votre session), puis réessayez.",
   },
   authenticator: {
     title: "Authentificateur",

@@ -114,6 +114,8 @@ export const features = {
     removeLocalWallet: "Hapus dompet lokal",
     removeWalletConfirmation: "Hapus “{{name}}” dari komputer ini? Riwayat server tetap ada. Lanjutkan hanya setelah memverifikasi cadangan pemulihan.",
     verifyBeforeRemoval: "Verifikasi cadangan pemulihan sebelum penghapusan lokal diizinkan.",
+    vaultFileDamaged: "File brankas {{file}} rusak, jadi tidak ada dompet di komputer ini yang dapat dibuka, dibuat, atau dipulihkan. Tidak ada yang diubah di file tersebut. Untuk melanjutkan, pindahkan file itu keluar dari folder data Velmorant dan simpan, lalu pulihkan setiap dompet dari frasa pemulihannya atau dari cadangan.",
+    keyringLocked: "Perlindungan lokal sistem operasi tidak tersedia: gantungan kunci sistem harus dibuka kuncinya. Buka kuncinya (atau keluar lalu masuk lagi), lalu coba lagi.",
   },
   authenticator: {
     title: "Autentikator",

@@ -114,6 +114,8 @@ export const features = {
     removeLocalWallet: "Rimuovi wallet locale",
     removeWalletConfirmation: "Rimuovere «{{name}}» da questo computer? La cronologia sul server rimane. Continua solo dopo aver verificato il backup di recupero.",
     verifyBeforeRemoval: "Verifica il backup di recupero prima che sia consentita la rimozione locale.",
+    vaultFileDamaged: "Il file della cassaforte {{file}} è danneggiato, quindi su questo computer nessun wallet può essere aperto, creato o ripristinato. Nel file non è stato modificato nulla. Per continuare, sposta il file fuori dalla cartella dati di Velmorant e conservalo, poi ripristina ogni wallet dalla sua frase di recupero o da un backup.",
+    keyringLocked: "La protezione locale del sistema operativo non è disponibile: il portachiavi di sistema deve essere sbloccato. Sbloccalo (oppure esci e accedi di nuovo), poi riprova.",
   },
   authenticator: {
     title: "Autenticatore",

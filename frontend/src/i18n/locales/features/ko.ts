@@ -114,6 +114,8 @@ export const features = {
     removeLocalWallet: "로컬 지갑 제거",
     removeWalletConfirmation: "이 컴퓨터에서 “{{name}}”을(를) 제거할까요? 서버 기록은 유지됩니다. 복구 백업을 확인한 후에만 계속하세요.",
     verifyBeforeRemoval: "로컬 제거가 허용되기 전에 복구 백업을 확인하세요.",
+    vaultFileDamaged: "금고 파일 {{file}}이(가) 손상되어 이 컴퓨터에서는 지갑을 열거나 만들거나 복원할 수 없습니다. 파일은 전혀 변경되지 않았습니다. 계속하려면 파일을 Velmorant 데이터 폴더 밖으로 옮겨 보관한 다음, 각 지갑을 복구 문구나 백업에서 복원하세요.",
+    keyringLocked: "운영 체제의 로컬 보호를 사용할 수 없습니다. 시스템 키링의 잠금을 해제해야 합니다. 잠금을 해제한 다음(또는 로그아웃했다가 다시 로그인한 다음) 다시 시도하세요.",
   },
   authenticator: {
     title: "인증 앱",

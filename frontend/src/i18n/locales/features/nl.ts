@@ -114,6 +114,8 @@ export const features = {
     removeLocalWallet: "Lokale wallet verwijderen",
     removeWalletConfirmation: "“{{name}}” van deze computer verwijderen? De geschiedenis op de server blijft bewaard. Ga pas verder nadat je de herstelback-up hebt geverifieerd.",
     verifyBeforeRemoval: "Verifieer de herstelback-up voordat lokaal verwijderen wordt toegestaan.",
+    vaultFileDamaged: "Het kluisbestand {{file}} is beschadigd, dus op deze computer kan geen enkele wallet worden geopend, aangemaakt of hersteld. Er is niets in het bestand gewijzigd. Verplaats het bestand om verder te gaan uit de gegevensmap van Velmorant en bewaar het; herstel daarna elke wallet met de herstelzin of een back-up.",
+    keyringLocked: "De lokale beveiliging van het besturingssysteem is niet beschikbaar: de sleutelbos van het systeem moet ontgrendeld zijn. Ontgrendel die (of meld je af en weer aan) en probeer het opnieuw.",
   },
   authenticator: {
     title: "Authenticator",

@@ -114,6 +114,8 @@ export const features = {
     removeLocalWallet: "Usuń portfel lokalny",
     removeWalletConfirmation: "Usunąć „{{name}}” z tego komputera? Historia na serwerze pozostaje. Kontynuuj dopiero po zweryfikowaniu kopii zapasowej do odzyskiwania.",
     verifyBeforeRemoval: "Zweryfikuj kopię zapasową do odzyskiwania, zanim lokalne usunięcie zostanie dozwolone.",
+    vaultFileDamaged: "Plik sejfu {{file}} jest uszkodzony, więc na tym komputerze nie można otworzyć, utworzyć ani przywrócić żadnego portfela. W pliku niczego nie zmieniono. Aby kontynuować, przenieś plik poza folder danych Velmorant i zachowaj go, a następnie przywróć każdy portfel z jego frazy odzyskiwania lub z kopii zapasowej.",
+    keyringLocked: "Lokalna ochrona systemu operacyjnego jest niedostępna: systemowy pęk kluczy musi być odblokowany. Odblokuj go (albo wyloguj się i zaloguj ponownie), a potem spróbuj jeszcze raz.",
   },
   authenticator: {
     title: "Aplikacja uwierzytelniająca",

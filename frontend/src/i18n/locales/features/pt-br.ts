@@ -114,6 +114,8 @@ export const features = {
     removeLocalWallet: "Remover carteira local",
     removeWalletConfirmation: "Remover “{{name}}” deste computador? O histórico no servidor permanece. Continue somente depois de verificar o backup de recuperação.",
     verifyBeforeRemoval: "Verifique o backup de recuperação antes que a remoção local seja permitida.",
+    vaultFileDamaged: "O arquivo do cofre {{file}} está danificado, por isso nenhuma carteira pode ser aberta, criada ou restaurada neste computador. Nada foi alterado no arquivo. Para continuar, mova o arquivo para fora da pasta de dados do Velmorant e guarde-o; depois restaure cada carteira a partir da frase de recuperação ou de um backup.",
+    keyringLocked: "A proteção local do sistema operacional não está disponível: o chaveiro do sistema precisa estar desbloqueado. Desbloqueie-o (ou saia e entre novamente na sessão) e tente de novo.",
   },
   authenticator: {
     title: "Autenticador",

@@ -114,6 +114,8 @@ export const features = {
     removeLocalWallet: "Yerel cüzdanı kaldır",
     removeWalletConfirmation: "“{{name}}” bu bilgisayardan kaldırılsın mı? Sunucudaki geçmiş korunur. Yalnızca kurtarma yedeğini doğruladıktan sonra devam edin.",
     verifyBeforeRemoval: "Yerel kaldırmaya izin verilmeden önce kurtarma yedeğini doğrulayın.",
+    vaultFileDamaged: "Kasa dosyası {{file}} hasarlı; bu yüzden bu bilgisayarda hiçbir cüzdan açılamıyor, oluşturulamıyor veya geri yüklenemiyor. Dosyada hiçbir şey değiştirilmedi. Devam etmek için dosyayı Velmorant veri klasörünün dışına taşıyıp saklayın, ardından her cüzdanı kurtarma ifadesinden veya bir yedekten geri yükleyin.",
+    keyringLocked: "Yerel işletim sistemi koruması kullanılamıyor: sistem anahtarlığının kilidi açık olmalı. Kilidini açın (ya da oturumu kapatıp yeniden açın) ve tekrar deneyin.",
   },
   authenticator: {
     title: "Doğrulayıcı",

@@ -114,6 +114,8 @@ export const features = {
     removeLocalWallet: "Xóa ví cục bộ",
     removeWalletConfirmation: "Xóa “{{name}}” khỏi máy tính này? Lịch sử trên máy chủ vẫn được giữ. Chỉ tiếp tục sau khi đã xác minh bản sao lưu khôi phục.",
     verifyBeforeRemoval: "Hãy xác minh bản sao lưu khôi phục trước khi được phép xóa cục bộ.",
+    vaultFileDamaged: "Tệp kho {{file}} bị hỏng, vì vậy trên máy tính này không thể mở, tạo hoặc khôi phục ví nào. Không có gì trong tệp bị thay đổi. Để tiếp tục, hãy chuyển tệp ra khỏi thư mục dữ liệu Velmorant và giữ lại, rồi khôi phục từng ví từ cụm từ khôi phục hoặc từ bản sao lưu.",
+    keyringLocked: "Không dùng được lớp bảo vệ cục bộ của hệ điều hành: chùm khóa của hệ thống phải được mở khóa. Hãy mở khóa nó (hoặc đăng xuất rồi đăng nhập lại), sau đó thử lại.",
   },
   authenticator: {
     title: "Trình xác thực",

@@ -114,6 +114,8 @@ export const features = {
     removeLocalWallet: "移除本地钱包",
     removeWalletConfirmation: "要从这台电脑中移除“{{name}}”吗？服务器上的历史记录会保留。请在验证恢复备份后再继续。",
     verifyBeforeRemoval: "在允许本地移除之前，请先验证恢复备份。",
+    vaultFileDamaged: "保险库文件 {{file}} 已损坏，因此在这台电脑上无法打开、创建或恢复任何钱包。文件未作任何更改。要继续，请将该文件移出 Velmorant 数据文件夹并妥善保存，然后用助记词或备份恢复每个钱包。",
+    keyringLocked: "本地操作系统保护不可用：必须先解锁系统密钥环。请解锁它（或注销后重新登录），然后重试。",
   },
   authenticator: {
     title: "身份验证器",
