@@ -23,6 +23,10 @@ PACKAGES=(
   libcurl4-openssl-dev libarchive-dev minisign openssl ca-certificates
   # word list source and front end
   python3-mnemonic nodejs
+  # fonts for every locale's letters: the page's own faces draw Latin, Cyrillic and Vietnamese and
+  # leave the rest to the system's fonts; DejaVu has Latin, Cyrillic, Arabic and Persian, Noto's UI
+  # set Devanagari (and Arabic), Noto CJK Japanese, Chinese and Korean
+  fonts-dejavu-core fonts-noto-ui-core fonts-noto-cjk
 )
 
 missing=()
