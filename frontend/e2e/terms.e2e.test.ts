@@ -1,6 +1,7 @@
 // The terms gate in the real window: a fresh profile sees the agreement before anything else;
 // Decline closes the window and records nothing; the screen passes axe-core in English, Persian
-// (right to left) and Chinese, and opens in German for a reader whose interface is German; choosing another language after reaching the end disables Accept
+// (right to left) and Chinese, and opens in German for a reader whose interface is German; an acceptance
+// of the earlier agreement asks again; choosing another language after reaching the end disables Accept
 // until that text is read; accepting records the choice, and the next start goes straight on.
 
 import { join } from "node:path";
@@ -17,6 +18,15 @@ const binary = desktopBinary();
 // A test that starts its program twice: two program starts and an exit, each with its own hang limit.
 const RESTART_TEST_MS = 600_000;
 const ACCEPTANCE_KEY = "velmorant:licence:explicit-consent:v2";
+const VERSION = "1.3";
+// An acceptance of the 1.2 agreement's English text, as that version stored it.
+const ACCEPTED_1_2 = {
+  version: "1.2",
+  language: "en-US",
+  contentSha256: "c78e9f07b1db4982c60d20ec06d72989887c375d084aca1907ccbe3eb83e48d0",
+  acceptedAt: "2026-12-16T12:00:00.000Z",
+  action: "ACCEPT",
+};
 
 describe("terms gate in the window", () => {
   let session: DriverSession | undefined;
@@ -90,7 +100,7 @@ describe("terms gate in the window", () => {
     await saveScreenshot(driver(), "terms-fa");
 
     await screen.choose("zh-CN");
-    expect((await screen.labels()).title).toBe("VELMORANT WALLET 服务条款");
+    expect((await screen.labels()).title).toBe("Velmorant Wallet 服务条款");
     expect(await seriousViolations(driver())).toEqual([]);
     await saveScreenshot(driver(), "terms-zh-CN");
   });
@@ -99,10 +109,19 @@ describe("terms gate in the window", () => {
     await driver().executeScript("localStorage.setItem('velmorant-locale', 'de'); location.reload();");
     await waitUntil(async () => (await termsState(driver())) === "required" || undefined, "the terms after the reload");
     const screen = termsScreen(driver());
-    await waitUntil(async () => (await screen.labels()).title === "Nutzungsbedingungen von VELMORANT WALLET" || undefined, "the German agreement");
+    await waitUntil(async () => (await screen.labels()).title === "Nutzungsbedingungen von Velmorant Wallet" || undefined, "the German agreement");
     expect((await screen.labels()).accept).toBe("AKZEPTIEREN");
     expect(await seriousViolations(driver())).toEqual([]);
     await saveScreenshot(driver(), "terms-de");
+  });
+
+  it("an acceptance of the 1.2 agreement asks again for the current one", async () => {
+    await driver().executeScript("localStorage.setItem(arguments[0], arguments[1]); location.reload();", ACCEPTANCE_KEY, JSON.stringify(ACCEPTED_1_2));
+    await waitUntil(async () => (await termsState(driver())) === "required" || undefined, "the terms after the reload");
+    expect(await storedAcceptance()).toBe(JSON.stringify(ACCEPTED_1_2));
+    const gate = await driver().findElement(By.css('[data-testid="terms-gate"]'));
+    expect(await gate.getText()).toContain(`Version ${VERSION}`);
+    expect(await termsScreen(driver()).acceptEnabled()).toBe(false);
   });
 
   it("choosing French after reaching the end disables Accept until the French text is read; accepted, a restart goes straight on", async () => {
@@ -118,7 +137,7 @@ describe("terms gate in the window", () => {
     await screen.accept();
     const stored = JSON.parse((await storedAcceptance())!);
     expect(Object.keys(stored)).toEqual(["version", "language", "contentSha256", "acceptedAt", "action"]);
-    expect(stored).toMatchObject({ version: "1.2", language: "fr", action: "ACCEPT" });
+    expect(stored).toMatchObject({ version: VERSION, language: "fr", action: "ACCEPT" });
     expect(stored.contentSha256).toMatch(/^[0-9a-f]{64}$/);
     await waitVisible(driver(), byScreen("wallet-setup"), "the setup page");
 

@@ -35,10 +35,12 @@ describe("agreement records", () => {
   it("holds the 14 languages in their order, all approved, each with labels of its own", () => {
     expect(missing).toEqual([]);
     expect(resources.status).toBe("OWNER_APPROVED");
-    expect(resources.version).toBe("1.2");
+    expect(resources.version).toBe("1.3");
     expect(resources.languages.map((r: { id: string; name: string; file: string }) => [r.id, r.name, r.file])).toEqual(LANGUAGES);
     for (const record of resources.languages.slice(1)) {
-      expect(record.title).toContain("VELMORANT");
+      // The product's name is written as the English title writes it, not in capitals.
+      expect(record.title).toContain("Velmorant Wallet");
+      expect(record.title).not.toContain("VELMORANT");
       for (const label of ["title", "accept", "decline", "readToEnd", "languageLabel", "ageClause"]) {
         expect(record[label], `${record.id} ${label}`).not.toBe(resources.languages[0][label]);
       }
@@ -56,19 +58,26 @@ describe("agreement records", () => {
       expect(record.labelsSha256).toBe(sha256Hex(readFileSync(join(TERMS_SOURCE_DIR, `${record.id}.labels.json`))));
       expect(record.nsisSha256).toBe("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
       expect(record.sha256).toMatch(/^[0-9a-f]{64}$/);
-      expect(record.termsVersion).toBe("1.2");
+      expect(record.termsVersion).toBe("1.3");
       expect(record.reviewStatus).toBe("OWNER_APPROVED");
       expect(record.text).toContain(record.ageClause);
     }
     expect(resources.sourceCanonicalSha256).toBe(resources.languages[0].sha256);
   });
 
-  it("the English record carries the fixed labels and a text of 6,000 to 12,000 characters", () => {
+  it("every text names the version it is, on its second line, in its own digits", () => {
+    for (const record of resources.languages) {
+      const versionLine = record.text.split("\n")[1];
+      expect(versionLine, record.id).toMatch(record.id === "fa" ? /^نسخه ۱٫۳$/ : / 1\.3$/);
+    }
+  });
+
+  it("the English record carries the fixed labels and a text of 6,000 to 14,000 characters", () => {
     const english = resources.languages[0];
     expect(english).toMatchObject({ id: "en-US", name: "English (United States)", file: "canonical-en-US.txt", ...ENGLISH_LABELS });
     const length = [...english.text].length;
     expect(length).toBeGreaterThanOrEqual(6000);
-    expect(length).toBeLessThanOrEqual(12000);
+    expect(length).toBeLessThanOrEqual(14000);
     expect(english.ageClause).toMatch(/18 years old.*age of majority/);
   });
 });

@@ -4,12 +4,19 @@
 
 import { glossaryProblems, type Glossary, type LocatedText } from "./glossary";
 
-/** The interface texts the agreement names, by where they live in the locale's tables. */
+/**
+ * The interface texts the agreement names, by where they live in the locale's tables: the funding
+ * sources that choose a payment's route, what a hold, a frozen wallet and a frozen payment look
+ * like, the transfer statuses, and where local wallets are removed.
+ */
 export const AGREEMENT_QUOTED_TEXTS = [
+  "send fundingPrivateFirst",
+  "send fundingMainnetOnly",
+  "security hold holdTitle",
+  "access authTitle",
+  "paymentProgress frozen",
   "statusLabels txStatusCancelled",
   "statusLabels txStatusReversed",
-  "security hold holdTitle",
-  "paymentProgress frozen",
   "setup page manageWallet",
 ] as const;
 

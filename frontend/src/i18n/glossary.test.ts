@@ -168,6 +168,10 @@ describe("the agreement against the interface", () => {
     { term: "address of the reader", use: "je", avoid: ["u", "uw"] },
   ];
   const labels: LocatedText[] = [
+    ["send fundingPrivateFirst", "Eerst Private (standaard)"],
+    ["send fundingMainnetOnly", "Alleen Mainnet"],
+    ["access authTitle", "Authenticatie mislukt"],
+    ["statusLabels txStatusFrozen", "Bevroren"],
     ["statusLabels txStatusCancelled", "Geannuleerd"],
     ["statusLabels txStatusReversed", "Teruggeboekt"],
     ["security hold holdTitle", "Wallet tijdelijk beperkt"],
@@ -182,7 +186,9 @@ describe("the agreement against the interface", () => {
     accept: "AKKOORD",
     decline: "WEIGEREN",
   });
-  const quotes = "‘Wallet tijdelijk beperkt’, ‘Wallet bevroren’, ‘Geannuleerd’, ‘Teruggeboekt’, via ‘Wallet beheren’. AKKOORD of WEIGEREN.";
+  const routes = "Met ‘Eerst Private (standaard)’ of ‘Alleen Mainnet’.";
+  const frozen = "‘Authenticatie mislukt’ en ‘Bevroren’.";
+  const quotes = `${routes} ‘Wallet tijdelijk beperkt’, ‘Wallet bevroren’, ${frozen} ‘Geannuleerd’, ‘Teruggeboekt’, via ‘Wallet beheren’. AKKOORD of WEIGEREN.`;
 
   it("passes a text in the locale's voice that quotes every status and button as the interface shows it", () => {
     expect(agreementProblems(agreement(`Je kiest zelf. ${quotes}`), dutch, labels)).toEqual([]);
@@ -195,8 +201,9 @@ describe("the agreement against the interface", () => {
   });
 
   it("refuses a status the interface does not show, and a button it does not name", () => {
-    const text = "Je kiest. ‘Wallet tijdelijk beperkt’, ‘Wallet bevroren’, ‘Geannuleerd’, ‘Teruggedraaid’, via Wallet beheren. AKKOORD.";
+    const text = `Je kiest. ${routes} ‘Wallet tijdelijk beperkt’, ‘Wallet bevroren’, Authenticatie mislukt, ‘Bevroren’, ‘Geannuleerd’, ‘Teruggedraaid’, via Wallet beheren. AKKOORD.`;
     expect(agreementProblems(agreement(text), dutch, labels)).toEqual([
+      'agreement (nl): does not quote access authTitle "Authenticatie mislukt"',
       'agreement (nl): does not quote statusLabels txStatusReversed "Teruggeboekt"',
       'agreement (nl): does not quote setup page manageWallet "Wallet beheren"',
       'agreement (nl): never names its decline button "WEIGEREN"',

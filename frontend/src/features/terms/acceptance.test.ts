@@ -83,10 +83,25 @@ describe("acceptance record", () => {
   it("asks again for an acceptance of the earlier agreement version, and keeps one of the current version", () => {
     const english = agreementResources.languages[0]!;
     const accepted = { language: "en-US", contentSha256: english.sha256, acceptedAt: "2026-12-16T12:00:00.000Z", action: "ACCEPT" };
-    expect(agreementResources.version).toBe("1.2");
-    expect(hasValidAcceptance(agreementResources, store({ ...accepted, version: "1.0" }))).toBe(false);
-    expect(hasValidAcceptance(agreementResources, store({ ...accepted, version: "1.1" }))).toBe(false);
-    expect(hasValidAcceptance(agreementResources, store({ ...accepted, version: "1.2" }))).toBe(true);
+    expect(agreementResources.version).toBe("1.3");
+    for (const version of ["1.0", "1.1", "1.2"]) {
+      expect(hasValidAcceptance(agreementResources, store({ ...accepted, version })), version).toBe(false);
+    }
+    expect(hasValidAcceptance(agreementResources, store({ ...accepted, version: "1.3" }))).toBe(true);
+  });
+
+  it("asks again for an acceptance stored by the 1.2 agreement, whatever its version member says", () => {
+    // What a 1.2 acceptance of the English and the French texts holds: those texts' digests.
+    const english12 = "c78e9f07b1db4982c60d20ec06d72989887c375d084aca1907ccbe3eb83e48d0";
+    const french12 = "07adf756a4fbe174f7577d6de62bd48a3d573aa9dc5dcd3e70cf4fc44fc3da92";
+    const stored = { acceptedAt: "2026-12-16T12:00:00.000Z", action: "ACCEPT" };
+    expect(agreementResources.languages.map((language) => language.sha256)).not.toContain(english12);
+    expect(agreementResources.languages.map((language) => language.sha256)).not.toContain(french12);
+    for (const [language, contentSha256] of [["en-US", english12], ["fr", french12]]) {
+      for (const version of ["1.2", "1.3"]) {
+        expect(hasValidAcceptance(agreementResources, store({ ...stored, version, language, contentSha256 })), `${language} ${version}`).toBe(false);
+      }
+    }
   });
 
   it("counts a storage that throws as no acceptance", () => {
