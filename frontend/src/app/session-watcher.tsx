@@ -16,7 +16,6 @@ import {
   subscribeDesktopSession,
   uploadAuditEvents,
 } from "../session/desktop-session";
-import { dropSendDraft } from "../lib/send-draft";
 import { isSetupRoute, WALLET_SETUP_PATH } from "./routes";
 
 export const LOCK_CHECK_MS = 15_000;
@@ -46,8 +45,6 @@ export function startLockWatcher({ navigate, path }: LockWatcherDeps): () => voi
 
   const locked = (state: LockState, heard: boolean) => {
     if (stopped) return;
-    // a half-typed payment is kept across a renewed session, never across a lock
-    if (state !== "SECURITY_HOLD") dropSendDraft();
     // a poll of a wallet that is simply locked on the setup page has nothing to drop
     if (heard || signedIn) {
       const walletId = getWalletSessionIdentitySnapshot();

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { dropSendDraft, hasSendDraft, keepSendDraft, sendDraftFor, type SendDraft } from "./send-draft";
+import { dropSendDraft, followLocalWallets, hasSendDraft, keepSendDraft, sendDraftFor, type SendDraft } from "./send-draft";
 
 const EMPTY: SendDraft = {
   transferType: "private",
@@ -27,7 +27,7 @@ describe("the send form's kept draft", () => {
     expect(sendDraftFor(asked)).toEqual(answer);
   });
 
-  it("forgets another wallet's draft once that wallet's screen asked, and drops everything on a lock", () => {
+  it("forgets another wallet's draft once that wallet's screen asked, and can be dropped", () => {
     keepSendDraft("w-1", TYPED);
     expect(sendDraftFor("w-2")).toBeUndefined();
     expect(sendDraftFor("w-1")).toBeUndefined();
@@ -36,6 +36,23 @@ describe("the send form's kept draft", () => {
     dropSendDraft();
     expect(hasSendDraft()).toBe(false);
     expect(sendDraftFor("w-1")).toBeUndefined();
+  });
+
+  // the local wallet "a" is open when the payment is typed; then the native commands as answered
+  it.each<[string, Array<[string, Record<string, unknown>, unknown]>, boolean]>([
+    ["is kept across a lock and the unlock of the same wallet", [["lock_wallet", {}, null], ["unlock_wallet", { walletId: "a" }, {}], ["get_public_wallet_info", {}, { wallet_id: "a" }]], true],
+    ["is dropped when another wallet is unlocked", [["lock_wallet", {}, null], ["unlock_wallet", { walletId: "b" }, {}]], false],
+    ["is dropped when another wallet is opened for monitoring", [["switch_wallet", { walletId: "w" }, null]], false],
+    ["is dropped when a restore opens another wallet", [["commit_wallet_restore", {}, { wallet_id: "r" }]], false],
+    ["is dropped when a new wallet is being made", [["prepare_wallet_creation", {}, {}]], false],
+    ["is dropped when its wallet is removed", [["remove_local_wallet", { walletId: "a" }, null]], false],
+    ["is kept when another wallet is removed", [["remove_local_wallet", { walletId: "c" }, null]], true],
+  ])("%s", (_what, commands, kept) => {
+    followLocalWallets("get_public_wallet_info", {}, { wallet_id: "a" });
+    keepSendDraft("w-1", TYPED);
+    for (const [command, args, value] of commands) followLocalWallets(command, args, value);
+    expect(hasSendDraft()).toBe(kept);
+    expect(sendDraftFor("w-1")).toEqual(kept ? TYPED : undefined);
   });
 
   it("hands out copies: a change on one screen does not reach the kept draft", () => {

@@ -5,6 +5,7 @@
 import { isNativeDesktop } from "./desktop";
 import { currentHost } from "./host";
 import { passwordLockout } from "../lib/password-lockout";
+import { followLocalWallets } from "../lib/send-draft";
 import type {
   ApprovalEnvelope,
   AutoLockPolicy,
@@ -43,6 +44,8 @@ function invokeNative<T>(command: string, args: Args = {}): Promise<T> {
   return reply.then(
     (value) => {
       passwordLockout.answered(command, args, value);
+      // a half-typed payment belongs to the local wallet it was typed in
+      followLocalWallets(command, args, value);
       return value;
     },
     (failure: unknown) => {
