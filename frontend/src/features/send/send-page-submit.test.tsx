@@ -265,6 +265,30 @@ describe("a payment sent from the send page", () => {
     expect(service.callsTo("POST /api/transfers")).toEqual([]);
     expect(localStorage.getItem(PENDING_KEY)).toBeNull();
   });
+  it("submits a payment once: authorizing again while the service holds the submission sends nothing more", async () => {
+    let answer: () => void = () => {};
+    service.on("POST /api/transfers", async (call) => {
+      await new Promise<void>((resolve) => (answer = resolve));
+      const id = (call.body as { intent: { paymentIntentId: string } }).intent.paymentIntentId;
+      service.on(`GET /api/transfers/${id}/status`, { body: { paymentIntentId: id, walletId: "w-1", status: "queued" } });
+      return { body: { paymentIntentId: id, status: "queued" } };
+    });
+    renderPage();
+    await openDialog();
+    await confirm(PASSWORD);
+    await waitFor(() => expect(service.callsTo("POST /api/transfers")).toHaveLength(1));
+    // the screen behind the loading card still holds the reviewed payment: press it again and authorize twice
+    fireEvent.click(screen.getByTestId("authorise-sign"));
+    await screen.findByTestId("vault-authorization-dialog");
+    await confirm(PASSWORD);
+    await waitFor(() => expect(native.signAuthorizedTransaction).toHaveBeenCalledTimes(2));
+    for (let flush = 0; flush < 10; flush += 1) await act(async () => {});
+    expect(service.callsTo("POST /api/transfers")).toHaveLength(1);
+    answer();
+    await screen.findByTestId("transfer-receipt");
+    expect(service.callsTo("POST /api/transfers")).toHaveLength(1);
+  });
+
   it("keeps a payment whose submission a lock overtook pending, on the status screen, cancelling nothing", async () => {
     let answer: () => void = () => {};
     service.on("POST /api/transfers", async (call) => {

@@ -107,6 +107,21 @@ describe("vault authorization dialog", () => {
     expect(seen).toEqual({ field: "", busy: "true" });
   });
 
+  it("authorizes once: a second submission while the first runs calls nothing, whatever the field holds", async () => {
+    let settle: () => void = () => {};
+    const onConfirm = vi.fn(() => new Promise<void>((resolve) => (settle = resolve)));
+    const props = render({ onConfirm });
+    type("vault-password", "correct horse");
+    await submit();
+    // a password put into the field meanwhile (the field is disabled, but a script or filler can write it)
+    type("vault-password", "correct horse");
+    await submit();
+    await submit();
+    expect(onConfirm).toHaveBeenCalledTimes(1);
+    await act(async () => settle());
+    expect(props.onAuthorized).toHaveBeenCalledTimes(1);
+  });
+
   it("shows the described error and stays open after a failure", async () => {
     const props = render({ onConfirm: vi.fn(async () => Promise.reject(new Error("vault authentication failed"))) });
     type("vault-password", "wrong");
