@@ -5,7 +5,8 @@ import { activityRouteTitle, activityStatus, activityStatusLabel, activityToneCo
 
 describe("activityStatus", () => {
   it.each([
-    [{ id: "balance-route:1", authoritativeStatus: "frozen", status: "completed" }, "txStatusSecured", "danger", "Secured"],
+    // A frozen route is held by the service, not safe: its own label, drawn as a danger.
+    [{ id: "balance-route:1", authoritativeStatus: "frozen", status: "completed" }, "txStatusFrozen", "danger", "Frozen"],
     [{ id: "balance-route:1", authoritativeStatus: "bridge_confirmed" }, "txStatusFundingConfirmed", "pending", "Funding confirmed"],
     [{ id: "balance-route:1", authoritativeStatus: "CREATED" }, "txStatusNotSent", "neutral", "Not sent"],
     [{ id: "balance-route:1", authoritativeStatus: "Settled" }, "txStatusCompleted", "success", "Completed"],
@@ -35,6 +36,38 @@ describe("activityStatus", () => {
     ["pending", "amber"],
     ["neutral", "amber"],
   ] as const)("tone %s is drawn %s", (tone, colour) => expect(activityToneColour(tone)).toBe(colour));
+});
+
+describe("a frozen route in every locale", () => {
+  const frozen = { id: "balance-route:1", authoritativeStatus: "FROZEN" };
+  const secured = { id: "evt-1", status: "secured" };
+
+  it.each([
+    ["en-US", "Frozen"],
+    ["en-CA", "Frozen"],
+    ["fr", "Gelé"],
+    ["fr-CA", "Gelé"],
+    ["de", "Eingefroren"],
+    ["it", "Congelata"],
+    ["es", "Congelada"],
+    ["pt-BR", "Congelada"],
+    ["ru", "Заморожено"],
+    ["hi", "फ़्रीज़"],
+    ["ja", "凍結"],
+    ["ko", "동결됨"],
+    ["id", "Dibekukan"],
+    ["vi", "Bị đóng băng"],
+    ["tr", "Donduruldu"],
+    ["nl", "Bevroren"],
+    ["pl", "Zamrożona"],
+    ["fa", "مسدود"],
+    ["zh-CN", "已冻结"],
+    ["ar", "مجمّدة"],
+  ] as const)("%s reads %s, never the word for a secured payment", async (locale, word) => {
+    await loadLocaleTables(locale);
+    expect(activityStatusLabel(locale, frozen)).toBe(word);
+    expect(activityStatusLabel(locale, secured)).not.toBe(word);
+  });
 });
 
 describe("activityRouteTitle", () => {

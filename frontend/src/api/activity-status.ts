@@ -45,7 +45,7 @@ const ROUTE_STATUS: ReadonlyMap<string, ActivityStatusPresentation> = new Map(
       ["REJECTED", "txStatusFailed", "danger"],
       ["EXPIRED", "txStatusExpired", "danger"],
       ["CANCELLED", "txStatusCancelled", "danger"],
-      ["FROZEN", "txStatusSecured", "danger"],
+      ["FROZEN", "txStatusFrozen", "danger"],
     ] as const
   ).map(([status, labelKey, tone]) => [status, { labelKey, tone }]),
 );

@@ -16,8 +16,8 @@ describe("English tables", () => {
   it.each([
     ["general", ENGLISH_KEYS.general, 64],
     ["settings", ENGLISH_KEYS.settings, 140],
-    ["transaction", ENGLISH_KEYS.transaction, 264],
-    ["status labels", ENGLISH_KEYS.statusLabels, 18],
+    ["transaction", ENGLISH_KEYS.transaction, 265],
+    ["status labels", ENGLISH_KEYS.statusLabels, 19],
     ["payment progress", ENGLISH_KEYS.paymentProgress, 24],
     ["tiers", ENGLISH_KEYS.tiers, 6],
   ])("%s holds %#'s key count", (_name, keys, count) => {

@@ -33,8 +33,15 @@ export const PLURAL_CATEGORIES: Readonly<Record<Locale, readonly Intl.LDMLPlural
 
 const rules = new Map<Locale, Intl.PluralRules>();
 
+/** Counts a locale words otherwise than the platform's rules say: Brazilian usage puts zero with the plural ("0 dias"). */
+const OWN_CATEGORIES: Partial<Record<Locale, ReadonlyMap<number, Intl.LDMLPluralRule>>> = {
+  "pt-BR": new Map([[0, "other"]]),
+};
+
 /** The plural category of a count in the locale. */
 export function pluralCategory(locale: Locale, count: number): Intl.LDMLPluralRule {
+  const own = OWN_CATEGORIES[locale]?.get(count);
+  if (own !== undefined) return own;
   let rule = rules.get(locale);
   if (rule === undefined) {
     rule = new Intl.PluralRules(locale);

@@ -93,6 +93,9 @@ describe("record counts", () => {
     ["fr", 2, "2 enregistrements"],
     ["fr", 1000000, "1000000 d’enregistrements"],
     ["es", 1000000, "1000000 de registros"],
+    ["pt-BR", 0, "0 registros"],
+    ["pt-BR", 1, "1 registro"],
+    ["pt-BR", 2, "2 registros"],
     ["ja", 3, "3件"],
     ["ko", 3, "기록 3건"],
   ] as const)("%s, %i: %j", (locale, count, text) => {

@@ -12,7 +12,7 @@ export const setupTextEn = {
   createWalletDescription:
     "Create a new wallet. Keys are generated and encrypted locally within the desktop security boundary.",
   restoreWallet: "Restore Wallet",
-  restoreWalletDescription: "Restore your wallet locally using your 24-word recovery phrase.",
+  restoreWalletDescription: "Restore your wallet locally using your recovery phrase (12, 18 or 24 words).",
   sessionCodeReason:
     "The wallet service asks for an authenticator code whenever it opens a new session: after an unlock, and when a session ends after 15 minutes.",
   sessionDraftKept: "The payment you were typing is kept and opens again after the code.",
@@ -45,7 +45,7 @@ export const setupTextEn = {
 
   // Restore, watch-only import, backups and recovery packages
   restoredWallet: "Restored Wallet",
-  recoveryPhrasePlaceholder: "Enter your 24 recovery words separated by spaces",
+  recoveryPhrasePlaceholder: "Enter your 12, 18 or 24 recovery words separated by spaces",
   optionalBip39Passphrase: "Optional BIP-39 Passphrase",
   passphraseWarning:
     "A different passphrase creates a different wallet. Velmorant cannot recover a forgotten passphrase.",

@@ -30,13 +30,13 @@ export const holdTexts = {
   de: {
     holdTitle: "Wallet vorübergehend eingeschränkt",
     holdBody:
-      "Für Ihre Wallet wurde eine Sicherheitssperre verhängt. Die Zahlungsdienste von Velmorant sind bis zu einer autorisierten Freigabe eingeschränkt. Wenden Sie sich für Unterstützung an den Velmorant-Support.",
+      "Für Ihre Wallet wurde ein Sicherheitsstopp verhängt. Die Zahlungsdienste von Velmorant sind bis zu einer autorisierten Freigabe eingeschränkt. Wenden Sie sich für Unterstützung an den Velmorant-Support.",
     holdKeys: "Ihre privaten Schlüssel bleiben unter Ihrer Kontrolle.",
   },
   it: {
     holdTitle: "Wallet temporaneamente limitato",
     holdBody:
-      "Al tuo wallet è stato applicato un blocco di sicurezza. I servizi di pagamento Velmorant sono limitati fino a uno sblocco autorizzato. Per assistenza, contatta il supporto Velmorant.",
+      "Al tuo wallet è stata applicata una sospensione di sicurezza. I servizi di pagamento Velmorant sono limitati fino a una revoca autorizzata. Per assistenza, contatta il supporto Velmorant.",
     holdKeys: "Le tue chiavi private restano sotto il tuo controllo.",
   },
   es: {
@@ -48,13 +48,13 @@ export const holdTexts = {
   "pt-BR": {
     holdTitle: "Carteira temporariamente restrita",
     holdBody:
-      "Um bloqueio de segurança foi aplicado à sua carteira. Os serviços de pagamento do Velmorant estão restritos até uma liberação autorizada. Para obter ajuda, entre em contato com o suporte do Velmorant.",
+      "Uma suspensão de segurança foi aplicada à sua carteira. Os serviços de pagamento do Velmorant estão restritos até uma liberação autorizada. Para obter ajuda, entre em contato com o suporte do Velmorant.",
     holdKeys: "Suas chaves privadas continuam sob seu controle.",
   },
   ru: {
     holdTitle: "Кошелёк временно ограничен",
     holdBody:
-      "На ваш кошелёк наложена защитная блокировка. Платёжные сервисы Velmorant ограничены до санкционированного снятия блокировки. За помощью обратитесь в службу поддержки Velmorant.",
+      "На ваш кошелёк наложено защитное ограничение. Платёжные сервисы Velmorant ограничены до его санкционированного снятия. За помощью обратитесь в службу поддержки Velmorant.",
     holdKeys: "Ваши закрытые ключи остаются под вашим контролем.",
   },
   hi: {
@@ -102,7 +102,7 @@ export const holdTexts = {
   pl: {
     holdTitle: "Portfel tymczasowo ograniczony",
     holdBody:
-      "Na Twój portfel nałożono blokadę bezpieczeństwa. Usługi płatnicze Velmorant są ograniczone do czasu autoryzowanego zwolnienia. Aby uzyskać pomoc, skontaktuj się z pomocą techniczną Velmorant.",
+      "Wobec Twojego portfela zastosowano wstrzymanie bezpieczeństwa. Usługi płatnicze Velmorant są ograniczone do czasu autoryzowanego zwolnienia. Aby uzyskać pomoc, skontaktuj się z pomocą techniczną Velmorant.",
     holdKeys: "Twoje klucze prywatne pozostają pod Twoją kontrolą.",
   },
   fa: {
@@ -113,7 +113,7 @@ export const holdTexts = {
   },
   "zh-CN": {
     holdTitle: "钱包暂时受限",
-    holdBody: "您的钱包已被施加安全冻结。在获得授权解除之前，Velmorant 支付服务将受到限制。如需帮助，请联系 Velmorant 支持团队。",
+    holdBody: "您的钱包已被施加安全限制。在获得授权解除之前，Velmorant 支付服务将受到限制。如需帮助，请联系 Velmorant 支持团队。",
     holdKeys: "您的私钥仍由您自己掌控。",
   },
   ar: {

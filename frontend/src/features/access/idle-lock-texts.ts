@@ -24,7 +24,7 @@ export const idleLockTexts = {
   ko: { idleTitle: "지갑이 잠김", idleBody: "일정 시간 활동이 없어 지갑이 자동으로 잠겼습니다.", idleButton: "확인" },
   id: { idleTitle: "Dompet terkunci", idleBody: "Dompet Anda terkunci secara otomatis karena tidak ada aktivitas.", idleButton: "OK" },
   vi: { idleTitle: "Ví đã khóa", idleBody: "Ví của bạn đã tự động khóa do không có hoạt động.", idleButton: "OK" },
-  tr: { idleTitle: "Cüzdan Kilitlendi", idleBody: "Cüzdanınız hareketsizlik nedeniyle otomatik olarak kilitlendi.", idleButton: "Tamam" },
+  tr: { idleTitle: "Cüzdan kilitlendi", idleBody: "Cüzdanınız hareketsizlik nedeniyle otomatik olarak kilitlendi.", idleButton: "Tamam" },
   nl: { idleTitle: "Wallet vergrendeld", idleBody: "Je wallet is wegens inactiviteit automatisch vergrendeld.", idleButton: "OK" },
   pl: { idleTitle: "Portfel zablokowany", idleBody: "Twój portfel został automatycznie zablokowany z powodu braku aktywności.", idleButton: "OK" },
   fa: { idleTitle: "کیف پول قفل شد", idleBody: "کیف پول شما به دلیل عدم فعالیت به‌طور خودکار قفل شد.", idleButton: "تأیید" },

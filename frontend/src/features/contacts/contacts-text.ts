@@ -51,7 +51,7 @@ const fr: ContactsTexts = {
   duplicate: "Un contact portant ce nom existe déjà.",
   conflict: "Le contact a changé ou possède déjà une autre adresse. Actualisez ou modifiez-le dans les Paramètres.",
   unavailable: "Les contacts locaux ne sont pas disponibles. Veuillez réessayer.",
-  confirmRemove: "Supprimer ce contact ?",
+  confirmRemove: "Supprimer ce contact ?",
   saveAddress: "Enregistrer l’adresse",
   choose: "Sélectionnez un contact pour remplir l’adresse du destinataire.",
   optional: "Facultatif",

@@ -119,7 +119,7 @@ describe("overview", () => {
     ]);
     expect(rows.map((row) => row.dataset.eventId)).toEqual(["balance-route:1", "e-2", "e-3", "e-4", "e-5"]);
     expect(within(rows[0]!).getByText("Velmorant Private → Bitcoin")).toBeTruthy();
-    expect(within(rows[0]!).getByText("Secured").dataset.tone).toBe("danger");
+    expect(within(rows[0]!).getByText("Frozen").dataset.tone).toBe("danger");
     expect(within(rows[1]!).getByText("Broadcast").dataset.tone).toBe("pending");
     expect(within(rows[1]!).getByTestId("activity-amount").textContent).toBe("+0.00012345 BTC");
     expect(service.callsTo("GET /api/activity")[0]!.url).toContain("pageSize=25");

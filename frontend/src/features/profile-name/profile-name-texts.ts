@@ -13,7 +13,7 @@ const profileNameEn = {
   loginHint: "Unlock your wallet and use Settings to change its name.",
   passwordError: "The password you entered is incorrect. Please try again.",
   syncDeferred:
-    "Saved on this device, but Admin synchronization was not confirmed. Reopen this dialog and authorize the current name again.",
+    "Saved on this device, but the wallet service has not confirmed it yet. Reopen this dialog and authorize the current name again.",
   saveStep: "Save",
 };
 

@@ -4,6 +4,7 @@ export const statusLabelsEn = {
   txStatusCompleted: "Completed",
   txStatusConfirmed: "Confirmed",
   txStatusSecured: "Secured",
+  txStatusFrozen: "Frozen",
   txStatusQueued: "Queued",
   txStatusPending: "Pending",
   txStatusReversed: "Reversed",

@@ -31,6 +31,7 @@ export const transactionEn = {
   txStatusCompleted: "Completed",
   txStatusConfirmed: "Confirmed",
   txStatusSecured: "Secured",
+  txStatusFrozen: "Frozen",
   txStatusQueued: "Queued",
   txStatusPending: "Pending",
   txStatusReversed: "Reversed",

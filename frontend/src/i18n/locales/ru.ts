@@ -6,6 +6,7 @@ const statusLabels = {
   txStatusCompleted: "Завершено",
   txStatusConfirmed: "Подтверждено",
   txStatusSecured: "Защищено",
+  txStatusFrozen: "Заморожено",
   txStatusQueued: "В очереди",
   txStatusPending: "В ожидании",
   txStatusReversed: "Сторнировано",
@@ -20,7 +21,7 @@ const statusLabels = {
   txStatusAuthorised: "Разрешено",
   txStatusAwaitingSignature: "Ожидает подписи",
   txStatusSigned: "Подписано",
-  txStatusAwaitingBitcoinConfirmation: "Ожидает подтверждения биткоин",
+  txStatusAwaitingBitcoinConfirmation: "Ожидает подтверждения в сети биткоин",
 } as const;
 
 export const tables: LocaleTables = {
@@ -151,7 +152,7 @@ export const tables: LocaleTables = {
     browserPreviewNoSigning: "В этом предпросмотре нет пригодной замены подписи. Откройте настольное приложение, чтобы создать, разблокировать или использовать кошелёк.",
     notAuthenticated: "Не аутентифицирован",
     nativeWalletLocked: "Нативный кошелёк заблокирован",
-    securityHold: "Блокировка безопасности",
+    securityHold: "Защитное ограничение",
     authenticatedSession: "Аутентифицированный сеанс",
     authenticationFailed: "Ошибка аутентификации",
     nativeIpcFailure: "Сбой нативного IPC",
@@ -268,7 +269,7 @@ export const tables: LocaleTables = {
     txRouteMainnetPrivateExplanation: "Биткоины из вашего кошелька пополняют баланс Velmorant Private получателя.",
     txRoutePrivateExplanation: "Перевод проводится внутри сети Velmorant Private.",
     txBitcoinTransactionBroadcast: "Биткоин-транзакция передана в сеть",
-    txAwaitingBitcoinConfirmation: "Ожидает подтверждения биткоин",
+    txAwaitingBitcoinConfirmation: "Ожидает подтверждения в сети биткоин",
     txBitcoinTransactionSent: "Биткоин-транзакция отправлена",
     txBitcoinWithdrawalSent: "Вывод биткоинов отправлен",
     txBitcoinSent: "Биткоины отправлены",

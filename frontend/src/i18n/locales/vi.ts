@@ -6,6 +6,7 @@ const statusLabels = {
   txStatusCompleted: "Hoàn tất",
   txStatusConfirmed: "Đã xác nhận",
   txStatusSecured: "Đã bảo đảm",
+  txStatusFrozen: "Bị đóng băng",
   txStatusQueued: "Đang xếp hàng",
   txStatusPending: "Đang chờ",
   txStatusReversed: "Đã đảo ngược",

@@ -24,7 +24,7 @@ export const features: LocaleFeatureTexts = {
   },
   send: {
     ...french.send,
-    fundsReady: "Vérification des fonds réussie. Débit total selon la soumission : {total} sats, frais compris. Revérifié avant l’autorisation.",
+    fundsReady: "Vérification des fonds réussie. Débit total selon la soumission : {total} sats, frais compris. Revérifié avant l’autorisation.",
     fundingMainnetOnlyDescription: "Dépense uniquement des sorties Bitcoin confirmées et disponibles indépendamment que vous contrôlez. Les fonds Private et les réservations de paiements antérieurs restent intacts; les frais de minage du réseau s’appliquent.",
   },
 };

@@ -24,6 +24,7 @@ export const glossary: Glossary = [
   { term: "cancelled", use: "रद्द" },
   { term: "reversed", use: "उलटा गया" },
   { term: "pending", use: "लंबित" },
+  { term: "fee allowance (an extra amount that may be charged)", use: "अतिरिक्त अधिकतम सीमा", avoid: ["छूट"] },
   { term: "security hold", use: "सुरक्षा रोक" },
   { term: "address of the reader", use: "आप", avoid: ["तुम", "तुम्हारा", "तुम्हें"] },
   { term: "sign (a payment)", use: "हस्ताक्षर करना", avoid: ["साइन", "साइनिंग", "साइनर"] },

@@ -25,7 +25,7 @@ export const glossary: Glossary = [
   { term: "reversed", use: "stornata" },
   { term: "pending", use: "in sospeso" },
   { term: "watch-only", use: "sola osservazione", avoid: ["Wallet in sola lettura", "wallet è in sola lettura"] },
-  { term: "security hold", use: "blocco di sicurezza" },
+  { term: "security hold", use: "sospensione di sicurezza (the idle lock is bloccato)", avoid: ["blocco di sicurezza"] },
   { term: "sign", use: "firmare" },
   { term: "economy tier", use: "Economico", avoid: ["Economy"] },
   { term: "express tier", use: "Express", avoid: ["Espresso"] },

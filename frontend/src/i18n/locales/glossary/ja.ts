@@ -24,6 +24,6 @@ export const glossary: Glossary = [
   { term: "pending", use: "保留中" },
   { term: "security hold", use: "セキュリティ保留" },
   { term: "sign", use: "署名" },
-  { term: "confirmed on the chain", use: "確認", avoid: ["未承認", "承認されるまで", "承認されるのを"] },
+  { term: "confirmed on the chain", use: "確認", avoid: ["未承認", "承認されるまで", "承認されるのを", "承認待ち", "承認数", "の承認を待"] },
   { term: "recovery (package, request)", use: "リカバリー", avoid: ["復元パッケージ", "復旧"] },
 ];

@@ -22,6 +22,7 @@ export const glossary: Glossary = [
   { term: "cancelled", use: "취소됨" },
   { term: "reversed", use: "되돌려짐", avoid: ["취소 환원", "환원됨"] },
   { term: "pending", use: "대기 중" },
+  { term: "activity log", use: "활동 로그", avoid: ["활동 기록"] },
   { term: "security hold", use: "보안상 이용 제한", avoid: ["보안 보류"] },
   { term: "sign", use: "서명" },
   { term: "transfer", use: "송금", avoid: ["이체"] },

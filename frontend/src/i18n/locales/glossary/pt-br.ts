@@ -26,7 +26,7 @@ export const glossary: Glossary = [
   { term: "cancelled", use: "cancelada" },
   { term: "reversed", use: "estornada" },
   { term: "pending", use: "pendente" },
-  { term: "security hold", use: "bloqueio de segurança", avoid: ["retenção de segurança"] },
+  { term: "security hold", use: "suspensão de segurança (the idle lock is bloqueada)", avoid: ["retenção de segurança", "bloqueio de segurança"] },
   { term: "address of the reader", use: "você", avoid: ["tu", "vós"] },
   { term: "Velmorant (the program)", use: "o Velmorant", avoid: ["a Velmorant", "da Velmorant", "na Velmorant", "pela Velmorant"] },
 ];

@@ -23,6 +23,8 @@ export const glossary: Glossary = [
   { term: "cancelled", use: "iptal edildi" },
   { term: "reversed", use: "ters kayıt yapıldı", avoid: ["iade edildi"] },
   { term: "pending", use: "beklemede" },
+  { term: "activity log", use: "etkinlik kaydı", avoid: ["etkinlik günlüğü", "etkinlik günlüğüne"] },
+  { term: "maximum", use: "en yüksek", avoid: ["MAKS"] },
   { term: "security hold", use: "güvenlik blokesi", avoid: ["güvenlik askısı", "güvenlik bekletmesi"] },
   { term: "address of the reader", use: "siz (labels may use the bare verb)", avoid: ["senin", "sana", "seni"] },
 ];

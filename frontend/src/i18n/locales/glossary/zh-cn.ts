@@ -21,7 +21,7 @@ export const glossary: Glossary = [
   { term: "cancelled", use: "已取消" },
   { term: "reversed", use: "已冲回" },
   { term: "pending", use: "待处理" },
-  { term: "security hold", use: "安全冻结" },
+  { term: "security hold", use: "安全限制 (冻结 is a frozen wallet or payment)", avoid: ["安全冻结"] },
   { term: "address of the reader", use: "您", avoid: ["你的", "你可以"] },
   { term: "backup code", use: "备用码", avoid: ["备用代码"] },
   { term: "authenticator code", use: "验证码", avoid: ["身份验证器代码"] },

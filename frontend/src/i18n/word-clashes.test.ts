@@ -1,0 +1,122 @@
+// Words a reader could take for another idea. The security hold is worded apart from the idle
+// lock and from a frozen payment (a user who reads a hold as a lock keeps trying the password); an
+// on-chain confirmation never takes the word for authorising (the user would look for something to
+// approve); no text names an internal "Admin"; and a text that names a button quotes it as the
+// button reads.
+
+import { describe, expect, it } from "vitest";
+import { localeCatalog, localeTexts } from "../../scripts/locale-catalog";
+import { SUPPORTED_LOCALES, type Locale } from "./locales";
+
+const catalog = await localeCatalog();
+
+/** The locale's texts by place ("settings securityHold"), lower-cased and composed alike for comparison. */
+function textsOf(locale: Locale): (place: string) => string {
+  const texts = new Map(localeTexts(catalog, locale));
+  return (place) => {
+    const text = texts.get(place);
+    expect(text, `${locale}: no text at ${place}`).toBeDefined();
+    return text!.normalize("NFC").toLowerCase();
+  };
+}
+
+const word = (text: string) => text.normalize("NFC").toLowerCase();
+
+describe("the security hold, the idle lock and a frozen payment", () => {
+  // locale, the hold's words (as every hold text writes them), the root of the idle lock's word, the root of "frozen"
+  it.each([
+    ["en-US", "security hold", "lock", "froz"],
+    ["en-CA", "security hold", "lock", "froz"],
+    ["fr", "blocage de sécurité", "verrouill", "gel"],
+    ["fr-CA", "blocage de sécurité", "verrouill", "gel"],
+    ["de", "Sicherheitsstopp", "sperr", "fror"],
+    ["it", "sospensione di sicurezza", "blocc", "congel"],
+    ["es", "retención de seguridad", "bloque", "congel"],
+    ["pt-BR", "suspensão de segurança", "bloque", "congel"],
+    ["ru", "защитное ограничение", "блокир", "заморож"],
+    ["hi", "सुरक्षा रोक", "लॉक", "फ़्रीज़"],
+    ["ja", "セキュリティ保留", "ロック", "凍結"],
+    ["ko", "보안상 이용 제한", "잠", "동결"],
+    ["id", "penahanan keamanan", "kunci", "beku"],
+    ["vi", "giữ bảo mật", "khóa", "đóng băng"],
+    ["tr", "güvenlik blokesi", "kilit", "dondur"],
+    ["nl", "beveiligingsblokkade", "vergrendel", "bevroren"],
+    ["pl", "wstrzymanie bezpieczeństwa", "blok", "zamroż"],
+    ["fa", "توقف امنیتی", "قفل", "مسدود"],
+    ["zh-CN", "安全限制", "锁定", "冻结"],
+    ["ar", "تعليق أمني", "قفل", "مجمّد"],
+  ] as const)("%s: the hold is %j, apart from the lock (%s…) and a freeze (%s…)", (locale, hold, lock, freeze) => {
+    const text = textsOf(locale);
+    const [holdWord, lockRoot, freezeRoot] = [word(hold), word(lock), word(freeze)];
+    for (const place of ["settings securityHold", "security hold holdBody"]) {
+      expect(text(place), `${locale} ${place}`).toContain(holdWord);
+      expect(text(place), `${locale} ${place}`).not.toContain(lockRoot);
+      expect(text(place), `${locale} ${place}`).not.toContain(freezeRoot);
+    }
+    expect(text("idle lock idleTitle")).toContain(lockRoot);
+    expect(text("idle lock idleTitle")).not.toContain(holdWord);
+    expect(text("statusLabels txStatusFrozen")).toContain(freezeRoot);
+    expect(text("statusLabels txStatusFrozen")).not.toContain(holdWord);
+    expect(text("statusLabels txStatusFrozen")).not.toContain(lockRoot);
+  });
+});
+
+describe("an on-chain confirmation and an authorisation", () => {
+  const confirmationPlaces = [
+    "statusLabels txStatusAwaitingBitcoinConfirmation",
+    "receipt txStatusAwaitingBitcoinConfirmation",
+    "transaction txAwaitingBitcoinConfirmation",
+    "transaction txConfirmationsPending",
+    "transaction txNodeSummary",
+    "paymentProgress fundingConfirming",
+    "activity labels confirmations",
+  ];
+
+  // locale, the root of the word for a network confirmation, the root of the word for authorising
+  it.each([
+    ["en-US", "confirm", "authori"],
+    ["en-CA", "confirm", "authori"],
+    ["fr", "confirm", "autoris"],
+    ["fr-CA", "confirm", "autoris"],
+    ["de", "bestätig", "autoris"],
+    ["it", "confer", "autorizz"],
+    ["es", "confirm", "autoriz"],
+    ["pt-BR", "confirm", "autoriz"],
+    ["ru", "подтвержд", "разреш"],
+    ["hi", "पुष्टि", "अधिकृत"],
+    ["ja", "確認", "承認"],
+    ["ko", "확인", "승인"],
+    ["id", "konfirmasi", "otoris"],
+    ["vi", "xác nhận", "ủy quyền"],
+    ["tr", "onay", "yetki"],
+    ["nl", "bevestig", "autoris"],
+    ["pl", "potwierdz", "autoryz"],
+    ["fa", "تأیید", "مجاز"],
+    ["zh-CN", "确认", "授权"],
+    ["ar", "تأكيد", "مفوَّض"],
+  ] as const)("%s: a confirmation reads %s…, never %s…", (locale, confirmation, authorisation) => {
+    const text = textsOf(locale);
+    for (const place of confirmationPlaces) {
+      expect(text(place), `${locale} ${place}`).toContain(word(confirmation));
+      expect(text(place), `${locale} ${place}`).not.toContain(word(authorisation));
+    }
+    expect(text("statusLabels txStatusAuthorised")).toContain(word(authorisation));
+  });
+});
+
+describe("every locale", () => {
+  it.each(SUPPORTED_LOCALES.map((locale) => [locale]))("%s names no internal Admin", (locale) => {
+    const admin = /(?<![\p{L}\p{N}])Admin(?![\p{L}\p{N}])/u;
+    expect(localeTexts(catalog, locale).filter(([, text]) => admin.test(text))).toEqual([]);
+  });
+
+  // the place that names a button, and the button's own text
+  const quotedButtons = [["settings dangerZoneDescription", "setup page manageWallet"]] as const;
+
+  it.each(SUPPORTED_LOCALES.map((locale) => [locale]))("%s quotes a button exactly as the button reads", (locale) => {
+    const texts = new Map(localeTexts(catalog, locale));
+    for (const [place, button] of quotedButtons) {
+      expect(texts.get(place), `${locale} ${place}`).toContain(texts.get(button));
+    }
+  });
+});
