@@ -22,8 +22,13 @@ function walletRecord(index: number, overrides: Record<string, unknown> = {}) {
 let invoke: ReturnType<typeof vi.fn>;
 let wallets: Array<Record<string, unknown>>;
 let open: Record<string, unknown> | null;
+/** The page's clock: each test starts an hour after the last, so no lockout the page counted runs into it. */
+let clock = 1_700_000_000_000;
+const later = (ms: number) => void (clock += ms);
 
 beforeEach(() => {
+  later(3_600_000);
+  vi.spyOn(Date, "now").mockImplementation(() => clock);
   wallets = [];
   open = null;
   invoke = vi.fn(async (command: string, args?: { walletId?: string; password?: string }) => {
@@ -108,6 +113,8 @@ describe("wallet list", () => {
     expect(field.getAttribute("aria-describedby")).toBe(alert.id);
     expect(field.value).toBe("");
     expect(resetSession).not.toHaveBeenCalled();
+    // the second's wait after a wrong password has passed
+    later(1_000);
     await userEvent.type(field, `${PASSWORD}{Enter}`);
     await waitFor(() => expect(onUnlocked).toHaveBeenCalledTimes(1));
     expect(calls("unlock_wallet").at(-1)![1]).toEqual({ walletId: wallets[0]!.wallet_id, password: PASSWORD });
@@ -116,20 +123,38 @@ describe("wallet list", () => {
     expect(screen.getByRole("button", { name: /Enter Cockpit/ })).toBeTruthy();
   });
 
-  it("an unlock refused during the lockout says so in the user's language, with the seconds left", async () => {
-    // the page's clock stands still: the wait it counted from the wrong password is still running
-    vi.spyOn(Date, "now").mockReturnValue(1_000_000);
+  it("during a lockout the typed password stays and nothing is sent; the line counts the seconds down and goes when the wait ends", async () => {
     wallets = [walletRecord(0)];
-    show();
+    const { onUnlocked } = show();
     await userEvent.click(await screen.findByRole("button", { name: "Open Wallet" }));
-    const field = screen.getByLabelText("Vault Password");
-    await userEvent.type(field, "Wrong-Horse-12{Enter}");
-    expect((await screen.findByRole("alert")).textContent).toBe("Incorrect vault password.");
+    const field = screen.getByLabelText("Vault Password") as HTMLInputElement;
+    // a refusal while the page knows of no wait: the core's lockout, sent password gone from the field
     invoke.mockImplementationOnce(async () => {
       throw "security hold is active";
     });
     await userEvent.type(field, `${PASSWORD}{Enter}`);
-    await waitFor(() => expect(screen.getByRole("alert").textContent).toMatch(/^Too many wrong passwords\. Try again in \d+ s\.$/));
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("Too many wrong passwords. Try again in a moment."));
+    expect(field.value).toBe("");
+    // two wrong passwords, the second after the first one's second: a wait of four seconds
+    for (const [wrong, wait] of [[1, 1_000], [2, 0]] as const) {
+      await userEvent.type(field, "Wrong-Horse-12{Enter}");
+      await waitFor(() => expect(calls("unlock_wallet")).toHaveLength(1 + wrong));
+      await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("Incorrect vault password."));
+      later(wait);
+    }
+    const sent = calls("unlock_wallet").length;
+    await userEvent.type(field, `${PASSWORD}{Enter}`);
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("Too many wrong passwords. Try again in 4 s."));
+    expect(field.value).toBe(PASSWORD);
+    later(2_000);
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("Too many wrong passwords. Try again in 2 s."));
+    later(2_000);
+    await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
+    expect(calls("unlock_wallet")).toHaveLength(sent);
+    expect(field.value).toBe(PASSWORD);
+    await userEvent.type(field, "{Enter}");
+    await waitFor(() => expect(onUnlocked).toHaveBeenCalledTimes(1));
+    expect(calls("unlock_wallet").at(-1)![1]).toEqual({ walletId: wallets[0]!.wallet_id, password: PASSWORD });
   });
 
   it("a failing after-unlock step is shown and leaves the wallet unlocked", async () => {

@@ -10,6 +10,8 @@ import { Button } from "../../../ui/button";
 import { Spinner } from "../../../ui/spinner";
 import { ErrorBox } from "../card-parts";
 import { vaultPasswordFailureText } from "../../../i18n/password-lockout-text";
+import { passwordFailureKind, passwordLockout, SECURITY_HOLD } from "../../../lib/password-lockout";
+import { useLockoutSeconds } from "../../../lib/use-lockout-seconds";
 import { failureText } from "../failure-text";
 import { vaultFailureText } from "../vault-failure";
 import { useBusyStep } from "../use-busy-step";
@@ -38,8 +40,12 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
   const [expandedId, setExpandedId] = useState<string | null>(null);
   const [managedId, setManagedId] = useState<string | null>(null);
   const { busy, error, setError, run: step, mounted } = useBusyStep();
-  /** The failed unlock of one card, shown in that card in the user's language. */
-  const [unlockError, setUnlockError] = useState<{ walletId: string; text: string } | null>(null);
+  /**
+   * The failed unlock of one card, shown in that card in the user's language. The line of a known
+   * lockout counts its seconds down and goes once the wait has ended.
+   */
+  const [unlockError, setUnlockError] = useState<{ walletId: string; text: string; lockout: boolean } | null>(null);
+  const lockoutSeconds = useLockoutSeconds();
   const countChanged = useRef(onWalletCountChanged);
   countChanged.current = onWalletCountChanged;
   const texts = useRef(text);
@@ -78,8 +84,14 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
     void read();
   }, [read]);
 
-  const unlock = (wallet: PublicWalletInfo) =>
-    step(async () => {
+  const unlock = (wallet: PublicWalletInfo) => {
+    // While a known lockout runs the core refuses every password: nothing is sent, what is typed
+    // stays in its field, and the line says how long to wait.
+    if (passwordLockout.secondsLeft(Date.now()) !== undefined) {
+      setUnlockError({ walletId: wallet.wallet_id, text: "", lockout: true });
+      return Promise.resolve();
+    }
+    return step(async () => {
       const password = unlockPasswords[wallet.wallet_id] ?? "";
       setUnlockPasswords((all) => ({ ...all, [wallet.wallet_id]: "" }));
       setUnlockError(null);
@@ -87,13 +99,21 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
         await nativeWallet.unlock(wallet.wallet_id, password);
       } catch (reason) {
         const shown = vaultPasswordFailureText(text.locale, reason) ?? shownFailure(reason);
-        if (mounted.current) setUnlockError({ walletId: wallet.wallet_id, text: shown });
+        const lockout = passwordFailureKind(reason) === "lockout" && passwordLockout.secondsLeft(Date.now()) !== undefined;
+        if (mounted.current) setUnlockError({ walletId: wallet.wallet_id, text: shown, lockout });
         return;
       }
       resetSession();
       await read();
       await onUnlocked();
     });
+  };
+
+  /** The card's line: a lockout's with the seconds left now, none once its wait has ended. */
+  const unlockLine = (error: { text: string; lockout: boolean }) => {
+    if (!error.lockout) return error.text;
+    return lockoutSeconds === undefined ? "" : (vaultPasswordFailureText(text.locale, SECURITY_HOLD) ?? "");
+  };
 
   const openWatchOnly = (wallet: PublicWalletInfo) =>
     step(async () => {
@@ -210,7 +230,7 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
             busy={busy}
             accessBusy={accessBusy}
             unlockPassword={unlockPasswords[wallet.wallet_id] ?? ""}
-            unlockError={unlockError?.walletId === wallet.wallet_id ? unlockError.text : ""}
+            unlockError={unlockError?.walletId === wallet.wallet_id ? unlockLine(unlockError) : ""}
             removePassword={removePasswords[wallet.wallet_id] ?? ""}
             onUnlockPassword={(value) => setUnlockPasswords((all) => ({ ...all, [wallet.wallet_id]: value }))}
             onRemovePassword={(value) => setRemovePasswords((all) => ({ ...all, [wallet.wallet_id]: value }))}
