@@ -15,6 +15,7 @@ export const AGREEMENT_QUOTED_TEXTS = [
   "security hold holdTitle",
   "access authTitle",
   "paymentProgress frozen",
+  "statusLabels txStatusFrozen",
   "statusLabels txStatusCancelled",
   "statusLabels txStatusReversed",
   "setup page manageWallet",
