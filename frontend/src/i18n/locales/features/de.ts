@@ -55,7 +55,7 @@ export const features = {
     watchOnlyDefaultName: "Nur beobachten",
     watchOnlyDescription: "Überwachen Sie öffentliche Quellen lokal, ohne private Schlüssel offenzulegen. Kann nicht zum Signieren verwendet werden.",
     label: "Bezeichnung",
-    tracker: "Tracker",
+    tracker: "Beobachter",
     format: "Format",
     network: "Netzwerk",
     publicSource: "Öffentliche Quelle",

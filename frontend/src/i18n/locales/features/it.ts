@@ -55,7 +55,7 @@ export const features = {
     watchOnlyDefaultName: "Sola osservazione",
     watchOnlyDescription: "Monitora fonti pubbliche localmente senza esporre chiavi private. Non può essere usato per firmare.",
     label: "Etichetta",
-    tracker: "Tracker",
+    tracker: "Osservatore",
     format: "Formato",
     network: "Rete",
     publicSource: "Fonte pubblica",

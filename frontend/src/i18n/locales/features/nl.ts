@@ -55,7 +55,7 @@ export const features = {
     watchOnlyDefaultName: "Alleen bekijken",
     watchOnlyDescription: "Volg openbare bronnen lokaal zonder privésleutels bloot te geven. Kan niet worden gebruikt om te ondertekenen.",
     label: "Label",
-    tracker: "Tracker",
+    tracker: "Volger",
     format: "Indeling",
     network: "Netwerk",
     publicSource: "Openbare bron",
