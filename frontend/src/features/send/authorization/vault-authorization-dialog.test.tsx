@@ -3,6 +3,7 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { LocaleState } from "../../../i18n";
+import { passwordLockout } from "../../../lib/password-lockout";
 import { VaultAuthorizationDialog, type VaultAuthorizationDialogProps } from "./vault-authorization-dialog";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -131,6 +132,29 @@ describe("vault authorization dialog", () => {
     expect((byTestId("vault-password") as HTMLInputElement).value).toBe("");
     // the next try goes where the focus is: back in the password field once it is enabled again
     expect(document.activeElement).toBe(byTestId("vault-password"));
+  });
+
+  it("during a known lockout sends nothing, keeps the typed password and counts the wait down until its line goes", async () => {
+    let left: number | undefined = 3;
+    const seconds = vi.spyOn(passwordLockout, "secondsLeft").mockImplementation(() => left);
+    try {
+      const props = render();
+      type("vault-password", "correct horse");
+      await submit();
+      expect(props.onConfirm).not.toHaveBeenCalled();
+      expect((byTestId("vault-password") as HTMLInputElement).value).toBe("correct horse");
+      expect(byTestId("vault-authorization-error")?.textContent).toBe("Too many wrong passwords. Try again in 3 s.");
+      left = 1;
+      await act(() => new Promise((resolve) => setTimeout(resolve, 300)));
+      expect(byTestId("vault-authorization-error")?.textContent).toBe("Too many wrong passwords. Try again in 1 s.");
+      left = undefined;
+      await act(() => new Promise((resolve) => setTimeout(resolve, 300)));
+      expect(byTestId("vault-authorization-error")).toBeNull();
+      await submit();
+      expect(props.onConfirm).toHaveBeenCalledWith("correct horse", "", "");
+    } finally {
+      seconds.mockRestore();
+    }
   });
 
   it("disables authorizing while the authenticator status is unknown", () => {

@@ -6,6 +6,9 @@ import { KeyRoundIcon } from "lucide-react";
 import { useEffect, useId, useRef, useState, type FormEvent } from "react";
 import { flushSync } from "react-dom";
 import { useSettingsText } from "../../../i18n";
+import { vaultPasswordFailureText } from "../../../i18n/password-lockout-text";
+import { passwordFailureKind, passwordLockout, SECURITY_HOLD } from "../../../lib/password-lockout";
+import { useLockoutSeconds } from "../../../lib/use-lockout-seconds";
 import { Button } from "../../../ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../../ui/dialog";
 import { Input } from "../../../ui/input";
@@ -51,11 +54,19 @@ export function VaultAuthorizationDialog({
   preparing = false,
   kind,
 }: VaultAuthorizationDialogProps) {
-  const { t } = useSettingsText();
+  const { t, locale } = useSettingsText();
   const [password, setPassword] = useState("");
   const [totpCode, setTotpCode] = useState("");
   const [backupCode, setBackupCode] = useState("");
-  const [error, setError] = useState("");
+  const [failure, setFailure] = useState("");
+  /** The line is the known lockout's: it counts the seconds down and goes when the wait ends. */
+  const [lockoutLine, setLockoutLine] = useState(false);
+  const lockoutSeconds = useLockoutSeconds();
+  const error = !lockoutLine ? failure : lockoutSeconds === undefined ? "" : (vaultPasswordFailureText(locale, SECURITY_HOLD) ?? "");
+  const setError = (text: string) => {
+    setLockoutLine(false);
+    setFailure(text);
+  };
   const [busy, setBusy] = useState(false);
   const busyRef = useRef(false);
   const passwordField = useRef<HTMLInputElement>(null);
@@ -97,6 +108,12 @@ export function VaultAuthorizationDialog({
       setError(t("passwordRequired"));
       return;
     }
+    // While a known lockout runs the core refuses every password: nothing is sent and what is
+    // typed stays in its field.
+    if (passwordLockout.secondsLeft(Date.now()) !== undefined) {
+      setLockoutLine(true);
+      return;
+    }
     let secret = password;
     const factor = { totp: totpCode, backup: backupCode };
     busyRef.current = true;
@@ -117,7 +134,8 @@ export function VaultAuthorizationDialog({
       onOpenChange(false);
       onAuthorized();
     } catch (reason) {
-      setError(describeError(reason));
+      if (passwordFailureKind(reason) === "lockout" && passwordLockout.secondsLeft(Date.now()) !== undefined) setLockoutLine(true);
+      else setError(describeError(reason));
       setRetryFocus((count) => count + 1);
     } finally {
       secret = "";
