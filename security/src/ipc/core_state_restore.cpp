@@ -1,5 +1,4 @@
 // Staged restore under a service grant.
-#include <algorithm>
 
 #include "common/codec.hpp"
 #include "common/hash.hpp"
@@ -23,11 +22,10 @@ Result<RestorePreparation> CoreState::prepare_wallet_restore(Secret phrase, Secr
   restored->public_info.backup_verified = true;
   if (auto named = wallet::set_public_wallet_name(restored->public_info, wallet_name); !named)
     return fail(named.error());
-  auto records = vault_.list_public();
-  if (!records) return fail(records.error());
-  const std::string& id = restored->public_info.wallet_id;
-  if (std::any_of(records->begin(), records->end(), [&](const PublicWalletInfo& r) { return r.wallet_id == id; }))
-    return fail(SecurityError::portable_backup_exists());
+  // A stored wallet of this id is refused, unless its keyring item is gone: its words then
+  // restore it in its place.
+  if (auto restorable = vault_.check_restorable(restored->public_info.wallet_id); !restorable)
+    return fail(restorable.error());
 
   std::array<std::uint8_t, 32> attempt{};
   random_fill(attempt);
@@ -78,7 +76,9 @@ Result<PublicWalletInfo> CoreState::commit_wallet_restore(const std::string& att
   if (!now_ms) return refuse();
   if (!restore_grant_acceptable(*grant, staged.request_hash, staged.expires_at_unix_ms, *now_ms)) return refuse();
 
-  if (auto saved = vault_.save_restored_wallet(staged.wallet, staged.password); !saved) return fail(saved.error());
+  auto saved = vault_.restore_wallet(staged.wallet, staged.password);
+  if (!saved) return fail(saved.error());
+  staged.wallet.public_info = std::move(*saved);
   return commit_staged_wallet(std::move(staged.wallet));
 }
 

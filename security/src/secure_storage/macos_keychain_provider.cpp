@@ -72,6 +72,11 @@ Result<keychain::ItemQuery> MacOsKeychainProvider::query(keychain::Backend& back
 }
 
 Result<Bytes> MacOsKeychainProvider::protect_key(ByteView key, std::string_view context) const {
+  return protect_key_noting(key, context, {});
+}
+
+Result<Bytes> MacOsKeychainProvider::protect_key_noting(ByteView key, std::string_view context,
+                                                        const HandleNote& note) const {
   if (key.size() != kKeySize) return fail(unavailable());
 
   Bytes handle(kHandleSize);
@@ -85,6 +90,9 @@ Result<Bytes> MacOsKeychainProvider::protect_key(ByteView key, std::string_view 
   auto q = query(*backend_, *item_account, true);
   if (!q) return fail(q.error());
   q->value_data = Secret::copy_of(key);
+  if (note) {
+    if (auto noted = note(handle); !noted) return fail(noted.error());
+  }
 
   const keychain::Status added = backend_->add_item(*q);
   if (added != keychain::status::success) return fail(unavailable(added));

@@ -40,6 +40,8 @@ class MacOsKeychainProvider final : public SecureStorageProvider {
   std::filesystem::path vault_path() const override;
   bool is_enabled() const override;
   Result<Bytes> protect_key(ByteView key, std::string_view context) const override;
+  // The handle is drawn and noted before the item is added.
+  Result<Bytes> protect_key_noting(ByteView key, std::string_view context, const HandleNote& note) const override;
   Result<Secret> unprotect_key(ByteView handle, std::string_view context) const override;
   std::string protection_identifier() const override;
   bool accepts_password_only() const override;

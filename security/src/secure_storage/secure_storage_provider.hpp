@@ -6,6 +6,7 @@
 // for) and store the opaque handle they get back; later the same handle and context give
 // the key again. One provider instance is shared (std::shared_ptr) by all of them.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,21 @@ class SecureStorageProvider {
   virtual std::string protection_identifier() const = 0;
   // Whether a vault entry that carries no handle may be unlocked with its password alone.
   virtual bool accepts_password_only() const = 0;
+  // Told a new item's handle before the item is added; a failure stops the adding.
+  using HandleNote = std::function<Result<void>(ByteView handle)>;
+  // Like protect_key, but first hands the new handle to `note`, so that the caller can record
+  // it where a crash cannot lose it before the item exists. This base form, for a provider
+  // that cannot name a handle in advance, adds the item first and deletes it again when the
+  // note fails.
+  virtual Result<Bytes> protect_key_noting(ByteView key, std::string_view context, const HandleNote& note) const {
+    auto handle = protect_key(key, context);
+    if (!handle) return handle;
+    if (auto noted = note(*handle); !noted) {
+      (void)forget_key(*handle, context);
+      return std::unexpected(noted.error());
+    }
+    return handle;
+  }
   // Deletes the item the handle names under that context, once nothing refers to the handle
   // any more. An item already gone is no failure. A provider that keeps nothing it could
   // delete answers OsProtectionUnavailable and deletes nothing.

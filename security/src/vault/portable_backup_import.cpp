@@ -211,7 +211,9 @@ Result<Wallet> VaultStore::import_portable_backup(std::string_view backup, const
   if (!opened) return fail(opened.error());
   opened->public_info.wallet_name = std::move(named.wallet_name);
   opened->public_info.backup_verified = true;
-  if (auto saved = save_restored_wallet(*opened, password); !saved) return fail(saved.error());
+  auto saved = restore_wallet(*opened, password);
+  if (!saved) return fail(saved.error());
+  opened->public_info = std::move(*saved);
   return opened;
 }
 

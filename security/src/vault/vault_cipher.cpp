@@ -35,6 +35,12 @@ std::span<const std::uint8_t, 32> key_span(const Secret& key) {
   return std::span<const std::uint8_t, 32>(key.data(), 32);
 }
 
+// The keyring answered, but it holds no item under this handle and context.
+bool reports_missing_item(const SecurityError& error) {
+  return error.is(SecurityError::Kind::OsProtectionUnavailable) &&
+         error.os_status() == keychain::status::item_not_found;
+}
+
 }  // namespace
 
 Result<PrivateWallet> private_wallet_of(PrivatePayload payload) {
@@ -51,7 +57,8 @@ Result<PrivateWallet> private_wallet_of(PrivatePayload payload) {
 }
 
 Result<VaultEntry> encrypt(const Wallet& wallet, const Secret& password,
-                           const SecureStorageProvider& provider) {
+                           const SecureStorageProvider& provider,
+                           const SecureStorageProvider::HandleNote& note) {
   const std::string& wallet_id = wallet.public_info.wallet_id;
 
   // The plaintext lives in wiping containers only and is wiped on every exit.
@@ -74,7 +81,8 @@ Result<VaultEntry> encrypt(const Wallet& wallet, const Secret& password,
   if (provider.is_enabled()) {
     Result<Bytes> handle = [&] {
       const Secret wrapped = mask_key(*password_key, *data_key);
-      return provider.protect_key(wrapped.bytes(), wallet_id);
+      return note ? provider.protect_key_noting(wrapped.bytes(), wallet_id, note)
+                  : provider.protect_key(wrapped.bytes(), wallet_id);
     }();
     if (!handle) return fail(handle.error());
     handle_text = codec::base64_encode(*handle);
@@ -128,9 +136,7 @@ Result<PrivatePayload> decrypt(const VaultEntry& entry, const Secret& password,
     if (!wrapped) {
       // The keyring answered, but this wallet's item is not in it: unlike a keyring that cannot
       // be reached, only the recovery words help.
-      if (wrapped.error().is(SecurityError::Kind::OsProtectionUnavailable) &&
-          wrapped.error().os_status() == keychain::status::item_not_found)
-        return fail(SecurityError::wallet_key_missing());
+      if (reports_missing_item(wrapped.error())) return fail(SecurityError::wallet_key_missing());
       if (wrapped.error().is(SecurityError::Kind::OsProtectionUnavailable) ||
           wrapped.error().is(SecurityError::Kind::DpapiDecryptFailed))
         return fail(wrapped.error());
@@ -156,6 +162,15 @@ Result<PrivatePayload> decrypt(const VaultEntry& entry, const Secret& password,
   auto payload = read_private_payload(plaintext->view());
   if (!payload) return fail(SecurityError::vault_authentication_failed());
   return std::move(*payload);
+}
+
+bool key_item_missing(const VaultEntry& entry, const SecureStorageProvider& provider) {
+  if (!entry.os_protected_key || !provider.is_enabled()) return false;
+  if (provider.protection_identifier() != entry.protection_provider) return false;
+  const auto handle = codec::base64_decode(*entry.os_protected_key);
+  if (!handle) return false;
+  const auto found = provider.unprotect_key(*handle, entry.wallet_id);
+  return !found && reports_missing_item(found.error());
 }
 
 }  // namespace velmorant::vault

@@ -21,14 +21,22 @@ Result<PrivateWallet> private_wallet_of(PrivatePayload payload);
 
 // A new entry for a full wallet: new salt, nonce and data key, and a new keyring item when
 // the provider is enabled. Fails with Serialization, CryptoFailed, WeakPassword or the
-// provider's own failure.
+// provider's own failure. A given note is told the new item's handle before the item is
+// added (SecureStorageProvider::protect_key_noting); its failure is returned.
 Result<VaultEntry> encrypt(const Wallet& wallet, const Secret& password,
-                           const SecureStorageProvider& provider);
+                           const SecureStorageProvider& provider,
+                           const SecureStorageProvider::HandleNote& note = {});
 
 // Opens a stored full wallet's entry (its kind is not looked at here) and reads its payload.
 // Damaged encodings: UnsupportedVaultFormat; a wrong password or any tampering:
 // VaultAuthenticationFailed; keyring trouble: OsProtectionUnavailable.
 Result<PrivatePayload> decrypt(const VaultEntry& entry, const Secret& password,
                                const SecureStorageProvider& provider);
+
+// True when the entry's keyring item is gone from a keyring that answers: the entry names an
+// item of this provider and the keyring reports no such item (the case in which decrypt answers
+// WalletKeyMissing). A locked or unreachable keyring, an entry without an item or of another
+// provider: false. Asks the keyring once and keeps nothing it returns.
+bool key_item_missing(const VaultEntry& entry, const SecureStorageProvider& provider);
 
 }  // namespace velmorant::vault

@@ -105,6 +105,12 @@ Result<VaultFile> VaultStore::load() const {
 }
 
 Result<void> VaultStore::atomic_write(const VaultFile& file) const {
+  bool renamed = false;
+  return replace_vault_file(file, renamed);
+}
+
+Result<void> VaultStore::replace_vault_file(const VaultFile& file, bool& renamed) const {
+  renamed = false;
   const std::filesystem::path dir = path_.parent_path();
   if (dir.empty()) return fail(SecurityError::invalid_vault_path());
   const auto held = hold_write_lock(true);
@@ -134,6 +140,7 @@ Result<void> VaultStore::atomic_write(const VaultFile& file) const {
   if (auto r = step(file_system_->write_file(tmp, as_bytes(*text))); !r) return r;
   if (auto r = step(file_system_->flush_file(tmp)); !r) return r;
   if (auto r = step(file_system_->rename(tmp, path_)); !r) return r;
+  renamed = true;
   store_files::remove_leftover_temporaries(path_);
   // The new vault is in place; a failed directory flush still reports that the rename may
   // not yet be durable.
@@ -155,7 +162,7 @@ Result<void> VaultStore::save_wallet(const Wallet& wallet, const Secret& passwor
   auto file = load();
   if (!file) return fail(file.error());
   const auto items_before = vault::key_items_of(*file);
-  auto entry = vault::encrypt(wallet, password, *provider_);
+  auto entry = encrypt_listed(wallet, password);
   if (!entry) return fail(entry.error());
   std::erase_if(file->wallets, [&](const VaultEntry& e) { return e.wallet_id == entry->wallet_id; });
   file->wallets.push_back(std::move(*entry));
@@ -163,18 +170,61 @@ Result<void> VaultStore::save_wallet(const Wallet& wallet, const Secret& passwor
 }
 
 Result<void> VaultStore::save_restored_wallet(const Wallet& wallet, const Secret& password) const {
+  auto stored = store_restored(wallet, password, false);
+  if (!stored) return fail(stored.error());
+  return {};
+}
+
+Result<PublicWalletInfo> VaultStore::restore_wallet(const Wallet& wallet, const Secret& password) const {
+  return store_restored(wallet, password, true);
+}
+
+bool VaultStore::restorable_in_place(const VaultEntry& entry) const {
+  return entry.public_info.wallet_kind == WalletKind::full && vault::key_item_missing(entry, *provider_);
+}
+
+Result<void> VaultStore::check_restorable(std::string_view wallet_id) const {
+  auto file = load();
+  if (!file) return fail(file.error());
+  const auto stored = std::ranges::find_if(file->wallets, [&](const VaultEntry& e) { return e.wallet_id == wallet_id; });
+  if (stored != file->wallets.end() && !restorable_in_place(*stored)) return fail(SecurityError::portable_backup_exists());
+  return {};
+}
+
+Result<PublicWalletInfo> VaultStore::store_restored(const Wallet& wallet, const Secret& password,
+                                                    bool in_place) const {
   const auto held = hold_write_lock(true);
   if (!held) return fail(held.error());
   auto file = load();
   if (!file) return fail(file.error());
   const std::string& id = wallet.public_info.wallet_id;
-  if (std::ranges::any_of(file->wallets, [&](const VaultEntry& e) { return e.wallet_id == id; }))
-    return fail(SecurityError::portable_backup_exists());
+  const auto stored = std::ranges::find_if(file->wallets, [&](const VaultEntry& e) { return e.wallet_id == id; });
+  const bool replacing = stored != file->wallets.end();
+  if (replacing && !(in_place && restorable_in_place(*stored))) return fail(SecurityError::portable_backup_exists());
+  const auto place = static_cast<std::size_t>(stored - file->wallets.begin());
   const auto items_before = vault::key_items_of(*file);
-  auto entry = vault::encrypt(wallet, password, *provider_);
+  auto entry = encrypt_listed(wallet, password);
   if (!entry) return fail(entry.error());
-  file->wallets.push_back(std::move(*entry));
-  return write_keeping_key_items(*file, items_before);
+  if (replacing) {
+    // The entry keeps its place and the record the user knows (name, flags); the keys and the
+    // account come from the restored secrets, which unlock checks the record against. Its old
+    // item, gone from the keyring, is dropped with the old entry.
+    const PublicWalletInfo& was = file->wallets[place].public_info;
+    PublicWalletInfo record = was.clone();
+    record.wallet_identity_public_key = entry->public_info.wallet_identity_public_key;
+    record.transaction_public_key = entry->public_info.transaction_public_key;
+    record.device_public_key = entry->public_info.device_public_key;
+    record.velmorant_address = entry->public_info.velmorant_address;
+    record.bitcoin_test_account = entry->public_info.bitcoin_test_account;
+    record.backup_verified = was.backup_verified || entry->public_info.backup_verified;
+    entry->public_info = std::move(record);
+    file->wallets[place] = std::move(*entry);
+  } else {
+    file->wallets.push_back(std::move(*entry));
+  }
+  PublicWalletInfo saved = file->wallets[replacing ? place : file->wallets.size() - 1].public_info.clone();
+  if (auto written = write_keeping_key_items(*file, items_before); !written) return fail(written.error());
+  return saved;
 }
 
 Result<void> VaultStore::save_watch_only(PublicWalletInfo record) const {

@@ -68,6 +68,17 @@ class VaultStore {
   Result<void> save_wallet(const Wallet& wallet, const Secret& password) const;
   // Like save_wallet, but an id already stored fails with PortableBackupExists.
   Result<void> save_restored_wallet(const Wallet& wallet, const Secret& password) const;
+  // A wallet brought back from its recovery words or a backup: stored like save_restored_wallet,
+  // except over a stored full wallet of its id whose keyring item the keyring reports missing
+  // (see vault::key_item_missing). That entry is restored in its place: new secrets and a new
+  // keyring item under the new password, its place in the file, id and stored record kept but
+  // for the keys and account the restored secrets give (a wallet restored from its words has a
+  // new device key). An entry whose item is present, locked or out of reach: PortableBackupExists.
+  // Returns the public record as stored.
+  Result<PublicWalletInfo> restore_wallet(const Wallet& wallet, const Secret& password) const;
+  // Whether restore_wallet would store a wallet of this id: none is stored, or the stored one
+  // is restorable in its place; else PortableBackupExists. Writes nothing.
+  Result<void> check_restorable(std::string_view wallet_id) const;
   // Appends a watch-only wallet's record (no secrets, no password).
   Result<void> save_watch_only(PublicWalletInfo record) const;
   // Replaces the public record of the first entry with the record's id.
@@ -92,8 +103,9 @@ class VaultStore {
   // Touches neither the file nor the provider.
   Result<std::string> export_portable_backup(const Wallet& wallet, const Secret& password) const;
   // The wallet of a portable backup (portable_backup_import.hpp) under the given name, stored
-  // under the new password like a restored wallet (an id already stored: PortableBackupExists).
-  // The file is written only after everything else succeeded.
+  // under the new password with restore_wallet (an id already stored: PortableBackupExists,
+  // unless its keyring item is missing; the wallet then carries the record as stored). The file
+  // is written only after everything else succeeded.
   Result<Wallet> import_portable_backup(std::string_view backup, const Secret& backup_password,
                                         const Secret& password, std::string_view wallet_name) const;
 
@@ -115,12 +127,23 @@ class VaultStore {
 
  private:
   // Writes a file whose entries hold other keyring items than `before` (the items of the file
-  // as loaded): lists the new items as pending first, and after the write deletes every item no
-  // entry names any more (keeping listed those whose deletion failed).
+  // as loaded): lists the added and dropped items as pending first, and once the new file is
+  // renamed into place and its directory flushed deletes every listed item no entry names any
+  // more (keeping listed those whose deletion failed). See vault_key_items.hpp for failures.
   Result<void> write_keeping_key_items(const VaultFile& file, const std::vector<vault::KeyItem>& before) const;
   // Deletes the candidates no entry of `current` names; returns those whose deletion failed.
   std::vector<vault::KeyItem> forget_unreferenced_key_items(std::vector<vault::KeyItem> candidates,
                                                             const VaultFile& current) const;
+  // Deletes new items that `current` does not name and takes the deleted ones off the list.
+  void discard_new_key_items(const std::vector<vault::KeyItem>& added, const VaultFile& current) const;
+  // vault::encrypt with the new keyring item listed as pending before it is added.
+  Result<VaultEntry> encrypt_listed(const Wallet& wallet, const Secret& password) const;
+  // The steps of atomic_write; `renamed` is set once the new file has been renamed into place.
+  Result<void> replace_vault_file(const VaultFile& file, bool& renamed) const;
+  // save_restored_wallet, or with in_place restore_wallet.
+  Result<PublicWalletInfo> store_restored(const Wallet& wallet, const Secret& password, bool in_place) const;
+  // A stored full wallet whose keyring item the keyring reports missing.
+  bool restorable_in_place(const VaultEntry& entry) const;
 
   using WriteHold = std::optional<store_files::ReentrantLock>;
   // Takes the vault's lock for one load-change-write (waiting a while for another process's

@@ -9,6 +9,7 @@
 #include "common/codec.hpp"
 #include "keyring/keyring_fixture.hpp"
 #include "vault/vault_store.hpp"
+#include "wallet/keys.hpp"
 #include "wallet/random_wallet.hpp"
 
 namespace velmorant {
@@ -84,6 +85,46 @@ TEST(VaultKeyring, RemovingAWalletDeletesItsItem) {
   auto refused = store->unlock(wallet.public_info.wallet_id, password);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), SecurityError::wallet_key_missing());
+  std::filesystem::remove_all(dir);
+}
+
+// A wallet whose item was deleted from the keyring is restored in its place from its recovery
+// words; while the item is there the restore is refused.
+TEST(VaultKeyring, AWalletWhoseItemIsGoneIsRestoredInItsPlace) {
+  VELMORANT_REQUIRE_SECRET_SERVICE();
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("velmorant-vault-keyring-restore-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  auto store = VaultStore::open(dir / "velmorant-vault.json");
+  ASSERT_TRUE(store);
+  const std::string_view phrase = "legal winner thank year wave sausage worth useful legal winner thank yellow";
+  auto wallet = wallet::from_mnemonic_with_passphrase(phrase, "");
+  ASSERT_TRUE(wallet);
+  wallet->public_info.backup_verified = true;
+  const std::string id = wallet->public_info.wallet_id;
+  ASSERT_TRUE(store->save_restored_wallet(*wallet, Secret::copy_of(std::string_view("correct horse battery"))));
+  auto restored = wallet::from_mnemonic_with_passphrase(phrase, "");
+  ASSERT_TRUE(restored);
+  restored->public_info.backup_verified = true;
+  const Secret new_password = Secret::copy_of(std::string_view("a new long password 42"));
+  auto refused = store->restore_wallet(*restored, new_password);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), SecurityError::portable_backup_exists());
+
+  const auto old_handle = codec::base64_decode(*store->load()->wallets[0].os_protected_key);
+  ASSERT_TRUE(old_handle);
+  ASSERT_TRUE(store->provider().forget_key(*old_handle, id));
+  auto missing = store->unlock(id, Secret::copy_of(std::string_view("correct horse battery")));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), SecurityError::wallet_key_missing());
+
+  auto stored = store->restore_wallet(*restored, new_password);
+  ASSERT_TRUE(stored) << stored.error().message();
+  EXPECT_EQ(stored->wallet_id, id);
+  auto unlocked = store->unlock(id, new_password);
+  ASSERT_TRUE(unlocked) << unlocked.error().message();
+  EXPECT_EQ(unlocked->public_info.bitcoin_test_account, wallet->public_info.bitcoin_test_account);
+  ASSERT_TRUE(store->remove_wallet(id, new_password));  // and its new item with it
   std::filesystem::remove_all(dir);
 }
 

@@ -1,6 +1,11 @@
 // The keyring items of vault entries: deleted with their wallet, with a replaced entry, after a
 // failed write, and (at start) after a write that was killed; never while an entry names them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
 
 #include "unit/vault/vault_test_support.hpp"
 #include "vault/vault_cipher.hpp"
@@ -56,7 +61,8 @@ TEST_F(VaultKeyItems, RemovingAWalletDeletesItsItemOnly) {
 }
 
 // A write that fails before the file is replaced deletes the new item and leaves the file as it
-// was; one that fails after (the directory flush) keeps it, since the file names it.
+// was; one that fails after (the directory flush) keeps it, since the file names it, and leaves
+// it listed until the next start settles the list.
 TEST_F(VaultKeyItems, AFailedWriteDeletesTheNewItemOnlyWhenTheFileDoesNotNameIt) {
   const Wallet first = verified_wallet();
   ASSERT_TRUE(store.save_restored_wallet(first, password()));
@@ -76,6 +82,9 @@ TEST_F(VaultKeyItems, AFailedWriteDeletesTheNewItemOnlyWhenTheFileDoesNotNameIt)
   file_system->fail_at = Step::None;
   EXPECT_EQ(items(), 2u);
   EXPECT_TRUE(store.unlock(second.public_info.wallet_id, password()));
+  EXPECT_EQ(listed().size(), 1u);
+  store.tidy_key_items();
+  EXPECT_EQ(items(), 2u);
   EXPECT_FALSE(listed_file());
 }
 
@@ -156,6 +165,102 @@ TEST_F(VaultKeyItems, TheListReadsOnlyItemLines) {
   auto read = vault::read_pending_key_items(vault_path);
   ASSERT_TRUE(read);
   EXPECT_EQ(*read, (std::vector<vault::KeyItem>{{id, handle}}));
+}
+
+// Whatever stands at the list's name never blocks a wallet for good: an entry of this user's that
+// is no readable list is moved aside (kept, never deleted) and a new list begins, for a new
+// wallet as for a removal; a link or another user's file is left alone and refused with a text
+// that names it and says what to do, before any keyring item is added.
+TEST_F(VaultKeyItems, AnUnusableListIsSetAsideAndAForeignOneIsNamed) {
+  const auto list = vault::pending_key_items_path(vault_path);
+  vault_test::ScratchDir elsewhere;
+  const auto target = elsewhere.path() / "target";
+  vault_test::write_text(target, "not a list");
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    std::string refusal;  // empty: set aside
+  };
+  std::vector<Case> cases = {
+      {"a directory with contents", [&] { vault_test::write_text(list / "inside", "kept"); }, ""},
+      {"an empty directory", [&] { std::filesystem::create_directories(list); }, ""},
+      {"an oversized file", [&] { vault_test::write_text(list, "x"); std::filesystem::resize_file(list, 1 << 20); }, ""},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0); }, ""},
+      {"a link", [&] { std::filesystem::create_symlink(target, list); },
+       list.string() + " is a link, not the wallet's own list of pending keyring items; remove the link and try again"},
+  };
+  if (::geteuid() == 0)  // only root can give a file away
+    cases.push_back({"another user's file",
+                     [&] {
+                       vault_test::write_text(list, "");
+                       ASSERT_EQ(::chown(list.c_str(), 65534, 65534), 0);
+                     },
+                     list.string() + " belongs to another user; move it out of the wallet's data folder and try again"});
+
+  const Wallet kept = verified_wallet();
+  ASSERT_TRUE(store.save_restored_wallet(kept, password()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = file_text();
+    const std::size_t items_before = items();
+    const Wallet added = verified_wallet();
+    c.plant();
+    auto saved = store.save_restored_wallet(added, password());
+    if (!c.refusal.empty()) {
+      ASSERT_FALSE(saved);
+      EXPECT_EQ(saved.error().message(), "storage error: " + c.refusal);
+      EXPECT_EQ(file_text(), before);
+      EXPECT_EQ(items(), items_before) << "no item is added";
+      EXPECT_EQ(vault_test::read_text(target), "not a list");
+      EXPECT_FALSE(store.remove_wallet(kept.public_info.wallet_id, password()));
+      EXPECT_EQ(file_text(), before);
+      std::filesystem::remove(list);
+      continue;
+    }
+    ASSERT_TRUE(saved) << saved.error().message();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(list)));
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(vault_path.parent_path()))
+      if (entry.path().filename().string().starts_with("velmorant-pending-keys.txt.damaged-"))
+        aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    if (std::string_view(c.what) == "a directory with contents") {
+      EXPECT_EQ(vault_test::read_text(aside[0] / "inside"), "kept");
+    }
+    std::filesystem::remove_all(aside[0]);
+    EXPECT_EQ(items(), items_before + 1);
+
+    // A removal goes through as well.
+    c.plant();
+    ASSERT_TRUE(store.remove_wallet(added.public_info.wallet_id, password()));
+    EXPECT_EQ(items(), items_before);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(list)));
+    for (const auto& entry : std::filesystem::directory_iterator(vault_path.parent_path()))
+      if (entry.path().filename().string().starts_with("velmorant-pending-keys.txt.damaged-"))
+        std::filesystem::remove_all(entry.path());
+  }
+  EXPECT_TRUE(store.unlock(kept.public_info.wallet_id, password()));
+}
+
+// At start, what interrupted rewrites of the list left beside it goes, and an unusable list is
+// moved aside there too.
+TEST_F(VaultKeyItems, StartClearsLeftoverListFilesAndSetsAnUnusableListAside) {
+  ASSERT_TRUE(store.save_restored_wallet(verified_wallet(), password()));
+  const auto dir = vault_path.parent_path();
+  const std::string leftover = "velmorant-pending-keys." + std::string(32, 'a') + ".tmp";
+  vault_test::write_text(dir / leftover, "torn");
+  vault_test::write_text(dir / "velmorant-pending-keys.notes.tmp", "not ours");
+  vault_test::write_text(vault::pending_key_items_path(vault_path) / "inside", "kept");
+  store.tidy_key_items();
+  const auto names = vault_test::file_names(dir);
+  EXPECT_FALSE(names.contains(leftover));
+  EXPECT_TRUE(names.contains("velmorant-pending-keys.notes.tmp"));
+  EXPECT_FALSE(names.contains("velmorant-pending-keys.txt"));
+  EXPECT_EQ(std::ranges::count_if(names, [](const std::string& n) {
+              return n.starts_with("velmorant-pending-keys.txt.damaged-");
+            }),
+            1);
+  EXPECT_EQ(items(), 1u);
 }
 
 }  // namespace

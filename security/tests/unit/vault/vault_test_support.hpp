@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -128,12 +129,16 @@ class FailingFileSystem final : public vault::FileSystem {
   Step fail_at = Step::None;
   // Writes this many bytes of the file before a write failure (a torn write).
   std::size_t torn_write_bytes = 0;
+  // Called before every step, with the step; a test may throw from it to stop the write there.
+  std::function<void(Step)> before_step;
 
   std::error_code create_directories(const std::filesystem::path& dir) const override {
+    if (before_step) before_step(Step::CreateDirectories);
     if (fail_at == Step::CreateDirectories) return injected();
     return FileSystem::create_directories(dir);
   }
   std::error_code write_file(const std::filesystem::path& file, ByteView bytes) const override {
+    if (before_step) before_step(Step::WriteFile);
     if (fail_at == Step::WriteFile) {
       (void)FileSystem::write_file(file, bytes.first(std::min(torn_write_bytes, bytes.size())));
       return std::error_code(ENOSPC, std::system_category());
@@ -141,14 +146,17 @@ class FailingFileSystem final : public vault::FileSystem {
     return FileSystem::write_file(file, bytes);
   }
   std::error_code flush_file(const std::filesystem::path& file) const override {
+    if (before_step) before_step(Step::FlushFile);
     if (fail_at == Step::FlushFile) return injected();
     return FileSystem::flush_file(file);
   }
   std::error_code rename(const std::filesystem::path& from, const std::filesystem::path& to) const override {
+    if (before_step) before_step(Step::Rename);
     if (fail_at == Step::Rename) return injected();
     return FileSystem::rename(from, to);
   }
   std::error_code flush_directory(const std::filesystem::path& dir) const override {
+    if (before_step) before_step(Step::FlushDirectory);
     if (fail_at == Step::FlushDirectory) return injected();
     return FileSystem::flush_directory(dir);
   }
