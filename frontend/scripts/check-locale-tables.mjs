@@ -4,8 +4,9 @@
 // positional feature list has one text per name, no text is empty and every text carries the
 // placeholders ({name}, {{name}}) of its English text. Prints every problem and fails when there is
 // one. Each locale's counted phrases hold exactly the plural categories of its language, and no
-// text of a locale holds a word its glossary forbids. One English text reads one way in each locale
-// (an allow-list in the glossary module names the grammatical exceptions), each English locale keeps
+// text of a locale holds a word its glossary forbids or another locale's word for the unit (sats).
+// One English text reads one way in each locale (an allow-list in the glossary module names the
+// grammatical exceptions), each English locale keeps
 // to its spelling, and the agreement in each language keeps to its locale's glossary and quotes the
 // interface's own status and button words. Texts identical to English are listed for
 // review (they may be right: names, codes, "OK").
@@ -49,6 +50,7 @@ const problems = [
     ...glossary.glossaryProblems(locale, terms, catalogHelpers.localeTexts(catalog, locale)),
   ]),
   ...catalog.locales.filter(([locale]) => locale !== "en-US").flatMap(([locale]) => catalogHelpers.wordingProblems(catalog, locale)),
+  ...catalogHelpers.unitWordTableProblems(catalog),
   ...catalogHelpers.englishSpellingProblems(catalog),
   ...catalogHelpers.agreementTextProblems(catalog),
 ];

@@ -10,12 +10,23 @@ import { contactsTextTables } from "../src/features/contacts/contacts-text";
 import { approvalsPanelTable, progressPanelTable } from "../src/features/send/panels/panel-texts";
 import { receiptTable } from "../src/features/send/screens/receipt-texts";
 import { sendTable } from "../src/features/send/send-texts";
+import { fundsCheckTable } from "../src/features/send/funds-check-texts";
+import { paymentMessageTable } from "../src/features/send/pending/payment-message-texts";
+import { routeSplitTable } from "../src/features/send/route-split-text";
 import { walletTextTable } from "../src/features/setup/wallet-texts";
 import { autoLockDialogTable, interfaceScaleTable } from "../src/features/settings/settings-texts";
 import { profileNameTable } from "../src/features/profile-name/profile-name-texts";
 import { updateStatusTable, updateTable } from "../src/features/updates/update-texts";
 import { activityLabelTable } from "../src/i18n/activity-labels";
-import { divergentTranslations, spellingProblems, staleAllowedVariants, type AllowedVariants, type Glossary, type LocatedText } from "../src/i18n/glossary";
+import {
+  divergentTranslations,
+  spellingProblems,
+  staleAllowedVariants,
+  unitWordProblems,
+  type AllowedVariants,
+  type Glossary,
+  type LocatedText,
+} from "../src/i18n/glossary";
 import { agreementProblems } from "../src/i18n/agreement-check";
 import { englishSpelling } from "../src/i18n/english-spelling";
 import { agreementResources } from "../src/features/terms/agreement-resources";
@@ -52,6 +63,9 @@ export const chunkedFeatureTables: ChunkedTable<string>[] = [
   authenticatorTable,
   authenticatorManagementTable,
   sendTable,
+  fundsCheckTable,
+  paymentMessageTable,
+  routeSplitTable,
   activityLabelTable,
   activityFilterTable,
   analyticsTable,
@@ -161,6 +175,12 @@ export function wordingProblems(catalog: LocaleCatalog, locale: Locale): string[
     ...divergentTranslations(locale, english, translated, allowed),
     ...staleAllowedVariants(english, translated, allowed).map((text) => `one wording (${locale}): the allow-list names "${text}", which reads one way`),
   ];
+}
+
+/** Texts that name the unit with another locale's word than their own (each locale's word is its unit table's). */
+export function unitWordTableProblems(catalog: LocaleCatalog): string[] {
+  const units = catalog.locales.map(([, tables]) => tables.units.sats);
+  return catalog.locales.flatMap(([locale, tables]) => unitWordProblems(locale, tables.units.sats, units, localeTexts(catalog, locale)));
 }
 
 /** Spellings an English locale does not use. */

@@ -37,6 +37,7 @@ export const englishSpelling: Readonly<Record<"en-US" | "en-CA", EnglishSpelling
       "Current funds check passed. Total quoted debit: {total} sats including fees. Rechecked before authorisation.",
       "The next step checks spendable Bitcoin UTXOs and all fees before enabling authorisation.",
       "Maximum authorised debit",
+      "The completed payment returned invalid authorised debit. Check Activity before retrying.",
       "A security hold has been applied to your wallet. Velmorant payment services are restricted until an authorised release. For assistance, contact Velmorant Support.",
     ],
   },

@@ -2,7 +2,7 @@
 // in a locale is refused, and no two states of a payment share one word.
 
 import { describe, expect, it } from "vitest";
-import { agreementTextProblems, englishSpellingProblems, localeCatalog, localeTexts, wordingProblems } from "../../scripts/locale-catalog";
+import { agreementTextProblems, englishSpellingProblems, localeCatalog, localeTexts, unitWordTableProblems, wordingProblems } from "../../scripts/locale-catalog";
 import { agreementProblems, type AgreementText } from "./agreement-check";
 import { canadianSpelling } from "./canadian-spelling";
 import {
@@ -11,6 +11,7 @@ import {
   glossaryProblems,
   spellingProblems,
   staleAllowedVariants,
+  unitWordProblems,
   variantGlossary,
   type Glossary,
   type LocatedText,
@@ -56,6 +57,42 @@ describe("every translated locale", () => {
   it("reads the texts of the access, security-hold and idle-lock screens too", () => {
     const places = new Set(localeTexts(catalog, "nl").map(([where]) => where.split(" ")[0]));
     expect([...places]).toEqual(expect.arrayContaining(["general", "plurals", "access", "security", "idle"]));
+  });
+});
+
+describe("the unit word", () => {
+  const unitOf = (locale: string) => catalog.locales.find(([code]) => code === locale)![1].units.sats;
+
+  it("is one word per locale in every text: no locale mixes \"sats\" with its own word", () => {
+    expect(unitWordTableProblems(catalog)).toEqual([]);
+  });
+
+  it.each([
+    ["ru", "сатоши"],
+    ["pl", "satoshi"],
+    ["fa", "ساتوشی"],
+    ["ar", "ساتوشي"],
+    ["de", "sats"],
+    ["ja", "sats"],
+  ])("%s says %s, the word its texts and its glossary use", (locale, word) => {
+    expect(unitOf(locale)).toBe(word);
+    const unitTerm = glossaries[locale as keyof typeof glossaries]?.find((entry) => /unit/.test(entry.term));
+    if (unitTerm !== undefined) expect(unitTerm.use).toContain(word);
+  });
+
+  it("finds another locale's word, in spaced and unspaced scripts, and leaves the locale's own", () => {
+    const units = ["sats", "satoshi", "сатоши", "ساتوشي"];
+    const texts: LocatedText[] = [
+      ["send fundsReady", "Итого: {total} sats с комиссиями"],
+      ["settings currencyHint", "в целых сатоши"],
+    ];
+    expect(unitWordProblems("ru", "сатоши", units, texts)).toEqual([
+      'unit word (ru): send fundsReady says "sats"; the locale\'s unit is "сатоши"',
+    ]);
+    expect(unitWordProblems("de", "sats", units, [["a", "500 Satoshi"], ["b", "500 sats"]])).toEqual([
+      'unit word (de): a says "satoshi"; the locale\'s unit is "sats"',
+    ]);
+    expect(unitWordProblems("ar", "ساتوشي", units, [["a", "٥٠٠sats"], ["b", "٥٠٠ ساتوشي"]])).toHaveLength(1);
   });
 });
 

@@ -47,6 +47,22 @@ export function glossaryProblems(locale: string, glossary: Glossary, texts: Iter
   return problems;
 }
 
+/**
+ * Every text of the locale that names a whole number of satoshis with another locale's unit word
+ * ("sats" in a locale that says "сатоши", or the reverse): one screen must not say one and the next
+ * the other. `unit` is the locale's own word (its unit table); `units` every locale's.
+ */
+export function unitWordProblems(locale: string, unit: string, units: Iterable<string>, texts: Iterable<LocatedText>): string[] {
+  const others = [...new Set(units)].filter((word) => word !== unit).map((word) => ({ word, test: pattern(locale, word) }));
+  const problems: string[] = [];
+  for (const [where, text] of texts) {
+    for (const { word, test } of others) {
+      if (test.test(text)) problems.push(`unit word (${locale}): ${where} says "${word}"; the locale's unit is "${unit}"`);
+    }
+  }
+  return problems;
+}
+
 /** Problems of the glossary itself: a chosen word that its own or another term forbids. */
 export function glossaryConflicts(locale: string, glossary: Glossary): string[] {
   return glossaryProblems(

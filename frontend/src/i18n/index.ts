@@ -23,6 +23,7 @@ export {
   localizeProgressMessage,
   paymentProgressText,
   pluralText,
+  satsUnit,
   settlementWindowText,
   tierName,
   txText,

@@ -106,6 +106,11 @@ const SECONDS_PER_DAY = 86400;
 const SECONDS_PER_HOUR = 3600;
 const SECONDS_PER_MINUTE = 60;
 
+/** The locale's word after a whole number of satoshis ("sats", "сатоши"): every sats figure takes it from here. */
+export function satsUnit(locale: Locale): string {
+  return tablesFor(locale).units.sats;
+}
+
 /** The counted phrase in the locale's plural form for the count; `{n}` becomes `shown` (the count as formatted for the reader), else the count in ASCII digits. */
 export function pluralText(locale: Locale, word: PluralWord, count: number, shown?: string): string {
   const digits = Number.isSafeInteger(count) ? BigInt(count).toString() : String(count);

@@ -1,6 +1,6 @@
 // The words of the filter: preset, type and status labels, and the text of each active chip.
 
-import { txText, type Locale, type TxTextKey } from "../../i18n";
+import { satsUnit, txText, type Locale, type TxTextKey } from "../../i18n";
 import { storedAmounts, type ActivityFilter, type CriterionId, type StatusFilter, type TypeFilter } from "./activity-filter";
 import { activityExtraText, filterText } from "./activity-texts";
 import type { DatePreset } from "./date-range";
@@ -52,10 +52,11 @@ function amountChip(locale: Locale, filter: ActivityFilter): string {
   const exact = bounds.get("amountSats");
   const min = bounds.get("minAmountSats");
   const max = bounds.get("maxAmountSats");
-  if (exact !== undefined) return `${txText(locale, "txExactly")} ${satsNumber(locale, exact)} sats`;
-  if (min !== undefined && max !== undefined) return `${satsNumber(locale, min)} - ${satsNumber(locale, max)} sats`;
-  if (min !== undefined) return `${txText(locale, "txAtLeast")} ${satsNumber(locale, min)} sats`;
-  return `${txText(locale, "txAtMost")} ${satsNumber(locale, max ?? "0")} sats`;
+  const unit = satsUnit(locale);
+  if (exact !== undefined) return `${txText(locale, "txExactly")} ${satsNumber(locale, exact)} ${unit}`;
+  if (min !== undefined && max !== undefined) return `${satsNumber(locale, min)} - ${satsNumber(locale, max)} ${unit}`;
+  if (min !== undefined) return `${txText(locale, "txAtLeast")} ${satsNumber(locale, min)} ${unit}`;
+  return `${txText(locale, "txAtMost")} ${satsNumber(locale, max ?? "0")} ${unit}`;
 }
 
 function dateChip(locale: Locale, filter: ActivityFilter): string {

@@ -3,7 +3,7 @@
 
 import { CalendarIcon } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { txText, useLocale } from "../../i18n";
+import { satsUnit, txText, useLocale } from "../../i18n";
 import { Button } from "../../ui/button";
 import { Calendar } from "../../ui/calendar";
 import { cn } from "../../ui/cn";
@@ -254,7 +254,9 @@ function AmountCriterion({ filter, setFilter }: { filter: ActivityFilter; setFil
     );
   };
 
-  const single = `0 ${unit}`;
+  // the unit as the reader names it; "sats" and "BTC" stay the filter's own codes
+  const unitWord = (choice: AmountUnit) => (choice === "sats" ? satsUnit(locale) : choice);
+  const single = `0 ${unitWord(unit)}`;
   const typeLabelText = txText(locale, AMOUNT_KEYS[filter.amountType]);
   return (
     <div className="flex flex-col gap-3">
@@ -272,7 +274,7 @@ function AmountCriterion({ filter, setFilter }: { filter: ActivityFilter; setFil
               setFilter((f) => ({ ...f, amountExact: undefined, amountMin: undefined, amountMax: undefined }));
             }}
           >
-            {choice}
+            {unitWord(choice)}
           </button>
         ))}
       </div>

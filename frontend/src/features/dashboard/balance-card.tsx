@@ -27,7 +27,8 @@ export function BalanceCard({ title, btc, sats, fiat, subtitle, variant }: Balan
         <bdi dir="ltr" className="technical-value">{btc}</bdi>
       </p>
       <p className="text-sm text-muted-foreground">
-        <bdi dir="ltr" className="technical-value">{sats}</bdi>
+        {/* isolated, in the unit word's direction: an Arabic or Persian unit reads after the number from the right */}
+        <bdi className="technical-value">{sats}</bdi>
       </p>
       <p className="text-sm">
         <bdi dir="ltr" className="technical-value">{fiat}</bdi>

@@ -8,7 +8,7 @@ import { RECENT_ACTIVITY_PARAMS, activityQueryOptions } from "../../api/activity
 import { useGetBitcoinFiatRates } from "../../api/bitcoin-fiat-rates";
 import { useWalletPreferences } from "../../api/effective-preferences";
 import { walletSummaryQueryOptions, type WalletSummary } from "../../api/wallet-summary";
-import { txText, useLocale, useSettingsText, type Locale, type TxTextKey, type TextParameters } from "../../i18n";
+import { satsUnit, txText, useLocale, useSettingsText, type Locale, type TxTextKey, type TextParameters } from "../../i18n";
 import { fiatValueText } from "../../lib/fiat-value";
 import { useWalletSessionIdentity } from "../../session/use-wallet-session-identity";
 import { Button } from "../../ui/button";
@@ -137,7 +137,7 @@ function DashboardBody({ identity }: { identity: string }) {
               key={row.variant}
               title={row.title}
               btc={`${cardAmount(row.btc, row.sats, overviewFractionDigits(rows, items.slice(0, RECENT_ROWS))).btc} BTC`}
-              sats={`${satsText(row.sats, locale)} sats`}
+              sats={`${satsText(row.sats, locale)} ${satsUnit(locale)}`}
               fiat={fiatText(row.sats, rates.data?.rates, preferences.preferredFiat, locale, unavailable)}
               subtitle={row.subtitle}
               variant={row.variant}

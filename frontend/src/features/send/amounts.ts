@@ -3,6 +3,7 @@
 
 import { SATS_PER_BTC, btcText, btcWithUnit, type BtcTextOptions } from "../../lib/btc-amount";
 import { groupedInteger } from "../../lib/figures";
+import { satsUnit, type Locale } from "../../i18n";
 
 /** The whole supply: no amount anywhere may exceed it. */
 export const MAX_SATS = 2_100_000_000_000_000n;
@@ -54,7 +55,7 @@ export function previewBtcFigure(sats: bigint, digits = 4): string {
   return btcWithUnit(sats, { ...PREVIEW_FIGURE, minFractionDigits: Math.max(4, digits) });
 }
 
-/** A sats figure in the user's locale grouping (Western digits, as the BTC figures), then " sats". */
+/** A sats figure in the user's locale grouping (Western digits, as the BTC figures), then the locale's unit word. */
 export function satsFigure(sats: bigint, locale: string): string {
-  return `${groupedInteger(sats, locale)} sats`;
+  return `${groupedInteger(sats, locale)} ${satsUnit(locale as Locale)}`;
 }

@@ -17,7 +17,7 @@ import { ENTRY_FIAT_CURRENCIES } from "./fiat-conversion";
 import type { FundsCheck } from "./use-funds-check";
 import { sendText, type SendTextKey } from "./send-texts";
 import { INVALID_BITCOIN_RECIPIENT, INVALID_PRIVATE_RECIPIENT } from "./preview-flow";
-import { satsFigure } from "./amounts";
+import { groupedInteger } from "../../lib/figures";
 import { nameChain } from "./external-network";
 
 export interface ComposeFormProps {
@@ -116,7 +116,7 @@ function FundsCheckLine(props: Pick<ComposeFormProps, "check" | "fingerprint" | 
     );
   }
   if (check.state === "ready") {
-    const total = typeof check.quote?.totalRequiredSats === "string" ? satsFigure(BigInt(check.quote.totalRequiredSats), locale).replace(/ sats$/, "") : "";
+    const total = typeof check.quote?.totalRequiredSats === "string" ? groupedInteger(BigInt(check.quote.totalRequiredSats), locale) : "";
     return (
       <p role="status" data-testid="funds-check" data-state="ready" className="text-sm text-muted-foreground">
         {sendText(locale, "fundsReady", { total })}

@@ -1,31 +1,42 @@
-// The English text of each service code a funds and fees check can end with.
+// The text of each service code a funds and fees check can end with, by the code: the key of its
+// text in the funds-check table, or in the send table for the two recipient checks the form shares.
 
-export const FUNDS_CHECK_CODE_TEXT: Readonly<Record<string, string>> = Object.freeze({
-  SEND_INSUFFICIENT_FUNDS:
-    "Insufficient spendable funds to cover this payment and all applicable fees. Reduce the amount or add funds before sending.",
-  SEND_NETWORK_FEE_CHANGED: "The Bitcoin network fee changed. Retry the funds and fees check before authorizing.",
-  SEND_NETWORK_CHANGED: "The Bitcoin network changed. Retry the funds and fees check.",
-  SEND_QUOTE_CHANGED: "The payment amount, route or fee changed. Retry the funds and fees check.",
-  SEND_RESERVE_UNAVAILABLE: "Bitcoin backing cannot currently prepare this amount and its change. Retry later or contact support.",
-  SEND_DESCRIPTOR_UNAVAILABLE: "Bitcoin preparation is not configured. Contact support before sending.",
-  SEND_CHANGE_UNAVAILABLE: "Bitcoin change preparation is unavailable. Retry later or contact support.",
-  SEND_PREPARATION_UNAVAILABLE: "The unsigned Bitcoin transaction could not be checked. Retry later or contact support.",
-  SEND_PREPARATION_BUSY: "Bitcoin preparation is busy. Retry the funds and fees check.",
-  SEND_FUNDS_UNAVAILABLE: "The Private account is busy or unavailable. Retry the funds and fees check.",
-  SEND_VALIDATION_UNAVAILABLE: "The Bitcoin destination could not be verified. Check the address and retry.",
-  SEND_DEVICE_UNAVAILABLE:
-    "The registered device could not be verified. Authenticate this wallet again before checking funds and fees.",
-  SESSION_INVALID: "Authenticate this wallet again before checking funds and fees.",
-  SESSION_REQUIRED: "Authenticate this wallet again before checking funds and fees.",
-  TOTP_REQUIRED: "Authenticator verification is required. Authenticate this wallet again before checking funds and fees.",
-  MFA_REQUIRED: "Authenticator verification is required. Authenticate this wallet again before checking funds and fees.",
-  WALLET_FROZEN: "This wallet is frozen. Contact support before sending.",
-  WALLET_UNAVAILABLE: "This wallet is unavailable for sending. Authenticate again or contact support.",
-  UK_REGION_BLOCKED: "This software does not work in this region.",
-  REGION_UNAVAILABLE: "Velmorant is not available in your region.",
-  REGION_UNVERIFIED: "Your region could not be verified. Retry later.",
-  INVALID_BITCOIN_DESTINATION: "Bitcoin address is not valid for the selected network. Check the address and try again.",
-  BITCOIN_DESTINATION_VALIDATION_UNAVAILABLE: "The Bitcoin destination could not be verified. Retry later.",
-  INVALID_VELMORANT_RECIPIENT: "Internal Velmorant address is not valid. Check the address and try again.",
-  VELMORANT_RECIPIENT_UNAVAILABLE: "The Velmorant recipient could not be verified. Retry later.",
+import { fundsCheckTable, type FundsCheckTextKey } from "./funds-check-texts";
+import { sendTable, type SendTextKey } from "./send-texts";
+
+export type FundsCheckCodeText = { readonly funds: FundsCheckTextKey } | { readonly send: SendTextKey };
+
+export const FUNDS_CHECK_CODE_KEYS: Readonly<Record<string, FundsCheckCodeText>> = Object.freeze({
+  SEND_INSUFFICIENT_FUNDS: { funds: "insufficientFunds" },
+  SEND_NETWORK_FEE_CHANGED: { funds: "networkFeeChanged" },
+  SEND_NETWORK_CHANGED: { funds: "networkChanged" },
+  SEND_QUOTE_CHANGED: { funds: "quoteChanged" },
+  SEND_RESERVE_UNAVAILABLE: { funds: "reserveUnavailable" },
+  SEND_DESCRIPTOR_UNAVAILABLE: { funds: "descriptorUnavailable" },
+  SEND_CHANGE_UNAVAILABLE: { funds: "changeUnavailable" },
+  SEND_PREPARATION_UNAVAILABLE: { funds: "preparationUnavailable" },
+  SEND_PREPARATION_BUSY: { funds: "preparationBusy" },
+  SEND_FUNDS_UNAVAILABLE: { funds: "fundsUnavailable" },
+  SEND_VALIDATION_UNAVAILABLE: { funds: "validationUnavailable" },
+  SEND_DEVICE_UNAVAILABLE: { funds: "deviceUnavailable" },
+  SESSION_INVALID: { funds: "authenticateAgain" },
+  SESSION_REQUIRED: { funds: "authenticateAgain" },
+  TOTP_REQUIRED: { funds: "authenticatorRequired" },
+  MFA_REQUIRED: { funds: "authenticatorRequired" },
+  WALLET_FROZEN: { funds: "walletFrozen" },
+  WALLET_UNAVAILABLE: { funds: "walletUnavailable" },
+  UK_REGION_BLOCKED: { funds: "regionBlocked" },
+  REGION_UNAVAILABLE: { funds: "regionUnavailable" },
+  REGION_UNVERIFIED: { funds: "regionUnverified" },
+  INVALID_BITCOIN_DESTINATION: { send: "invalidBitcoinRecipient" },
+  BITCOIN_DESTINATION_VALIDATION_UNAVAILABLE: { funds: "destinationUnverified" },
+  INVALID_VELMORANT_RECIPIENT: { send: "invalidPrivateRecipient" },
+  VELMORANT_RECIPIENT_UNAVAILABLE: { funds: "recipientUnverified" },
 });
+
+/** The English text of each code. */
+export const FUNDS_CHECK_CODE_TEXT: Readonly<Record<string, string>> = Object.freeze(
+  Object.fromEntries(
+    Object.entries(FUNDS_CHECK_CODE_KEYS).map(([code, key]) => [code, "funds" in key ? fundsCheckTable.english[key.funds] : sendTable.english[key.send]]),
+  ),
+);

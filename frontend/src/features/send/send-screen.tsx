@@ -34,6 +34,7 @@ import { COMPOSE_DEFAULTS, composeSchema, type ComposeValues } from "./compose-s
 import type { ContactPickerSlot } from "./contact-picker-slot";
 import { offeredTiers, selectedTier, tierIdOf } from "./fee-tiers";
 import { fundsCheckErrorText } from "./funds-check-error";
+import { localizedPaymentMessage } from "./pending/payment-message-texts";
 import { submitEnabled } from "./funds-check-plan";
 import { FundsNoticeDialog, type FundsNotice } from "./funds-notice-dialog";
 import { fundsNoticeKind } from "./funds-notice-kind";
@@ -433,7 +434,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     try {
       await guard();
     } catch (error) {
-      toast({ variant: "destructive", title: error instanceof Error && error.message !== "" ? error.message : PAYMENT_GUARD_TEXT });
+      toast({ variant: "destructive", title: error instanceof Error && error.message !== "" ? localizedPaymentMessage(locale, error.message) : PAYMENT_GUARD_TEXT });
       return;
     }
     onRecipientChange(address);
@@ -487,19 +488,23 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     }
     const kind = fundsNoticeKind(error);
     if (kind !== undefined) {
-      setCheck({ fingerprint, state: "blocked", fundsNoticeKind: kind, message: fundsCheckErrorText(error) });
+      setCheck({ fingerprint, state: "blocked", fundsNoticeKind: kind, message: fundsCheckErrorText(error, locale) });
       openNotice(kind, true);
       return;
     }
     if (error instanceof ApiRuntimeError) {
       if (error.code !== undefined && RECIPIENT_CODES.has(error.code)) form.setError("recipient", { message: error.message });
-      setCheck({ fingerprint, state: "blocked", message: fundsCheckErrorText(error) });
+      setCheck({ fingerprint, state: "blocked", message: fundsCheckErrorText(error, locale) });
     }
     toast({
       variant: "destructive",
       title: txText(locale, "txPreviewFailed"),
       description:
-        error instanceof ApiRuntimeError ? fundsCheckErrorText(error) : error instanceof Error ? error.message : txText(locale, "txPreviewRejected"),
+        error instanceof ApiRuntimeError
+          ? fundsCheckErrorText(error, locale)
+          : error instanceof Error
+            ? localizedPaymentMessage(locale, error.message)
+            : txText(locale, "txPreviewRejected"),
     });
   };
 

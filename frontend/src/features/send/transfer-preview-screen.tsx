@@ -17,6 +17,7 @@ import { routeSplitText } from "./route-split-text";
 import type { TransferPreview } from "./transfer-preview";
 import { BUILT_IN_TIERS } from "./fee-tiers";
 import { nameChain } from "./external-network";
+import { receiptTexts } from "./screens/receipt-texts";
 
 const BUILT_IN_TIER_IDS: ReadonlySet<string> = new Set(BUILT_IN_TIERS.map((tier) => String(tier.id)));
 
@@ -53,7 +54,7 @@ function Figure({ sats, exact, digits }: { sats: string; exact: boolean; digits:
   return (
     <span className="flex flex-col sm:items-end" dir="ltr">
       <span className="font-mono">{figure}</span>
-      {exact && <span className="text-xs text-muted-foreground">{satsFigure(value, locale)}</span>}
+      {exact && <bdi className="text-xs text-muted-foreground">{satsFigure(value, locale)}</bdi>}
     </span>
   );
 }
@@ -69,9 +70,13 @@ export function TransferPreviewScreen(props: TransferPreviewScreenProps) {
   const split =
     props.reviewedRoute === undefined
       ? undefined
-      : routeSplitText(props.reviewedRoute.quote as unknown as Parameters<typeof routeSplitText>[0]);
+      : routeSplitText(props.reviewedRoute.quote as unknown as Parameters<typeof routeSplitText>[0], locale);
   const splitShown = split === undefined ? undefined : nameChain(split, props.network);
   const isPrivate = preview.transferType === "private";
+  // the service builds, signs and sends the payout of these routes: what is authorised here is a
+  // maximum debit and a network fee limit, named as the receipt names them
+  const serviceSigned = direction === "PRIVATE_TO_MAINNET" || direction === "MIXED_TO_MAINNET";
+  const receiptWords = receiptTexts(locale);
   const recipientPositive = isSatsText(preview.amountSats) && BigInt(preview.amountSats) > 0n;
   const recipient = client ? approvalRecipient(payload!).address : recipientPositive ? props.recipient : "...";
   // a test network's own label already says it is one: no second qualifier
@@ -157,7 +162,10 @@ export function TransferPreviewScreen(props: TransferPreviewScreenProps) {
               <Figure sats={serviceFeeZero ? "0" : preview.serviceFeeSats} exact={client} digits={digits} />
             </Row>
             {showMinerFee && (
-              <Row label={client ? tx("txExactMinerFee") : tx("txEstimatedMinerFee")} testId="preview-miner-fee">
+              <Row
+                label={client ? tx("txExactMinerFee") : serviceSigned ? receiptWords.networkFeeLimit : tx("txEstimatedMinerFee")}
+                testId="preview-miner-fee"
+              >
                 <Figure sats={preview.minerFeeSats} exact={client} digits={digits} />
               </Row>
             )}
@@ -165,18 +173,18 @@ export function TransferPreviewScreen(props: TransferPreviewScreenProps) {
               <Row label={tx("txChangeWallet")} testId="preview-change">
                 <span className="flex flex-col sm:items-end" dir="ltr">
                   <span className="font-mono">{previewBtcFigure(BigInt(changeSats), digits)}</span>
-                  <span className="text-xs text-muted-foreground">{satsFigure(BigInt(changeSats), locale)}</span>
+                  <bdi className="text-xs text-muted-foreground">{satsFigure(BigInt(changeSats), locale)}</bdi>
                 </span>
               </Row>
             )}
-            <Row label={tx("txTotalDeducted")} testId="preview-total">
+            <Row label={serviceSigned ? receiptWords.maxDebit : tx("txTotalDeducted")} testId="preview-total">
               <Figure sats={preview.totalDeductedSats} exact={client} digits={digits} />
             </Row>
             <Row label={tx("txRemainingBalance")}>
               {client ? (
                 <span className="flex flex-col sm:items-end" dir="ltr">
                   <span className="font-mono">{previewBtcFigure(BigInt(changeSats), digits)}</span>
-                  <span className="text-xs text-muted-foreground">{satsFigure(BigInt(changeSats), locale)}</span>
+                  <bdi className="text-xs text-muted-foreground">{satsFigure(BigInt(changeSats), locale)}</bdi>
                 </span>
               ) : (
                 tx("txAfterSettlement")

@@ -1,7 +1,10 @@
-// English unit words and the "up to" phrase of settlement windows (`settlementWindowText`); the
-// counted forms the windows show come from the plural table (en/plurals.ts).
+// English unit words: the word after a whole number of satoshis (every figure in sats, on every
+// screen, takes its unit from here), and the "up to" phrase and words of settlement windows
+// (`settlementWindowText`); the counted forms the windows show come from the plural table
+// (en/plurals.ts).
 
 export const unitsEn = {
+  sats: "sats",
   upTo: "up to",
   day: "day",
   days: "days",

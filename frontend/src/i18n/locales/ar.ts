@@ -518,6 +518,7 @@ export const tables: LocaleTables = {
     express: "سريعة",
   },
   units: {
+    sats: "ساتوشي",
     upTo: "حتى",
     day: "يوم",
     days: "أيام",

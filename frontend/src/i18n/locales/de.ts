@@ -518,6 +518,7 @@ export const tables: LocaleTables = {
     express: "Express",
   },
   units: {
+    sats: "sats",
     upTo: "bis zu",
     day: "Tag",
     days: "Tage",

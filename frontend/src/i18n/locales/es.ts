@@ -518,6 +518,7 @@ export const tables: LocaleTables = {
     express: "Exprés",
   },
   units: {
+    sats: "sats",
     upTo: "hasta",
     day: "día",
     days: "días",

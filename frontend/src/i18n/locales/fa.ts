@@ -520,6 +520,7 @@ export const tables: LocaleTables = {
     express: "فوری",
   },
   units: {
+    sats: "ساتوشی",
     upTo: "تا",
     day: "روز",
     days: "روز",

@@ -518,6 +518,7 @@ export const tables: LocaleTables = {
     express: "Express",
   },
   units: {
+    sats: "sats",
     upTo: "jusqu’à",
     day: "jour",
     days: "jours",

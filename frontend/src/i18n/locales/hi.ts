@@ -534,6 +534,7 @@ export const tables: LocaleTables = {
     express: "एक्सप्रेस",
   },
   units: {
+    sats: "sats",
     upTo: "अधिकतम",
     day: "दिन",
     days: "दिन",

@@ -518,6 +518,7 @@ export const tables: LocaleTables = {
     express: "Ekspres",
   },
   units: {
+    sats: "sats",
     upTo: "hingga",
     day: "hari",
     days: "hari",

@@ -518,6 +518,7 @@ export const tables: LocaleTables = {
     express: "Express",
   },
   units: {
+    sats: "sats",
     upTo: "fino a",
     day: "giorno",
     days: "giorni",

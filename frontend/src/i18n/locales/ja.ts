@@ -518,6 +518,7 @@ export const tables: LocaleTables = {
     express: "エクスプレス",
   },
   units: {
+    sats: "sats",
     upTo: "最大",
     day: "日",
     days: "日",

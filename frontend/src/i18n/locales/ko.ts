@@ -518,6 +518,7 @@ export const tables: LocaleTables = {
     express: "익스프레스",
   },
   units: {
+    sats: "sats",
     upTo: "최대",
     day: "일",
     days: "일",

@@ -518,6 +518,7 @@ export const tables: LocaleTables = {
     express: "Spoed",
   },
   units: {
+    sats: "sats",
     upTo: "tot",
     day: "dag",
     days: "dagen",

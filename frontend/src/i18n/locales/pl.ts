@@ -518,6 +518,7 @@ export const tables: LocaleTables = {
     express: "Ekspresowy",
   },
   units: {
+    sats: "satoshi",
     upTo: "do",
     day: "dnia",
     days: "dni",

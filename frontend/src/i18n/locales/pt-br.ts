@@ -518,6 +518,7 @@ export const tables: LocaleTables = {
     express: "Expresso",
   },
   units: {
+    sats: "sats",
     upTo: "até",
     day: "dia",
     days: "dias",

@@ -518,6 +518,7 @@ export const tables: LocaleTables = {
     express: "Экспресс",
   },
   units: {
+    sats: "сатоши",
     upTo: "до",
     day: "дня",
     days: "дней",

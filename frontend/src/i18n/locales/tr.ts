@@ -518,6 +518,7 @@ export const tables: LocaleTables = {
     express: "Ekspres",
   },
   units: {
+    sats: "sats",
     upTo: "en fazla",
     day: "gün",
     days: "gün",

@@ -518,6 +518,7 @@ export const tables: LocaleTables = {
     express: "Hỏa tốc",
   },
   units: {
+    sats: "sats",
     upTo: "tối đa",
     day: "ngày",
     days: "ngày",

@@ -520,6 +520,7 @@ export const tables: LocaleTables = {
     express: "特快",
   },
   units: {
+    sats: "sats",
     upTo: "最多",
     day: "天",
     days: "天",

@@ -10,6 +10,7 @@ import { Badge } from "../../../ui/badge";
 import { Button } from "../../../ui/button";
 import { Card, CardContent } from "../../../ui/card";
 import { chunkedRow } from "../../../i18n/chunked-table";
+import { localizedPaymentMessage } from "../pending/payment-message-texts";
 import { btcWithUnit } from "../../../lib/btc-amount";
 import { readHistory } from "../pending/payment-records";
 import { reopenLink } from "../pending/payment-identity";
@@ -96,7 +97,7 @@ export function PaymentsInProgressPanel() {
         <CardContent className="grid gap-3">
           {error !== null && (
             <p role="alert" dir="auto" className="text-sm text-destructive">
-              {error}
+              {localizedPaymentMessage(locale, error)}
             </p>
           )}
           {shown.map((row) => (

@@ -3,13 +3,14 @@
 
 import { MinusIcon, PlusIcon } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
-import { isTxTextKey, pluralText, txText, useSettingsText } from "../../../i18n";
+import { isTxTextKey, pluralText, satsUnit, txText, useSettingsText } from "../../../i18n";
 import { useSingleFlightInterval } from "../../../lib/use-single-flight-interval";
 import { Badge, type BadgeTone } from "../../../ui/badge";
 import { Button } from "../../../ui/button";
 import { Card, CardContent, CardDescription, CardHeader } from "../../../ui/card";
 import { chunkedRow } from "../../../i18n/chunked-table";
 import { readJsonForWallet } from "../pending/monitors/wallet-read";
+import { localizedPaymentMessage } from "../pending/payment-message-texts";
 import { DetailList } from "../screens/detail-list";
 import { approvalsPanelTable } from "./panel-texts";
 import { readRecentApprovals, type ApprovalEntry } from "./recent-approvals";
@@ -71,7 +72,7 @@ export function RecentApprovalsPanel({ walletId, enabled = true }: { walletId: s
     const ms = typeof value === "string" ? Date.parse(value) : Number.NaN;
     return Number.isNaN(ms) ? "—" : new Intl.DateTimeFormat(locale, { dateStyle: "medium", timeStyle: "short" }).format(ms);
   };
-  const sats = (value: unknown) => (typeof value === "string" && /^[0-9]+$/.test(value) ? `${number(Number(value))} sats` : "—");
+  const sats = (value: unknown) => (typeof value === "string" && /^[0-9]+$/.test(value) ? `${number(Number(value))} ${satsUnit(locale)}` : "—");
   const text = (value: unknown) => (typeof value === "string" && value !== "" ? value : "—");
   const badge = (entry: ApprovalEntry) => {
     if (entry.state === "REJECTED") return txText(locale, "txApprovalStateRejected");
@@ -100,7 +101,7 @@ export function RecentApprovalsPanel({ walletId, enabled = true }: { walletId: s
       <CardContent className="grid gap-2">
         {error !== null ? (
           <p role="alert" dir="auto" className="text-sm text-destructive">
-            {error}
+            {localizedPaymentMessage(locale, error)}
           </p>
         ) : entries.length === 0 ? (
           <p className="text-sm text-muted-foreground">{texts.empty}</p>

@@ -14,7 +14,7 @@ export function AmountFigures({ amountSats }: { amountSats: string }) {
   const fiat = fiatValueText(sats, rates.data?.rates, preferences.preferredFiat, locale);
   return (
     <div className="grid gap-1 text-center">
-      <p className="text-3xl font-semibold tabular-nums" dir="ltr" data-testid="receipt-amount-sats">
+      <p className="text-3xl font-semibold tabular-nums" dir="auto" data-testid="receipt-amount-sats">
         {satsFigure(sats, locale)}
       </p>
       <p className="text-sm text-muted-foreground tabular-nums" dir="ltr">

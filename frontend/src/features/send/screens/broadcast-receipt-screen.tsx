@@ -2,6 +2,7 @@
 // reports, and a check of its confirmation.
 
 import { CheckCircle2Icon, RadioTowerIcon } from "lucide-react";
+import { DEFAULT_LOCALE, satsUnit } from "../../../i18n";
 import { Button } from "../../../ui/button";
 import { Card, CardContent } from "../../../ui/card";
 import type { BroadcastRouteReceipt } from "../pending/route-receipts";
@@ -17,7 +18,8 @@ export interface BroadcastReceiptScreenProps {
   onAnotherPayment: () => void;
 }
 
-const sats = (value: string) => `${value} sats`;
+// the screen is English only: its unit word is the English one
+const sats = (value: string) => `${value} ${satsUnit(DEFAULT_LOCALE)}`;
 
 export function BroadcastReceiptScreen({ receipt, recoveryOnly, checking, onCheck, onViewActivity, onAnotherPayment }: BroadcastReceiptScreenProps) {
   const confirmed = receipt.confirmed;

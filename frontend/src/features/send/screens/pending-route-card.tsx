@@ -9,7 +9,8 @@ import type { PendingRouteCard as CardData, RouteCardKey } from "../pending/rout
 import { AmountFigures } from "./amount-figures";
 import { DetailList, SatsValue, type DetailRow } from "./detail-list";
 import { nameChain, testChainName, useWalletChain } from "../external-network";
-import { bitcoinWord, receiptTexts } from "./receipt-texts";
+import { PRIVATE_WORD, bitcoinWord, receiptTexts, type RouteSides } from "./receipt-texts";
+import { RouteLine } from "./route-line";
 
 export interface PendingRouteCardProps {
   card: CardData;
@@ -37,13 +38,17 @@ export function PendingRouteCardScreen(props: PendingRouteCardProps) {
   const chain = useWalletChain();
   const testChain = testChainName(chain);
   const mainnet = testChain === undefined ? txText(locale, "txBitcoinMainnet") : `${bitcoinWord(locale)} ${testChain}`;
-  const p = "Velmorant Private";
-  const route =
-    card.direction === "MAINNET_TO_PRIVATE" ? `${mainnet} + ${p} → ${p}` : card.direction === "MIXED_TO_MAINNET" ? `${p} + ${mainnet} → ${mainnet}` : `${p} → ${mainnet}`;
+  const p = PRIVATE_WORD;
+  const sides: RouteSides =
+    card.direction === "MAINNET_TO_PRIVATE"
+      ? { sources: [mainnet, p], target: p }
+      : card.direction === "MIXED_TO_MAINNET"
+        ? { sources: [p, mainnet], target: mainnet }
+        : { sources: [p], target: mainnet };
   const sats = (value: string) => <SatsValue sats={value} locale={locale} />;
   const rows: DetailRow[] = [
     { label: receipt.txRecipient, value: <bdi dir="ltr" className="font-mono text-xs">{card.recipient}</bdi> },
-    { label: receipt.txTransferType, value: route },
+    { label: receipt.txTransferType, value: <RouteLine sides={sides} locale={locale} /> },
     { label: receipt.txRecipientAmount, value: sats(card.amountSats) },
     { label: receipt.privateContribution, value: sats(card.privateContributionSats) },
     { label: nameChain(receipt.mainnetContribution, chain), value: sats(card.mainnetContributionSats) },
@@ -69,7 +74,9 @@ export function PendingRouteCardScreen(props: PendingRouteCardProps) {
           </h2>
         </div>
         <AmountFigures amountSats={card.amountSats} />
-        <p className="text-center text-sm">{route}</p>
+        <p className="text-center text-sm">
+          <RouteLine sides={sides} locale={locale} testId="route-card-route" />
+        </p>
         <p className="text-center text-sm font-medium">{cardText(locale, card.status)}</p>
         <p className="text-center text-sm text-muted-foreground">{cardText(locale, card.detail)}</p>
         <DetailList rows={rows} />

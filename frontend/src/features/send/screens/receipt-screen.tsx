@@ -12,7 +12,8 @@ import { isReceiptDone, type TransferReceipt } from "../pending/transfer-receipt
 import { AmountFigures } from "./amount-figures";
 import { CopyTxid } from "./copy-txid";
 import { DetailList, SatsValue, type DetailRow } from "./detail-list";
-import { receiptRouteText, receiptTexts, type ReceiptTextKey } from "./receipt-texts";
+import { receiptRouteSides, receiptTexts, type ReceiptTextKey } from "./receipt-texts";
+import { RouteLine } from "./route-line";
 import { nameChain, useWalletChain } from "../external-network";
 
 const ON_CHAIN = ["MAINNET_TO_PRIVATE", "PRIVATE_TO_MAINNET", "MIXED_TO_MAINNET", "MAINNET_TO_MAINNET"];
@@ -30,7 +31,7 @@ export function ReceiptScreen({ receipt, onAnotherPayment }: { receipt: Transfer
   const texts = receiptTexts(locale);
   const done = isReceiptDone(receipt.status);
   const onChain = ON_CHAIN.includes(receipt.direction);
-  const route = receiptRouteText(receipt.direction, locale);
+  const sides = receiptRouteSides(receipt.direction, locale);
   const chain = useWalletChain();
   const badge = onChain
     ? done
@@ -59,7 +60,7 @@ export function ReceiptScreen({ receipt, onAnotherPayment }: { receipt: Transfer
     );
   const rows: DetailRow[] = [
     { label: texts.txRecipient, value: <bdi dir="ltr" className="font-mono text-xs">{receipt.recipient}</bdi>, testId: "receipt-recipient" },
-    { label: texts.txTransferType, value: route },
+    { label: texts.txTransferType, value: <RouteLine sides={sides} locale={locale} testId="receipt-transfer-type" /> },
     { label: receipt.direction === "MAINNET_TO_PRIVATE" ? texts.txPrivateAmount : texts.txRecipientAmount, value: sats(receipt.amountSats) },
     { label: texts.txServiceFee, value: serviceFee, testId: "receipt-service-fee" },
   ];
@@ -91,7 +92,9 @@ export function ReceiptScreen({ receipt, onAnotherPayment }: { receipt: Transfer
         </div>
         <AmountFigures amountSats={receipt.amountSats} />
         <div className="grid justify-items-center gap-2 text-center">
-          <p className="text-sm">{route}</p>
+          <p className="text-sm">
+            <RouteLine sides={sides} locale={locale} testId="receipt-route" />
+          </p>
           <Badge tone={done ? "success" : "warning"} data-testid="receipt-status">
             {badge}
           </Badge>

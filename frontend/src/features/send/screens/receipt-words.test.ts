@@ -23,8 +23,10 @@ beforeAll(async () => {
 describe("the receipt's word for Bitcoin", () => {
   it.each(OWN_WORD)("%s writes %s", (locale, word) => {
     expect(bitcoinWord(locale)).toBe(word);
-    expect(receiptRouteText("PRIVATE_TO_MAINNET", locale)).toBe(`Velmorant Private → ${word}`);
-    expect(receiptRouteText("MIXED_TO_MAINNET", locale)).toBe(`Velmorant Private + ${word} → ${word}`);
+    // a right-to-left line starts at the right: its arrow points left, from the sources to the target
+    const arrow = locale === "ar" || locale === "fa" ? "←" : "→";
+    expect(receiptRouteText("PRIVATE_TO_MAINNET", locale)).toBe(`Velmorant Private ${arrow} ${word}`);
+    expect(receiptRouteText("MIXED_TO_MAINNET", locale)).toBe(`Velmorant Private + ${word} ${arrow} ${word}`);
     const latin = Object.entries(receiptTexts(locale)).filter(([, text]) => /bitcoin/i.test(text));
     expect(latin).toEqual([]);
   });

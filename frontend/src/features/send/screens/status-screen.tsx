@@ -1,11 +1,14 @@
 // "Verify the original payment": the pending payment's reference and the one safe action, a check
-// of that same payment. These texts are English only.
+// of that same payment. These texts are English only; the status text itself is in the reader's
+// language.
 
 import { Link } from "wouter";
+import { DEFAULT_LOCALE, satsUnit, useLocale } from "../../../i18n";
 import { Button, buttonClasses } from "../../../ui/button";
 import { Card, CardContent, CardHeader, CardTitle } from "../../../ui/card";
 import { isCancellable, isResumable } from "../route-states";
 import type { PaymentIdentity } from "../pending/payment-identity";
+import { localizedPaymentMessage } from "../pending/payment-message-texts";
 
 export const TIMEOUT_NOTE = "A timeout does not prove that payment failed. Do not create a replacement payment. You can check Activity without changing this operation.";
 
@@ -26,7 +29,9 @@ function positive(value: unknown): value is string {
 }
 
 export function StatusScreen({ statusText, foreground, routeRecord, recoveryOnly, checking, onCheck, onAnotherPayment, onResume, onCancelRoute }: StatusScreenProps) {
+  const { locale } = useLocale();
   const route = routeRecord;
+  const sats = satsUnit(DEFAULT_LOCALE);
   const checkLabel = checking ? "Checking original payment…" : recoveryOnly ? "Check existing payment status" : "Check original payment / retry same operation";
   const state = route === null ? "" : String(route.state);
   return (
@@ -39,7 +44,7 @@ export function StatusScreen({ statusText, foreground, routeRecord, recoveryOnly
       <CardContent className="grid gap-4 text-sm">
         {statusText !== "" && (
           <p role="status" data-testid="payment-status-text">
-            {statusText}
+            {localizedPaymentMessage(locale, statusText)}
           </p>
         )}
         {foreground !== null && (
@@ -56,7 +61,7 @@ export function StatusScreen({ statusText, foreground, routeRecord, recoveryOnly
             <p>
               Recipient: <bdi dir="ltr">{String(route.destination ?? "")}</bdi>
             </p>
-            <p>{`Recipient receives ${String(route.amountSats)} sats; total authorized debit up to ${String(route.totalDebitSats)} sats.`}</p>
+            <p>{`Recipient receives ${String(route.amountSats)} ${sats}; total authorized debit up to ${String(route.totalDebitSats)} ${sats}.`}</p>
             {positive(route.privateContributionSats) && state !== "CREATED" && state !== "AUTHORIZED" && (
               <p>{`The ${route.privateContributionSats}-sat Private contribution is reserved for this original payment and is excluded from your spendable balance until delivery or safe cancellation.`}</p>
             )}

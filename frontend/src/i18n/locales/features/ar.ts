@@ -1,8 +1,10 @@
 // Arabic texts of the feature tables that travel with this locale's chunk (data only).
 
 import type { LocaleFeatureTexts } from "../../chunked-table";
+import { money } from "../money/ar";
 
 export const features = {
+  ...money,
   password: {
     length: "من 12 إلى 128 حرفًا",
     uppercase: "حرف كبير واحد على الأقل",
@@ -269,6 +271,7 @@ export const features = {
     privateContribution: "مساهمة Private",
     mainnetContribution: "مساهمة Mainnet",
     maxDebit: "الحد الأقصى للخصم المُصرَّح به",
+    networkFeeLimit: "الحد الأقصى لرسوم شبكة بيتكوين",
     txTotalDebit: "إجمالي الخصم",
     txRouteReference: "مرجع المسار",
     txTransactionReference: "مرجع المعاملة",

@@ -1,8 +1,10 @@
 // German texts of the feature tables that travel with this locale's chunk (data only).
 
 import type { LocaleFeatureTexts } from "../../chunked-table";
+import { money } from "../money/de";
 
 export const features = {
+  ...money,
   password: {
     length: "12–128 Zeichen",
     uppercase: "Mindestens ein Großbuchstabe",
@@ -269,6 +271,7 @@ export const features = {
     privateContribution: "Private-Anteil",
     mainnetContribution: "Mainnet-Anteil",
     maxDebit: "Maximal autorisierte Belastung",
+    networkFeeLimit: "Limit der Bitcoin-Netzwerkgebühr",
     txTotalDebit: "Gesamtbelastung",
     txRouteReference: "Routenreferenz",
     txTransactionReference: "Transaktionsreferenz",

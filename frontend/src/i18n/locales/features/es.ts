@@ -1,8 +1,10 @@
 // Spanish texts of the feature tables that travel with this locale's chunk (data only).
 
 import type { LocaleFeatureTexts } from "../../chunked-table";
+import { money } from "../money/es";
 
 export const features = {
+  ...money,
   password: {
     length: "12–128 caracteres",
     uppercase: "Al menos una letra mayúscula",
@@ -269,6 +271,7 @@ export const features = {
     privateContribution: "Aporte Private",
     mainnetContribution: "Aporte Mainnet",
     maxDebit: "Débito máximo autorizado",
+    networkFeeLimit: "Límite de la comisión de red de Bitcoin",
     txTotalDebit: "Débito total",
     txRouteReference: "Referencia de la ruta",
     txTransactionReference: "Referencia de la transacción",

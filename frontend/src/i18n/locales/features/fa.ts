@@ -1,8 +1,10 @@
 // Persian texts of the feature tables that travel with this locale's chunk (data only).
 
 import type { LocaleFeatureTexts } from "../../chunked-table";
+import { money } from "../money/fa";
 
 export const features = {
+  ...money,
   password: {
     length: "۱۲ تا ۱۲۸ نویسه",
     uppercase: "دست‌کم یک حرف بزرگ",
@@ -269,6 +271,7 @@ export const features = {
     privateContribution: "سهم Private",
     mainnetContribution: "سهم Mainnet",
     maxDebit: "حداکثر برداشت مجاز",
+    networkFeeLimit: "سقف کارمزد شبکهٔ بیت‌کوین",
     txTotalDebit: "کل برداشت",
     txRouteReference: "مرجع مسیر",
     txTransactionReference: "مرجع تراکنش",

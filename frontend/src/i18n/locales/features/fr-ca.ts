@@ -3,6 +3,7 @@
 import type { LocaleFeatureTexts } from "../../chunked-table";
 import { transmittedTable } from "./fr-ca-submission";
 import { features as frenchFeatures } from "./fr";
+import { money } from "../money/fr-ca";
 
 // "Soumission" is the quote here; submitting is "transmettre".
 const french = transmittedTable(frenchFeatures);
@@ -10,6 +11,7 @@ const french = transmittedTable(frenchFeatures);
 /** The French texts with Canadian usage where it differs. */
 export const features: LocaleFeatureTexts = {
   ...french,
+  ...money,
   setup: {
     ...french.setup,
     recoveryPackageUploaded: "Paquet téléversé. Conservez la clé de récupération séparément; elle ne peut pas être récupérée.",

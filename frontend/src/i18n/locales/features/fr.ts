@@ -1,8 +1,10 @@
 // French texts of the feature tables that travel with this locale's chunk (data only).
 
 import type { LocaleFeatureTexts } from "../../chunked-table";
+import { money } from "../money/fr";
 
 export const features = {
+  ...money,
   password: {
     length: "12 à 128 caractères",
     uppercase: "Au moins une lettre majuscule",
@@ -269,6 +271,7 @@ export const features = {
     privateContribution: "Contribution Private",
     mainnetContribution: "Contribution Mainnet",
     maxDebit: "Débit maximal autorisé",
+    networkFeeLimit: "Plafond des frais de réseau Bitcoin",
     txTotalDebit: "Débit total",
     txRouteReference: "Référence de l’itinéraire",
     txTransactionReference: "Référence de la transaction",

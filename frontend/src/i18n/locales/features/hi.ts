@@ -1,8 +1,10 @@
 // Hindi texts of the feature tables that travel with this locale's chunk (data only).
 
 import type { LocaleFeatureTexts } from "../../chunked-table";
+import { money } from "../money/hi";
 
 export const features = {
+  ...money,
   password: {
     length: "12–128 वर्ण",
     uppercase: "कम से कम एक बड़ा अक्षर",
@@ -269,6 +271,7 @@ export const features = {
     privateContribution: "Private योगदान",
     mainnetContribution: "Mainnet योगदान",
     maxDebit: "अधिकतम अधिकृत कटौती",
+    networkFeeLimit: "बिटकॉइन नेटवर्क शुल्क की सीमा",
     txTotalDebit: "कुल डेबिट",
     txRouteReference: "रूट संदर्भ",
     txTransactionReference: "लेनदेन संदर्भ",

@@ -1,8 +1,10 @@
 // Indonesian texts of the feature tables that travel with this locale's chunk (data only).
 
 import type { LocaleFeatureTexts } from "../../chunked-table";
+import { money } from "../money/id";
 
 export const features = {
+  ...money,
   password: {
     length: "12–128 karakter",
     uppercase: "Minimal satu huruf besar",
@@ -269,6 +271,7 @@ export const features = {
     privateContribution: "Kontribusi Private",
     mainnetContribution: "Kontribusi Mainnet",
     maxDebit: "Debit maksimum yang diotorisasi",
+    networkFeeLimit: "Batas biaya jaringan Bitcoin",
     txTotalDebit: "Total debit",
     txRouteReference: "Referensi rute",
     txTransactionReference: "Referensi transaksi",

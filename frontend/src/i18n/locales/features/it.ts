@@ -1,8 +1,10 @@
 // Italian texts of the feature tables that travel with this locale's chunk (data only).
 
 import type { LocaleFeatureTexts } from "../../chunked-table";
+import { money } from "../money/it";
 
 export const features = {
+  ...money,
   password: {
     length: "12–128 caratteri",
     uppercase: "Almeno una lettera maiuscola",
@@ -269,6 +271,7 @@ export const features = {
     privateContribution: "Contributo Private",
     mainnetContribution: "Contributo Mainnet",
     maxDebit: "Addebito massimo autorizzato",
+    networkFeeLimit: "Limite della commissione di rete Bitcoin",
     txTotalDebit: "Addebito totale",
     txRouteReference: "Riferimento del percorso",
     txTransactionReference: "Riferimento della transazione",

@@ -1,8 +1,10 @@
 // Japanese texts of the feature tables that travel with this locale's chunk (data only).
 
 import type { LocaleFeatureTexts } from "../../chunked-table";
+import { money } from "../money/ja";
 
 export const features = {
+  ...money,
   password: {
     length: "12〜128文字",
     uppercase: "大文字を1文字以上",
@@ -269,6 +271,7 @@ export const features = {
     privateContribution: "Private からの拠出",
     mainnetContribution: "Mainnet からの拠出",
     maxDebit: "承認済みの最大引き落とし額",
+    networkFeeLimit: "ビットコインのネットワーク手数料の上限",
     txTotalDebit: "引き落とし合計",
     txRouteReference: "経路の参照番号",
     txTransactionReference: "取引の参照番号",

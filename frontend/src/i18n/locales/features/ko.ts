@@ -1,8 +1,10 @@
 // Korean texts of the feature tables that travel with this locale's chunk (data only).
 
 import type { LocaleFeatureTexts } from "../../chunked-table";
+import { money } from "../money/ko";
 
 export const features = {
+  ...money,
   password: {
     length: "12–128자",
     uppercase: "대문자 1개 이상",
@@ -269,6 +271,7 @@ export const features = {
     privateContribution: "Private 부담분",
     mainnetContribution: "Mainnet 부담분",
     maxDebit: "승인된 최대 차감액",
+    networkFeeLimit: "비트코인 네트워크 수수료 한도",
     txTotalDebit: "총 출금액",
     txRouteReference: "경로 참조 번호",
     txTransactionReference: "거래 참조 번호",

@@ -1,8 +1,10 @@
 // Dutch texts of the feature tables that travel with this locale's chunk (data only).
 
 import type { LocaleFeatureTexts } from "../../chunked-table";
+import { money } from "../money/nl";
 
 export const features = {
+  ...money,
   password: {
     length: "12–128 tekens",
     uppercase: "Minstens één hoofdletter",
@@ -269,6 +271,7 @@ export const features = {
     privateContribution: "Private-bijdrage",
     mainnetContribution: "Mainnet-bijdrage",
     maxDebit: "Maximale geautoriseerde afschrijving",
+    networkFeeLimit: "Limiet Bitcoin-netwerkkosten",
     txTotalDebit: "Totale afschrijving",
     txRouteReference: "Routereferentie",
     txTransactionReference: "Transactiereferentie",

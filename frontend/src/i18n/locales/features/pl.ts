@@ -1,8 +1,10 @@
 // Polish texts of the feature tables that travel with this locale's chunk (data only).
 
 import type { LocaleFeatureTexts } from "../../chunked-table";
+import { money } from "../money/pl";
 
 export const features = {
+  ...money,
   password: {
     length: "12–128 znaków",
     uppercase: "Co najmniej jedna wielka litera",
@@ -269,6 +271,7 @@ export const features = {
     privateContribution: "Udział Private",
     mainnetContribution: "Udział Mainnet",
     maxDebit: "Maksymalne autoryzowane obciążenie",
+    networkFeeLimit: "Limit opłaty sieciowej Bitcoin",
     txTotalDebit: "Łączne obciążenie",
     txRouteReference: "Numer trasy",
     txTransactionReference: "Numer transakcji",

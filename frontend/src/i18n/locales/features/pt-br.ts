@@ -1,8 +1,10 @@
 // Portuguese (Brazil) texts of the feature tables that travel with this locale's chunk (data only).
 
 import type { LocaleFeatureTexts } from "../../chunked-table";
+import { money } from "../money/pt-br";
 
 export const features = {
+  ...money,
   password: {
     length: "12–128 caracteres",
     uppercase: "Pelo menos uma letra maiúscula",
@@ -269,6 +271,7 @@ export const features = {
     privateContribution: "Contribuição Private",
     mainnetContribution: "Contribuição Mainnet",
     maxDebit: "Débito máximo autorizado",
+    networkFeeLimit: "Limite da taxa da rede Bitcoin",
     txTotalDebit: "Débito total",
     txRouteReference: "Referência da rota",
     txTransactionReference: "Referência da transação",

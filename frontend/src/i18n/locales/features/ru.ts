@@ -1,8 +1,10 @@
 // Russian texts of the feature tables that travel with this locale's chunk (data only).
 
 import type { LocaleFeatureTexts } from "../../chunked-table";
+import { money } from "../money/ru";
 
 export const features = {
+  ...money,
   password: {
     length: "12–128 символов",
     uppercase: "Хотя бы одна заглавная буква",
@@ -269,6 +271,7 @@ export const features = {
     privateContribution: "Доля Private",
     mainnetContribution: "Доля Mainnet",
     maxDebit: "Максимальное разрешённое списание",
+    networkFeeLimit: "Предел комиссии сети биткоин",
     txTotalDebit: "Всего к списанию",
     txRouteReference: "Номер маршрута",
     txTransactionReference: "Номер транзакции",

@@ -1,8 +1,10 @@
 // Turkish texts of the feature tables that travel with this locale's chunk (data only).
 
 import type { LocaleFeatureTexts } from "../../chunked-table";
+import { money } from "../money/tr";
 
 export const features = {
+  ...money,
   password: {
     length: "12–128 karakter",
     uppercase: "En az bir büyük harf",
@@ -269,6 +271,7 @@ export const features = {
     privateContribution: "Private katkısı",
     mainnetContribution: "Mainnet katkısı",
     maxDebit: "Yetkilendirilen azami kesinti",
+    networkFeeLimit: "Bitcoin ağ ücreti üst sınırı",
     txTotalDebit: "Toplam kesinti",
     txRouteReference: "Rota referansı",
     txTransactionReference: "İşlem referansı",

@@ -1,8 +1,10 @@
 // Vietnamese texts of the feature tables that travel with this locale's chunk (data only).
 
 import type { LocaleFeatureTexts } from "../../chunked-table";
+import { money } from "../money/vi";
 
 export const features = {
+  ...money,
   password: {
     length: "12–128 ký tự",
     uppercase: "Ít nhất một chữ in hoa",
@@ -269,6 +271,7 @@ export const features = {
     privateContribution: "Phần đóng góp Private",
     mainnetContribution: "Phần đóng góp Mainnet",
     maxDebit: "Mức trừ tối đa được ủy quyền",
+    networkFeeLimit: "Mức phí mạng Bitcoin tối đa",
     txTotalDebit: "Tổng số tiền bị trừ",
     txRouteReference: "Mã tham chiếu tuyến",
     txTransactionReference: "Mã tham chiếu giao dịch",

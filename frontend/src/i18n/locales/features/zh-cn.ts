@@ -1,8 +1,10 @@
 // Simplified Chinese texts of the feature tables that travel with this locale's chunk (data only).
 
 import type { LocaleFeatureTexts } from "../../chunked-table";
+import { money } from "../money/zh-cn";
 
 export const features = {
+  ...money,
   password: {
     length: "12–128 个字符",
     uppercase: "至少一个大写字母",
@@ -269,6 +271,7 @@ export const features = {
     privateContribution: "Private 出资",
     mainnetContribution: "Mainnet 出资",
     maxDebit: "授权的最大扣款",
+    networkFeeLimit: "比特币网络费上限",
     txTotalDebit: "扣款总额",
     txRouteReference: "路径参考号",
     txTransactionReference: "交易参考号",
