@@ -100,7 +100,7 @@ describe("terms gate in the window", () => {
     await saveScreenshot(driver(), "terms-fa");
 
     await screen.choose("zh-CN");
-    expect((await screen.labels()).title).toBe("Velmorant Wallet 服务条款");
+    expect((await screen.labels()).title).toBe("VELMORANT WALLET 服务条款");
     expect(await seriousViolations(driver())).toEqual([]);
     await saveScreenshot(driver(), "terms-zh-CN");
   });
@@ -109,7 +109,7 @@ describe("terms gate in the window", () => {
     await driver().executeScript("localStorage.setItem('velmorant-locale', 'de'); location.reload();");
     await waitUntil(async () => (await termsState(driver())) === "required" || undefined, "the terms after the reload");
     const screen = termsScreen(driver());
-    await waitUntil(async () => (await screen.labels()).title === "Nutzungsbedingungen von Velmorant Wallet" || undefined, "the German agreement");
+    await waitUntil(async () => (await screen.labels()).title === "Nutzungsbedingungen von VELMORANT WALLET" || undefined, "the German agreement");
     expect((await screen.labels()).accept).toBe("AKZEPTIEREN");
     expect(await seriousViolations(driver())).toEqual([]);
     await saveScreenshot(driver(), "terms-de");

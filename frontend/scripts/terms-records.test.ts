@@ -38,9 +38,8 @@ describe("agreement records", () => {
     expect(resources.version).toBe("1.3");
     expect(resources.languages.map((r: { id: string; name: string; file: string }) => [r.id, r.name, r.file])).toEqual(LANGUAGES);
     for (const record of resources.languages.slice(1)) {
-      // The product's name is written as the English title writes it, not in capitals.
-      expect(record.title).toContain("Velmorant Wallet");
-      expect(record.title).not.toContain("VELMORANT");
+      // Every other language's title names the product in capitals.
+      expect(record.title).toContain("VELMORANT WALLET");
       for (const label of ["title", "accept", "decline", "readToEnd", "languageLabel", "ageClause"]) {
         expect(record[label], `${record.id} ${label}`).not.toBe(resources.languages[0][label]);
       }
