@@ -10,6 +10,7 @@ type Step = readonly ["fails", string, Record<string, unknown>] | readonly ["ans
 const wrongUnlock = (walletId: string): Step => ["fails", "unlock_wallet", { walletId, password: "x" }];
 const unlock = (walletId: string): Step => ["answers", "unlock_wallet", { walletId, password: "x" }, { wallet_id: walletId }];
 const wrongExport: Step = ["fails", "export_portable_backup", { vaultPassword: "x" }];
+const wrongBackup: Step = ["fails", "import_portable_backup", { backupPassword: "x" }];
 
 describe("the page's account of the password lockout", () => {
   it.each([
@@ -35,9 +36,8 @@ describe("the page's account of the password lockout", () => {
     expect(lockout.secondsLeft(1_500)).toBe(3);
   });
 
-  // What the page says after the steps and one more wrong unlock password of the last wallet
-  // named: the core's wait (min(n, 10)² s, n the count of that wallet) when the page can know it,
-  // else nothing.
+  // What the page says after the steps (the last a wrong secret): the core's wait (min(n, 10)² s,
+  // n the count of what that secret was against) when the page can know it, else nothing.
   it.each<[string, Step[], number | undefined]>([
     ["W's wrong passwords, then W unlocked: W's count starts again", [wrongUnlock(W), wrongUnlock(W), unlock(W), wrongUnlock(W)], 1],
     ["W's wrong passwords, then V unlocked: W's count goes on", [wrongUnlock(W), wrongUnlock(W), unlock(V), wrongUnlock(W)], 9],
@@ -47,8 +47,13 @@ describe("the page's account of the password lockout", () => {
     ["wrong passwords of W and V, both unlocked", [wrongUnlock(W), wrongUnlock(V), unlock(W), unlock(V), wrongUnlock(W)], 1],
     ["a wrong removal password of V, then W unlocked: V's count goes on",
       [["fails", "remove_local_wallet", { walletId: V, password: "x" }], unlock(W), wrongUnlock(V)], 4],
-    ["a wrong backup password, then W unlocked: the count starts again",
-      [["fails", "import_portable_backup", { backupPassword: "x" }], unlock(W), ["fails", "import_portable_backup", {}]], 1],
+    ["three wrong backup passwords, then W unlocked: the count goes on",
+      [wrongBackup, wrongBackup, wrongBackup, unlock(W), wrongBackup], 16],
+    ["three wrong backup passwords, then a backup imported: the count starts again",
+      [wrongBackup, wrongBackup, wrongBackup, ["answers", "import_portable_backup", {}, { wallet_id: W }], wrongBackup], 1],
+    ["a wrong backup password and a wrong recovery key, then a package imported: the count starts again",
+      [wrongBackup, ["fails", "import_recovery_package", { recoveryKey: "x" }],
+        ["answers", "import_recovery_package", {}, { wallet_id: W }], wrongBackup], 1],
     ["a wrong backup password, then W's: W's own count decides",
       [["fails", "import_portable_backup", { backupPassword: "x" }], wrongUnlock(W)], 1],
     ["a wrong recovery key and W's wrong password, then V unlocked: W's count goes on",

@@ -2,8 +2,9 @@
 // secrets per wallet: against a stored wallet (its vault password) or against no stored wallet
 // (a backup password or recovery key that opened nothing). After a wrong one it refuses every
 // password check for min(n, 10)² seconds, n being the count of the wallet just tried, and
-// answers only "security hold is active". A successful unlock of a wallet ends that wallet's count
-// and the count against no stored wallet; other wallets' counts stay. The page sees every command
+// answers only "security hold is active". A successful unlock of a wallet ends that wallet's count;
+// other wallets' counts stay. The count against no stored wallet ends only when a backup password
+// or recovery key is accepted (a successful import). The page sees every command
 // it issues, so it follows the same rule; where it cannot tell which wallet a failure was against
 // (a failure against an open wallet while the page did not know which one was open), it keeps the
 // fewest and the most failures the core can have counted, and names a wait only when both give
@@ -85,16 +86,17 @@ export class PasswordLockout {
     this.until = waitOf(fewest) === waitOf(most) ? now + waitOf(most) : undefined;
   }
 
-  /** The wallet was unlocked with its password: its count and the count against no stored wallet end. */
+  /** The wallet was unlocked with its password: its count ends. */
   unlocked(walletId: string): void {
     this.openWallet = walletId;
     this.counts.delete(walletId);
-    this.counts.delete(null);
     for (const cleared of this.unnamed) cleared.add(walletId);
   }
 
   /** A native command answered. */
   answered(command: string, args: Args, value: unknown): void {
+    // An import opened its backup or package: the count against no stored wallet ends.
+    if (NO_WALLET_CHECKS.has(command)) this.counts.delete(null);
     if (command === "unlock_wallet" && typeof args.walletId === "string") this.unlocked(args.walletId);
     else if (command === "switch_wallet" && typeof args.walletId === "string") this.openWallet = args.walletId;
     else if (command === "remove_local_wallet" && args.walletId === this.openWallet) this.openWallet = undefined;

@@ -13,6 +13,9 @@ Result<PublicWalletInfo> CoreState::import_backup_text(std::string_view text, co
       lock_policy_.record_unlock_failure(now(), {});
     return fail(imported.error());
   }
+  // The backup password or recovery key was right: the failures against no stored wallet end
+  // here, and only here.
+  lock_policy_.mark_secret_accepted();
   return commit_staged_wallet(std::move(*imported));
 }
 

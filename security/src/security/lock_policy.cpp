@@ -92,6 +92,10 @@ void LockPolicy::mark_committed(Instant now) {
 void LockPolicy::mark_unlocked(Instant now, std::string_view wallet_id) {
   mark_committed(now);
   failures_by_wallet.erase(std::string(wallet_id));
+  failed_unlocks = saturating_total(failures_by_wallet);
+}
+
+void LockPolicy::mark_secret_accepted() {
   failures_by_wallet.erase(std::string());
   failed_unlocks = saturating_total(failures_by_wallet);
 }

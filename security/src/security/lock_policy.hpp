@@ -66,10 +66,15 @@ struct LockPolicy {
   bool lockout_active(Instant now) const { return now < unlock_not_before; }
 
   // What a successful unlock of the given wallet does: Unlocked, no idle flag, idle clock
-  // restarted, and the failures against this wallet and against no stored wallet back to zero.
-  // Failures against other wallets stay (the right password of one wallet proves nothing about
-  // guesses at another). The lockout end is left as it is.
+  // restarted, and the failures against this wallet back to zero. Failures against other
+  // wallets, and against no stored wallet, stay (the right password of one wallet proves
+  // nothing about guesses at another wallet, a backup or a recovery package; and the page can
+  // unlock a wallet it made itself at will). The lockout end is left as it is.
   void mark_unlocked(Instant now, std::string_view wallet_id);
+
+  // A backup password or recovery key opened what it was tried on: the failures against no
+  // stored wallet end. Nothing else changes.
+  void mark_secret_accepted();
 
   // What the commit of a staged creation, restore or import does: like an unlock, but the
   // failure count stays (a wallet the page made itself proves nothing about earlier guesses).

@@ -118,14 +118,50 @@ TEST_F(Imports, WrongSecretsAreCountedAndTheLockoutHolds) {
   advance(10s);
   auto imported = core->import_recovery_package(package_text, secret(recovery_key), secret(kLocalPassword), "W");
   ASSERT_TRUE(imported) << imported.error().message();
-  // The import unlocks, but a wallet the page brings in itself proves nothing about the wrong
-  // secrets before it: the count stands.
-  EXPECT_EQ(core->lock_policy().failed_unlocks, 3);
+  // The right recovery key ends the count of wrong backup passwords and recovery keys.
+  EXPECT_EQ(core->lock_policy().failed_unlocks, 0);
 
   // The wallet is stored now: the backup is refused after its decryption, and not counted.
   EXPECT_EQ(core->import_portable_backup(backup, secret(kBackupPassword), secret(kLocalPassword), "W").error(),
             SecurityError::portable_backup_exists());
-  EXPECT_EQ(core->lock_policy().failed_unlocks, 3);
+  EXPECT_EQ(core->lock_policy().failed_unlocks, 0);
+}
+
+// Wrong backup passwords and recovery keys share one count, which only a right one ends:
+// unlocking a wallet, even one the page has just made itself, leaves it, so the fourth wrong
+// backup password still costs 16 s.
+TEST_F(Imports, OnlyARightBackupPasswordOrRecoveryKeyEndsTheirCount) {
+  const std::string id = unlocked_wallet();
+  export_and_remove(id);
+  const std::string own = store_wallet(kZooPhrase);
+  const auto held_for = [&](std::chrono::milliseconds expected) {
+    advance(expected - 1ms);
+    EXPECT_TRUE(core->lock_policy().lockout_active(clock.monotonic));
+    advance(1ms);
+    EXPECT_FALSE(core->lock_policy().lockout_active(clock.monotonic));
+  };
+  const auto wrong_backup = [&] {
+    EXPECT_EQ(core->import_portable_backup(backup, secret("a long backup password 8"), secret(kLocalPassword), "W")
+                  .error(),
+              SecurityError::vault_authentication_failed());
+  };
+  wrong_backup();
+  held_for(1s);
+  wrong_backup();
+  held_for(4s);
+  wrong_backup();
+  held_for(9s);
+  ASSERT_TRUE(core->unlock_wallet(own, secret(kPassword)));
+  EXPECT_EQ(core->lock_policy().failures_against(""), 3);
+  wrong_backup();
+  held_for(16s);
+
+  auto imported = core->import_portable_backup(backup, secret(kBackupPassword), secret(kLocalPassword), "W");
+  ASSERT_TRUE(imported) << imported.error().message();
+  EXPECT_EQ(core->lock_policy().failures_against(""), 0);
+  EXPECT_EQ(core->import_recovery_package(package_text, secret("not a key"), secret(kLocalPassword), "W").error(),
+            SecurityError::vault_authentication_failed());
+  held_for(1s);
 }
 
 // A backup whose record names a Bitcoin account its secrets do not derive (here another

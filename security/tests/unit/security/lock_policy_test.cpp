@@ -249,7 +249,8 @@ TEST(LockPolicy, ALockoutHoldsEveryWalletAndItsLengthIsTheTriedWallets) {
 }
 
 // A wrong backup password or recovery key is against no stored wallet: it keeps its own count,
-// which the right password of any stored wallet ends; a commit ends nothing.
+// which only an accepted backup password or recovery key ends. A stored wallet's right password
+// ends its own count only, and a commit ends nothing.
 TEST(LockPolicy, SecretsOfNoStoredWalletAndCommits) {
   LockPolicy p = LockPolicy::initial(kStart);
   p.record_unlock_failure(kStart, "");
@@ -262,11 +263,64 @@ TEST(LockPolicy, SecretsOfNoStoredWalletAndCommits) {
   EXPECT_EQ(p.state, LockState::Unlocked);
   EXPECT_EQ(p.failed_unlocks, 3);
   p.mark_unlocked(now, kWalletB);
+  EXPECT_EQ(p.failures_against(""), 2);
+  EXPECT_EQ(p.failures_against(kWalletA), 1);
+  EXPECT_EQ(p.failed_unlocks, 3);
+  p.record_unlock_failure(now, "");
+  EXPECT_EQ(p.unlock_not_before, now + seconds(9));  // the third against no stored wallet
+  now = p.unlock_not_before;
+  p.mark_secret_accepted();
   EXPECT_EQ(p.failures_against(""), 0);
   EXPECT_EQ(p.failures_against(kWalletA), 1);
   EXPECT_EQ(p.failed_unlocks, 1);
+  EXPECT_EQ(p.unlock_not_before, now);  // the lockout end stays
   p.record_unlock_failure(now, "");
   EXPECT_EQ(p.unlock_not_before, now + seconds(1));
+}
+
+// The shared count of backup passwords and recovery keys after wrong ones and then one event:
+// the lockout of the next wrong one, and the count of all failures after it. Only an accepted
+// backup password or recovery key starts that count again; unlocking any wallet (one the page
+// made itself included) or committing a new one does not.
+TEST(LockPolicy, OnlyAnAcceptedSecretEndsTheSharedCount) {
+  enum class Then { nothing, unlock_tried_wallet, unlock_other_wallet, commit, accepted_secret };
+  struct Case {
+    const char* name;
+    int wrong_secrets;             // wrong backup passwords or recovery keys
+    int wrong_on_a;                // then wrong passwords of wallet A
+    Then then;
+    std::uint32_t next_secret_lockout;  // seconds after the next wrong backup password
+    std::uint8_t count_after;           // failed_unlocks after it
+  };
+  const Case cases[] = {
+      {"three wrong, nothing", 3, 0, Then::nothing, 16, 4},
+      {"three wrong, a wallet unlocked", 3, 0, Then::unlock_other_wallet, 16, 4},
+      {"three wrong, a new wallet committed", 3, 0, Then::commit, 16, 4},
+      {"three wrong, a backup opened", 3, 0, Then::accepted_secret, 1, 1},
+      {"nine wrong, a wallet unlocked", 9, 0, Then::unlock_other_wallet, 100, 10},
+      {"nine wrong, a backup opened", 9, 0, Then::accepted_secret, 1, 1},
+      {"two wrong and two on A, A unlocked", 2, 2, Then::unlock_tried_wallet, 9, 3},
+      {"two wrong and two on A, a backup opened", 2, 2, Then::accepted_secret, 1, 3},
+      {"none, a backup opened", 0, 0, Then::accepted_secret, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LockPolicy p = LockPolicy::initial(kStart);
+    for (int i = 0; i < c.wrong_secrets; ++i) p.record_unlock_failure(p.unlock_not_before, "");
+    for (int i = 0; i < c.wrong_on_a; ++i) p.record_unlock_failure(p.unlock_not_before, kWalletA);
+    Instant now = p.unlock_not_before;
+    switch (c.then) {
+      case Then::nothing: break;
+      case Then::unlock_tried_wallet: p.mark_unlocked(now, kWalletA); break;
+      case Then::unlock_other_wallet: p.mark_unlocked(now, kWalletB); break;
+      case Then::commit: p.mark_committed(now); break;
+      case Then::accepted_secret: p.mark_secret_accepted(); break;
+    }
+    now += seconds(3);
+    p.record_unlock_failure(now, "");
+    EXPECT_EQ(p.unlock_not_before, now + seconds(c.next_secret_lockout));
+    EXPECT_EQ(p.failed_unlocks, c.count_after);
+  }
 }
 
 // Saturation per wallet and in the total.
