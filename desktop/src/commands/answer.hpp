@@ -43,7 +43,7 @@ Secret to_answer_json(const ipc::StagedCreateWalletResult& result);
 inline std::string failure_text(const SecurityError& error) { return error.message(); }
 inline std::string failure_text(const std::string& text) { return text; }
 inline std::string failure_text(std::string_view text) { return std::string(text); }
-inline std::string failure_text(contacts_store::Code code) { return std::string(contacts_store::code_text(code)); }
+inline std::string failure_text(const contacts_store::Failure& failure) { return contacts_store::answer_text(failure); }
 
 template <class T>
 struct is_expected : std::false_type {};

@@ -1,6 +1,7 @@
 #include "vault/contacts_store.hpp"
 
 #include <array>
+#include <cerrno>
 
 #include "common/aead.hpp"
 #include "common/codec.hpp"
@@ -23,6 +24,23 @@ const auto kUnavailable = std::unexpected(Code::unavailable);
 const auto kInvalid = std::unexpected(Code::invalid);
 const auto kConflict = std::unexpected(Code::conflict);
 
+// Why a book is unavailable, in words that name no file and hold nothing of the book.
+constexpr std::string_view kDamaged = "the contact book file is damaged";
+constexpr std::string_view kNotThisWallet = "the contact book file is damaged or belongs to another wallet";
+constexpr std::string_view kOtherProtection = "the contact book was stored under another key protection";
+constexpr std::string_view kTooLarge = "the contact book file is too large";
+constexpr std::string_view kNoRandom = "the system's random source failed";
+constexpr std::string_view kNotReadBack = "the contact book did not read back as written";
+
+std::unexpected<Failure> unavailable(std::string_view cause) {
+  return std::unexpected(Failure(Code::unavailable, std::string(cause)));
+}
+std::unexpected<Failure> unavailable(const SecurityError& error) { return unavailable(error.message()); }
+std::unexpected<Failure> unavailable_storage(std::error_code error) {
+  return std::unexpected(storage_failure(error));
+}
+std::unexpected<Failure> no_protection() { return unavailable(SecurityError::os_protection_unavailable()); }
+
 std::string digest_hex(std::string_view text) { return codec::hex_encode(hash::sha256(as_bytes(text))); }
 
 // The device key of the unlocked wallet: its public key and 32-byte secret.
@@ -32,10 +50,10 @@ const ed25519::SigningKey& device_key(const Wallet& wallet) { return wallet.priv
 Outcome<Secret> unwrap_data_key(const SecureStorageProvider& provider, const Wallet& wallet,
                                 std::string_view context, std::string_view wrapped_b64) {
   const auto handle = codec::base64_decode(wrapped_b64);
-  if (!handle || handle->empty() || handle->size() > kMaxWrapped) return kUnavailable;
+  if (!handle || handle->empty() || handle->size() > kMaxWrapped) return unavailable(kDamaged);
   auto key = provider.unprotect_key(*handle, context);
-  if (!key) return kUnavailable;
-  if (!mask(wallet, context, key->bytes())) return kUnavailable;
+  if (!key) return unavailable(key.error());
+  if (key->size() != kKeySize || !mask(wallet, context, key->bytes())) return unavailable(kNotThisWallet);
   return std::move(*key);
 }
 
@@ -46,10 +64,14 @@ Outcome<Secret> book_json(const Book& book) {
   return std::move(*text);
 }
 
-// Holds the book's lock for the length of an operation.
-Outcome<store_files::HeldLock> take_lock(const Paths& paths) {
-  auto lock = store_files::lock_exclusive(paths.lock);
-  if (!lock) return lock.error().stage == store_files::LockFailure::Stage::open ? kUnavailable : kConflict;
+// Holds the book's lock for the length of an operation. A read locks what it can in a folder
+// it cannot write in.
+Outcome<store_files::HeldLock> take_lock(const Paths& paths, bool read_only) {
+  auto lock = read_only ? store_files::lock_for_reading(paths.lock) : store_files::lock_exclusive(paths.lock);
+  if (!lock) {
+    if (lock.error().stage == store_files::LockFailure::Stage::open) return unavailable_storage(lock.error().error);
+    return kConflict;
+  }
   return std::move(*lock);
 }
 
@@ -74,17 +96,31 @@ struct LockedBook {
 };
 
 Outcome<LockedBook> open_locked(const SecureStorageProvider& provider, const std::filesystem::path& vault_path,
-                                const Wallet& wallet, std::string_view server_wallet_id) {
+                                const Wallet& wallet, std::string_view server_wallet_id, bool read_only) {
   auto context_text = context(wallet, server_wallet_id);
   if (!context_text) return std::unexpected(context_text.error());
   auto paths = contact_paths(provider, vault_path, *context_text);
   if (!paths) return std::unexpected(paths.error());
-  auto lock = take_lock(*paths);
+  auto lock = take_lock(*paths, read_only);
   if (!lock) return std::unexpected(lock.error());
   return LockedBook{std::move(*context_text), std::move(*paths), std::move(*lock)};
 }
 
 }  // namespace
+
+std::string answer_text(const Failure& failure) {
+  std::string text(code_text(failure.code));
+  if (failure.code == Code::unavailable && !failure.cause.empty()) {
+    text += ": ";
+    text += failure.cause;
+  }
+  return text;
+}
+
+Failure storage_failure(std::error_code error) {
+  if (error.value() == EFBIG) return Failure(Code::unavailable, std::string(kTooLarge));
+  return Failure(Code::unavailable, SecurityError::storage(error).message());
+}
 
 std::string_view code_text(Code code) noexcept {
   switch (code) {
@@ -110,10 +146,10 @@ Outcome<std::string> context(const Wallet& wallet, std::string_view server_walle
 
 Outcome<Paths> contact_paths(const SecureStorageProvider& provider,
                              const std::filesystem::path& vault_path, std::string_view context_text) {
-  if (!provider.is_enabled()) return kUnavailable;
+  if (!provider.is_enabled()) return no_protection();
   if (!vault_path.has_parent_path()) return kUnavailable;
   const auto directory = vault_path.parent_path() / kDirectory;
-  if (!store_files::create_directories(directory)) return kUnavailable;
+  if (auto made = store_files::create_directories(directory); !made) return unavailable_storage(made.error());
   const std::string name = digest_hex(context_text);
   return Paths{directory / (name + ".json"), directory / (name + ".lock")};
 }
@@ -141,7 +177,7 @@ std::string aad(std::string_view context_text, std::string_view revision, std::s
 
 Outcome<Secret> random(std::size_t count) {
   auto bytes = os_random::secret(count);
-  if (!bytes) return kUnavailable;
+  if (!bytes) return unavailable(kNoRandom);
   return std::move(*bytes);
 }
 
@@ -166,7 +202,7 @@ Outcome<Envelope> seal_book(const SecureStorageProvider& provider, const Wallet&
     Secret masked = data_key.clone();
     if (!mask(wallet, context_text, masked.bytes())) return kUnavailable;
     auto handle = provider.protect_key(masked.bytes(), context_text);
-    if (!handle) return kUnavailable;
+    if (!handle) return unavailable(handle.error());
     out.wrapped = codec::base64_encode(*handle);
   }
   if (data_key.size() != kKeySize) return kUnavailable;
@@ -177,7 +213,7 @@ Outcome<Envelope> seal_book(const SecureStorageProvider& provider, const Wallet&
   out.revision = *book.revision;
   const std::string additional = aad(context_text, out.revision, out.provider);
   auto sealed = aead::seal(data_key.bytes(), nonce->bytes(), as_bytes(additional), json->bytes());
-  if (!sealed) return kUnavailable;
+  if (!sealed) return unavailable(SecurityError::crypto_failed());
   out.version = kEnvelopeVersion;
   out.nonce = codec::base64_encode(nonce->bytes());
   out.ciphertext = codec::base64_encode(*sealed);
@@ -186,57 +222,60 @@ Outcome<Envelope> seal_book(const SecureStorageProvider& provider, const Wallet&
 
 Outcome<Book> open_book(const SecureStorageProvider& provider, const Wallet& wallet,
                         std::string_view context_text, const Envelope& envelope) {
-  if (envelope.version != kEnvelopeVersion) return kUnavailable;
-  if (!provider.is_enabled()) return kUnavailable;
+  if (envelope.version != kEnvelopeVersion) return unavailable(kDamaged);
+  if (!provider.is_enabled()) return no_protection();
   const std::string provider_id = provider.protection_identifier();
-  if (envelope.provider != provider_id) return kUnavailable;
-  if (!vault::is_hex_text(envelope.revision, 64)) return kUnavailable;
+  if (envelope.provider != provider_id) return unavailable(kOtherProtection);
+  if (!vault::is_hex_text(envelope.revision, 64)) return unavailable(kDamaged);
   const auto handle = codec::base64_decode(envelope.wrapped);
-  if (!handle || handle->empty() || handle->size() > kMaxWrapped) return kUnavailable;
+  if (!handle || handle->empty() || handle->size() > kMaxWrapped) return unavailable(kDamaged);
   const auto nonce = codec::base64_decode(envelope.nonce);
-  if (!nonce || nonce->size() != kNonceSize) return kUnavailable;
+  if (!nonce || nonce->size() != kNonceSize) return unavailable(kDamaged);
   const auto ciphertext = codec::base64_decode(envelope.ciphertext);
-  if (!ciphertext || ciphertext->size() > kMaxCiphertext) return kUnavailable;
+  if (!ciphertext || ciphertext->size() > kMaxCiphertext) return unavailable(kDamaged);
 
   auto data_key = unwrap_data_key(provider, wallet, context_text, envelope.wrapped);
-  if (!data_key || data_key->size() != kKeySize) return kUnavailable;
+  if (!data_key) return std::unexpected(data_key.error());
   const std::string additional = aad(context_text, envelope.revision, provider_id);
   const auto plaintext = aead::open(data_key->bytes(), *nonce, as_bytes(additional), *ciphertext);
-  if (!plaintext) return kUnavailable;
+  if (!plaintext) return unavailable(kNotThisWallet);
 
   auto book = read_book(plaintext->view());
-  if (!book) return kUnavailable;
-  if (!book->revision || *book->revision != envelope.revision) return kUnavailable;
-  if (!validate_contacts(book->contacts)) return kUnavailable;
+  if (!book) return unavailable(kDamaged);
+  if (!book->revision || *book->revision != envelope.revision) return unavailable(kDamaged);
+  if (!validate_contacts(book->contacts)) return unavailable(kDamaged);
   return std::move(*book);
 }
 
 Outcome<std::optional<Envelope>> read_envelope(const std::filesystem::path& book_path) {
   auto bytes = store_files::read_bounded(book_path, kMaxFile);
-  if (!bytes) return kUnavailable;
+  if (!bytes) return unavailable_storage(bytes.error());
   if (!*bytes) return std::optional<Envelope>();
-  if ((*bytes)->size() > kMaxFile) return kUnavailable;
+  if ((*bytes)->size() > kMaxFile) return unavailable(kTooLarge);
   auto envelope = read_envelope_json(as_text(**bytes));
-  if (!envelope) return kUnavailable;
+  if (!envelope) return unavailable(kDamaged);
   return std::optional<Envelope>(std::move(*envelope));
 }
 
 Outcome<void> atomic_write(const std::filesystem::path& book_path, const Envelope& envelope) {
   const auto text = write_envelope(envelope);
-  if (!text || text->size() > kMaxFile) return kUnavailable;
+  if (!text) return kUnavailable;
+  if (text->size() > kMaxFile) return unavailable(kTooLarge);
   const auto name = random(16);
   if (!name) return std::unexpected(name.error());
   const auto temp = book_path.parent_path() /
                     (book_path.stem().string() + "." + codec::hex_encode(name->bytes()) + ".tmp");
-  if (!store_files::replace_file(temp, book_path, as_bytes(*text))) return kUnavailable;
-  if (!store_files::flush_directory(book_path.parent_path())) return kUnavailable;
+  if (auto replaced = store_files::replace_file(temp, book_path, as_bytes(*text)); !replaced)
+    return unavailable_storage(replaced.error());
+  if (auto flushed = store_files::flush_directory(book_path.parent_path()); !flushed)
+    return unavailable_storage(flushed.error());
   return {};
 }
 
 Outcome<Secret> read_local_contacts(const SecureStorageProvider& provider,
                                     const std::filesystem::path& vault_path, const Wallet& wallet,
                                     std::string_view server_wallet_id) {
-  const auto opened = open_locked(provider, vault_path, wallet, server_wallet_id);
+  const auto opened = open_locked(provider, vault_path, wallet, server_wallet_id, true);
   if (!opened) return std::unexpected(opened.error());
   const std::string& context_text = opened->context;
   const Paths& paths = opened->paths;
@@ -259,7 +298,7 @@ Outcome<Secret> write_local_contacts(const SecureStorageProvider& provider,
   if (!list) return kInvalid;
   if (!validate_contacts(*list)) return kInvalid;
 
-  const auto opened = open_locked(provider, vault_path, wallet, server_wallet_id);
+  const auto opened = open_locked(provider, vault_path, wallet, server_wallet_id, false);
   if (!opened) return std::unexpected(opened.error());
   const std::string& context_text = opened->context;
   const Paths& paths = opened->paths;
@@ -287,10 +326,11 @@ Outcome<Secret> write_local_contacts(const SecureStorageProvider& provider,
 
   // Read the book back as any later reader will see it.
   auto reread = load(provider, wallet, context_text, paths);
-  if (!reread || !*reread) return kUnavailable;
+  if (!reread) return std::unexpected(reread.error());
+  if (!*reread) return unavailable(kNotReadBack);
   auto expected_json = book_json(next);
   auto stored_json = book_json(**reread);
-  if (!expected_json || !stored_json || !expected_json->equals(*stored_json)) return kUnavailable;
+  if (!expected_json || !stored_json || !expected_json->equals(*stored_json)) return unavailable(kNotReadBack);
   return std::move(*stored_json);
 }
 

@@ -3,14 +3,17 @@
 //
 // A book opens only with its file, the keychain item named by the file (through the key
 // protection provider) and the wallet's device secret, which masks the keychain-held key.
-// Answers are the book's compact JSON (in a wiping container) or one of three bare codes:
-// "unavailable" (the book cannot be reached or opened), "invalid" (the caller's input is
-// refused) and "conflict" (another process holds the book's lock file, or the caller's
-// expected revision is not the stored one).
+// Answers are the book's compact JSON (in a wiping container) or one of three codes:
+// "unavailable" (the book cannot be reached or opened; with its cause where one is known),
+// "invalid" (the caller's input is refused) and "conflict" (another process holds the book's
+// lock file, or the caller's expected revision is not the stored one).
 //
 // Files live in "contacts-v2" beside the vault file, named by the SHA-256 of the context:
 // D.json (the envelope), D.lock (locked by every read and write, never deleted) and
-// D.<random>.tmp while a write is in flight.
+// D.<random>.tmp while a write is in flight. A read also works in a folder this account cannot
+// write in (a read-only mount, a folder made read-only): it locks the lock file opened for
+// reading, or, where none exists there, reads without one, since no writer can replace the
+// book in such a folder either.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -18,6 +21,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 #include "common/bytes.hpp"
 #include "common/secret.hpp"
@@ -32,8 +37,31 @@ enum class Code : std::uint8_t { unavailable, invalid, conflict };
 // "unavailable", "invalid" or "conflict".
 std::string_view code_text(Code code) noexcept;
 
+// A refusal: its code and, where the store knows it, why the book is unavailable (a full disk,
+// a read-only folder, a damaged file, the keyring). The cause is a fixed phrase or the system's
+// error text: it names no file and holds nothing of the book.
+struct Failure {
+  Code code;
+  std::string cause;
+
+  Failure(Code c) : code(c) {}  // NOLINT(google-explicit-constructor): a bare code is a failure
+  Failure(Code c, std::string why) : code(c), cause(std::move(why)) {}
+
+  friend bool operator==(const Failure& failure, Code c) noexcept { return failure.code == c; }
+};
+
+inline std::string_view code_text(const Failure& failure) noexcept { return code_text(failure.code); }
+
+// The failure as the contact commands answer it: the bare code, or the code, ": " and the
+// cause ("unavailable: storage error: No space left on device (os error 28)"). Only
+// "unavailable" carries a cause, so "invalid" and "conflict" stay the bare codes callers match on.
+std::string answer_text(const Failure& failure);
+
+// "unavailable" because a step of storage failed with the system's error.
+Failure storage_failure(std::error_code error);
+
 template <class T>
-using Outcome = std::expected<T, Code>;
+using Outcome = std::expected<T, Failure>;
 
 inline constexpr std::string_view kDirectory = "contacts-v2";
 inline constexpr std::size_t kMaxListText = 1048576;

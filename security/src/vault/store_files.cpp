@@ -93,9 +93,11 @@ struct OpenedLockFile {
 };
 
 // Opens (creating it, mode 0600, when missing) a lock file, never through a link, and checks
-// that it is a regular file of this user.
-std::expected<OpenedLockFile, std::error_code> open_lock_file(const std::filesystem::path& lock_path) {
-  Fd fd(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, kPrivateFileMode));
+// that it is a regular file of this user. With read_only, opens an existing one for reading.
+std::expected<OpenedLockFile, std::error_code> open_lock_file(const std::filesystem::path& lock_path,
+                                                              bool read_only = false) {
+  const int flags = read_only ? O_RDONLY : O_RDWR | O_CREAT;
+  Fd fd(::open(lock_path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, kPrivateFileMode));
   if (!fd.valid()) return std::unexpected(last_error());
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return std::unexpected(last_error());
@@ -149,6 +151,20 @@ HeldLock::~HeldLock() {
 
 std::expected<HeldLock, LockFailure> lock_exclusive(const std::filesystem::path& lock_path) {
   auto opened = open_lock_file(lock_path);
+  if (!opened) return std::unexpected(LockFailure{LockFailure::Stage::open, opened.error()});
+  Fd fd(opened->fd);
+  if (!try_flock(fd.get())) return std::unexpected(LockFailure{LockFailure::Stage::lock, last_error()});
+  return LockAccess::make(fd.release());
+}
+
+std::expected<HeldLock, LockFailure> lock_for_reading(const std::filesystem::path& lock_path) {
+  auto opened = open_lock_file(lock_path);
+  if (!opened && (opened.error().value() == EACCES || opened.error().value() == EROFS)) {
+    const std::error_code not_writable = opened.error();
+    opened = open_lock_file(lock_path, true);
+    if (!opened && opened.error().value() == ENOENT) return LockAccess::make(-1);
+    if (!opened && opened.error().value() == EACCES) opened = std::unexpected(not_writable);
+  }
   if (!opened) return std::unexpected(LockFailure{LockFailure::Stage::open, opened.error()});
   Fd fd(opened->fd);
   if (!try_flock(fd.get())) return std::unexpected(LockFailure{LockFailure::Stage::lock, last_error()});

@@ -48,6 +48,13 @@ inline constexpr unsigned kPrivateDirectoryMode = 0700;
 // but a regular file of this user, at the lock file's name is refused (stage open).
 std::expected<HeldLock, LockFailure> lock_exclusive(const std::filesystem::path& lock_path);
 
+// The lock of an operation that only reads. Like lock_exclusive, but where the lock file cannot
+// be opened for writing because the folder or the file system is read-only (EACCES, EROFS), it
+// is opened for reading and locked the same way; and where it does not exist and cannot be
+// created there, the answer is a lock that holds nothing: no writer of this account can replace
+// the file beside it in that folder either, and a replacement is a rename, never seen half done.
+std::expected<HeldLock, LockFailure> lock_for_reading(const std::filesystem::path& lock_path);
+
 // An exclusive lock that the thread holding it may take again (nested calls of one store). The
 // file lock is released when the outermost holder is released; release it on the thread that
 // took it.

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <regex>
 
 #include "common/aead.hpp"
@@ -296,6 +301,168 @@ TEST_F(ContactsStore, LockFileThatCannotBeOpenedIsUnavailable) {
   std::filesystem::create_directory(paths.lock);  // a directory cannot be opened for writing
   EXPECT_EQ(code_or_text(read()), "unavailable");
   EXPECT_EQ(code_or_text(write("[]")), "unavailable");
+}
+
+// "unavailable" says why: the file, the keyring or the disk, in words that name no file.
+// "invalid" and "conflict" stay the bare codes callers match on.
+TEST_F(ContactsStore, FailuresKeepTheirCause) {
+  ASSERT_TRUE(write("[" + contact_json(1, "Ann") + "]"));
+  const auto paths = paths_of(wallet);
+  const std::string good = read_file(paths.book);
+  const std::string rev = revision_of(read());
+  const auto tampered = [&] {
+    Envelope e = read_envelope_json(good).value();
+    auto ct = codec::base64_decode(e.ciphertext).value();
+    ct[0] ^= 1;
+    e.ciphertext = codec::base64_encode(ct);
+    return write_envelope(e).value();
+  }();
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::function<Outcome<Secret>()> act;
+    std::string text;
+  };
+  const auto reading = [&] { return read(); };
+  const Case cases[] = {
+      {"not an envelope", [&] { write_file(paths.book, "{}"); }, reading,
+       "unavailable: the contact book file is damaged"},
+      {"a changed ciphertext", [&] { write_file(paths.book, tampered); }, reading,
+       "unavailable: the contact book file is damaged or belongs to another wallet"},
+      {"over the size limit", [&] { write_file(paths.book, good + std::string(kMaxFile, ' ')); }, reading,
+       "unavailable: the contact book file is too large"},
+      {"another provider", [&] { provider->identifier_override = "other-provider-v1"; }, reading,
+       "unavailable: the contact book was stored under another key protection"},
+      {"a locked keyring", [&] { protection.keychain->set_locked(true); }, reading,
+       "unavailable: local operating-system protection is unavailable"},
+      {"a locked keyring, writing", [&] { protection.keychain->set_locked(true); }, [&] { return write("[]", rev); },
+       "unavailable: local operating-system protection is unavailable"},
+      {"a directory at the lock file's name",
+       [&] {
+         std::filesystem::remove(paths.lock);
+         std::filesystem::create_directory(paths.lock);
+       },
+       reading, "unavailable: storage error: Is a directory (os error 21)"},
+      {"a directory at the book's name, writing",
+       [&] {
+         std::filesystem::remove(paths.book);
+         std::filesystem::create_directory(paths.book);
+       },
+       [&] { return write("[]"); }, "unavailable: storage error: Is a directory (os error 21)"},
+      {"a wrong revision", [] {}, [&] { return write("[]", std::string(64, 'a')); }, "conflict"},
+      {"a list that is not one", [] {}, [&] { return write("{}", rev); }, "invalid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    const auto answer = c.act();
+    ASSERT_FALSE(answer);
+    const std::string text = answer_text(answer.error());
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(text.find(dir.path().string()), std::string::npos) << "no path in the text";
+    // Put everything back.
+    provider->identifier_override.clear();
+    protection.keychain->set_locked(false);
+    for (const auto& p : {paths.lock, paths.book})
+      if (std::filesystem::is_directory(p)) std::filesystem::remove(p);
+    write_file(paths.book, good);
+    ASSERT_TRUE(read());
+  }
+}
+
+// A full disk and a read-only folder are told apart by the system's own words.
+TEST(ContactsStoreFailure, StorageFailuresSayWhichOne) {
+  const auto text = [](int error) { return answer_text(storage_failure(std::error_code(error, std::system_category()))); };
+  EXPECT_EQ(text(ENOSPC), "unavailable: storage error: No space left on device (os error 28)");
+  EXPECT_EQ(text(EROFS), "unavailable: storage error: Read-only file system (os error 30)");
+  EXPECT_EQ(text(EACCES), "unavailable: storage error: Permission denied (os error 13)");
+  EXPECT_EQ(text(EFBIG), "unavailable: the contact book file is too large");
+  EXPECT_EQ(answer_text(Failure(Code::conflict, "ignored")), "conflict");
+  EXPECT_EQ(answer_text(Code::unavailable), "unavailable");
+  EXPECT_EQ(code_text(storage_failure(std::error_code(ENOSPC, std::system_category()))), "unavailable");
+}
+
+class ContactsStoreReadOnly : public ContactsStore {
+ protected:
+  static constexpr uid_t kNobody = 65534;
+
+  // Runs the operation in a child process that cannot write in the contacts folder: the folder
+  // and the lock file are made read-only and, when the tests run as root (who may write
+  // anywhere), the child runs as "nobody", to whom the test's files are given. Answers the book
+  // or the failure text; everything is given back afterwards.
+  std::string in_read_only_folder(const std::function<Outcome<Secret>()>& operation) {
+    const bool root = ::geteuid() == 0;
+    std::vector<std::filesystem::path> entries{dir.path()};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) entries.push_back(entry.path());
+    if (root) {
+      for (const auto& p : entries) EXPECT_EQ(::lchown(p.c_str(), kNobody, kNobody), 0) << p;
+    }
+    for (const auto& p : entries) {
+      if (p.extension() == ".lock") ::chmod(p.c_str(), 0400);
+    }
+    ::chmod(contacts_dir().c_str(), 0500);
+
+    int out[2];
+    EXPECT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(out[0]);
+      std::string answer;
+      if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+        answer = "could not become nobody";
+      } else if (::geteuid() == 0) {
+        answer = "still root";
+      } else {
+        const auto result = operation();
+        answer = result ? std::string(result->view()) : answer_text(result.error());
+      }
+      (void)!::write(out[1], answer.data(), answer.size());
+      ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    ::chmod(contacts_dir().c_str(), 0700);
+    for (const auto& p : entries) {
+      if (p.extension() == ".lock") ::chmod(p.c_str(), 0600);
+    }
+    if (root) {
+      for (const auto& p : entries) (void)::lchown(p.c_str(), 0, 0);
+    }
+    return answer;
+  }
+};
+
+// An intact book reads in a folder the account cannot write in (a read-only mount, a folder
+// made read-only), with its lock file or without one; a book never written reads empty there.
+// Writing there fails, and says why.
+TEST_F(ContactsStoreReadOnly, ABookReadsInAFolderItCannotWriteIn) {
+  ASSERT_TRUE(write("[" + contact_json(1, "Ann") + "]"));
+  const std::string stored = code_or_text(read());
+  const auto paths = paths_of(wallet);
+  const std::string rev = revision_of(read());
+  const std::string denied = "unavailable: storage error: Permission denied (os error 13)";
+
+  EXPECT_EQ(in_read_only_folder([&] { return read(); }), stored);
+  EXPECT_EQ(in_read_only_folder([&] { return write("[]", rev); }), denied);
+
+  std::filesystem::remove(paths.lock);
+  EXPECT_EQ(in_read_only_folder([&] { return read(); }), stored);
+  EXPECT_EQ(in_read_only_folder([&] { return write("[]", rev); }), denied);
+  EXPECT_FALSE(std::filesystem::exists(paths.lock));
+
+  Wallet other = store_test::make_wallet("fedcba9876543210fedcba9876543210");
+  EXPECT_EQ(in_read_only_folder([&] { return read(other); }), R"({"contacts":[],"revision":null})");
+
+  // Writable again: nothing was changed, and writing works.
+  EXPECT_EQ(code_or_text(read()), stored);
+  EXPECT_TRUE(write("[]", rev));
 }
 
 TEST_F(ContactsStore, VaultPathWithoutParentIsUnavailable) {
