@@ -22,6 +22,7 @@
 #include "host/core/data_dir.hpp"
 #include "host/core/instance_lock.hpp"
 #include "host/host.hpp"
+#include "host/startup_dialog.hpp"
 #include "ipc/core_state.hpp"
 #include "update/install.hpp"
 #include "update/updater.hpp"
@@ -85,6 +86,14 @@ void present_on_request(const host::InstanceLock& lock, const host::App& app) {
         return G_SOURCE_CONTINUE;
       },
       new Watch{&lock, app}, [](gpointer data) { delete static_cast<Watch*>(data); });
+}
+
+// A start that cannot go on: the reason goes to standard error and, where a display can be
+// opened, into a dialog of the program's own (started from a menu, there is no terminal to read).
+void report_start_failure(const std::string& reason, std::string_view program_name) {
+  std::fprintf(stderr, "%s\n", reason.c_str());
+  std::fflush(stderr);
+  (void)host::show_startup_failure(program_name, reason);
 }
 
 bool wants_automation(int argc, char** argv) {
@@ -158,8 +167,11 @@ int run(const host::AssetTable& assets, int argc, char** argv) {
         host::request_present(lock_path);
         std::fprintf(stderr, "%s\n", already_running_text.data());
       } else {
-        std::fprintf(stderr, "%s: cannot take the one-instance lock: %s\n", shell_failure_text.data(),
-                     lock.error().detail.c_str());
+        // Refused (a read-only folder on a first start, something else at the lock's name, a
+        // folder of another user): not another copy, so the user is told why.
+        report_start_failure(std::string(shell_failure_text) + ": cannot take the one-instance lock: " +
+                                 lock.error().detail,
+                             context->package.product_name);
       }
       return 1;
     }
@@ -209,7 +221,8 @@ int run(const host::AssetTable& assets, int argc, char** argv) {
       command_dispatcher());
   auto result = builder.run(std::move(context->host));
   if (!result) {
-    std::fprintf(stderr, "%s: %s\n", shell_failure_text.data(), result.error().c_str());
+    // (Without a display the dialog cannot be shown either; standard error has the reason.)
+    report_start_failure(std::string(shell_failure_text) + ": " + result.error(), package->product_name);
     return 1;
   }
   return 0;

@@ -149,6 +149,9 @@ TEST(Startup, ADataFolderOfAnotherUserStopsTheStart) {
   ASSERT_EQ(::chown(data_dir.c_str(), 65534, 65534), 0);
   ScopedEnv data("XDG_DATA_HOME", (root / "data").c_str());
   ScopedEnv runtime("XDG_RUNTIME_DIR", (root / "run").c_str());
+  // No display: the reason's dialog is the window tests' (it would wait to be closed).
+  ScopedEnv display("DISPLAY", nullptr);
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
   [[maybe_unused]] const auto [status, err, umask_in_effect] = start_program();
   EXPECT_EQ(status, 1);
   EXPECT_TRUE(err.starts_with("Velmorant desktop shell failed: ")) << err;
