@@ -174,6 +174,25 @@ describe("setup page", () => {
       if (label !== null) expect(range.textContent).toBe(`1–1 / 1 ${label}`);
     });
 
+    // A vault file the core cannot read: the page opens the wallet list, which names the file and
+    // the way on in the user's language, with the way back to the menu.
+    it.each([
+      ["en-US", "The vault file velmorant-vault.json is damaged"],
+      ["de", "Die Tresordatei velmorant-vault.json ist beschädigt"],
+      ["ar", "ملف الخزنة velmorant-vault.json تالف"],
+    ])("%s: a damaged vault file is told on the wallet list", async (locale, opening) => {
+      localStorage.setItem(LOCALE_STORAGE_KEY, locale);
+      invoke.mockImplementation(async (command: string) => {
+        if (command === "list_local_wallets") throw "serialization error: invalid JSON at byte 1729: unterminated string";
+        return null;
+      });
+      await render(environment(), false, true);
+      await waitFor(() => expect(container.querySelector('[role="alert"]')?.textContent ?? "").toContain(opening));
+      expect(container.querySelector('[data-testid="wallet-list"]')).not.toBeNull();
+      expect(textOf()).not.toContain("serialization error");
+      expect(container.querySelector(".qor-setup-back")).not.toBeNull();
+    });
+
     it.each(["ar", "ru", "en-US"])("%s: the import screen's divider and watch-only link stay in their fixed English", async (locale) => {
       await renderIn(locale, [], null, () => container.querySelector('[data-testid="setup-menu"]') !== null);
       const importCard = container.querySelectorAll<HTMLButtonElement>('[data-testid="setup-menu"] h2 button')[2]!;
