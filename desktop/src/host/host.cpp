@@ -22,6 +22,7 @@
 #include "host/core/framework_commands.hpp"
 #include "host/core/host_script.hpp"
 #include "host/downloads.hpp"
+#include "host/script_dialogs.hpp"
 
 namespace velmorant::host {
 
@@ -702,6 +703,7 @@ std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
   g_signal_connect(self->view, "decide-policy", G_CALLBACK(on_decide_policy), self);
   g_signal_connect(self->view, "create", G_CALLBACK(on_create), self);
   g_signal_connect(self->view, "load-changed", G_CALLBACK(on_load_changed), self);
+  title_script_dialogs(self->view, c.window.title);
 #if VELMORANT_TEST_AUTOMATION_BUILD
   if (c.automation) g_signal_connect(self->view, "close", G_CALLBACK(on_automation_close_view), self);
 #endif

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <vector>
 #include <chrono>
 #include <functional>
@@ -182,6 +184,44 @@ TEST_F(HostGui, PageLoadsFromTheAppSchemeRunsItsScriptAndCarriesThePolicy) {
   EXPECT_EQ(js(view(), "const r = await fetch('/boot.js'); return r.headers.get('Content-Type');"),
             R"("text/javascript; charset=utf-8")");
   EXPECT_EQ(js(view(), "const r = await fetch('/settings/security'); return (await r.text()).includes('id=p');"), "true");
+}
+
+// Every widget under the widget, internal children included (a script dialog is one of the view's).
+void collect_widgets(GtkWidget* widget, std::vector<GtkWidget*>& found) {
+  found.push_back(widget);
+  if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) { collect_widgets(child, *static_cast<std::vector<GtkWidget*>*>(data)); },
+        &found);
+  }
+}
+
+// The page's confirmation dialog is WebKit's own, titled with the program's name (not "JavaScript -
+// velmorant://app/..."), and its answer reaches the page.
+TEST_F(HostGui, ScriptDialogsCarryTheProgramsTitle) {
+  load_app_page();
+  EXPECT_EQ(js(view(), "setTimeout(() => { window.answered = confirm('Remove the wallet?'); }, 300); return true;"), "true");
+  std::vector<std::string> labels;
+  GtkWidget* ok = nullptr;
+  ASSERT_TRUE(spin_until([&] {
+    std::vector<GtkWidget*> widgets;
+    collect_widgets(GTK_WIDGET(view()), widgets);
+    labels.clear();
+    ok = nullptr;
+    for (GtkWidget* widget : widgets) {
+      if (GTK_IS_LABEL(widget)) labels.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
+      if (GTK_IS_BUTTON(widget) && gtk_button_get_label(GTK_BUTTON(widget)) != nullptr &&
+          std::string_view(gtk_button_get_label(GTK_BUTTON(widget))).find("OK") != std::string_view::npos) {
+        ok = widget;
+      }
+    }
+    return std::ranges::find(labels, "Remove the wallet?") != labels.end() && ok != nullptr;
+  })) << "no script dialog";
+  EXPECT_NE(std::ranges::find(labels, "Velmorant"), labels.end());
+  EXPECT_TRUE(std::ranges::none_of(labels, [](const std::string& text) { return text.starts_with("JavaScript"); }));
+  gtk_button_clicked(GTK_BUTTON(ok));
+  ASSERT_TRUE(spin_until([&] { return js(view(), "return window.answered === true;") == "true"; }));
 }
 
 // Before the page paints, the view shows the configured background, not the theme's.
