@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -410,6 +411,8 @@ class ContactsStoreReadOnly : public ContactsStore {
       std::string answer;
       if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
         answer = "could not become nobody";
+      } else if (root && ::prctl(PR_SET_DUMPABLE, 1) != 0) {  // keeps /proc/self readable (sanitizers)
+        answer = "could not stay dumpable";
       } else if (::geteuid() == 0) {
         answer = "still root";
       } else {
