@@ -87,6 +87,8 @@ while file="$(next_file)" && [ -n "$file" ]; do
   p=$(grep -oE '[0-9]+ passed' <<<"$summary" | grep -oE '[0-9]+' || echo 0)
   f=$(grep -oE '[0-9]+ failed' <<<"$summary" | grep -oE '[0-9]+' || echo 0)
   s=$(grep -oE '[0-9]+ skipped' <<<"$summary" | grep -oE '[0-9]+' || echo 0)
+  todo=$(grep -oE '[0-9]+ todo' <<<"$summary" | grep -oE '[0-9]+' || echo 0)
+  s=$((s + todo)) # a test left to do runs nothing either
   passed=$((passed + p)) failed=$((failed + f)) skipped=$((skipped + s))
   # The lane starts everything a window test needs, so a skipped test is a fault of the run; only
   # the plain-browser smoke file skips by design (it runs on request, in the front end's step).
