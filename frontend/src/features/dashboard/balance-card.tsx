@@ -1,5 +1,6 @@
 // One balance of the overview: title, BTC amount, sats, the indicative fiat value and a subtitle.
 
+import { textDirection, useLocale } from "../../i18n";
 import { cn } from "../../ui/cn";
 
 export type BalanceCardVariant = "default" | "primary" | "muted";
@@ -20,6 +21,7 @@ const VARIANTS: Record<BalanceCardVariant, string> = {
 };
 
 export function BalanceCard({ title, btc, sats, fiat, subtitle, variant }: BalanceCardProps) {
+  const { locale } = useLocale();
   return (
     <section data-testid="balance-card" data-variant={variant} className={cn("flex flex-col gap-2 rounded-xl border p-5 shadow-sm", VARIANTS[variant])}>
       <h2 className="text-sm font-medium text-muted-foreground">{title}</h2>
@@ -27,8 +29,10 @@ export function BalanceCard({ title, btc, sats, fiat, subtitle, variant }: Balan
         <bdi dir="ltr" className="technical-value">{btc}</bdi>
       </p>
       <p className="text-sm text-muted-foreground">
-        {/* isolated, in the unit word's direction: an Arabic or Persian unit reads after the number from the right */}
-        <bdi className="technical-value">{sats}</bdi>
+        {/* isolated, in the locale's direction: an Arabic or Persian reader meets the number first, at the right */}
+        <bdi dir={textDirection(locale)} className="tabular-nums">
+          {sats}
+        </bdi>
       </p>
       <p className="text-sm">
         <bdi dir="ltr" className="technical-value">{fiat}</bdi>

@@ -16,17 +16,27 @@ const PREVIEW: TransferPreview = {
   feeExemptionRevision: "1", feeExempt: false, feePolicyVersion: "3",
 };
 
-function show() {
+// a payout the service signs: its miner fee is the network fee limit, its total the maximum debit
+const PAYOUT: TransferPreview = {
+  ...PREVIEW, transferType: "bitcoin", minerFee: 0.0000141, minerFeeSats: "1410", totalDeducted: 0.0010191, totalDeductedSats: "101910",
+  selectedTierId: "balance-routing",
+};
+const PAYOUT_ROUTE = {
+  quote: { direction: "PRIVATE_TO_MAINNET", amountSats: "100000", minerFeeSats: "1410", fundingFeeMaxSats: "0", privateContributionSats: "0" },
+  binding: {},
+};
+
+function show(route?: { preview: TransferPreview; reviewedRoute: typeof PAYOUT_ROUTE }) {
   render(
     <TestProviders>
       <TransferPreviewScreen
-        kind="private"
-        preview={PREVIEW}
+        kind={route === undefined ? "private" : "route"}
+        preview={route?.preview ?? PREVIEW}
         recipient="velmo1pqqgjyv6y24n80zye42aueh0wluqpzg3ne426f4"
         networkLabel=""
         network="regtest"
         preparedApproval={undefined}
-        reviewedRoute={undefined}
+        reviewedRoute={route?.reviewedRoute}
         busy={false}
         authorizing={false}
         onBack={() => {}}
@@ -46,6 +56,24 @@ describe("the send preview", () => {
     await waitFor(() => expect(screen.getByTestId("preview-tier").textContent).toContain("اقتصادية"));
     expect(document.body.textContent).not.toContain("up to 3 days");
     expect(document.body.textContent).toContain("حتى 3 أيام");
+  });
+
+  it.each([
+    ["en-US", "Maximum authorised debit", "Bitcoin network fee limit"],
+    ["de", "Maximal autorisierte Belastung", "Limit der Bitcoin-Netzwerkgebühr"],
+  ])("names a service-signed payout's figures as limits before it is authorised (%s)", async (locale, total, fee) => {
+    if (locale !== "en-US") {
+      await loadLocaleTables("de");
+      localStorage.setItem(LOCALE_STORAGE_KEY, locale);
+    }
+    show({ preview: PAYOUT, reviewedRoute: PAYOUT_ROUTE });
+    await waitFor(() => expect(screen.getByTestId("preview-total").querySelector("dt")?.textContent).toBe(total));
+    expect(screen.getByTestId("preview-miner-fee").querySelector("dt")?.textContent).toBe(fee);
+  });
+
+  it("keeps the words of a total that is exact: a private transfer's total deducted", () => {
+    show();
+    expect(screen.getByTestId("preview-total").querySelector("dt")?.textContent).toBe("Total deducted");
   });
 
   it("shows the service fee without a sign: it is added to the total", () => {

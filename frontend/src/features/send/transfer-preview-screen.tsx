@@ -3,7 +3,7 @@
 
 import { TriangleAlert } from "lucide-react";
 import type { ReactNode } from "react";
-import { settlementWindowText, tierName, txText, useLocale, useSettingsText } from "../../i18n";
+import { settlementWindowText, textDirection, tierName, txText, useLocale, useSettingsText } from "../../i18n";
 import { Button } from "../../ui/button";
 import { Card, CardContent } from "../../ui/card";
 import { Spinner } from "../../ui/spinner";
@@ -54,7 +54,7 @@ function Figure({ sats, exact, digits }: { sats: string; exact: boolean; digits:
   return (
     <span className="flex flex-col sm:items-end" dir="ltr">
       <span className="font-mono">{figure}</span>
-      {exact && <bdi className="text-xs text-muted-foreground">{satsFigure(value, locale)}</bdi>}
+      {exact && <bdi dir={textDirection(locale)} className="text-xs text-muted-foreground">{satsFigure(value, locale)}</bdi>}
     </span>
   );
 }
@@ -173,7 +173,7 @@ export function TransferPreviewScreen(props: TransferPreviewScreenProps) {
               <Row label={tx("txChangeWallet")} testId="preview-change">
                 <span className="flex flex-col sm:items-end" dir="ltr">
                   <span className="font-mono">{previewBtcFigure(BigInt(changeSats), digits)}</span>
-                  <bdi className="text-xs text-muted-foreground">{satsFigure(BigInt(changeSats), locale)}</bdi>
+                  <bdi dir={textDirection(locale)} className="text-xs text-muted-foreground">{satsFigure(BigInt(changeSats), locale)}</bdi>
                 </span>
               </Row>
             )}
@@ -184,7 +184,7 @@ export function TransferPreviewScreen(props: TransferPreviewScreenProps) {
               {client ? (
                 <span className="flex flex-col sm:items-end" dir="ltr">
                   <span className="font-mono">{previewBtcFigure(BigInt(changeSats), digits)}</span>
-                  <bdi className="text-xs text-muted-foreground">{satsFigure(BigInt(changeSats), locale)}</bdi>
+                  <bdi dir={textDirection(locale)} className="text-xs text-muted-foreground">{satsFigure(BigInt(changeSats), locale)}</bdi>
                 </span>
               ) : (
                 tx("txAfterSettlement")

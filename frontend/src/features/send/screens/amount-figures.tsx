@@ -2,7 +2,7 @@
 
 import { useWalletPreferences } from "../../../api/effective-preferences";
 import { useGetBitcoinFiatRates } from "../../../api/bitcoin-fiat-rates";
-import { useSettingsText } from "../../../i18n";
+import { textDirection, useSettingsText } from "../../../i18n";
 import { satsFigure, satsToBtcWithUnit } from "../amounts";
 import { fiatValueText } from "../../../lib/fiat-value";
 
@@ -14,7 +14,7 @@ export function AmountFigures({ amountSats }: { amountSats: string }) {
   const fiat = fiatValueText(sats, rates.data?.rates, preferences.preferredFiat, locale);
   return (
     <div className="grid gap-1 text-center">
-      <p className="text-3xl font-semibold tabular-nums" dir="auto" data-testid="receipt-amount-sats">
+      <p className="text-3xl font-semibold tabular-nums" dir={textDirection(locale)} data-testid="receipt-amount-sats">
         {satsFigure(sats, locale)}
       </p>
       <p className="text-sm text-muted-foreground tabular-nums" dir="ltr">

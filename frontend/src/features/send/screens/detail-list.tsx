@@ -1,7 +1,7 @@
 // A list of label and value rows, as the receipts and cards show them.
 
 import type { ReactNode } from "react";
-import { satsUnit, type Locale } from "../../../i18n";
+import { satsUnit, textDirection, type Locale } from "../../../i18n";
 import { groupedInteger } from "../../../lib/figures";
 
 export interface DetailRow {
@@ -27,12 +27,12 @@ export function DetailList({ rows }: { rows: readonly DetailRow[] }) {
 
 /**
  * Sats in the locale's grouping (Western digits), then the locale's unit word, isolated from the
- * text around it. The number keeps left to right; the pair follows the unit word's own direction,
- * so an Arabic or Persian unit reads after the number from the right.
+ * text around it. The number keeps left to right; the pair runs in the locale's direction, so an
+ * Arabic or Persian reader meets the number first, at the right, and its unit after it.
  */
 export function SatsValue({ sats, locale }: { sats: string; locale: string }) {
   return (
-    <bdi className="tabular-nums">
+    <bdi dir={textDirection(locale as Locale)} className="tabular-nums">
       <bdi dir="ltr">{groupedInteger(BigInt(sats), locale)}</bdi> {satsUnit(locale as Locale)}
     </bdi>
   );
