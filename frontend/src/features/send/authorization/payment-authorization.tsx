@@ -20,6 +20,7 @@ import { releaseFailedAttempt } from "./failed-attempt";
 import { signPayment } from "./sign-payment";
 import { readWithDesktopSession } from "../../../session/desktop-session";
 import { VaultAuthorizationDialog } from "./vault-authorization-dialog";
+import { localizedPaymentMessage } from "../pending/payment-message-texts";
 
 export { PREPARATION_NOT_CLOSED } from "./failed-attempt";
 
@@ -303,10 +304,14 @@ export function PaymentAuthorization({
           // the failure below is what the user sees
         }
       }
-      const description = policyChanged ? text("txFeePolicyUnavailable") : message !== "" ? message : text("txNotSubmitted");
+      const description = policyChanged
+        ? text("txFeePolicyUnavailable")
+        : message !== ""
+          ? localizedPaymentMessage(locale, message)
+          : text("txNotSubmitted");
       toast({ title: text("txSubmissionFailed"), description, variant: "destructive" });
     },
-    [payment, onSubmitted, text],
+    [payment, onSubmitted, text, locale],
   );
 
   const authorized = useCallback(() => {

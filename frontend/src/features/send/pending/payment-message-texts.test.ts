@@ -8,6 +8,11 @@ import { loadLocaleTables } from "../../../i18n/registry";
 import { fundsCheckErrorText } from "../funds-check-error";
 import { FUNDS_CHECK_CODE_KEYS, FUNDS_CHECK_CODE_TEXT } from "../funds-check-codes";
 import { fundsCheckTable, fundsCheckText } from "../funds-check-texts";
+import * as failedAttempt from "../authorization/failed-attempt";
+import * as paymentGuard from "../authorization/payment-guard";
+import * as signPayment from "../authorization/sign-payment";
+import * as submitPayment from "../authorization/submit-payment";
+import { PAYMENT_GUARD_TEXT } from "../send-screen";
 import * as acceptance from "./acceptance";
 import * as clientReceipt from "./client-signed-receipt";
 import * as routeMonitor from "./monitors/route-monitor";
@@ -37,6 +42,9 @@ const RAISED: readonly string[] = [
   context.MUST_CHECK_TEXT, context.SELECT_FROM_ACTIVITY, context.ANOTHER_NEEDS_VERIFICATION, context.UNABLE_TO_VERIFY,
   context.CHECK_OTHER_WALLET, context.CHECK_FAILED, context.RETRYING_TEXT, context.ACTIVE_WALLET_CHANGED, context.FOREGROUND_CHANGED,
   context.ROUTE_STILL_PENDING, context.CANCELLATION_UNCONFIRMED, context.PRESENTATION_CHANGED,
+  submitPayment.LOCK_INVALIDATED, submitPayment.IDENTITY_UNAVAILABLE, submitPayment.SUBMITTING_TEXT,
+  submitPayment.FOREGROUND_PAYMENT_CHANGED, submitPayment.UNVERIFIED_AFTER_WRITE, failedAttempt.PREPARATION_NOT_CLOSED,
+  paymentGuard.NORMAL_PAYMENTS_UNAVAILABLE, PAYMENT_GUARD_TEXT, signPayment.ORIGINAL_IDENTITY_UNAVAILABLE,
 ];
 
 function serviceError(code: string, message: string, status: number) {

@@ -1,6 +1,6 @@
 // The messages of a payment that is still unresolved (its records, status checks, receipts built
-// from the service's records and the checks that keep it from being sent twice), in every
-// locale. The checks raise them in English; the screens show them through
+// from the service's records, its submission and the checks that keep it from being sent twice),
+// in every locale. The checks raise them in English; the screens show them through
 // `localizedPaymentMessage`. Other locales' texts come with each locale's chunk.
 
 import { chunkedText, defineChunkedTable } from "../../../i18n/chunked-table";
@@ -54,6 +54,15 @@ const paymentMessagesEn = {
   existingPending: "An existing payment is pending. Check or resume that original payment before sending again.",
   routeCheckFailed: "Unable to check the original payment.",
   walletAuthorizationChanged: "Wallet authorization changed.",
+  lockInvalidated: "Wallet lock invalidated this transfer.",
+  identityUnavailable: "Original payment identity is unavailable.",
+  submitting: "Submitting the original payment. Do not send it again.",
+  unverifiedAfterWrite:
+    "Unable to verify the original payment. It may already have been accepted. Select Check original payment before retrying; do not create another payment.",
+  preparationNotClosed: "The original preparation could not yet be closed. Check that operation before sending again.",
+  normalPaymentsUnavailable: "Normal payments are unavailable. Verify the current wallet's server-approved access again.",
+  paymentGuard: "Wallet access changed. Review the payment again.",
+  originalOperationUnavailable: "Original operation identity is unavailable.",
 } as const;
 
 export type PaymentMessageKey = keyof typeof paymentMessagesEn;
