@@ -3,7 +3,9 @@
 // overview with its debit (the lists add up to the balance) and, once settled, counted in
 // Analytics; a payout to a Bitcoin address explains its funds split and is listed with its debit; a preview and a submission the service never answers end at the request time-out
 // and say so, with a way to try again; a payment refused with HTTP 500, then a lock and an unlock,
-// is retried as the very same signed payment when the service holds no record of it.
+// is retried as the very same signed payment when the service holds no record of it; a route from
+// the chain to the wallet's own Private address is listed as its debit and its credit, which add
+// up to the balance's change.
 // Fails unless VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -242,5 +244,43 @@ describe("sent payments", () => {
     } finally {
       await control("settlement", { afterMs: null });
     }
+  });
+
+  it("lists a route from the chain to the wallet's own Private address as its debit and its credit, which add up to the balance's change", async () => {
+    // the wallet's Bitcoin account, registered by the receive page, holds the coins the route spends
+    await navigateInPage(session.driver, "/receive");
+    await waitUntil(async () => {
+      const field = await visible(session.driver, byTestId("bitcoin-address-card-field"));
+      return field !== undefined && /^bcrt1q/.test(String(await field.getAttribute("value")));
+    }, "the client-owned receive address", 60_000);
+    await control("funds", { walletId, privateSats: "0", confirmedSats: "400000" });
+    const own = (await page.call<{ velmorant_address: string }>("bridge", "publicInfo")).velmorant_address;
+    await openSendPage(session.driver, page, localWalletId, PASSWORD, walletId);
+    await shown("compose-form", "the compose form", 60_000);
+    await compose(own, "0.001");
+    await openVaultDialog("balanceRoute");
+    await authorize();
+    await shown("pending-route-card", "the pending route card", 60_000);
+    const { operationId } = JSON.parse((await script<string | null>(`return localStorage.getItem('velmorant.pending-send.v1.${walletId}')`)) ?? "{}") as { operationId: string };
+    await control("route-state", { id: operationId, state: "COMPLETED" });
+    await shown("transfer-receipt", "the route's receipt", 60_000);
+
+    const { accessToken } = await page.call<{ accessToken: string }>("session", "getDesktopSession");
+    const read = (path: string) => page.call<{ availableSats: string }>("runtime", "apiRequest", path, { headers: { authorization: `Bearer ${accessToken}` } });
+    const change = BigInt((await read("/wallet/summary")).availableSats) + BigInt((await read("/bitcoin/balance")).availableSats) - 400_000n;
+    await navigateInPage(session.driver, "/activity");
+    const rows = await waitUntil(async () => {
+      const found = await script<string[]>(
+        `return [...document.querySelectorAll('[data-activity-table] tbody[data-event-id^="balance-route:${operationId}"]')].map((b) => b.textContent);`,
+      );
+      return found.length === 2 ? found : undefined;
+    }, "the route's debit and credit in the activity log", 60_000);
+    const sats = rows.map((row) => {
+      const [, sign, whole, fraction] = /([+-]?)(\d+)\.(\d{8}) BTC/.exec(row) ?? ["", "", "0", "0"];
+      return (sign === "-" ? -1n : 1n) * (BigInt(whole!) * 100_000_000n + BigInt(fraction!));
+    });
+    expect(sats.some((amount) => amount === 100_000n)).toBe(true);
+    expect(sats.reduce((sum, amount) => sum + amount, 0n)).toBe(change);
+    await screenshot("sent-route-own-private-activity");
   });
 });

@@ -5,7 +5,7 @@
 import { By, Key, type WebDriver, type WebElement } from "selenium-webdriver";
 import { expect } from "vitest";
 import type { pageModules } from "../in-page";
-import { byScreen, byTestId, navigateInPage, saveScreenshot, visible, waitUntil, waitVisible } from "./window";
+import { byScreen, byTestId, navigateInPage, reloadPage, saveScreenshot, visible, waitUntil, waitVisible } from "./window";
 
 type Page = ReturnType<typeof pageModules>;
 
@@ -53,14 +53,16 @@ export async function dismissToasts(driver: WebDriver): Promise<void> {
 export { createVerifiedWallet } from "./window-session";
 
 /**
- * A fresh service session (locked and unlocked again) and the send page, so balances and
+ * A fresh service session (locked and unlocked again) and a fresh send page, so balances and
  * preferences set through the stand-in's control are read anew. With `walletId`, the new session
- * must be that wallet's.
+ * must be that wallet's. A payment half-typed by an earlier test would survive the lock and the
+ * unlock; the page is loaded anew, which ends it, so every test starts from an empty form.
  */
 export async function openSendPage(driver: WebDriver, page: Page, localWalletId: string, password: string, walletId?: string): Promise<void> {
   await page.call("session", "resetDesktopSession");
   await page.call("bridge", "lock");
   await page.call("bridge", "unlock", localWalletId, password);
+  await reloadPage(driver);
   if (walletId !== undefined) expect((await page.call<{ walletId: string }>("session", "getDesktopSession")).walletId).toBe(walletId);
   await navigateInPage(driver, "/");
   await navigateInPage(driver, "/send");
