@@ -4,6 +4,7 @@
 // currency's own number of fraction digits, every digit exact.
 
 import { figureLocale } from "./figures";
+import { numberFormat } from "./intl-formats";
 
 export interface FiatRateEntry {
   currency: string;
@@ -39,7 +40,7 @@ export function fiatMinorToSats(minor: bigint, rateMinorPerBtc: bigint): bigint 
 
 /** The number of minor digits the platform's currency formatting uses (0 for JPY and KRW). */
 export function currencyMinorDigits(currency: string): number {
-  return new Intl.NumberFormat("en-US", { style: "currency", currency }).resolvedOptions().maximumFractionDigits ?? 2;
+  return numberFormat("en-US", { style: "currency", currency }).resolvedOptions().maximumFractionDigits ?? 2;
 }
 
 /** Minor units as an amount text without grouping, with the given decimal separator. */
@@ -53,7 +54,7 @@ export function fiatMinorToText(minor: bigint, digits: number, decimalSeparator 
 /** Minor units as a currency amount of the locale; throws on a code the platform does not know. */
 export function formatFiat(minor: bigint, currency: string, locale: string): string {
   const digits = currencyMinorDigits(currency);
-  const format = new Intl.NumberFormat(figureLocale(locale), { style: "currency", currency, minimumFractionDigits: digits, maximumFractionDigits: digits });
+  const format = numberFormat(figureLocale(locale), { style: "currency", currency, minimumFractionDigits: digits, maximumFractionDigits: digits });
   // The decimal text keeps every digit of large amounts exact; the platform formats it for the locale.
   return format.format(fiatMinorToText(minor, digits) as unknown as number);
 }

@@ -3,16 +3,14 @@
 // with the locale's own grouping, separators and order: Arabic and Persian would otherwise mix
 // "0.049995 BTC" with "٤٬٩٩٩٬٥٠٠ sats" on one card.
 
+import { localeWith, numberFormat } from "./intl-formats";
+
 /** The locale tag for number and date formats: the locale with Western digits. */
 export function figureLocale(locale: string): string {
-  try {
-    return new Intl.Locale(locale, { numberingSystem: "latn" }).toString();
-  } catch {
-    return locale;
-  }
+  return localeWith(locale, { numberingSystem: "latn" });
 }
 
 /** An integer (sats, a count) in the locale's grouping, in Western digits. */
 export function groupedInteger(value: bigint | number, locale: string): string {
-  return new Intl.NumberFormat(figureLocale(locale), { maximumFractionDigits: 0 }).format(value);
+  return numberFormat(figureLocale(locale), { maximumFractionDigits: 0 }).format(value);
 }

@@ -4,6 +4,7 @@
 
 import { validateBitcoinDestination, isBitcoinNetwork, type BitcoinNetwork } from "../../lib/bitcoin-address";
 import { decodePrivateAddress } from "../../lib/private-address";
+import { collator } from "../../lib/intl-formats";
 import { ContactError } from "./contact-error";
 
 export interface Contact {
@@ -175,8 +176,8 @@ export function contactAddressFor(contact: Contact, kind: ContactAddressKind, ne
 /** Contacts whose name key contains the query's, sorted by name in the locale's collation. */
 export function searchContacts(contacts: readonly Contact[], query: string, locale: string): Contact[] {
   const key = contactNameKey(query);
-  const collator = new Intl.Collator(locale);
+  const order = collator(locale);
   return contacts
     .filter((contact) => key === "" || contactNameKey(contact.name).includes(key))
-    .sort((a, b) => collator.compare(a.name, b.name));
+    .sort((a, b) => order.compare(a.name, b.name));
 }

@@ -5,6 +5,7 @@ import { txText, type Locale } from "../../i18n";
 import type { FiatRate } from "../../api/bitcoin-fiat-rates";
 import { BTC_AMOUNT_PATTERN, btcTextToSats, satsFigure, satsToBtcWithUnit } from "./amounts";
 import { formatFiat, positiveRate, satsToFiatMinor } from "../../lib/fiat-value";
+import { dateTimeFormat } from "../../lib/intl-formats";
 
 export interface AmountLineInputs {
   locale: Locale;
@@ -24,7 +25,7 @@ function rateTime(timestamp: string | undefined, locale: string): string | undef
   if (timestamp === undefined) return undefined;
   const at = Date.parse(timestamp);
   if (Number.isNaN(at)) return undefined;
-  return new Intl.DateTimeFormat(locale, { hour: "2-digit", minute: "2-digit" }).format(new Date(at));
+  return dateTimeFormat(locale, { hour: "2-digit", minute: "2-digit" }).format(new Date(at));
 }
 
 /** The text under the amount, or undefined when there is nothing to show (no amount yet). */

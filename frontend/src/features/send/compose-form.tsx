@@ -7,7 +7,7 @@ import { isTxTextKey, txText, useLocale, type Locale } from "../../i18n";
 import { Button } from "../../ui/button";
 import { Card, CardContent } from "../../ui/card";
 import { cn } from "../../ui/cn";
-import { Input } from "../../ui/input";
+import { DeferredInput } from "../../ui/deferred-input";
 import { Label } from "../../ui/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../ui/select";
 import { Spinner } from "../../ui/spinner";
@@ -153,6 +153,11 @@ export const RECIPIENT_MAX_LENGTH = 256;
 /** Far above the longest amount (21000000.00000000). */
 export const AMOUNT_MAX_LENGTH = 32;
 
+/** What the recipient field takes: the text, cut at the field's bound. */
+export function recipientTyping(value: string): string {
+  return value.slice(0, RECIPIENT_MAX_LENGTH);
+}
+
 /** What the BTC amount field takes: digits with at most one point (a comma becomes the point); else undefined. */
 export function amountTyping(value: string): string | undefined {
   const typed = value.replace(/\s/g, "").replace(",", ".");
@@ -253,7 +258,7 @@ export function ComposeForm(props: ComposeFormProps) {
 
             <div className="flex flex-col gap-2">
               <Label htmlFor={ids.recipient}>{tx("txRecipientAddress")}</Label>
-              <Input
+              <DeferredInput
                 id={ids.recipient}
                 data-testid="recipient"
                 dir="ltr"
@@ -267,7 +272,8 @@ export function ComposeForm(props: ComposeFormProps) {
                 aria-invalid={errors.recipient !== undefined}
                 aria-describedby={errors.recipient !== undefined ? ids.recipientError : undefined}
                 maxLength={RECIPIENT_MAX_LENGTH}
-                onChange={(event) => props.onRecipientChange(event.target.value.slice(0, RECIPIENT_MAX_LENGTH))}
+                takeTyped={recipientTyping}
+                onValueChange={props.onRecipientChange}
                 onBlur={props.onRecipientBlur}
               />
               {errors.recipient !== undefined && (
@@ -287,7 +293,7 @@ export function ComposeForm(props: ComposeFormProps) {
               </Label>
               <div className="flex gap-2">
                 {props.entryCurrency === "BTC" ? (
-                  <Input
+                  <DeferredInput
                     id={ids.amount}
                     data-testid="amount"
                     type="text"
@@ -301,16 +307,14 @@ export function ComposeForm(props: ComposeFormProps) {
                     disabled={props.busy}
                     aria-invalid={errors.amount !== undefined}
                     aria-describedby={errors.amount !== undefined ? ids.amountError : undefined}
-                    onChange={(event) => {
-                      // the field holds only what can be read as a BTC amount: digits and one point
-                      const typed = amountTyping(event.target.value);
-                      if (typed !== undefined) props.onAmountChange(typed);
-                      else props.onAmountRefused?.();
-                    }}
+                    // the field holds only what can be read as a BTC amount: digits and one point
+                    takeTyped={amountTyping}
+                    onValueChange={props.onAmountChange}
+                    onRefused={props.onAmountRefused}
                     onBlur={props.onAmountBlur}
                   />
                 ) : (
-                  <Input
+                  <DeferredInput
                     id={ids.fiat}
                     data-testid="fiat-amount"
                     type="text"
@@ -320,7 +324,7 @@ export function ComposeForm(props: ComposeFormProps) {
                     disabled={props.busy}
                     aria-invalid={props.fiatError !== undefined || errors.amount !== undefined}
                     aria-describedby={props.fiatError !== undefined || errors.amount !== undefined ? ids.amountError : undefined}
-                    onChange={(event) => props.onFiatChange(event.target.value)}
+                    onValueChange={props.onFiatChange}
                   />
                 )}
                 <Select value={props.entryCurrency} onValueChange={props.onCurrencyChange} disabled={props.busy}>

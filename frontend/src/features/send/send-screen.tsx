@@ -6,7 +6,7 @@
 
 import { zodResolver } from "@hookform/resolvers/zod";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useController, useForm } from "react-hook-form";
 import { ApiRuntimeError } from "../../api/api-runtime";
 import { bitcoinBalanceQueryOptions, getBitcoinBalance } from "../../api/bitcoin-balance";
@@ -81,6 +81,9 @@ export interface SendScreenProps {
 }
 
 const BITCOIN_NETWORKS = ["mainnet", "signet", "regtest"] as const;
+
+/** The approvals list depends on the wallet alone: typing into the form does not draw it again. */
+const ApprovalsPanel = memo(RecentApprovalsPanel);
 
 function recipientValid(type: TransferType, recipient: string, network: string | undefined): boolean {
   const trimmed = recipient.trim();
@@ -178,6 +181,20 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     externalFundingSource: fundingSource,
   });
   const mode = outcome !== undefined ? "preview" : "compose";
+  /**
+   * The fingerprint of the fields as typed this moment: the form draws a change after the key (a
+   * transition), so a press right after fast typing may meet a funds check of the text before.
+   */
+  const typedFingerprint = () =>
+    composeFingerprint({
+      walletId: walletId ?? "",
+      type: values.transferType,
+      recipient: form.getValues("recipient"),
+      amount: form.getValues("amount"),
+      tierId,
+      policyVersion: feePolicy?.policy.version,
+      externalFundingSource: fundingSource,
+    });
 
   const { check, setCheck, retry } = useFundsCheck({
     walletId: walletId ?? undefined,
@@ -812,10 +829,10 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
           onMaximum={() => void onMaximum()}
           onRetry={retry}
           onOpenNotice={() => check?.fundsNoticeKind !== undefined && openNotice(check.fundsNoticeKind, true)}
-          onSubmit={() => void (previewable ? onSubmit() : checkFields())}
+          onSubmit={() => void (previewable && typedFingerprint() === fingerprint ? onSubmit() : checkFields())}
         />
       )}
-      {outcome === undefined && clientSigning && <RecentApprovalsPanel walletId={walletId} />}
+      {outcome === undefined && clientSigning && <ApprovalsPanel walletId={walletId} />}
       <FundsNoticeDialog notice={notice} onClose={() => setNotice(undefined)} />
       <AuthorizationStep
         handoff={handoff}
