@@ -1,5 +1,5 @@
 // The texts of a funds and fees check that did not pass: the service's codes, the failures the
-// page names itself, and the readiness reasons the service reports. Other locales' texts come with
+// page names itself, the readiness reasons the service reports, and why a quote was refused. Other locales' texts come with
 // each locale's chunk; until it has loaded, English.
 
 import { fillPlaceholders } from "../../i18n";
@@ -47,6 +47,22 @@ const fundsCheckEn = {
   reasonReconciliation: "Bitcoin backing needs reconciliation",
   reasonSecurityCheck: "a security check is blocking withdrawals",
   reasonPaused: "Bitcoin withdrawals are paused",
+  quoteAmounts: "The quoted amounts could not be verified.",
+  quoteInsufficient: "The server cannot confirm enough spendable Bitcoin and fees.",
+  quotePrivateBalance: "Not enough spendable Velmorant Private balance.",
+  quoteSigner: "The Bitcoin signing service is unavailable.",
+  quotePrivateFeeTerms: "The Private-funded fee terms could not be verified. Update the server and request a fresh quote.",
+  quoteServiceFee: "The service fee does not match the Private-funded amount. Request a fresh quote.",
+  quoteDebit: "The quoted debit does not match the amount and fees.",
+  quoteSplitTerms: "The Private-funded fee terms or balance split could not be verified. Request a fresh quote.",
+  quoteFundingMinimum: "The Bitcoin funding output is below the network minimum.",
+  quoteCombinedCover: "Confirmed Mainnet and available Private funds cannot cover this payment and all fees.",
+  quoteMainnetCover: "Mainnet funds cannot cover the amount and all fees.",
+  quoteCombinedQuote: "Request a fresh combined-funding quote from the updated server.",
+  quoteBridgeCover: "Confirmed spendable mainnet funds cannot cover bridge funding and fees.",
+  quoteRecipientMinimum: "The Bitcoin recipient output is below the network minimum.",
+  quoteWithdrawalCover: "Private funds cannot cover the transfer and network fee.",
+  quoteUnavailable: "An authoritative spendable-balance quote is unavailable.",
 } as const;
 
 export type FundsCheckTextKey = keyof typeof fundsCheckEn;
@@ -55,4 +71,14 @@ export const fundsCheckTable = defineChunkedTable("fundsCheck", "funds check", f
 
 export function fundsCheckText(locale: string, key: FundsCheckTextKey, parameters?: Readonly<Record<string, string | number>>): string {
   return fillPlaceholders(chunkedText(fundsCheckTable, locale, key), parameters);
+}
+
+const KEY_OF_ENGLISH: ReadonlyMap<string, FundsCheckTextKey> = new Map(
+  (Object.entries(fundsCheckEn) as Array<[FundsCheckTextKey, string]>).map(([key, text]) => [text, key]),
+);
+
+/** A funds-check text the checks raise in English (a quote's verification reason), in the locale; any other text as it is. */
+export function localizedFundsMessage(locale: string, message: string): string {
+  const key = KEY_OF_ENGLISH.get(message);
+  return key === undefined ? message : fundsCheckText(locale, key);
 }

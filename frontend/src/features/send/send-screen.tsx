@@ -35,6 +35,7 @@ import type { ContactPickerSlot } from "./contact-picker-slot";
 import { offeredTiers, selectedTier, tierIdOf } from "./fee-tiers";
 import { fundsCheckErrorText } from "./funds-check-error";
 import { localizedPaymentMessage } from "./pending/payment-message-texts";
+import { localizedFundsMessage } from "./funds-check-texts";
 import { submitEnabled } from "./funds-check-plan";
 import { FundsNoticeDialog, type FundsNotice } from "./funds-notice-dialog";
 import { fundsNoticeKind } from "./funds-notice-kind";
@@ -520,7 +521,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
         error instanceof ApiRuntimeError
           ? fundsCheckErrorText(error, locale)
           : error instanceof Error
-            ? localizedPaymentMessage(locale, error.message)
+            ? localizedFundsMessage(locale, localizedPaymentMessage(locale, error.message))
             : txText(locale, "txPreviewRejected"),
     });
   };

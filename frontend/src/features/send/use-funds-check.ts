@@ -8,6 +8,7 @@ import type { Locale } from "../../i18n";
 import { getDesktopSession } from "../../session/desktop-session";
 import { btcTextToSats } from "./amounts";
 import { fundsCheckFailureMessage } from "./funds-check-error";
+import { localizedFundsMessage } from "./funds-check-texts";
 import { FUNDS_CHECK_DEBOUNCE_MS, FUNDS_CHECK_TICK_MS, fundsCheckPlan, type FundsCheckInputs, type FundsCheckState } from "./funds-check-plan";
 import { fundsNoticeKind, type FundsNoticeKind } from "./funds-notice-kind";
 import { verifyRouteQuote } from "./quote-verification";
@@ -79,9 +80,15 @@ export function useFundsCheck(options: FundsCheckOptions) {
           controller.signal,
         );
         const verdict = verifyRouteQuote(quote);
+        // the notice kind reads the English reason; the line shows it in the reader's language
         next = verdict.ok
           ? { fingerprint, state: "ready", quote: Object.freeze({ ...quote }) }
-          : { fingerprint, state: "blocked", message: verdict.reason, fundsNoticeKind: fundsNoticeKind(new Error(verdict.reason)) };
+          : {
+              fingerprint,
+              state: "blocked",
+              message: localizedFundsMessage(latest.current.locale, verdict.reason),
+              fundsNoticeKind: fundsNoticeKind(new Error(verdict.reason)),
+            };
       } catch (error) {
         next = {
           fingerprint,

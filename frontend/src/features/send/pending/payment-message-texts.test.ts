@@ -1,5 +1,6 @@
 // The money messages in every language: each message a payment check raises, and each funds-check
-// text, has its own text in every locale; English stays exactly as the checks raise it.
+// text (codes, rules, readiness and quote reasons), has its own text in every locale; English stays
+// exactly as the checks raise it.
 
 import { beforeAll, describe, expect, it } from "vitest";
 import { ApiRuntimeError } from "../../../api/api-runtime";
@@ -7,7 +8,8 @@ import { SUPPORTED_LOCALES, type Locale } from "../../../i18n/locales";
 import { loadLocaleTables } from "../../../i18n/registry";
 import { fundsCheckErrorText } from "../funds-check-error";
 import { FUNDS_CHECK_CODE_KEYS, FUNDS_CHECK_CODE_TEXT } from "../funds-check-codes";
-import { fundsCheckTable, fundsCheckText } from "../funds-check-texts";
+import { fundsCheckTable, fundsCheckText, localizedFundsMessage } from "../funds-check-texts";
+import { QUOTE_REASONS } from "../quote-verification";
 import * as failedAttempt from "../authorization/failed-attempt";
 import * as paymentGuard from "../authorization/payment-guard";
 import * as signPayment from "../authorization/sign-payment";
@@ -87,9 +89,14 @@ describe("payment messages", () => {
 });
 
 describe("funds-check texts", () => {
-  it("keep each code's English text", () => {
+  it("keep each code's English text, and hold every reason a quote is refused for", () => {
     expect(FUNDS_CHECK_CODE_TEXT.WALLET_FROZEN).toBe("This wallet is frozen. Contact support before sending.");
     expect(Object.keys(FUNDS_CHECK_CODE_KEYS)).toHaveLength(25);
+    const english = new Set(Object.values(fundsCheckTable.english));
+    expect(Object.values(QUOTE_REASONS).filter((reason) => !english.has(reason))).toEqual([]);
+    expect(localizedFundsMessage("en-US", QUOTE_REASONS.privateBalance)).toBe(QUOTE_REASONS.privateBalance);
+    expect(localizedFundsMessage("de", QUOTE_REASONS.privateBalance)).toBe("Das ausgebbare Velmorant-Private-Guthaben reicht nicht aus.");
+    expect(localizedFundsMessage("de", "A text of the service")).toBe("A text of the service");
   });
 
   it.each(TRANSLATED.map((locale) => [locale]))("are in %s's own words for every code and rule", (locale) => {

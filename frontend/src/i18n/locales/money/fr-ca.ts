@@ -1,5 +1,5 @@
 // French (Canada) texts of the funds-check and payment-message tables: the French ones with Quebec
-// usage, and the texts that name support written for Quebec (data only).
+// usage, and the texts that name support or a quote written for Quebec (data only).
 
 import { transmittedTable } from "../features/fr-ca-submission";
 import { money as frenchMoney } from "./fr";
@@ -22,6 +22,13 @@ export const money = {
     notPermitted: "Le serveur n’a pas autorisé cette vérification des fonds et des frais. Authentifiez-vous de nouveau ou communiquez avec le service à la clientèle.",
     serverUnverifiedStatus: "Le serveur n’a pas pu vérifier les fonds dépensables et les frais (HTTP {status}). Relancez la vérification ou communiquez avec le service à la clientèle.",
     serverUnverified: "Le serveur n’a pas pu vérifier les fonds dépensables et les frais. Relancez la vérification ou communiquez avec le service à la clientèle.",
+    quoteAmounts: "Les montants de la soumission n’ont pas pu être vérifiés.",
+    quotePrivateFeeTerms: "Les conditions de frais de la part financée par Private n’ont pas pu être vérifiées. Mettez à jour le serveur et demandez une nouvelle soumission.",
+    quoteServiceFee: "Les frais de service ne correspondent pas au montant financé par Private. Demandez une nouvelle soumission.",
+    quoteDebit: "Le débit de la soumission ne correspond pas au montant et aux frais.",
+    quoteSplitTerms: "Les conditions de frais de la part financée par Private ou la répartition des soldes n’ont pas pu être vérifiées. Demandez une nouvelle soumission.",
+    quoteCombinedQuote: "Demandez au serveur mis à jour une nouvelle soumission de financement combiné.",
+    quoteUnavailable: "Aucune soumission faisant foi sur le solde dépensable n’est disponible.",
   },
   paymentMessages: french.paymentMessages,
   routeSplit: french.routeSplit,
