@@ -142,7 +142,8 @@ describe("send submission", () => {
 
   /**
    * Tries the right password in the open dialog until it is taken: a try within the lockout after
-   * the wrong one is refused with the lockout's text and the seconds left, and the dialog stays.
+   * the wrong one is not sent; the dialog stays with the lockout's text and the seconds left, and
+   * the line goes when the wait ends.
    */
   async function authorizeThroughLockout() {
     await waitUntil(
@@ -153,7 +154,7 @@ describe("send submission", () => {
         if (button === undefined || !(await button.isEnabled())) return false;
         const error = await visible(session.driver, byTestId("vault-authorization-error"));
         const text = error === undefined ? "" : await error.getText();
-        if (/^Too many wrong passwords\. Try again in (\d+ s|a moment)\.$/.test(text) || text === "Incorrect vault password." || text === "Invalid authenticator code.") {
+        if (/^Too many wrong passwords\. Try again in (\d+ s|a moment)\.$/.test(text) || ["", "Incorrect vault password.", "Invalid authenticator code."].includes(text)) {
           await typeInto(await shown("vault-password"), PASSWORD);
           await button.click();
           return false;
