@@ -1,5 +1,5 @@
-// French (Canada) texts of the funds-check and payment-message tables: the French ones with Quebec
-// usage, and the texts that name support or a quote written for Quebec (data only).
+// French (Canada) texts of the funds-check, payment-message and route-split tables: the French
+// ones with Quebec usage, and the texts that name support or a quote written for Quebec (data only).
 
 import { transmittedTable } from "../features/fr-ca-submission";
 import { money as frenchMoney } from "./fr";

@@ -1,4 +1,4 @@
-// French texts of the funds-check and payment-message tables (data only).
+// French texts of the funds-check, payment-message and route-split tables (data only).
 
 export const money = {
   fundsCheck: {

@@ -1,4 +1,4 @@
-// Simplified Chinese texts of the funds-check and payment-message tables (data only).
+// Simplified Chinese texts of the funds-check, payment-message and route-split tables (data only).
 
 export const money = {
   fundsCheck: {
