@@ -270,7 +270,7 @@ export const features = {
     reportedFee: "رسوم شبكة البيتكوين (المُبلَّغ عنها)",
     privateContribution: "مساهمة Private",
     mainnetContribution: "مساهمة Mainnet",
-    maxDebit: "الحد الأقصى للخصم المُصرَّح به",
+    maxDebit: "الحد الأقصى للخصم المفوَّض",
     networkFeeLimit: "الحد الأقصى لرسوم شبكة بيتكوين",
     txTotalDebit: "إجمالي الخصم",
     txRouteReference: "مرجع المسار",
