@@ -166,7 +166,7 @@ describe.skipIf(process.env.VELMORANT_E2E_SMOKE !== "1")("built page in a plain 
     expect(statuses).toEqual(["loaded", "loaded", "loaded", "loaded"]);
   });
 
-  it("sidebar links carry the ring on a registered angle, invisible until hovered, then turning a few times and resting", async () => {
+  it("sidebar links carry the ring on a registered angle, invisible until hovered, then turning once in steps and resting", async () => {
     const sample = await placeStyleSample(session.driver);
     try {
       expect(await sample.read("link", ["--qor-neon-angle", "position", "isolation", "min-height"])).toEqual({
@@ -182,10 +182,12 @@ describe.skipIf(process.env.VELMORANT_E2E_SMOKE !== "1")("built page in a plain 
       await sample.hover("link");
       expect(await sample.waitUntil("link", "opacity", (value) => value === "1", "::after")).toBe("1");
       expect(await sample.waitUntil("link", "--qor-neon-angle", (value) => value !== "0deg", "::after")).toMatch(/^[\d.]+deg$/);
-      // a few turns, then the ring rests where it began while the pointer stays: no endless repaint
-      expect(await sample.read("link", ["animation-iteration-count", "animation-duration"], "::after")).toEqual({
-        "animation-iteration-count": "3",
+      // one turn in 24 steps (each step a repaint of the window), then the ring rests where it
+      // began while the pointer stays: no endless repaint
+      expect(await sample.read("link", ["animation-iteration-count", "animation-duration", "animation-timing-function"], "::after")).toEqual({
+        "animation-iteration-count": "1",
         "animation-duration": "3s",
+        "animation-timing-function": "steps(24)",
       });
       expect(await sample.waitUntil("link", "--qor-neon-angle", (value) => value === "0deg", "::after")).toBe("0deg");
       expect(await session.driver.executeScript<number>("return document.getAnimations().filter((a) => a.effect?.target?.closest?.('#style-sample') && a.playState === 'running').length;")).toBe(0);
