@@ -8,7 +8,7 @@
 #   bash bench/window.sh [build-dir]     (default build/release, a test build as CI's step 10 makes it)
 # VELMORANT_BENCH_RUNS (default 3) sets the repetitions of the window figures; VELMORANT_STANDIN_URL
 # names a stand-in (with --control) already running instead of starting one; VELMORANT_BENCH_IDLE_ONLY=1
-# takes only the figures at rest.
+# takes only the figures at rest, VELMORANT_BENCH_TYPING_ONLY=1 only the keystroke figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -41,7 +41,7 @@ export WEBKIT_SKIA_ENABLE_CPU_RENDERING=1
   exec npx vite-node e2e/window-bench.ts
 ' 2> >(grep -v -e "dbus-daemon" -e "a11y" -e "SpiRegistry" >&2))
 
-[ "${VELMORANT_BENCH_IDLE_ONLY:-}" = 1 ] && exit 0
+[ "${VELMORANT_BENCH_IDLE_ONLY:-}" = 1 ] || [ "${VELMORANT_BENCH_TYPING_ONLY:-}" = 1 ] && exit 0
 echo
 VELMORANT_STANDIN_KEYS="$keys" VELMORANT_STANDIN_PORT="$port" RUNS="${VELMORANT_BENCH_RUNS:-3}" bash bench/coldstart.sh "$build" \
   | grep -v -e "resident memory" -e "MiB in"

@@ -6,12 +6,15 @@
 //   VELMORANT_DESKTOP_BINARY=... VELMORANT_STANDIN_URL=... npx vite-node e2e/window-bench.ts
 // Every time is taken inside the page (performance.now() from the click to the moment the DOM
 // shows the result), so the driver's own round trips are not in the figures.
-// VELMORANT_BENCH_IDLE_ONLY=1 takes the figures at rest alone.
+// VELMORANT_BENCH_IDLE_ONLY=1 takes the figures at rest alone; VELMORANT_BENCH_TYPING_ONLY=1 the
+// keystroke figures alone (at 50,000 events).
 
 import { readFileSync, readdirSync } from "node:fs";
+import { availableParallelism } from "node:os";
 import { Origin } from "selenium-webdriver";
 import { openSession } from "./driver";
 import { pageModules } from "./in-page";
+import { PLAIN_INPUT_ID, armKeystrokeProbe, clearField, pointerAway, readKeystrokes } from "./pages/keystroke-probe";
 import { goTo } from "./pages/ui";
 import { pageReady, waitUntil } from "./pages/window";
 import { freshDataDir } from "./pages/window-session";
@@ -101,6 +104,12 @@ const sendShows = "return document.querySelector('section[data-screen=send]') !=
 const dashboardShows = "return document.querySelector('section[data-screen=dashboard]:not([aria-busy=true])') !== null;";
 
 const IDLE_ONLY = process.env.VELMORANT_BENCH_IDLE_ONLY === "1";
+const TYPING_ONLY = process.env.VELMORANT_BENCH_TYPING_ONLY === "1";
+/** What the keystroke figures type: a regtest address (checked as it is typed) and an amount. */
+const TYPED_ADDRESS = "bcrt1qw508d6qejxtdg4y5r3zarvary0c5xw7kygt080";
+const TYPED_AMOUNT = "7800.00123456";
+/** The pause after each key: each key's work is measured alone. */
+const KEY_PAUSE_MS = 150;
 /** How long a figure at rest is taken over, and how long the pointer rests first. */
 const IDLE_WINDOW_MS = 10_000;
 /** Clock ticks a second of /proc/<pid>/stat's times (USER_HZ, 100 on Linux). */
@@ -128,6 +137,27 @@ function cpuTicks(pid: number): number {
   const stat = readText(`/proc/${pid}/stat`) ?? "";
   const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
   return Number(fields[11]) + Number(fields[12]);
+}
+
+/** CPU time so far of every thread of these processes, in nanoseconds (the scheduler's own count). */
+function cpuNanoseconds(pids: readonly number[]): number {
+  let total = 0;
+  for (const pid of pids) {
+    let threads: string[] = [];
+    try {
+      threads = readdirSync(`/proc/${pid}/task`);
+    } catch {
+      continue;
+    }
+    for (const thread of threads) total += Number((readText(`/proc/${pid}/task/${thread}/schedstat`) ?? "0").split(" ")[0]);
+  }
+  return total;
+}
+
+/** Waits (at most 30 s) until these processes use under 5 % of a core over a second. */
+async function settle(pids: readonly number[]): Promise<void> {
+  const deadline = Date.now() + 30_000;
+  while (Date.now() < deadline && (await cpuOver(pids, 1_000)) >= 5);
 }
 
 /** Percent of one core each process used over the next `ms`. */
@@ -206,6 +236,8 @@ async function main() {
       const rest = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
       await freshStart();
       await driver.actions().move({ origin: Origin.VIEWPORT, x: 1, y: 1 }).perform();
+      // the overview's own work after a start (its first paints, its reads) ends before the hover
+      await settle(webProcesses);
       const active = await driver.findElement({ css: "aside nav a[aria-current=page], aside nav a.bg-primary" });
       await driver.actions().move({ origin: active }).perform();
       await take("overview, pointer on the active item (first 10 s)");
@@ -225,13 +257,91 @@ async function main() {
       console.log(`${"state".padEnd(52)}${"web process".padStart(14)}${"display".padStart(10)}${"vs lock".padStart(10)}   target`);
       for (const [label, web, server] of rows) {
         const beside = label === "lock screen" ? "" : `${web - lock >= 0 ? "+" : ""}${(web - lock).toFixed(1)}`;
-        const target = label === "lock screen" ? "" : label.includes("first") ? "(the ring's turns)" : "within 2 points of the lock screen";
+        const target = label === "lock screen" ? "" : label.includes("first") ? "the ring's turns: < 10 % of a core" : "within 2 points of the lock screen";
         console.log(`${label.padEnd(52)}${web.toFixed(1).padStart(14)}${(servers.length === 0 ? "-" : server.toFixed(1)).padStart(10)}${beside.padStart(10)}   ${target}`);
+      }
+    };
+
+    /**
+     * What one keystroke costs on Send (bitcoin chosen, so the address is checked as it is typed)
+     * in the recipient and the amount fields, beside a plain input on the same page, with the
+     * history as it stands: native key events, one at a time. Two figures per key: the CPU time the
+     * web process spent on it (all its threads, taken until the next key: the load of the machine
+     * does not inflate it) and, inside the page, the time from the key until the page's main
+     * thread was free again (which a loaded machine stretches).
+     */
+    const typingFigures = async () => {
+      await freshStart();
+      await visit("/send", sendShows, "the send page");
+      await waitUntil(async () => {
+        const type = await driver.findElements({ css: '[data-testid="type-bitcoin"]' });
+        if (type.length === 0 || !(await type[0]!.isEnabled())) return undefined;
+        await type[0]!.click();
+        return (await type[0]!.getAttribute("aria-checked")) === "true" || undefined;
+      }, "the bitcoin transfer type", 60_000);
+      await armKeystrokeProbe(driver);
+      const webProcesses = processesNamed("WebKitWebProces", `XDG_DATA_HOME=${data}`);
+      if (webProcesses.length === 0) throw new Error("no web process of the window was found");
+      const fields: [string, string, string][] = [
+        ["recipient", "recipient", TYPED_ADDRESS],
+        ["amount", "amount", TYPED_AMOUNT],
+        ["plain input on the same page", PLAIN_INPUT_ID, TYPED_ADDRESS],
+      ];
+      const cpu = new Map<string, number[]>(fields.map(([label]) => [label, []]));
+      const wall = new Map<string, number[]>(fields.map(([label]) => [label, []]));
+      const dispatch = new Map<string, number[]>(fields.map(([label]) => [label, []]));
+      const rest = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+      for (let run = 0; run < RUNS; run += 1) {
+        for (const [label, id, text] of fields) {
+          const field = await driver.findElement({ css: `[data-testid="${id}"], #${id}` });
+          await clearField(driver, field);
+          await settle(webProcesses);
+          await readKeystrokes(driver);
+          for (const key of text) {
+            const before = cpuNanoseconds(webProcesses);
+            await driver.actions().sendKeys(key).perform();
+            await rest(KEY_PAUSE_MS);
+            cpu.get(label)!.push((cpuNanoseconds(webProcesses) - before) / 1e6);
+          }
+          const taken = await readKeystrokes(driver);
+          wall.get(label)!.push(...taken.filter((key) => key.field === id).map((key) => key.ms));
+          dispatch.get(label)!.push(...taken.filter((key) => key.field === id).map((key) => key.dispatchMs));
+          const shown = await driver.executeScript<string>("return arguments[0].value;", field);
+          if (shown !== text) throw new Error(`${label} shows "${shown}" after typing "${text}"`);
+        }
+      }
+      await pointerAway(driver);
+      const load = (readText("/proc/loadavg") ?? "").split(" ")[0];
+      const stats = (values: number[]) => {
+        const sorted = [...values].sort((a, b) => a - b);
+        return { median: median(values), worst: sorted[sorted.length - 1]! };
+      };
+      console.log(`one keystroke on Send, native key events one at a time, ${RUNS} runs, load ${load} on ${availableParallelism()} cores:`);
+      console.log("  key: from the key until its input event was handled (what holds the window's next key back);");
+      console.log("  page: until the page's main thread was free again; CPU: the web process's CPU time per key");
+      console.log(`${"field".padEnd(32)}${"keys".padStart(6)}${"key median".padStart(12)}${"worst".padStart(8)}${"page median".padStart(13)}${"worst".padStart(8)}${"CPU median".padStart(12)}${"worst".padStart(8)}   target`);
+      for (const [label] of fields) {
+        const spent = cpu.get(label)!;
+        const felt = wall.get(label)!;
+        if (spent.length === 0 || felt.length === 0) throw new Error(`no keystroke in ${label} was measured`);
+        const c = stats(spent);
+        const w = stats(felt);
+        const d = stats(dispatch.get(label)!);
+        const target = label.startsWith("plain") ? "floor" : "median < 8 ms, worst < 16 ms (quiet machine)";
+        console.log(
+          `${label.padEnd(32)}${String(spent.length).padStart(6)}${d.median.toFixed(1).padStart(12)}${d.worst.toFixed(1).padStart(8)}${w.median.toFixed(1).padStart(13)}${w.worst.toFixed(1).padStart(8)}${c.median.toFixed(1).padStart(12)}${c.worst.toFixed(1).padStart(8)}   ${target}`,
+        );
       }
     };
 
     if (IDLE_ONLY) {
       await idleFigures();
+      return;
+    }
+    if (TYPING_ONLY) {
+      await control("activity/bulk", { walletId, count: 50_000, years: 3, prefix: "bench-typing" });
+      console.log("the history: 50,000 events");
+      await typingFigures();
       return;
     }
 
@@ -282,6 +392,9 @@ async function main() {
     line("activity, first view after start", (size) => ms(cell(size, "activity first")), "< 200 ms");
     line("search beyond its 300 ms pause", (size) => ms(cell(size, "search")), "");
     line("/send first visit / again", (size) => `${ms(cell(size, "send first"))} / ${ms(cell(size, "send again"))}`, "< 200 ms");
+    console.log();
+    console.log(`the history: ${seeded.toLocaleString("en-US")} events`);
+    await typingFigures();
     console.log();
     await idleFigures();
   } finally {
