@@ -175,10 +175,13 @@ def main():
     if first_screen:
         screen_ms = statistics.median(ms for ms, _ in first_screen)
         script_ms = statistics.median(ms for _, ms in first_screen)
+        # each run's first screen beside the bare page started just before it: a machine whose load
+        # changes between runs moves both alike
+        paired = statistics.median(ms / floor for (ms, _), floor in zip(first_screen, times["baseline"]))
         print(f"exec to the first interactive screen, direct launch (median of {args.runs}):")
         print(f"  velmorant_desktop  {screen_ms:8.1f} ms   (its first page script at {script_ms:.1f} ms)")
         print(f"  bare page (floor)  {baseline_ms:8.1f} ms")
-        print(f"  ratio              {screen_ms / baseline_ms:8.2f}   (target at most 1.5; printed, not enforced)")
+        print(f"  ratio              {paired:8.2f}   (median of each run beside its own bare page; target at most 1.5; printed, not enforced)")
     p_pss, p_n = memory["program"][-1]
     b_pss, b_n = memory["baseline"][-1]
     print("resident memory after start (PSS of the process tree):")
