@@ -480,26 +480,35 @@ describe("wallet screens in the window", () => {
       await field.sendKeys("Wrong-Horse-12", Key.ENTER);
       return /^Too many wrong passwords\. Try again in (\d+ s|a moment)\.$/.test(await screens.error());
     }, "the lockout", 60_000);
-    // Each attempt is tried again only once it was answered: the wallet opened, or the card
-    // emptied its field (as every attempt does when it starts) and says why it refused.
+    // Each attempt is tried again only once it was answered: the wallet opened; the card emptied
+    // its field (as every attempt it sends does when it starts) and says why the core refused; or,
+    // while the page knows the lockout runs, nothing was sent and the typed password stayed.
     const attemptAnswered = () =>
       waitFor(
         () =>
           onFreshElement(async () => {
             if ((await path(driver())) === "/" || (await driver().findElements(byButton("Enter Cockpit"))).length > 0) return "opened";
             const [shown] = await driver().findElements(By.id(`unlock-${wallet!.wallet_id}`));
-            const refused =
-              shown !== undefined &&
-              (await shown.getAttribute("value")) === "" &&
-              (await driver().findElements(byTestId("unlock-error"))).length > 0;
-            return refused ? "refused" : undefined;
+            if (shown === undefined) return undefined;
+            const value = await shown.getAttribute("value");
+            const [line] = await driver().findElements(byTestId("unlock-error"));
+            if (line === undefined) return undefined;
+            if (value === "") return "refused";
+            if (value === PASSWORD && /^Too many wrong passwords\./.test(await line.getText())) return "held";
+            return undefined;
           }),
         "the answer to the unlock",
         60_000,
       );
     await waitFor(async () => {
       await screens.unlock(wallet!.wallet_id, PASSWORD);
-      return (await attemptAnswered()) === "opened";
+      const answer = await attemptAnswered();
+      if (answer === "held") {
+        // The line goes by itself once the wait has ended, and what was typed is still there.
+        await waitFor(async () => (await driver().findElements(byTestId("unlock-error"))).length === 0 || undefined, "the lockout line to go", 120_000);
+        expect(await (await visible(driver(), By.id(`unlock-${wallet!.wallet_id}`))).getAttribute("value")).toBe(PASSWORD);
+      }
+      return answer === "opened";
     }, "the unlock after the lockout", 120_000);
   });
 
