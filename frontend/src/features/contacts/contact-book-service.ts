@@ -5,7 +5,7 @@
 // moves contacts left by earlier versions in the page's own database into the native book.
 
 import type { PublicWalletInfo } from "../../native-bridge/native-records";
-import { ContactError, type ContactErrorCode } from "./contact-error";
+import { ContactError, type ContactErrorCode, type ContactUnavailableCause } from "./contact-error";
 import { contactListJson, parseContactBook, parseContactList, sameContacts, type ContactBook } from "./contact-book-format";
 import type { Contact } from "./contact-rules";
 import {
@@ -50,6 +50,28 @@ export interface ContactBookService {
 
 function nativeCode(reason: unknown): ContactErrorCode {
   return reason === "conflict" ? "conflict" : reason === "invalid" ? "invalid" : "unavailable";
+}
+
+// The native side names why a book is unavailable after "unavailable: ": a storage error with
+// its operating-system number, a damaged file, or missing operating-system key protection.
+const UNAVAILABLE_PREFIX = "unavailable: ";
+const STORAGE_PREFIX = "storage error: ";
+const DAMAGED = "the contact book file is damaged";
+const NO_PROTECTION = "local operating-system protection is unavailable";
+
+/** The kind of cause in a native "unavailable: <cause>" text, or null for any other text. */
+function nativeCause(reason: unknown): ContactUnavailableCause | null {
+  if (typeof reason !== "string" || !reason.startsWith(UNAVAILABLE_PREFIX)) return null;
+  const cause = reason.slice(UNAVAILABLE_PREFIX.length);
+  if (cause.startsWith(STORAGE_PREFIX)) {
+    const os = /\(os error (\d+)\)$/.exec(cause)?.[1];
+    if (os === "28" || cause.includes("No space left")) return "diskFull";
+    if (os === "30" || os === "13" || cause.includes("Read-only file system") || cause.includes("Permission denied")) return "readOnly";
+    return null;
+  }
+  if (cause.startsWith(DAMAGED)) return "damaged";
+  if (cause === NO_PROTECTION) return "keyring";
+  return null;
 }
 
 export function createContactBookService(deps: ContactBookDependencies): ContactBookService {
@@ -98,7 +120,7 @@ export function createContactBookService(deps: ContactBookDependencies): Contact
     try {
       text = await call();
     } catch (reason) {
-      throw new ContactError(nativeCode(reason));
+      throw new ContactError(nativeCode(reason), nativeCause(reason));
     }
     return parseContactBook(text);
   }

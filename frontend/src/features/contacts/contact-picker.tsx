@@ -16,7 +16,7 @@ import {
   searchContacts,
   type ContactAddressKind,
 } from "./contact-rules";
-import { contactsText, type ContactsTexts } from "./contacts-text";
+import { contactErrorText, contactsText, type ContactsTexts } from "./contacts-text";
 import { useContactBook, useContactBookService } from "./use-contact-book";
 
 export interface ContactPickerProps {
@@ -57,7 +57,7 @@ function PickerBody(props: ContactPickerProps & { walletId: string; text: Contac
   const { walletId, kind, network, recipient, text } = props;
   const disabled = props.disabled === true;
   const { locale } = useLocale();
-  const { book, busy, error, refresh, change } = useContactBook(walletId);
+  const { book, busy, error, errorCause, refresh, change } = useContactBook(walletId);
   const service = useContactBookService();
   const [query, setQuery] = useState("");
   const [open, setOpen] = useState(false);
@@ -238,7 +238,7 @@ function PickerBody(props: ContactPickerProps & { walletId: string; text: Contac
 
       {error !== null ? (
         <p role="alert" className="flex items-center gap-2 text-destructive">
-          {text[error]}
+          {contactErrorText(text, error, errorCause)}
           <Button tone="outline" size="sm" onClick={refresh} disabled={busy}>
             {text.retry}
           </Button>

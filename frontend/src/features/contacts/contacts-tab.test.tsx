@@ -18,8 +18,13 @@ afterEach(() => {
   delete window.__VELMORANT_HOST__;
 });
 
-function renderTab(identity: string | null = SERVER_WALLET_ID, network?: string): ContactBookHarness & { user: ReturnType<typeof userEvent.setup> } {
+function renderTab(
+  identity: string | null = SERVER_WALLET_ID,
+  network?: string,
+  prepare?: (harness: ContactBookHarness) => void,
+): ContactBookHarness & { user: ReturnType<typeof userEvent.setup> } {
   const harness = createContactBookHarness("jsdom");
+  prepare?.(harness);
   const user = userEvent.setup();
   const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
   // the wallet's network as the service's status names it (none here: the fetch is refused)
@@ -111,6 +116,42 @@ describe("contacts tab", () => {
     await user.click(screen.getByRole("button", { name: "Save contact" }));
     expect(await screen.findByText("Contact saved")).toBeTruthy();
     expect(native.stored()!.contacts).toHaveLength(2);
+  });
+
+  it.each<[string, string]>([
+    [
+      "unavailable: storage error: No space left on device (os error 28)",
+      "Local contacts are unavailable. Please try again. The disk is full: free some space, then try again.",
+    ],
+    [
+      "unavailable: storage error: Read-only file system (os error 30)",
+      "Local contacts are unavailable. Please try again. The data folder cannot be written: check its permissions.",
+    ],
+    [
+      "unavailable: storage error: Permission denied (os error 13)",
+      "Local contacts are unavailable. Please try again. The data folder cannot be written: check its permissions.",
+    ],
+    ["unavailable: the contact book file is damaged", "Local contacts are unavailable. Please try again. The contact book file is damaged."],
+    [
+      "unavailable: the contact book file is damaged or belongs to another wallet",
+      "Local contacts are unavailable. Please try again. The contact book file is damaged.",
+    ],
+    [
+      "unavailable: local operating-system protection is unavailable",
+      "Local contacts are unavailable. Please try again. The system keyring is locked or not running: unlock it, then try again.",
+    ],
+    ["unavailable: storage error: Input/output error (os error 5)", "Local contacts are unavailable. Please try again."],
+    ["unavailable: the contact book file is too large", "Local contacts are unavailable. Please try again."],
+    ["unavailable", "Local contacts are unavailable. Please try again."],
+    ["storage error: No space left on device (os error 28)", "Local contacts are unavailable. Please try again."],
+    ["invalid", "Enter a name and at least one valid address."],
+  ])("shows the native failure %j as %j", async (failure, shown) => {
+    renderTab(SERVER_WALLET_ID, undefined, ({ native }) => {
+      native.before = (command) => {
+        if (command === "read_contacts_v2") throw failure;
+      };
+    });
+    expect((await screen.findByRole("alert")).textContent).toBe(shown);
   });
 
   it("asks before deleting, and searches by name key", async () => {

@@ -21,7 +21,7 @@ import {
   type Contact,
   type ContactFormValues,
 } from "./contact-rules";
-import { contactsText, type ContactsTexts } from "./contacts-text";
+import { contactErrorText, contactsText, type ContactsTexts } from "./contacts-text";
 import { networkLabel } from "./network-label";
 import { useContactBook } from "./use-contact-book";
 import { useGetBitcoinOperationalStatus } from "../../api/bitcoin-status";
@@ -49,7 +49,7 @@ export function ContactsTab({ identity }: { identity: string | null }) {
 
 function ContactsPanel({ identity, text }: { identity: string; text: ContactsTexts }) {
   const { locale } = useLocale();
-  const { book, busy, error, refresh, change } = useContactBook(identity);
+  const { book, busy, error, errorCause, refresh, change } = useContactBook(identity);
   const [query, setQuery] = useState("");
   const [editor, setEditor] = useState<Editor | null>(null);
   const [removing, setRemoving] = useState<Contact | null>(null);
@@ -118,7 +118,7 @@ function ContactsPanel({ identity, text }: { identity: string; text: ContactsTex
 
       {error !== null && (
         <p role="alert" className="rounded-md border border-destructive/50 p-3 text-sm text-destructive">
-          {text[error]}
+          {contactErrorText(text, error, errorCause)}
         </p>
       )}
       {saved && (

@@ -1,12 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { CONTACT_ERROR_CODES } from "./contact-error";
-import { contactsText, contactsTextTables } from "./contacts-text";
+import { CONTACT_ERROR_CODES, type ContactErrorCode, type ContactUnavailableCause } from "./contact-error";
+import { contactErrorText, contactsText, contactsTextTables } from "./contacts-text";
 
 const english = contactsTextTables["en-US"]!;
 
 describe("contact texts", () => {
-  it("has the 24 keys in English, the error codes among them", () => {
-    expect(Object.keys(english)).toHaveLength(24);
+  it("has the 28 keys in English, the error codes among them", () => {
+    expect(Object.keys(english)).toHaveLength(28);
     for (const code of CONTACT_ERROR_CODES) expect(english[code]).toBeTruthy();
   });
 
@@ -21,4 +21,16 @@ describe("contact texts", () => {
       expect(contactsText(locale).title).toBe(title);
     },
   );
+
+  it.each<[string, ContactErrorCode, ContactUnavailableCause | null, string]>([
+    ["en-US", "unavailable", "keyring", "Local contacts are unavailable. Please try again. The system keyring is locked or not running: unlock it, then try again."],
+    ["en-CA", "unavailable", "diskFull", "Local contacts are unavailable. Please try again. The disk is full: free some space, then try again."],
+    ["fr-CA", "unavailable", "damaged", "Les contacts locaux ne sont pas disponibles. Veuillez réessayer. Le fichier du carnet de contacts est endommagé."],
+    ["zh-CN", "unavailable", "diskFull", "本地联系人不可用。请重试。磁盘已满：请释放一些空间，然后重试。"],
+    ["ja", "unavailable", "damaged", "ローカルの連絡先を利用できません。もう一度お試しください。連絡先ファイルが破損しています。"],
+    ["de", "unavailable", null, "Lokale Kontakte sind nicht verfügbar. Bitte versuchen Sie es erneut."],
+    ["en-US", "conflict", null, "Contact changed or already has a different address. Refresh or edit it in Settings."],
+  ])("%s reads %s with cause %s as %j", (locale, code, cause, shown) => {
+    expect(contactErrorText(contactsText(locale), code, cause)).toBe(shown);
+  });
 });

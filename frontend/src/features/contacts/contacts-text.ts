@@ -1,7 +1,9 @@
 // The contact screens' texts, one table per locale. A locale without a table of its own reads
-// the English one. The error codes of the contact operations are keys too.
+// the English one. The error codes of the contact operations are keys too, and so is one short
+// sentence for each known cause of an unavailable book.
 
 import { assertRecordTable, localeEntry, type FeatureTable } from "../../i18n";
+import type { ContactErrorCode, ContactUnavailableCause } from "./contact-error";
 
 const en = {
   title: "Contacts",
@@ -21,6 +23,10 @@ const en = {
   duplicate: "A contact with this name already exists.",
   conflict: "Contact changed or already has a different address. Refresh or edit it in Settings.",
   unavailable: "Local contacts are unavailable. Please try again.",
+  unavailableDiskFull: "The disk is full: free some space, then try again.",
+  unavailableReadOnly: "The data folder cannot be written: check its permissions.",
+  unavailableDamaged: "The contact book file is damaged.",
+  unavailableKeyring: "The system keyring is locked or not running: unlock it, then try again.",
   confirmRemove: "Delete this contact?",
   saveAddress: "Save address",
   choose: "Select a contact to fill the recipient address.",
@@ -51,6 +57,10 @@ const fr: ContactsTexts = {
   duplicate: "Un contact portant ce nom existe déjà.",
   conflict: "Le contact a changé ou possède déjà une autre adresse. Actualisez ou modifiez-le dans les Paramètres.",
   unavailable: "Les contacts locaux ne sont pas disponibles. Veuillez réessayer.",
+  unavailableDiskFull: "Le disque est plein : libérez de l’espace, puis réessayez.",
+  unavailableReadOnly: "Le dossier de données n’est pas accessible en écriture : vérifiez ses autorisations.",
+  unavailableDamaged: "Le fichier du carnet de contacts est endommagé.",
+  unavailableKeyring: "Le trousseau du système est verrouillé ou inactif : déverrouillez-le, puis réessayez.",
   confirmRemove: "Supprimer ce contact ?",
   saveAddress: "Enregistrer l’adresse",
   choose: "Sélectionnez un contact pour remplir l’adresse du destinataire.",
@@ -82,6 +92,10 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     duplicate: "Ein Kontakt mit diesem Namen ist bereits vorhanden.",
     conflict: "Der Kontakt wurde geändert oder hat bereits eine andere Adresse. Aktualisieren Sie ihn oder bearbeiten Sie ihn in den Einstellungen.",
     unavailable: "Lokale Kontakte sind nicht verfügbar. Bitte versuchen Sie es erneut.",
+    unavailableDiskFull: "Der Datenträger ist voll: Geben Sie Speicherplatz frei und versuchen Sie es erneut.",
+    unavailableReadOnly: "In den Datenordner kann nicht geschrieben werden: Prüfen Sie seine Berechtigungen.",
+    unavailableDamaged: "Die Kontaktbuchdatei ist beschädigt.",
+    unavailableKeyring: "Der Systemschlüsselbund ist gesperrt oder läuft nicht: Entsperren Sie ihn und versuchen Sie es erneut.",
     confirmRemove: "Diesen Kontakt löschen?",
     saveAddress: "Adresse speichern",
     choose: "Wählen Sie einen Kontakt, um die Empfängeradresse einzutragen.",
@@ -108,6 +122,10 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     duplicate: "Esiste già un contatto con questo nome.",
     conflict: "Il contatto è cambiato o ha già un indirizzo diverso. Aggiorna o modificalo nelle Impostazioni.",
     unavailable: "I contatti locali non sono disponibili. Riprova.",
+    unavailableDiskFull: "Il disco è pieno: libera spazio, poi riprova.",
+    unavailableReadOnly: "Impossibile scrivere nella cartella dei dati: controllane i permessi.",
+    unavailableDamaged: "Il file della rubrica è danneggiato.",
+    unavailableKeyring: "Il portachiavi di sistema è bloccato o non è in esecuzione: sbloccalo, poi riprova.",
     confirmRemove: "Eliminare questo contatto?",
     saveAddress: "Salva indirizzo",
     choose: "Seleziona un contatto per compilare l’indirizzo del destinatario.",
@@ -134,6 +152,10 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     duplicate: "Ya existe un contacto con este nombre.",
     conflict: "El contacto ha cambiado o ya tiene otra dirección. Actualiza o edítalo en Ajustes.",
     unavailable: "Los contactos locales no están disponibles. Inténtalo de nuevo.",
+    unavailableDiskFull: "El disco está lleno: libera espacio y vuelve a intentarlo.",
+    unavailableReadOnly: "No se puede escribir en la carpeta de datos: revisa sus permisos.",
+    unavailableDamaged: "El archivo de la libreta de contactos está dañado.",
+    unavailableKeyring: "El llavero del sistema está bloqueado o no se está ejecutando: desbloquéalo y vuelve a intentarlo.",
     confirmRemove: "¿Eliminar este contacto?",
     saveAddress: "Guardar dirección",
     choose: "Selecciona un contacto para rellenar la dirección del destinatario.",
@@ -160,6 +182,10 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     duplicate: "Já existe um contato com este nome.",
     conflict: "O contato foi alterado ou já tem outro endereço. Atualize ou edite-o em Configurações.",
     unavailable: "Os contatos locais não estão disponíveis. Tente novamente.",
+    unavailableDiskFull: "O disco está cheio: libere espaço e tente novamente.",
+    unavailableReadOnly: "Não é possível gravar na pasta de dados: verifique as permissões dela.",
+    unavailableDamaged: "O arquivo da lista de contatos está danificado.",
+    unavailableKeyring: "O chaveiro do sistema está bloqueado ou não está em execução: desbloqueie-o e tente novamente.",
     confirmRemove: "Excluir este contato?",
     saveAddress: "Salvar endereço",
     choose: "Selecione um contato para preencher o endereço do destinatário.",
@@ -186,6 +212,10 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     duplicate: "Контакт с таким именем уже существует.",
     conflict: "Контакт изменился или уже содержит другой адрес. Обновите список или измените контакт в настройках.",
     unavailable: "Локальные контакты недоступны. Повторите попытку.",
+    unavailableDiskFull: "Диск заполнен: освободите место и повторите попытку.",
+    unavailableReadOnly: "В папку данных нельзя записать: проверьте её права доступа.",
+    unavailableDamaged: "Файл адресной книги повреждён.",
+    unavailableKeyring: "Системная связка ключей заблокирована или не запущена: разблокируйте её и повторите попытку.",
     confirmRemove: "Удалить этот контакт?",
     saveAddress: "Сохранить адрес",
     choose: "Выберите контакт, чтобы заполнить адрес получателя.",
@@ -212,6 +242,10 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     duplicate: "इस नाम का संपर्क पहले से मौजूद है।",
     conflict: "संपर्क बदल गया है या उसमें पहले से कोई दूसरा पता है। रीफ़्रेश करें या सेटिंग्स में उसे संपादित करें।",
     unavailable: "स्थानीय संपर्क उपलब्ध नहीं हैं। कृपया फिर से प्रयास करें।",
+    unavailableDiskFull: "डिस्क भर गई है: कुछ जगह खाली करें, फिर से प्रयास करें।",
+    unavailableReadOnly: "डेटा फ़ोल्डर में लिखा नहीं जा सकता: उसकी अनुमतियाँ जाँचें।",
+    unavailableDamaged: "संपर्क पुस्तिका की फ़ाइल क्षतिग्रस्त है।",
+    unavailableKeyring: "सिस्टम कीरिंग लॉक है या चल नहीं रही: उसे अनलॉक करें, फिर से प्रयास करें।",
     confirmRemove: "यह संपर्क हटाएँ?",
     saveAddress: "पता सहेजें",
     choose: "प्राप्तकर्ता का पता भरने के लिए कोई संपर्क चुनें।",
@@ -238,6 +272,10 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     duplicate: "この名前の連絡先はすでに存在します。",
     conflict: "連絡先が変更されたか、すでに別のアドレスがあります。更新するか、設定で編集してください。",
     unavailable: "ローカルの連絡先を利用できません。もう一度お試しください。",
+    unavailableDiskFull: "ディスクがいっぱいです。空き容量を確保してから、もう一度お試しください。",
+    unavailableReadOnly: "データフォルダーに書き込めません。フォルダーのアクセス権を確認してください。",
+    unavailableDamaged: "連絡先ファイルが破損しています。",
+    unavailableKeyring: "システムのキーリングがロックされているか、実行されていません。ロックを解除してから、もう一度お試しください。",
     confirmRemove: "この連絡先を削除しますか？",
     saveAddress: "アドレスを保存",
     choose: "連絡先を選択すると受取人アドレスが入力されます。",
@@ -264,6 +302,10 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     duplicate: "이 이름의 연락처가 이미 있습니다.",
     conflict: "연락처가 변경되었거나 이미 다른 주소가 있습니다. 새로 고치거나 설정에서 편집하세요.",
     unavailable: "로컬 연락처를 사용할 수 없습니다. 다시 시도하세요.",
+    unavailableDiskFull: "디스크가 가득 찼습니다. 공간을 확보한 다음 다시 시도하세요.",
+    unavailableReadOnly: "데이터 폴더에 쓸 수 없습니다. 폴더 권한을 확인하세요.",
+    unavailableDamaged: "연락처 파일이 손상되었습니다.",
+    unavailableKeyring: "시스템 키링이 잠겨 있거나 실행되고 있지 않습니다. 잠금을 해제한 다음 다시 시도하세요.",
     confirmRemove: "이 연락처를 삭제할까요?",
     saveAddress: "주소 저장",
     choose: "연락처를 선택하면 수취인 주소가 채워집니다.",
@@ -290,6 +332,10 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     duplicate: "Kontak dengan nama ini sudah ada.",
     conflict: "Kontak telah berubah atau sudah memiliki alamat lain. Muat ulang atau edit di Pengaturan.",
     unavailable: "Kontak lokal tidak tersedia. Silakan coba lagi.",
+    unavailableDiskFull: "Disk penuh: kosongkan sebagian ruang, lalu coba lagi.",
+    unavailableReadOnly: "Folder data tidak dapat ditulisi: periksa izinnya.",
+    unavailableDamaged: "File buku kontak rusak.",
+    unavailableKeyring: "Keyring sistem terkunci atau tidak berjalan: buka kuncinya, lalu coba lagi.",
     confirmRemove: "Hapus kontak ini?",
     saveAddress: "Simpan alamat",
     choose: "Pilih kontak untuk mengisi alamat penerima.",
@@ -316,6 +362,10 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     duplicate: "Đã có liên hệ với tên này.",
     conflict: "Liên hệ đã thay đổi hoặc đã có địa chỉ khác. Hãy làm mới hoặc sửa trong Cài đặt.",
     unavailable: "Không dùng được danh bạ trên máy. Vui lòng thử lại.",
+    unavailableDiskFull: "Ổ đĩa đã đầy: hãy giải phóng dung lượng rồi thử lại.",
+    unavailableReadOnly: "Không ghi được vào thư mục dữ liệu: hãy kiểm tra quyền của thư mục.",
+    unavailableDamaged: "Tệp danh bạ bị hỏng.",
+    unavailableKeyring: "Keyring của hệ thống đang bị khóa hoặc không chạy: hãy mở khóa rồi thử lại.",
     confirmRemove: "Xóa liên hệ này?",
     saveAddress: "Lưu địa chỉ",
     choose: "Chọn một liên hệ để điền địa chỉ người nhận.",
@@ -342,6 +392,10 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     duplicate: "Bu adla bir kişi zaten var.",
     conflict: "Kişi değişti veya zaten farklı bir adresi var. Yenileyin ya da Ayarlar’da düzenleyin.",
     unavailable: "Yerel kişiler kullanılamıyor. Lütfen tekrar deneyin.",
+    unavailableDiskFull: "Disk dolu: biraz yer açın, ardından tekrar deneyin.",
+    unavailableReadOnly: "Veri klasörüne yazılamıyor: izinlerini kontrol edin.",
+    unavailableDamaged: "Kişi defteri dosyası bozuk.",
+    unavailableKeyring: "Sistem anahtarlığı kilitli veya çalışmıyor: kilidini açın, ardından tekrar deneyin.",
     confirmRemove: "Bu kişi silinsin mi?",
     saveAddress: "Adresi kaydet",
     choose: "Alıcı adresini doldurmak için bir kişi seçin.",
@@ -368,6 +422,10 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     duplicate: "Er bestaat al een contact met deze naam.",
     conflict: "Het contact is gewijzigd of heeft al een ander adres. Vernieuw of bewerk het in Instellingen.",
     unavailable: "Lokale contacten zijn niet beschikbaar. Probeer het opnieuw.",
+    unavailableDiskFull: "De schijf is vol: maak ruimte vrij en probeer het opnieuw.",
+    unavailableReadOnly: "Er kan niet in de gegevensmap worden geschreven: controleer de rechten ervan.",
+    unavailableDamaged: "Het bestand met contacten is beschadigd.",
+    unavailableKeyring: "De systeemsleutelbos is vergrendeld of draait niet: ontgrendel hem en probeer het opnieuw.",
     confirmRemove: "Dit contact verwijderen?",
     saveAddress: "Adres opslaan",
     choose: "Kies een contact om het adres van de ontvanger in te vullen.",
@@ -394,6 +452,10 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     duplicate: "Kontakt o tej nazwie już istnieje.",
     conflict: "Kontakt się zmienił lub ma już inny adres. Odśwież lub edytuj go w Ustawieniach.",
     unavailable: "Kontakty lokalne są niedostępne. Spróbuj ponownie.",
+    unavailableDiskFull: "Dysk jest pełny: zwolnij trochę miejsca i spróbuj ponownie.",
+    unavailableReadOnly: "Nie można zapisywać w folderze danych: sprawdź jego uprawnienia.",
+    unavailableDamaged: "Plik książki kontaktów jest uszkodzony.",
+    unavailableKeyring: "Systemowy pęk kluczy jest zablokowany lub nie działa: odblokuj go i spróbuj ponownie.",
     confirmRemove: "Usunąć ten kontakt?",
     saveAddress: "Zapisz adres",
     choose: "Wybierz kontakt, aby wpisać adres odbiorcy.",
@@ -420,6 +482,10 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     duplicate: "مخاطبی با این نام از قبل وجود دارد.",
     conflict: "مخاطب تغییر کرده یا از قبل نشانی دیگری دارد. بازخوانی کنید یا آن را در تنظیمات ویرایش کنید.",
     unavailable: "مخاطبان محلی در دسترس نیستند. لطفاً دوباره تلاش کنید.",
+    unavailableDiskFull: "دیسک پر است: مقداری فضا آزاد کنید، سپس دوباره تلاش کنید.",
+    unavailableReadOnly: "در پوشه داده‌ها نمی‌توان نوشت: مجوزهای آن را بررسی کنید.",
+    unavailableDamaged: "فایل دفترچه مخاطبان آسیب دیده است.",
+    unavailableKeyring: "دسته‌کلید سیستم قفل است یا اجرا نمی‌شود: قفل آن را باز کنید، سپس دوباره تلاش کنید.",
     confirmRemove: "این مخاطب حذف شود؟",
     saveAddress: "ذخیرهٔ نشانی",
     choose: "برای پر کردن نشانی گیرنده، یک مخاطب را انتخاب کنید.",
@@ -446,6 +512,10 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     duplicate: "已存在同名联系人。",
     conflict: "联系人已更改或已有其他地址。请刷新，或在设置中编辑。",
     unavailable: "本地联系人不可用。请重试。",
+    unavailableDiskFull: "磁盘已满：请释放一些空间，然后重试。",
+    unavailableReadOnly: "无法写入数据文件夹：请检查其权限。",
+    unavailableDamaged: "联系人文件已损坏。",
+    unavailableKeyring: "系统密钥环已锁定或未运行：请解锁后重试。",
     confirmRemove: "删除此联系人？",
     saveAddress: "保存地址",
     choose: "选择联系人以填写收款地址。",
@@ -472,6 +542,10 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     duplicate: "توجد جهة اتصال بهذا الاسم بالفعل.",
     conflict: "تغيّرت جهة الاتصال أو لديها عنوان مختلف بالفعل. حدّث القائمة أو عدّلها في الإعدادات.",
     unavailable: "جهات الاتصال المحلية غير متاحة. يُرجى المحاولة مرة أخرى.",
+    unavailableDiskFull: "القرص ممتلئ: حرّر بعض المساحة، ثم حاول مرة أخرى.",
+    unavailableReadOnly: "لا يمكن الكتابة في مجلد البيانات: تحقّق من أذوناته.",
+    unavailableDamaged: "ملف دفتر جهات الاتصال تالف.",
+    unavailableKeyring: "حلقة مفاتيح النظام مقفلة أو لا تعمل: ألغِ قفلها، ثم حاول مرة أخرى.",
     confirmRemove: "هل تريد حذف جهة الاتصال هذه؟",
     saveAddress: "حفظ العنوان",
     choose: "اختر جهة اتصال لملء عنوان المستلم.",
@@ -487,4 +561,23 @@ assertRecordTable({ label: "contacts", locales: contactsTextTables });
 /** The table of the locale, or the English one when the locale has none. */
 export function contactsText(locale: string): ContactsTexts {
   return localeEntry(contactsTextTables, locale);
+}
+
+const CAUSE_KEYS: Record<ContactUnavailableCause, ContactsTextKey> = {
+  diskFull: "unavailableDiskFull",
+  readOnly: "unavailableReadOnly",
+  damaged: "unavailableDamaged",
+  keyring: "unavailableKeyring",
+};
+
+/**
+ * The text of a contact failure: the code's sentence, and for an unavailable book with a known
+ * cause the sentence that says what to do about it. Sentences ending in a full-width stop are
+ * joined without a space.
+ */
+export function contactErrorText(text: ContactsTexts, code: ContactErrorCode, cause: ContactUnavailableCause | null = null): string {
+  const first = text[code];
+  if (code !== "unavailable" || cause === null) return first;
+  const second = text[CAUSE_KEYS[cause]];
+  return first.endsWith("。") ? first + second : `${first} ${second}`;
 }

@@ -3,7 +3,7 @@
 // operation started later (or a wallet change) has overtaken is dropped.
 
 import { createContext, useCallback, useContext, useEffect, useRef, useState } from "react";
-import { contactErrorCode, type ContactErrorCode } from "./contact-error";
+import { contactErrorCause, contactErrorCode, type ContactErrorCode, type ContactUnavailableCause } from "./contact-error";
 import type { ContactBook } from "./contact-book-format";
 import type { ContactBookService } from "./contact-book-service";
 import type { Contact } from "./contact-rules";
@@ -13,6 +13,8 @@ export interface ContactBookState {
   book: ContactBook | null;
   busy: boolean;
   error: ContactErrorCode | null;
+  /** The kind of cause of an "unavailable" error, when the native side named one. */
+  errorCause: ContactUnavailableCause | null;
   refresh: () => void;
   /** Applies the function to the book's contacts and stores the result; resolves to whether it did. */
   change: (edit: (contacts: readonly Contact[]) => Contact[]) => Promise<boolean>;
@@ -32,6 +34,7 @@ export function useContactBook(walletId: string | null): ContactBookState {
   const [book, setBook] = useState<ContactBook | null>(null);
   const [busy, setBusy] = useState(true);
   const [error, setError] = useState<ContactErrorCode | null>(null);
+  const [errorCause, setErrorCause] = useState<ContactUnavailableCause | null>(null);
   const sequence = useRef(0);
   const running = useRef(false);
   const mounted = useRef(false);
@@ -55,6 +58,7 @@ export function useContactBook(walletId: string | null): ContactBookState {
       if (running.current && !force) return;
       const id = begin();
       setError(null);
+      setErrorCause(null);
       service.loadContactBook(walletId ?? "").then(
         (loaded) => {
           if (!isNewest(id)) return;
@@ -66,6 +70,7 @@ export function useContactBook(walletId: string | null): ContactBookState {
           bookRef.current = null;
           setBook(null);
           setError(contactErrorCode(reason));
+          setErrorCause(contactErrorCause(reason));
         },
       ).finally(() => end(id));
     },
@@ -98,9 +103,13 @@ export function useContactBook(walletId: string | null): ContactBookState {
         bookRef.current = written;
         setBook(written);
         setError(null);
+        setErrorCause(null);
         return true;
       } catch (reason) {
-        if (isNewest(id)) setError(contactErrorCode(reason));
+        if (isNewest(id)) {
+          setError(contactErrorCode(reason));
+          setErrorCause(contactErrorCause(reason));
+        }
         return false;
       } finally {
         end(id);
@@ -109,5 +118,5 @@ export function useContactBook(walletId: string | null): ContactBookState {
     [walletId, service],
   );
 
-  return { book, busy, error, refresh, change };
+  return { book, busy, error, errorCause, refresh, change };
 }
