@@ -18,6 +18,7 @@
 #include "host/core/data_dir.hpp"
 #include "host/core/instance_lock.hpp"
 #include "host/startup_dialog.hpp"
+#include "support/scoped_env.hpp"
 #include "support/test_assets.hpp"
 
 namespace velmorant {
@@ -28,21 +29,7 @@ const test::TestAssets& assets() {
   return a;
 }
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* v = std::getenv(name)) saved_ = v;
-    ::setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (saved_) ::setenv(name_, saved_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
+using ::velmorant::test::ScopedEnv;
 
 std::string text_of(GtkMessageDialog* dialog) {
   gchar* text = nullptr;

@@ -12,27 +12,13 @@
 #include "app/startup.hpp"
 #include "host/core/data_dir.hpp"
 #include "host/core/instance_lock.hpp"
+#include "support/scoped_env.hpp"
 #include "support/test_assets.hpp"
 
 namespace velmorant::desktop {
 namespace {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* v = std::getenv(name)) saved_ = v;
-    if (value != nullptr) ::setenv(name, value, 1);
-    else ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (saved_) ::setenv(name_, saved_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
+using ::velmorant::test::ScopedEnv;
 
 const test::TestAssets& assets() {
   static const test::TestAssets a(test::TestAssets::Files{{"/index.html", "<p>x</p>"}});

@@ -10,6 +10,8 @@
 // fewest and the most failures the core can have counted, and names a wait only when both give
 // the same one. Without a known wait the text says "in a moment".
 
+import { OPENING_COMMANDS, walletIdOf } from "./opening-commands";
+
 export const WRONG_PASSWORD = "vault authentication failed";
 export const SECURITY_HOLD = "security hold is active";
 /** The refusals of the flows that answer codes instead of the core's text. */
@@ -21,16 +23,6 @@ const MAX_FAILURES = 255;
 const NAMED_WALLET_CHECKS = new Set(["unlock_wallet", "remove_local_wallet"]);
 /** Commands whose secret opens a backup or a recovery package: a wrong one is against no stored wallet. */
 const NO_WALLET_CHECKS = new Set(["import_portable_backup", "import_recovery_package"]);
-/** Commands that answer with the wallet they have just made the open one. */
-const OPENING_COMMANDS = new Set([
-  "get_public_wallet_info",
-  "verify_recovery_words",
-  "restore_wallet",
-  "commit_wallet_restore",
-  "import_portable_backup",
-  "import_recovery_package",
-  "import_watch_only_wallet",
-]);
 
 type Args = Readonly<Record<string, unknown>>;
 
@@ -39,12 +31,6 @@ export type CheckedWallet = string | null | undefined;
 
 function failureMessage(failure: unknown): string {
   return typeof failure === "string" ? failure : failure instanceof Error ? failure.message : "";
-}
-
-function walletIdOf(value: unknown): string | undefined {
-  if (value === null || typeof value !== "object") return undefined;
-  const id = (value as { wallet_id?: unknown }).wallet_id;
-  return typeof id === "string" ? id : undefined;
 }
 
 const waitOf = (failures: number) => Math.min(failures, MAX_COUNTED) ** 2 * 1000;

@@ -6,6 +6,8 @@
 // only the form's visible choices. Opening another local wallet or removing this one drops it, and
 // so does a fresh payment (the form emptied); it ends with the page.
 
+import { OPENING_COMMANDS, walletIdOf } from "./opening-commands";
+
 export interface SendDraft {
   transferType: "private" | "bitcoin";
   recipient: string;
@@ -76,23 +78,6 @@ export function hasSendDraft(): boolean {
 export function dropSendDraft(): void {
   stored = null;
   openLocalWallet = undefined;
-}
-
-/** Commands that answer with the local wallet they have just made the open one. */
-const OPENING_COMMANDS = new Set([
-  "get_public_wallet_info",
-  "verify_recovery_words",
-  "restore_wallet",
-  "commit_wallet_restore",
-  "import_portable_backup",
-  "import_recovery_package",
-  "import_watch_only_wallet",
-]);
-
-function walletIdOf(value: unknown): string | undefined {
-  if (value === null || typeof value !== "object") return undefined;
-  const id = (value as { wallet_id?: unknown }).wallet_id;
-  return typeof id === "string" ? id : undefined;
 }
 
 /** A local wallet is now the open one: a draft typed for another local wallet is dropped. */
