@@ -9,9 +9,9 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { DriverSession } from "./driver";
 import type { pageModules } from "./in-page";
-import { createVerifiedWallet, openSendPage, refreshRouteUnless, sendForm } from "./pages/send-form";
+import { createVerifiedWallet, openSendPage, refreshRouteUnless, registerBitcoinAccount, sendForm } from "./pages/send-form";
 import { automationArgs, freshDataDir, startWindow } from "./pages/window-session";
-import { byTestId, navigateInPage, visible, waitUntil, waitVisible } from "./pages/window";
+import { byTestId, visible, waitUntil, waitVisible } from "./pages/window";
 import { control, desktopBinary, requireStandin } from "./standin";
 import { bitcoinWord, receiptTable } from "../src/features/send/screens/receipt-texts";
 import { englishTables } from "../src/i18n/tables";
@@ -167,12 +167,7 @@ describe("route lines and route figures", () => {
     await control("reset", {});
     ({ session, page } = await startWindow(binary!, automationArgs(), freshDataDir("route-arrow-")));
     ({ localWalletId, walletId } = await createVerifiedWallet(page, PASSWORD, "Arrow Wallet"));
-    // Receiving registers the wallet's BIP84 account: its coins can then fund a route.
-    await navigateInPage(session.driver, "/receive");
-    await waitUntil(async () => {
-      const field = await visible(session.driver, byTestId("bitcoin-address-card-field"));
-      return field !== undefined && /^bcrt1q/.test(String(await field.getAttribute("value")));
-    }, "the client-owned receive address", 60_000);
+    await registerBitcoinAccount(session.driver);
   });
 
   afterAll(async () => {

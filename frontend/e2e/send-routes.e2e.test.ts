@@ -11,9 +11,9 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { axeViolations } from "./axe";
 import type { DriverSession } from "./driver";
 import type { pageModules } from "./in-page";
-import { createVerifiedWallet, openSendPage, refreshRouteUnless, sendForm } from "./pages/send-form";
+import { createVerifiedWallet, openSendPage, refreshRouteUnless, registerBitcoinAccount, sendForm } from "./pages/send-form";
 import { automationArgs, freshDataDir, startWindow } from "./pages/window-session";
-import { byScreen, byTestId, navigateInPage, saveScreenshot, visible, waitUntil, waitVisible } from "./pages/window";
+import { byScreen, byTestId, saveScreenshot, visible, waitUntil, waitVisible } from "./pages/window";
 import { control, desktopBinary, requireStandin } from "./standin";
 
 const binary = desktopBinary();
@@ -106,12 +106,7 @@ describe("send routes", () => {
     await control("reset", {});
     ({ session, page } = await startWindow(binary!, automationArgs(), freshDataDir("send-routes-")));
     ({ localWalletId, walletId } = await createVerifiedWallet(page, PASSWORD, "Route Wallet"));
-    // Receiving registers the wallet's BIP84 account: its coins can then fund a route.
-    await navigateInPage(session.driver, "/receive");
-    await waitUntil(async () => {
-      const field = await visible(session.driver, byTestId("bitcoin-address-card-field"));
-      return field !== undefined && /^bcrt1q/.test(String(await field.getAttribute("value")));
-    }, "the client-owned receive address", 60_000);
+    await registerBitcoinAccount(session.driver);
   });
 
   afterAll(async () => {

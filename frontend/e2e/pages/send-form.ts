@@ -161,3 +161,13 @@ export function sendForm(current: () => WebDriver, evidence?: string) {
     openVaultDialog: (kind: string, steps: Omit<ReviewSteps, "evidence"> = {}) => openVaultDialog(current(), kind, { ...steps, evidence }),
   };
 }
+
+/** Opens Receive until the wallet's own Bitcoin address shows: receiving registers the wallet's
+ * BIP84 account, so its coins can then fund a route. */
+export async function registerBitcoinAccount(driver: WebDriver): Promise<void> {
+  await navigateInPage(driver, "/receive");
+  await waitUntil(async () => {
+    const field = await visible(driver, byTestId("bitcoin-address-card-field"));
+    return field !== undefined && /^bcrt1q/.test(String(await field.getAttribute("value")));
+  }, "the client-owned receive address", 60_000);
+}
