@@ -17,11 +17,13 @@
 #include "common/bytes.hpp"
 #include "common/wipe.hpp"
 #include "host/core/app_origin.hpp"
+#include "host/core/base_directory.hpp"
 #include "host/core/data_dir.hpp"
 #include "host/core/envelope.hpp"
 #include "host/core/framework_commands.hpp"
 #include "host/core/host_script.hpp"
 #include "host/downloads.hpp"
+#include "host/input_order.hpp"
 #include "host/script_dialogs.hpp"
 
 namespace velmorant::host {
@@ -96,6 +98,8 @@ struct Host::Impl {
   GObject* automation_session = nullptr;
   // Known to the forwarder script of the top frame only; a message without it is refused.
   std::string channel_token;
+  // Holds a click made while keys are still on their way to the page.
+  std::unique_ptr<InputOrder> input_order;
 
   App app() const { return App(shared); }
 
@@ -331,6 +335,32 @@ bool from_top_frame_script(const Host::Impl& impl, JSCValue* message) {
   return ok && constant_time_equal(as_bytes(token), as_bytes(impl.channel_token));
 }
 
+// "<channel token>:<count>" from the input report script: the key events the page has been given.
+void on_input_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* impl = static_cast<Host::Impl*>(data);
+  JSCValue* message = webkit_javascript_result_get_js_value(result);
+  if (impl->destroyed || !impl->input_order || impl->channel_token.empty() || !impl->on_app_origin() ||
+      !jsc_value_is_string(message)) {
+    return;
+  }
+  char* text = jsc_value_to_string(message);
+  const std::string_view got(text != nullptr ? text : "");
+  const std::string_view token = impl->channel_token;
+  std::optional<std::uint64_t> count;
+  if (got.size() > token.size() + 1 && got.size() <= token.size() + 21 && got[token.size()] == ':' &&
+      constant_time_equal(as_bytes(got.substr(0, token.size())), as_bytes(token))) {
+    std::uint64_t n = 0;
+    bool digits = true;
+    for (char c : got.substr(token.size() + 1)) {
+      digits = digits && c >= '0' && c <= '9' && !__builtin_mul_overflow(n, 10, &n) &&
+               !__builtin_add_overflow(n, static_cast<std::uint64_t>(c - '0'), &n);
+    }
+    if (digits) count = n;
+  }
+  g_free(text);
+  if (count) impl->input_order->page_received(*count);
+}
+
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                            gpointer data) {
   auto* impl = static_cast<Host::Impl*>(data);
@@ -408,6 +438,7 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* impl = static_cast<Host::Impl*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED && impl->input_order) impl->input_order->page_restarted();
   if (!impl->hooks_enabled || !impl->hooks.page_load) return;
   if (event == WEBKIT_LOAD_STARTED) {
     impl->hooks.page_load(impl->app(), impl->shared->config.window.label, PageLoadEvent::Started);
@@ -428,6 +459,7 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
 
 void on_destroy(GtkWidget*, gpointer data) {
   auto* impl = static_cast<Host::Impl*>(data);
+  impl->input_order.reset();
   window_event(impl, WindowEvent::Destroyed);
   impl->destroyed = true;
   impl->window = nullptr;
@@ -513,6 +545,11 @@ void Host::Impl::handle_framework_command(Invocation& inv) {
     return inv.responder.resolve(std::to_string(shared->next_listener_id.fetch_add(1)));
   }
   if (n == "plugin:event|unlisten") return inv.responder.resolve("null");
+  if (n == "plugin:path|resolve_directory" && asks_for_app_data_dir(inv.args.view())) {
+    auto dir = app().app_data_dir();
+    if (!dir) return inv.responder.reject(dir.error());
+    return inv.responder.resolve(json_string(dir->string()));
+  }
   if (n == "plugin:window|title") return inv.responder.resolve(json_string(c.window.title));
   if (n == "plugin:window|close") {
     inv.responder.resolve("null");
@@ -562,6 +599,7 @@ Host::Host(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Host::~Host() {
   auto& hosts = impl_->shared->hosts;
   std::erase(hosts, impl_.get());
+  impl_->input_order.reset();
   if (impl_->window != nullptr) {
     impl_->hooks_enabled = false;
     gtk_widget_destroy(impl_->window);
@@ -676,6 +714,18 @@ std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
                    G_CALLBACK(on_script_message), self);
   webkit_user_content_manager_register_script_message_handler_with_reply(self->content, handler.c_str(),
                                                                          world.c_str());
+  // The page's count of the keys it was given, from the same world.
+  const std::string input_script = input_report_script(self->channel_token);
+  WebKitUserScript* input_user_script =
+      webkit_user_script_new_for_world(input_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), allow, nullptr);
+  webkit_user_content_manager_add_script(self->content, input_user_script);
+  webkit_user_script_unref(input_user_script);
+  const std::string input_handler(input_handler_name);
+  g_signal_connect(self->content, ("script-message-received::" + input_handler).c_str(),
+                   G_CALLBACK(on_input_message), self);
+  webkit_user_content_manager_register_script_message_handler_in_world(self->content, input_handler.c_str(),
+                                                                       world.c_str());
 #if VELMORANT_TEST_AUTOMATION_BUILD
   if (startup_probe_fd() >= 0) {
     WebKitUserScript* probe = webkit_user_script_new(startup_probe_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -744,6 +794,7 @@ std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
   g_signal_connect(self->window, "focus-in-event", G_CALLBACK(on_focus_in), self);
   g_signal_connect(self->window, "focus-out-event", G_CALLBACK(on_focus_out), self);
   g_signal_connect(self->window, "notify::scale-factor", G_CALLBACK(on_scale), self);
+  self->input_order = std::make_unique<InputOrder>(self->window, GTK_WIDGET(self->view));
   if (c.window.maximized) gtk_window_maximize(w);
   if (c.window.fullscreen) gtk_window_fullscreen(w);
   gtk_widget_show_all(self->window);

@@ -204,4 +204,33 @@ std::string forwarder_script(std::string_view channel_token) {
   return out;
 }
 
+// Counts the key events the page is given (the real ones: isTrusted) and reports the count after
+// each, so the window knows which keys the page has and can hold a click made after keys still
+// on their way (host/input_order). Registered before any page script, on the window in the
+// capture phase, it hears every key first; from its own world, no page script can silence or
+// imitate it.
+std::string input_report_script(std::string_view channel_token) {
+  static constexpr std::string_view script = R"JS((() => {
+  "use strict";
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const channel = handlers && handlers.@INPUT_HANDLER@;
+  if (!channel) return;
+  const post = channel.postMessage.bind(channel);
+  const prefix = "@CHANNEL_TOKEN@:";
+  let given = 0;
+  const count = (event) => {
+    if (!event.isTrusted) return;
+    given += 1;
+    post(prefix + given);
+  };
+  window.addEventListener("keydown", count, true);
+  window.addEventListener("keyup", count, true);
+})();
+)JS";
+  std::string out(script);
+  replace_once(out, "@INPUT_HANDLER@", input_handler_name);
+  replace_once(out, "@CHANNEL_TOKEN@", channel_token);
+  return out;
+}
+
 }  // namespace velmorant::host
