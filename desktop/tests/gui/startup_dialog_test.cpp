@@ -1,6 +1,7 @@
 // The dialog that tells why a start stopped (run under a display; CI uses xvfb-run): its title,
-// its text and its one button; a real start refused at the one-instance lock shows it, keeps
-// the reason on standard error and ends when it is closed; a second copy shows none.
+// its text and its one button; a real start refused at the one-instance lock or in the window's
+// set-up shows it, keeps the reason on standard error and ends when it is closed; a second copy
+// shows none.
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
@@ -158,6 +159,29 @@ TEST(StartupDialog, ARefusedStartShowsTheReasonUntilClosed) {
   EXPECT_EQ(started.err, text + "\n") << "standard error keeps the same reason";
   EXPECT_EQ(started.watch.titles[0], "Velmorant");
   EXPECT_EQ(started.watch.buttons, 1);
+  std::filesystem::remove_all(root);
+}
+
+// A start that the window's set-up refuses (here no data folder can be named: neither
+// XDG_DATA_HOME nor HOME is an absolute path) shows its reason in the dialog too, not only on
+// standard error, and ends with status 1 once the dialog is closed.
+TEST(StartupDialog, AStartRefusedInTheSetUpShowsTheReasonToo) {
+  auto root = temp_root("velmorant-dialog-setup-");
+  ScopedEnv data("XDG_DATA_HOME", "relative/data");
+  ScopedEnv home("HOME", "relative/home");
+  ScopedEnv runtime("XDG_RUNTIME_DIR", (root / "run").c_str());
+
+  const Started started = start_watched();
+  EXPECT_EQ(started.status, 1);
+  ASSERT_EQ(started.watch.texts.size(), 1u) << started.err;
+  const std::string& text = started.watch.texts[0];
+  EXPECT_EQ(text,
+            "Velmorant desktop shell failed: Failed to setup app: error encountered during setup hook: unable to "
+            "determine the application data directory: no home directory");
+  EXPECT_NE(started.err.find(text + "\n"), std::string::npos) << "standard error keeps the same reason";
+  EXPECT_EQ(started.watch.titles[0], "Velmorant");
+  EXPECT_EQ(started.watch.buttons, 1);
+  EXPECT_FALSE(std::filesystem::exists("relative")) << "nothing is made under a relative path";
   std::filesystem::remove_all(root);
 }
 

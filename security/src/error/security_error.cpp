@@ -35,6 +35,9 @@ std::string SecurityError::message() const {
     case Kind::WalletKeyMissing:
       return "this wallet's key is missing from the operating-system keyring; restore the wallet from its "
              "recovery words";
+    case Kind::WalletKeyInOtherKeyring:
+      return "this wallet's key is in a keyring other than the default one; make that keyring the default again to "
+             "open the wallet";
   }
   return "cryptographic operation failed";
 }

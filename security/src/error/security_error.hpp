@@ -38,6 +38,8 @@ class SecurityError {
     // Added last, so the others keep their places: a wallet's key item is gone from a keyring
     // that answers.
     WalletKeyMissing,
+    // A wallet's key item is not in the default keyring but in another keyring of the user.
+    WalletKeyInOtherKeyring,
   };
 
   static SecurityError wallet_locked() { return SecurityError(Kind::WalletLocked); }
@@ -90,6 +92,10 @@ class SecurityError {
   // The keyring works but holds no item for this wallet's key (deleted by hand, or a keyring
   // that was reset): only the wallet's recovery words bring the wallet back.
   static SecurityError wallet_key_missing() { return SecurityError(Kind::WalletKeyMissing); }
+  // The default keyring holds no item for this wallet's key, but another keyring of the user does
+  // (the user made another keyring the default, or a password manager has another database
+  // open): making that keyring the default again opens the wallet; a restore is never needed.
+  static SecurityError wallet_key_in_other_keyring() { return SecurityError(Kind::WalletKeyInOtherKeyring); }
 
   Kind kind() const noexcept { return kind_; }
   bool is(Kind k) const noexcept { return kind_ == k; }

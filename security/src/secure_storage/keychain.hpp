@@ -1,12 +1,13 @@
 #pragma once
 // The user's keychain as the key-protection provider sees it: find the default keychain,
 // ask whether it is unlocked, add one generic-password item, fetch one item's data, delete
-// the items of one account.
+// the items of one account, and find out which of the user's keychains hold an account's items.
 //
 // This is our own small platform layer. Its production backend is the freedesktop Secret
 // Service (secret_service_keychain.hpp); tests use an in-memory backend. A backend never
 // prompts the user and never unlocks anything: an operation that would need the user
 // answers status::interaction_not_allowed instead.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -91,6 +92,15 @@ struct CopyMatchingResult {
   std::optional<FoundObject> result;
 };
 
+// Where the items that match a query are, over every keychain of the user: how many are in the
+// default keychain (locked or not), and how many in each kind of other keychain.
+struct AllKeychainsResult {
+  Status status = status::success;
+  std::size_t in_default = 0;
+  std::size_t in_other_unlocked = 0;
+  std::size_t in_other_locked = 0;
+};
+
 // The four keychain operations. Implementations are safe to call from any thread.
 class Backend {
  public:
@@ -106,6 +116,10 @@ class Backend {
   // Deletes every item of the query's class, service and account in the one keychain of its
   // search list (only items this layer made). item_not_found when there is none.
   virtual Status delete_items(const ItemQuery& query) = 0;
+  // Counts the items of the query's class, service and account in every keychain of the user,
+  // unlocked and locked, the default one included. The query names no keychain and asks for no
+  // data: nothing is read, unlocked or prompted for.
+  virtual AllKeychainsResult search_all_keychains(const ItemQuery& query) = 0;
 };
 
 }  // namespace velmorant::keychain

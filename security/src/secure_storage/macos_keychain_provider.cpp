@@ -127,4 +127,21 @@ Result<void> MacOsKeychainProvider::forget_key(ByteView handle, std::string_view
   return {};
 }
 
+Result<KeyLocation> MacOsKeychainProvider::locate_key(ByteView handle, std::string_view context) const {
+  auto item_account = account(handle, context);
+  if (!item_account) return fail(item_account.error());
+
+  keychain::ItemQuery q;
+  q.item_class = keychain::ItemClass::generic_password;
+  q.service = std::string(kService);
+  q.account = std::move(*item_account);
+  q.authentication_ui = keychain::AuthenticationUi::fail;
+  const keychain::AllKeychainsResult found = backend_->search_all_keychains(q);
+  if (found.status != keychain::status::success) return fail(unavailable(found.status));
+  if (found.in_default > 0) return KeyLocation::default_keyring;
+  if (found.in_other_unlocked > 0) return KeyLocation::other_keyring;
+  if (found.in_other_locked > 0) return KeyLocation::locked_keyring;
+  return KeyLocation::nowhere;
+}
+
 }  // namespace velmorant

@@ -46,6 +46,7 @@ class MacOsKeychainProvider final : public SecureStorageProvider {
   std::string protection_identifier() const override;
   bool accepts_password_only() const override;
   Result<void> forget_key(ByteView handle, std::string_view context) const override;
+  Result<KeyLocation> locate_key(ByteView handle, std::string_view context) const override;
 
   // The item account of a handle and context (129 ASCII characters), or
   // OsProtectionUnavailable without a status for a malformed handle or context.

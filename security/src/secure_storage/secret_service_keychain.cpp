@@ -19,6 +19,8 @@ const char* const kSecretServiceItemLabel = "Velmorant protected key";
 namespace {
 
 constexpr const char* kBusName = "org.freedesktop.secrets";
+constexpr const char* kServicePath = "/org/freedesktop/secrets";
+constexpr const char* kServiceInterface = "org.freedesktop.Secret.Service";
 constexpr const char* kCollectionInterface = "org.freedesktop.Secret.Collection";
 constexpr const char* kItemInterface = "org.freedesktop.Secret.Item";
 constexpr const char* kPromptInterface = "org.freedesktop.Secret.Prompt";
@@ -323,6 +325,53 @@ class SecretServiceBackend final : public Backend {
       ++deleted;
     }
     return deleted == 0 ? status::item_not_found : status::success;
+  }
+
+  AllKeychainsResult search_all_keychains(const ItemQuery& q) override {
+    if (q.item_class != ItemClass::generic_password || q.authentication_ui != AuthenticationUi::fail ||
+        q.use_keychain || q.value_data || q.return_data || !q.match_search_list.empty() ||
+        !valid_utf8(q.service) || !valid_utf8(q.account))
+      return {status::bad_parameter};
+    GError* raw = nullptr;
+    // Only item paths cross the bus here, no secret: no transport session is opened.
+    SecretService* service =
+        secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_NONE, nullptr, &raw);
+    ErrorPtr error(raw);
+    if (!service) return {status_of(error.get())};
+    const ServiceKeychain kc(service);
+
+    VariantPtr alias;
+    Status s = kc.call(kServicePath, kServiceInterface, "ReadAlias", g_variant_new("(s)", "default"),
+                       G_VARIANT_TYPE("(o)"), alias);
+    if (s != status::success) return {s};
+    const gchar* default_path = nullptr;
+    g_variant_get(alias.get(), "(&o)", &default_path);
+    // An item's path lies below its collection's path. With no default collection ("/"), every
+    // item is in another one.
+    const std::string default_prefix =
+        default_path == nullptr || std::strcmp(default_path, "/") == 0 ? std::string() : std::string(default_path) + "/";
+
+    // The service's own search covers every collection and answers unlocked and locked items
+    // apart, without unlocking anything.
+    VariantPtr found;
+    s = kc.call(kServicePath, kServiceInterface, "SearchItems", g_variant_new("(@a{ss})", attributes_variant(q)),
+                G_VARIANT_TYPE("(aoao)"), found);
+    if (s != status::success) return {s};
+    AllKeychainsResult out;
+    for (const bool locked : {false, true}) {
+      VariantPtr paths(g_variant_get_child_value(found.get(), locked ? 1 : 0));
+      for (gsize i = 0; i < g_variant_n_children(paths.get()); ++i) {
+        const gchar* item_path = nullptr;
+        g_variant_get_child(paths.get(), i, "&o", &item_path);
+        if (!default_prefix.empty() && starts_with(item_path, default_prefix))
+          ++out.in_default;
+        else if (locked)
+          ++out.in_other_locked;
+        else
+          ++out.in_other_unlocked;
+      }
+    }
+    return out;
   }
 };
 

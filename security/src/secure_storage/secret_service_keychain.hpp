@@ -7,7 +7,8 @@
 //   plain transport is refused as unavailable.
 // - Items are generic passwords with exactly two attributes, "service" and "account", and
 //   one constant label (the Secret Service requires one; it names no secret). Adds and
-//   searches go to the default collection only.
+//   fetches go to the default collection only; only the search of all keychains uses the
+//   service's own search over every collection, unlocked and locked, and reads no secret.
 // - Nothing is ever prompted for or unlocked: a locked collection or item, or a service that
 //   asks for a prompt, answers status::interaction_not_allowed (the prompt is dismissed).
 // - Items are never replaced or changed; one is deleted only on request, and only when it

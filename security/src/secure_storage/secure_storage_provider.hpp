@@ -5,6 +5,7 @@
 // outside their own files. They hand it over with a protection context (what the key is
 // for) and store the opaque handle they get back; later the same handle and context give
 // the key again. One provider instance is shared (std::shared_ptr) by all of them.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,6 +16,14 @@
 #include "error/security_error.hpp"
 
 namespace velmorant {
+
+// Which of the user's keyrings hold the item of a handle and context.
+enum class KeyLocation : std::uint8_t {
+  default_keyring,  // the default keyring (where items are added and read)
+  other_keyring,    // only an unlocked keyring other than the default
+  locked_keyring,   // only a locked keyring other than the default
+  nowhere,          // none of them
+};
 
 class SecureStorageProvider {
  public:
@@ -49,6 +58,14 @@ class SecureStorageProvider {
       return std::unexpected(noted.error());
     }
     return handle;
+  }
+  // Searches every keyring of the user, unlocked and locked, for the item the handle names
+  // under that context; reads, unlocks and prompts for nothing. A provider that cannot search
+  // answers OsProtectionUnavailable, so that nothing is ever taken for missing on its word.
+  virtual Result<KeyLocation> locate_key(ByteView handle, std::string_view context) const {
+    (void)handle;
+    (void)context;
+    return std::unexpected(SecurityError::os_protection_unavailable());
   }
   // Deletes the item the handle names under that context, once nothing refers to the handle
   // any more. An item already gone is no failure. A provider that keeps nothing it could

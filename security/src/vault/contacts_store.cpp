@@ -1,5 +1,9 @@
 #include "vault/contacts_store.hpp"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 
@@ -7,6 +11,7 @@
 #include "common/codec.hpp"
 #include "common/hash.hpp"
 #include "common/random.hpp"
+#include "secure_storage/missing_key.hpp"
 #include "vault/contact_rules.hpp"
 #include "vault/hex_text.hpp"
 #include "vault/store_files.hpp"
@@ -31,6 +36,11 @@ constexpr std::string_view kOtherProtection = "the contact book was stored under
 constexpr std::string_view kTooLarge = "the contact book file is too large";
 constexpr std::string_view kNoRandom = "the system's random source failed";
 constexpr std::string_view kNotReadBack = "the contact book did not read back as written";
+constexpr std::string_view kKeyMissing = "the contact book's key is missing from the operating-system keyring";
+constexpr std::string_view kKeyInOtherKeyring = "the contact book's key is in a keyring other than the default one";
+// A book whose key is missing is moved to "<book file>.unreadable-<16 hex digits>" beside it.
+constexpr std::string_view kSetAsideInfix = ".unreadable-";
+constexpr int kSetAsideAttempts = 4;
 
 std::unexpected<Failure> unavailable(std::string_view cause) {
   return std::unexpected(Failure(Code::unavailable, std::string(cause)));
@@ -52,7 +62,15 @@ Outcome<Secret> unwrap_data_key(const SecureStorageProvider& provider, const Wal
   const auto handle = codec::base64_decode(wrapped_b64);
   if (!handle || handle->empty() || handle->size() > kMaxWrapped) return unavailable(kDamaged);
   auto key = provider.unprotect_key(*handle, context);
-  if (!key) return unavailable(key.error());
+  if (!key) {
+    // The default keyring does not give the key: every keyring is searched before the key is
+    // called missing (a locked one keeps the provider's own text).
+    const SecurityError why =
+        secure_storage::explain_unprotect_failure(provider, *handle, context, std::move(key.error()));
+    if (why.is(SecurityError::Kind::WalletKeyMissing)) return unavailable(kKeyMissing);
+    if (why.is(SecurityError::Kind::WalletKeyInOtherKeyring)) return unavailable(kKeyInOtherKeyring);
+    return unavailable(why);
+  }
   if (key->size() != kKeySize || !mask(wallet, context, key->bytes())) return unavailable(kNotThisWallet);
   return std::move(*key);
 }
@@ -86,6 +104,39 @@ Outcome<std::optional<Book>> load(const SecureStorageProvider& provider, const W
   if (!book) return std::unexpected(book.error());
   if (envelope_out != nullptr) *envelope_out = std::move(*envelope);
   return std::optional<Book>(std::move(*book));
+}
+
+// The stored book cannot be opened because no keyring of the user holds its key any more.
+bool key_missing(const Failure& failure) { return failure.code == Code::unavailable && failure.cause == kKeyMissing; }
+
+// Moves a book file that can never be opened again out of the book's name, to a name of its own
+// beside it that nothing else uses and nothing cleans up: it is kept, never replaced or deleted.
+Outcome<void> set_aside(const std::filesystem::path& book_path) {
+  for (int attempt = 0; attempt < kSetAsideAttempts; ++attempt) {
+    auto suffix = random(8);
+    if (!suffix) return std::unexpected(suffix.error());
+    const std::filesystem::path aside =
+        book_path.parent_path() /
+        (book_path.filename().string() + std::string(kSetAsideInfix) + codec::hex_encode(suffix->bytes()));
+    // Never over an existing entry; where the file system cannot rename so, a hard link gives the
+    // same guarantee.
+    int moved = ::renameat2(AT_FDCWD, book_path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      moved = ::link(book_path.c_str(), aside.c_str());
+      if (moved == 0 && ::unlink(book_path.c_str()) != 0) {
+        const int error = errno;
+        (void)::unlink(aside.c_str());
+        return unavailable_storage(std::error_code(error, std::system_category()));
+      }
+    }
+    if (moved == 0) {
+      if (auto flushed = store_files::flush_directory(book_path.parent_path()); !flushed)
+        return unavailable_storage(flushed.error());
+      return {};
+    }
+    if (errno != EEXIST) return unavailable_storage(std::error_code(errno, std::system_category()));
+  }
+  return unavailable_storage(std::make_error_code(std::errc::file_exists));
 }
 
 // The book of a wallet and account for one operation: its context, its paths and its lock.
@@ -305,6 +356,11 @@ Outcome<Secret> write_local_contacts(const SecureStorageProvider& provider,
 
   std::optional<Envelope> current;
   auto stored = load(provider, wallet, context_text, paths, &current);
+  // A book whose key no keyring holds any more can never be opened again. A write that expects
+  // no book (what the caller sends once told so) starts a new book under a new key, and the old
+  // file is kept beside it. With its key present, elsewhere or locked, the book stays as it is.
+  const bool replace_unreadable = !stored && key_missing(stored.error()) && !expected_revision;
+  if (replace_unreadable) stored = std::optional<Book>();
   if (!stored) return std::unexpected(stored.error());
 
   // Optimistic concurrency: the caller must name exactly the revision on disk.
@@ -320,6 +376,9 @@ Outcome<Secret> write_local_contacts(const SecureStorageProvider& provider,
 
   auto envelope = seal_book(provider, wallet, context_text, next, current ? &*current : nullptr);
   if (!envelope) return std::unexpected(envelope.error());
+  if (replace_unreadable) {
+    if (auto moved = set_aside(paths.book); !moved) return std::unexpected(moved.error());
+  }
   if (auto written = atomic_write(paths.book, *envelope); !written) return std::unexpected(written.error());
   // Under the book's lock: temporary files beside it are what interrupted writes left.
   store_files::remove_leftover_temporaries(paths.book);

@@ -84,6 +84,12 @@ Outcome<Secret> read_local_contacts(const SecureStorageProvider& provider,
 // Replaces the book with the given contact list (a JSON array of contacts) when the stored
 // revision is expected_revision (none for a book never written). Answers the stored book's
 // JSON text with its new revision. The list text is wiped on every path.
+// A stored book whose key no keyring of the user holds any more ("unavailable: the contact
+// book's key is missing from the operating-system keyring") can never be opened again: a write
+// without an expected revision moves its file aside, kept as "<book file>.unreadable-<hex>",
+// and starts a new book under a new key. A book whose key is in another keyring than the
+// default ("unavailable: the contact book's key is in a keyring other than the default one"),
+// or in a locked one, is left as it is and the write refused.
 Outcome<Secret> write_local_contacts(const SecureStorageProvider& provider,
                                      const std::filesystem::path& vault_path, const Wallet& wallet,
                                      std::string_view server_wallet_id,

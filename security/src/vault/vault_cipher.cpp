@@ -3,7 +3,7 @@
 #include "common/aead.hpp"
 #include "common/codec.hpp"
 #include "common/random.hpp"
-#include "secure_storage/keychain.hpp"
+#include "secure_storage/missing_key.hpp"
 #include "vault/secret_text.hpp"
 #include "vault/vault_key.hpp"
 #include "wallet/keys.hpp"
@@ -33,12 +33,6 @@ std::optional<Secret> key_secret(const Secret& text) {
 
 std::span<const std::uint8_t, 32> key_span(const Secret& key) {
   return std::span<const std::uint8_t, 32>(key.data(), 32);
-}
-
-// The keyring answered, but it holds no item under this handle and context.
-bool reports_missing_item(const SecurityError& error) {
-  return error.is(SecurityError::Kind::OsProtectionUnavailable) &&
-         error.os_status() == keychain::status::item_not_found;
 }
 
 }  // namespace
@@ -134,12 +128,14 @@ Result<PrivatePayload> decrypt(const VaultEntry& entry, const Secret& password,
     if (!handle) return fail(SecurityError::vault_authentication_failed());
     auto wrapped = provider.unprotect_key(*handle, entry.wallet_id);
     if (!wrapped) {
-      // The keyring answered, but this wallet's item is not in it: unlike a keyring that cannot
-      // be reached, only the recovery words help.
-      if (reports_missing_item(wrapped.error())) return fail(SecurityError::wallet_key_missing());
-      if (wrapped.error().is(SecurityError::Kind::OsProtectionUnavailable) ||
-          wrapped.error().is(SecurityError::Kind::DpapiDecryptFailed))
-        return fail(wrapped.error());
+      // An item the default keyring does not hold is looked for in every keyring: only when none
+      // holds it is the key missing (only the recovery words help then); in another keyring or a
+      // locked one the user can make it reachable again.
+      SecurityError why = secure_storage::explain_unprotect_failure(provider, *handle, entry.wallet_id,
+                                                                    std::move(wrapped.error()));
+      if (why.is(SecurityError::Kind::OsProtectionUnavailable) || why.is(SecurityError::Kind::DpapiDecryptFailed) ||
+          why.is(SecurityError::Kind::WalletKeyMissing) || why.is(SecurityError::Kind::WalletKeyInOtherKeyring))
+        return fail(std::move(why));
       return fail(SecurityError::vault_authentication_failed());
     }
     if (wrapped->size() != kKeySize) return fail(SecurityError::vault_authentication_failed());
@@ -169,8 +165,10 @@ bool key_item_missing(const VaultEntry& entry, const SecureStorageProvider& prov
   if (provider.protection_identifier() != entry.protection_provider) return false;
   const auto handle = codec::base64_decode(*entry.os_protected_key);
   if (!handle) return false;
-  const auto found = provider.unprotect_key(*handle, entry.wallet_id);
-  return !found && reports_missing_item(found.error());
+  auto found = provider.unprotect_key(*handle, entry.wallet_id);
+  if (found) return false;
+  return secure_storage::explain_unprotect_failure(provider, *handle, entry.wallet_id, std::move(found.error()))
+      .is(SecurityError::Kind::WalletKeyMissing);
 }
 
 }  // namespace velmorant::vault

@@ -29,14 +29,17 @@ Result<VaultEntry> encrypt(const Wallet& wallet, const Secret& password,
 
 // Opens a stored full wallet's entry (its kind is not looked at here) and reads its payload.
 // Damaged encodings: UnsupportedVaultFormat; a wrong password or any tampering:
-// VaultAuthenticationFailed; keyring trouble: OsProtectionUnavailable.
+// VaultAuthenticationFailed; keyring trouble: OsProtectionUnavailable (also for an item found
+// only in a locked keyring); an item no keyring of the user holds: WalletKeyMissing; one only
+// another keyring than the default holds: WalletKeyInOtherKeyring.
 Result<PrivatePayload> decrypt(const VaultEntry& entry, const Secret& password,
                                const SecureStorageProvider& provider);
 
-// True when the entry's keyring item is gone from a keyring that answers: the entry names an
-// item of this provider and the keyring reports no such item (the case in which decrypt answers
-// WalletKeyMissing). A locked or unreachable keyring, an entry without an item or of another
-// provider: false. Asks the keyring once and keeps nothing it returns.
+// True when the entry's keyring item is gone from every keyring of the user: the entry names an
+// item of this provider, the default keyring reports no such item and a search of all keyrings,
+// unlocked and locked, finds none (the case in which decrypt answers WalletKeyMissing). An item
+// in another keyring or a locked one, a locked or unreachable keyring, a search that fails, an
+// entry without an item or of another provider: false. Keeps nothing the keyring returns.
 bool key_item_missing(const VaultEntry& entry, const SecureStorageProvider& provider);
 
 }  // namespace velmorant::vault

@@ -265,7 +265,7 @@ void VaultStore::tidy_key_items() const {
   if (!file) return;
   // The file as read decides: the directory is flushed first, so that it is also the one a
   // power loss leaves. Without the flush nothing is deleted.
-  if (!store_files::flush_directory(path_.parent_path())) return;
+  if (file_system_->flush_directory(path_.parent_path())) return;
   (void)vault::write_pending_key_items(path_, forget_unreferenced_key_items(std::move(*listed), *file));
 }
 

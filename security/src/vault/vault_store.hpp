@@ -69,11 +69,12 @@ class VaultStore {
   // Like save_wallet, but an id already stored fails with PortableBackupExists.
   Result<void> save_restored_wallet(const Wallet& wallet, const Secret& password) const;
   // A wallet brought back from its recovery words or a backup: stored like save_restored_wallet,
-  // except over a stored full wallet of its id whose keyring item the keyring reports missing
+  // except over a stored full wallet of its id whose keyring item no keyring of the user holds
   // (see vault::key_item_missing). That entry is restored in its place: new secrets and a new
   // keyring item under the new password, its place in the file, id and stored record kept but
   // for the keys and account the restored secrets give (a wallet restored from its words has a
-  // new device key). An entry whose item is present, locked or out of reach: PortableBackupExists.
+  // new device key). An entry whose item is present, in another keyring than the default, locked
+  // or out of reach: PortableBackupExists.
   // Returns the public record as stored.
   Result<PublicWalletInfo> restore_wallet(const Wallet& wallet, const Secret& password) const;
   // Whether restore_wallet would store a wallet of this id: none is stored, or the stored one
@@ -142,7 +143,7 @@ class VaultStore {
   Result<void> replace_vault_file(const VaultFile& file, bool& renamed) const;
   // save_restored_wallet, or with in_place restore_wallet.
   Result<PublicWalletInfo> store_restored(const Wallet& wallet, const Secret& password, bool in_place) const;
-  // A stored full wallet whose keyring item the keyring reports missing.
+  // A stored full wallet whose keyring item no keyring of the user holds.
   bool restorable_in_place(const VaultEntry& entry) const;
 
   using WriteHold = std::optional<store_files::ReentrantLock>;

@@ -38,6 +38,9 @@ class ConfigurableProvider final : public SecureStorageProvider {
   Result<Secret> unprotect_key(ByteView handle, std::string_view context) const override {
     return inner_.unprotect_key(handle, context);
   }
+  Result<KeyLocation> locate_key(ByteView handle, std::string_view context) const override {
+    return inner_.locate_key(handle, context);
+  }
   std::string protection_identifier() const override {
     return overrides_.protection_identifier.value_or(inner_.protection_identifier());
   }

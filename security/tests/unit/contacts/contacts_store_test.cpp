@@ -9,6 +9,9 @@
 
 #include <functional>
 #include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "common/aead.hpp"
 #include "common/codec.hpp"
@@ -34,6 +37,9 @@ std::string code_or_text(const Outcome<Secret>& r) {
   return r ? std::string(r->view()) : std::string(code_text(r.error()));
 }
 
+// The book, or the failure as the commands answer it.
+std::string answer_of(const Outcome<Secret>& r) { return r ? std::string(r->view()) : answer_text(r.error()); }
+
 std::string revision_of(const Outcome<Secret>& r) {
   auto book = read_book(r.value().view());
   return book.value().revision.value_or("");
@@ -41,6 +47,9 @@ std::string revision_of(const Outcome<Secret>& r) {
 
 class ContactsStore : public store_test::StoreTest {
  protected:
+  ContactsStore() = default;
+  explicit ContactsStore(const std::filesystem::path& base) : StoreTest(base) {}
+
   std::filesystem::path contacts_dir() const { return dir.path() / "contacts-v2"; }
 
   Outcome<Secret> read(const Wallet& w, std::string_view server = kServerWallet) {
@@ -325,6 +334,8 @@ TEST_F(ContactsStore, FailuresKeepTheirCause) {
     std::string text;
   };
   const auto reading = [&] { return read(); };
+  const auto items = protection.keychain->items();
+  const auto all = [](const testing::InMemoryKeychain::Item&) { return true; };
   const Case cases[] = {
       {"not an envelope", [&] { write_file(paths.book, "{}"); }, reading,
        "unavailable: the contact book file is damaged"},
@@ -338,6 +349,23 @@ TEST_F(ContactsStore, FailuresKeepTheirCause) {
        "unavailable: local operating-system protection is unavailable"},
       {"a locked keyring, writing", [&] { protection.keychain->set_locked(true); }, [&] { return write("[]", rev); },
        "unavailable: local operating-system protection is unavailable"},
+      {"a key no keyring holds", [&] { protection.keychain->erase_items_if(all); }, reading,
+       "unavailable: the contact book's key is missing from the operating-system keyring"},
+      {"a key no keyring holds, writing over the revision", [&] { protection.keychain->erase_items_if(all); },
+       [&] { return write("[]", rev); }, "unavailable: the contact book's key is missing from the operating-system keyring"},
+      {"a key in another keyring",
+       [&] {
+         protection.keychain->add_collection("work");
+         protection.keychain->move_items_if(all, "work");
+       },
+       reading, "unavailable: the contact book's key is in a keyring other than the default one"},
+      {"a key only in a locked keyring",
+       [&] {
+         protection.keychain->add_collection("work");
+         protection.keychain->move_items_if(all, "work");
+         protection.keychain->set_collection_locked("work", true);
+       },
+       reading, "unavailable: local operating-system protection is unavailable"},
       {"a directory at the lock file's name",
        [&] {
          std::filesystem::remove(paths.lock);
@@ -364,11 +392,78 @@ TEST_F(ContactsStore, FailuresKeepTheirCause) {
     // Put everything back.
     provider->identifier_override.clear();
     protection.keychain->set_locked(false);
+    protection.keychain->add_collection("work");
+    protection.keychain->set_collection_locked("work", false);
+    protection.keychain->erase_items_if(all);
+    for (const auto& item : items) protection.keychain->put_item(item);
     for (const auto& p : {paths.lock, paths.book})
       if (std::filesystem::is_directory(p)) std::filesystem::remove(p);
     write_file(paths.book, good);
     ASSERT_TRUE(read());
   }
+}
+
+// A book whose key is gone from every keyring can never be opened again: a write that expects no
+// book (what the page sends once told so) keeps the old file beside it, under a name of its own,
+// and starts a new book under a new key. While the key is in another keyring, or a locked one,
+// or the write names the old revision, the book stays as it is.
+TEST_F(ContactsStore, ABookWhoseKeyIsGoneIsKeptAsideAndANewOneBegins) {
+  ASSERT_TRUE(write("[" + contact_json(1, "Ann") + "]"));
+  const auto paths = paths_of(wallet);
+  const std::string old_file = read_file(paths.book);
+  const std::string old_rev = revision_of(read());
+  const std::string old_wrapped = read_envelope_json(old_file).value().wrapped;
+  const std::string bob = "[" + contact_json(2, "Bob") + "]";
+  const auto all = [](const testing::InMemoryKeychain::Item&) { return true; };
+  const auto unchanged = [&] {
+    EXPECT_EQ(read_file(paths.book), old_file);
+    EXPECT_EQ(store_test::file_names(contacts_dir()).size(), 2u) << "the book and its lock file only";
+  };
+
+  protection.keychain->add_collection("work");
+  protection.keychain->move_items_if(all, "work");
+  EXPECT_EQ(answer_of(write(bob)), "unavailable: the contact book's key is in a keyring other than the default one");
+  unchanged();
+  protection.keychain->set_collection_locked("work", true);
+  EXPECT_EQ(answer_of(write(bob)), "unavailable: local operating-system protection is unavailable");
+  unchanged();
+  auto faults = protection.keychain->faults();
+  faults.search_status = keychain::status::not_available;
+  protection.keychain->set_faults(faults);
+  protection.keychain->erase_items_if(all);
+  EXPECT_EQ(answer_of(write(bob)), "unavailable: local operating-system protection is unavailable")
+      << "a keyring that cannot be searched is no proof the key is gone";
+  unchanged();
+  protection.keychain->set_faults({});
+
+  const std::string missing = "unavailable: the contact book's key is missing from the operating-system keyring";
+  EXPECT_EQ(answer_of(read()), missing);
+  EXPECT_EQ(answer_of(write(bob, old_rev)), missing);
+  unchanged();
+
+  const auto fresh = write(bob);
+  ASSERT_TRUE(fresh) << answer_text(fresh.error());
+  const auto book = read_book(fresh->view()).value();
+  ASSERT_EQ(book.contacts.size(), 1u);
+  EXPECT_EQ(book.contacts[0].name, "Bob");
+  EXPECT_NE(book.revision.value(), old_rev);
+  EXPECT_NE(read_envelope_json(read_file(paths.book)).value().wrapped, old_wrapped) << "a new key";
+  EXPECT_EQ(protection.keychain->item_count(), 1u);
+  EXPECT_EQ(code_or_text(read()), std::string(fresh->view()));
+
+  // The old file is kept, whole, beside the new book, and no later write removes it.
+  const std::regex aside_name(paths.book.filename().string() + R"(\.unreadable-[0-9a-f]{16})");
+  const auto kept_aside = [&] {
+    std::vector<std::string> out;
+    for (const auto& name : store_test::file_names(contacts_dir()))
+      if (std::regex_match(name, aside_name)) out.push_back(name);
+    return out;
+  };
+  ASSERT_EQ(kept_aside().size(), 1u);
+  EXPECT_EQ(read_file(contacts_dir() / kept_aside()[0]), old_file);
+  ASSERT_TRUE(write("[]", book.revision.value()));
+  EXPECT_EQ(kept_aside().size(), 1u);
+  EXPECT_EQ(store_test::file_names(contacts_dir()).size(), 3u);
 }
 
 // A full disk and a read-only folder are told apart by the system's own words.
@@ -383,9 +478,51 @@ TEST(ContactsStoreFailure, StorageFailuresSayWhichOne) {
   EXPECT_EQ(code_text(storage_failure(std::error_code(ENOSPC, std::system_category()))), "unavailable");
 }
 
-class ContactsStoreReadOnly : public ContactsStore {
+// Whether every folder from the root down to this one may be passed through by any account.
+bool traversable_by_all(const std::filesystem::path& folder) {
+  for (std::filesystem::path p = folder;; p = p.parent_path()) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & S_IXOTH) == 0) return false;
+    if (p == p.parent_path()) return true;
+  }
+}
+
+// A folder to make the test's own folder in that every account can reach, whatever TMPDIR names
+// (a private folder, as `mktemp -d` makes, shuts another account out of everything below it):
+// /var/tmp where the way there is open, else a folder of the test's own at the root, removed
+// afterwards.
+class ReachableBase {
+ public:
+  ReachableBase() {
+    if (traversable_by_all("/var/tmp")) {
+      path_ = "/var/tmp";
+      return;
+    }
+    std::string tmpl = "/velmorant-store-base-XXXXXX";
+    if (::mkdtemp(tmpl.data()) == nullptr || ::chmod(tmpl.c_str(), 0755) != 0)
+      throw std::runtime_error("no folder every account can reach");
+    path_ = tmpl;
+    owned_ = true;
+  }
+  ~ReachableBase() {
+    std::error_code ec;
+    if (owned_) std::filesystem::remove_all(path_, ec);
+  }
+  ReachableBase(const ReachableBase&) = delete;
+  ReachableBase& operator=(const ReachableBase&) = delete;
+  const std::filesystem::path& reachable_base() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  bool owned_ = false;
+};
+
+// (ReachableBase comes first: its folder is made before the test's own and removed after it.)
+class ContactsStoreReadOnly : private ReachableBase, public ContactsStore {
  protected:
   static constexpr uid_t kNobody = 65534;
+
+  ContactsStoreReadOnly() : ContactsStore(reachable_base()) {}
 
   // Runs the operation in a child process that cannot write in the contacts folder: the folder
   // and the lock file are made read-only and, when the tests run as root (who may write
@@ -446,6 +583,8 @@ class ContactsStoreReadOnly : public ContactsStore {
 // made read-only), with its lock file or without one; a book never written reads empty there.
 // Writing there fails, and says why.
 TEST_F(ContactsStoreReadOnly, ABookReadsInAFolderItCannotWriteIn) {
+  // The child that runs as another account must reach the fixture.
+  ASSERT_TRUE(traversable_by_all(dir.path().parent_path())) << dir.path();
   ASSERT_TRUE(write("[" + contact_json(1, "Ann") + "]"));
   const std::string stored = code_or_text(read());
   const auto paths = paths_of(wallet);

@@ -30,8 +30,10 @@ namespace velmorant::store_test {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "velmorant-store-XXXXXX").string();
+  // A new private folder below the system's temporary folder, or below the given one.
+  TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+  explicit TempDir(const std::filesystem::path& base) {
+    std::string tmpl = (base / "velmorant-store-XXXXXX").string();
     if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
   }
@@ -79,6 +81,9 @@ class SwitchableProvider final : public SecureStorageProvider {
   Result<Secret> unprotect_key(ByteView handle, std::string_view context) const override {
     return inner_->unprotect_key(handle, context);
   }
+  Result<KeyLocation> locate_key(ByteView handle, std::string_view context) const override {
+    return inner_->locate_key(handle, context);
+  }
   std::string protection_identifier() const override {
     return identifier_override.empty() ? inner_->protection_identifier() : identifier_override;
   }
@@ -92,8 +97,11 @@ class SwitchableProvider final : public SecureStorageProvider {
 // provider, and a wallet with known keys.
 class StoreTest : public ::testing::Test {
  protected:
-  StoreTest()
-      : protection(testing::make_in_memory_protection(vault())),
+  StoreTest() : StoreTest(std::filesystem::temp_directory_path()) {}
+  // The same with the temporary directory made below the given folder.
+  explicit StoreTest(const std::filesystem::path& base)
+      : dir(base),
+        protection(testing::make_in_memory_protection(vault())),
         provider(std::make_shared<SwitchableProvider>(protection.provider)),
         wallet(make_wallet()) {}
 

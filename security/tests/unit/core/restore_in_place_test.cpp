@@ -116,5 +116,34 @@ TEST_F(RestoreInPlace, WordsOrABackupBringBackAWalletWhoseItemIsGone) {
   EXPECT_TRUE(core->unlock_wallet(other, secret(kPassword)));
 }
 
+// A wallet whose item sits in another keyring than the default is not restored over from its
+// words or its backup: unlock says where the key is, and once the keyring is the default again
+// the old password opens the wallet.
+TEST_F(RestoreInPlace, AnItemInAnotherKeyringIsNeverRestoredOver) {
+  const std::string id = unlocked_wallet(kAbandonPhrase);
+  auto backup = core->export_portable_backup(secret(kBackupPassword), secret(kPassword));
+  ASSERT_TRUE(backup) << backup.error().message();
+  core->lock_wallet();
+  const auto all = [](const InMemoryKeychain::Item&) { return true; };
+  protection.keychain->add_collection("work");
+  ASSERT_EQ(protection.keychain->move_items_if(all, "work"), 1u);
+
+  auto elsewhere = core->unlock_wallet(id, secret(kPassword));
+  ASSERT_FALSE(elsewhere);
+  EXPECT_EQ(elsewhere.error().message(),
+            "this wallet's key is in a keyring other than the default one; make that keyring the default again to "
+            "open the wallet");
+  const auto by_words = restore_from_words(kNewPassword);
+  ASSERT_FALSE(by_words);
+  EXPECT_TRUE(by_words.error().is(SecurityError::Kind::PortableBackupExists));
+  const auto by_backup =
+      core->import_portable_backup(*backup, secret(kBackupPassword), secret(kNewPassword), "Typed Name");
+  ASSERT_FALSE(by_backup);
+  EXPECT_TRUE(by_backup.error().is(SecurityError::Kind::PortableBackupExists));
+
+  protection.keychain->set_default_collection("work");
+  EXPECT_TRUE(core->unlock_wallet(id, secret(kPassword)));
+}
+
 }  // namespace
 }  // namespace velmorant::testing

@@ -49,8 +49,11 @@ TEST(SecurityError, EveryVariantHasItsMessageInDeclarationOrder) {
        "this legacy wallet needs its BIP39 passphrase migrated before Bitcoin operations"},
       {SecurityError::wallet_key_missing(), K::WalletKeyMissing,
        "this wallet's key is missing from the operating-system keyring; restore the wallet from its recovery words"},
+      {SecurityError::wallet_key_in_other_keyring(), K::WalletKeyInOtherKeyring,
+       "this wallet's key is in a keyring other than the default one; make that keyring the default again to open "
+       "the wallet"},
   };
-  ASSERT_EQ(std::size(cases), 23u);
+  ASSERT_EQ(std::size(cases), 24u);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].message);
     EXPECT_EQ(static_cast<std::size_t>(cases[i].kind), i);

@@ -41,6 +41,9 @@ class StoppableKeychain final : public keychain::Backend {
     if (before_change) before_change();
     return inner_->delete_items(q);
   }
+  keychain::AllKeychainsResult search_all_keychains(const keychain::ItemQuery& q) override {
+    return inner_->search_all_keychains(q);
+  }
 
  private:
   std::shared_ptr<testing::InMemoryKeychain> inner_;

@@ -115,7 +115,9 @@ TEST_F(VaultKeyItems, StartDeletesTheListedItemsOfInterruptedSaves) {
   EXPECT_EQ(protection.keychain->calls().total(), 0u);
 }
 
-TEST_F(VaultKeyItems, AnUnreadableVaultOrAFailingKeyringDeletesNothing) {
+// At start nothing is deleted on the word of a vault that cannot be read, or that a power loss
+// could still take back (its folder not flushed), or while the keyring refuses.
+TEST_F(VaultKeyItems, AnUnreadableVaultAFailedFlushOrAFailingKeyringDeletesNothing) {
   ASSERT_TRUE(store.save_restored_wallet(verified_wallet(), password()));
   const std::string good = file_text();
   const vault::KeyItem orphan = interrupted_save(verified_wallet());
@@ -126,6 +128,12 @@ TEST_F(VaultKeyItems, AnUnreadableVaultOrAFailingKeyringDeletesNothing) {
   EXPECT_EQ(listed(), std::vector<vault::KeyItem>{orphan});
 
   vault_test::write_text(vault_path, good);
+  file_system->fail_at = Step::FlushDirectory;
+  store.tidy_key_items();
+  file_system->fail_at = Step::None;
+  EXPECT_EQ(items(), 2u);
+  EXPECT_EQ(listed(), std::vector<vault::KeyItem>{orphan});
+
   auto faults = protection.keychain->faults();
   faults.delete_status = keychain::status::not_available;
   protection.keychain->set_faults(faults);
@@ -205,12 +213,14 @@ TEST_F(VaultKeyItems, AnUnusableListIsSetAsideAndAForeignOneIsNamed) {
     const std::size_t items_before = items();
     const Wallet added = verified_wallet();
     c.plant();
+    protection.keychain->reset_calls();
     auto saved = store.save_restored_wallet(added, password());
     if (!c.refusal.empty()) {
       ASSERT_FALSE(saved);
       EXPECT_EQ(saved.error().message(), "storage error: " + c.refusal);
       EXPECT_EQ(file_text(), before);
-      EXPECT_EQ(items(), items_before) << "no item is added";
+      EXPECT_EQ(protection.keychain->calls().add_item, 0u) << "refused before any item is added";
+      EXPECT_EQ(items(), items_before) << "no item is left";
       EXPECT_EQ(vault_test::read_text(target), "not a list");
       EXPECT_FALSE(store.remove_wallet(kept.public_info.wallet_id, password()));
       EXPECT_EQ(file_text(), before);

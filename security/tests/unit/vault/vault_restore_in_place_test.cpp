@@ -50,6 +50,19 @@ struct VaultRestoreInPlace : ::testing::Test, vault_test::StoreFixture {
     backup = *text;
   }
 
+  // Whether a keyring item is the one of the middle wallet (its account begins with the digest
+  // of the wallet id, its context).
+  bool is_savings_item(const testing::InMemoryKeychain::Item& item) const {
+    return item.account.starts_with(codec::hex_encode(hash::sha256(as_bytes(id))) + ":");
+  }
+  // Moves the middle wallet's item into another keyring (made when missing), as a user does who
+  // makes another keyring the default, or whose password manager opens another database.
+  void move_item_to(std::string_view keyring) {
+    protection.keychain->add_collection(keyring);
+    ASSERT_EQ(protection.keychain->move_items_if([&](const auto& item) { return is_savings_item(item); }, keyring),
+              1u);
+  }
+
   void lose_item() {
     const auto file = store.load();
     const auto handle = codec::base64_decode(*file->wallets[1].os_protected_key);
@@ -130,6 +143,86 @@ TEST_F(VaultRestoreInPlace, WordsOrABackupRestoreTheWalletInItsPlace) {
     // Restored, its item is there again: the refusal is back.
     EXPECT_EQ(error_of(store.check_restorable(id)), SecurityError::portable_backup_exists());
   }
+}
+
+// An item the default keyring does not hold but another keyring does is not missing: unlock says
+// where it is, and a restore in place is refused as for a present item, from the words and from
+// a backup. Only in a locked keyring, it reads as the locked keyring it is. Once the keyring is
+// reachable again, the wallet opens with its old password.
+TEST_F(VaultRestoreInPlace, AnItemInAnotherKeyringIsNotMissing) {
+  struct Case {
+    const char* where;
+    bool locked;
+    SecurityError unlock_error;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"another keyring", false, SecurityError::wallet_key_in_other_keyring(),
+       "this wallet's key is in a keyring other than the default one; make that keyring the default again to open "
+       "the wallet"},
+      {"a locked keyring", true, SecurityError::os_protection_unavailable(keychain::status::interaction_not_allowed),
+       "local operating-system protection is unavailable"},
+  };
+  const std::string before = file_text();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    move_item_to("work");
+    protection.keychain->set_collection_locked("work", c.locked);
+    const auto unlocked = store.unlock(id, password());
+    EXPECT_EQ(error_of(unlocked), c.unlock_error);
+    EXPECT_EQ(error_of(unlocked).message(), c.text);
+    EXPECT_EQ(error_of(store.check_restorable(id)), SecurityError::portable_backup_exists());
+    EXPECT_EQ(error_of(store.restore_wallet(wallet_of(kPhrase, "Again"), password(kNewPassword))),
+              SecurityError::portable_backup_exists());
+    EXPECT_EQ(error_of(store.import_portable_backup(backup, password("the backup password"), password(kNewPassword),
+                                                    "Again")),
+              SecurityError::portable_backup_exists());
+    EXPECT_EQ(file_text(), before);
+    EXPECT_EQ(protection.keychain->item_count(), 3u) << "no item added or deleted";
+    EXPECT_EQ(protection.keychain->items_in("work").size(), 1u);
+
+    protection.keychain->set_collection_locked("work", false);
+    move_item_to(testing::InMemoryKeychain::kLogin);
+    EXPECT_TRUE(store.unlock(id, password()));
+  }
+
+  // Made the default, the other keyring opens the wallet where it is.
+  move_item_to("work");
+  protection.keychain->set_default_collection("work");
+  EXPECT_TRUE(store.unlock(id, password()));
+  EXPECT_EQ(error_of(store.check_restorable(id)), SecurityError::portable_backup_exists());
+}
+
+// The user's case: a wallet with a contact book whose item is only hidden in another keyring is
+// not restored over; with the item back, the old password opens it, the device key is the old
+// one and the contact is still there.
+TEST_F(VaultRestoreInPlace, AHiddenItemLosesNothing) {
+  const std::string server_wallet = "5f0c2a9e-1b3d-4c6f-8a2b-9d0e1f2a3b4c";
+  const std::string contact =
+      R"([{"id":"123e4567-e89b-12d3-a456-000000000001","name":"Ann","privateAddress":"",)"
+      R"("bitcoinAddress":"bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4","network":"mainnet"}])";
+  auto before = store.unlock(id, password());
+  ASSERT_TRUE(before) << before.error().message();
+  const std::string device_key = before->public_info.device_public_key;
+  auto written = store.write_local_contacts(*before, server_wallet, std::nullopt, Secret::copy_of(contact));
+  ASSERT_TRUE(written) << contacts_store::answer_text(written.error());
+  const std::string book(written->view());
+
+  move_item_to("work");
+  EXPECT_EQ(error_of(store.unlock(id, password())), SecurityError::wallet_key_in_other_keyring());
+  EXPECT_EQ(error_of(store.check_restorable(id)), SecurityError::portable_backup_exists());
+  EXPECT_EQ(error_of(store.restore_wallet(wallet_of(kPhrase, "Again"), password(kNewPassword))),
+            SecurityError::portable_backup_exists());
+  move_item_to(testing::InMemoryKeychain::kLogin);
+
+  auto after = store.unlock(id, password());
+  ASSERT_TRUE(after) << after.error().message();
+  EXPECT_EQ(after->public_info.device_public_key, device_key);
+  EXPECT_TRUE(constant_time_equal(after->private_wallet.device_key.seed(), before->private_wallet.device_key.seed()));
+  auto read = store.read_local_contacts(*after, server_wallet);
+  ASSERT_TRUE(read) << contacts_store::answer_text(read.error());
+  EXPECT_EQ(read->view(), book);
+  EXPECT_NE(std::string(read->view()).find(R"("name":"Ann")"), std::string::npos);
 }
 
 }  // namespace
