@@ -335,7 +335,19 @@ bool from_top_frame_script(const Host::Impl& impl, JSCValue* message) {
   return ok && constant_time_equal(as_bytes(token), as_bytes(impl.channel_token));
 }
 
-// "<channel token>:<count>" from the input report script: the key events the page has been given.
+// A number of at most 19 digits; nullopt for anything else.
+std::optional<std::uint64_t> count_text(std::string_view text) {
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  std::uint64_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return n;
+}
+
+// "<channel token>:<keys>:<buttons>" from the input report script: the key and mouse button
+// events the page has been given.
 void on_input_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* impl = static_cast<Host::Impl*>(data);
   JSCValue* message = webkit_javascript_result_get_js_value(result);
@@ -346,19 +358,18 @@ void on_input_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
   char* text = jsc_value_to_string(message);
   const std::string_view got(text != nullptr ? text : "");
   const std::string_view token = impl->channel_token;
-  std::optional<std::uint64_t> count;
-  if (got.size() > token.size() + 1 && got.size() <= token.size() + 21 && got[token.size()] == ':' &&
+  std::optional<std::uint64_t> keys, buttons;
+  if (got.size() > token.size() + 1 && got.size() <= token.size() + 64 && got[token.size()] == ':' &&
       constant_time_equal(as_bytes(got.substr(0, token.size())), as_bytes(token))) {
-    std::uint64_t n = 0;
-    bool digits = true;
-    for (char c : got.substr(token.size() + 1)) {
-      digits = digits && c >= '0' && c <= '9' && !__builtin_mul_overflow(n, 10, &n) &&
-               !__builtin_add_overflow(n, static_cast<std::uint64_t>(c - '0'), &n);
+    const std::string_view counts = got.substr(token.size() + 1);
+    const std::size_t colon = counts.find(':');
+    if (colon != std::string_view::npos) {
+      keys = count_text(counts.substr(0, colon));
+      buttons = count_text(counts.substr(colon + 1));
     }
-    if (digits) count = n;
   }
   g_free(text);
-  if (count) impl->input_order->page_received(*count);
+  if (keys && buttons) impl->input_order->page_received(*keys, *buttons);
 }
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,

@@ -20,12 +20,15 @@ void pass_on(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
 
 std::optional<InputKind> pointer_kind(GdkEventType type) {
   switch (type) {
+    // One press and one release per button a person presses: GDK's extra double- and
+    // triple-click events are no press of their own for the page.
     case GDK_BUTTON_PRESS:
+      return InputKind::Press;
+    case GDK_BUTTON_RELEASE:
+      return InputKind::Release;
     case GDK_2BUTTON_PRESS:
     case GDK_3BUTTON_PRESS:
     case GDK_TOUCH_BEGIN:
-      return InputKind::Press;
-    case GDK_BUTTON_RELEASE:
     case GDK_MOTION_NOTIFY:
     case GDK_SCROLL:
     case GDK_ENTER_NOTIFY:
@@ -158,8 +161,8 @@ void InputOrder::stop_timers() {
   stall_timer_ = drain_idle_ = 0;
 }
 
-void InputOrder::page_received(std::uint64_t count) {
-  const bool progress = gate_.page_received(count);
+void InputOrder::page_received(std::uint64_t keys, std::uint64_t buttons) {
+  const bool progress = gate_.page_received(keys, buttons);
   if (!gate_.holding()) return;
   if (progress) arm_stall_timer();
   schedule_drain();

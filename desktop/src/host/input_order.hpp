@@ -1,10 +1,10 @@
 #pragma once
 // Keeps a person's input in the order it was given across the web view (see core/input_gate.hpp
 // for why WebKit alone does not). Every event GDK reads from the display passes here first: key
-// events for the view are counted as they go on, and a pointer press made while keys are still
-// on their way to the page is held, with everything after it, until the page reports it has
-// been given those keys (the input script of host_script.hpp), or until a bound passes with no
-// progress. Main thread only.
+// events and pointer buttons for the view are counted as they go on; a pointer press made while
+// keys are still on their way to the page, or a key made while a click is, is held with
+// everything after it until the page reports it has been given them (the input report script
+// of host_script.hpp), or until a bound passes with no progress. Main thread only.
 #include <cstdint>
 #include <unordered_map>
 
@@ -26,8 +26,9 @@ class InputOrder {
   InputOrder(const InputOrder&) = delete;
   InputOrder& operator=(const InputOrder&) = delete;
 
-  // The page's count of key events it has been given since its document started.
-  void page_received(std::uint64_t count);
+  // The page's counts of the key events and the pointer button events it has been given since
+  // its document started.
+  void page_received(std::uint64_t keys, std::uint64_t buttons);
   // A new document was committed in the view.
   void page_restarted();
 

@@ -19,7 +19,8 @@ namespace {
 
 constexpr int kWaitMs = 30000;
 
-// Two fields; each key costs the page 40 ms (a page at work), so keys queue up in WebKit.
+// Two fields; each key (and, when asked, each pointer motion) costs the page 40 ms (a page at
+// work), so input queues up in WebKit.
 const test::TestAssets& assets() {
   static const test::TestAssets a(test::TestAssets::Files{
       {"/index.html",
@@ -29,7 +30,9 @@ const test::TestAssets& assets() {
        "<script src=/slow.js></script></body></html>"},
       {"/slow.js",
        "window.presses = [];\n"
-       "document.addEventListener('keydown', () => { const t = performance.now(); while (performance.now() - t < 40) {} });\n"
+       "const busy = (ms) => { const t = performance.now(); while (performance.now() - t < ms) {} };\n"
+       "document.addEventListener('keydown', () => busy(40));\n"
+       "document.addEventListener('mousemove', () => { if (window.slowMotion) busy(40); });\n"
        "document.addEventListener('mousedown', (e) => window.presses.push(e.target.id));\n"},
   });
   return a;
@@ -133,6 +136,27 @@ TEST_F(InputOrderGui, AClickTypedAfterKeysReachesThePageAfterThem) {
   ASSERT_EQ(run_xdotool({"mousemove", std::to_string(x2), std::to_string(y2), "click", "1"}), "");
   ASSERT_EQ(run_xdotool({"type", "--delay", "10", "7.5"}), "");
   EXPECT_EQ(settled_values(), R"(["bcrt1qw508d6","7.5","second"])");
+}
+
+// The other way round: a click made while pointer motion is still queued (the page is slow with
+// it), then keys at once: the keys land in the field the click chose, not the one it left.
+TEST_F(InputOrderGui, KeysTypedAfterAClickReachThePageAfterIt) {
+  auto [x1, y1] = centre_of("first");
+  auto [x2, y2] = centre_of("second");
+  gtk_window_present(host_->window());
+  ASSERT_EQ(run_xdotool({"mousemove", std::to_string(x1), std::to_string(y1), "click", "1"}), "");
+  ASSERT_TRUE(test::spin_until([&] { return js("return document.activeElement.id") == "\"first\""; }, kWaitMs));
+  ASSERT_EQ(js("presses.length = 0; window.slowMotion = true; return presses.length"), "0");
+
+  std::vector<std::string> path;
+  for (int step = 1; step <= 12; ++step) {
+    path.insert(path.end(), {"mousemove", std::to_string(x1 + (x2 - x1) * step / 12),
+                             std::to_string(y1 + (y2 - y1) * step / 12), "sleep", "0.005"});
+  }
+  path.insert(path.end(), {"click", "1"});
+  ASSERT_EQ(run_xdotool(path), "");
+  ASSERT_EQ(run_xdotool({"type", "--delay", "10", "7.5"}), "");
+  EXPECT_EQ(settled_values(), R"(["","7.5","second"])");
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 namespace velmorant::host {
 namespace {
 
-// A script of input and page reports, written one step per character:
-//   k  a key event          p  a pointer press         m  other pointer input (motion, release)
-//   0-9  the page reports that many keys since its document started
+// A script of input and page reports, one step per character (spaces are for reading):
+//   k  a key event      p  a pointer press      u  a pointer release      m  motion (not counted)
+//   KB (two digits)  the page reports K key events and B button events since its document started
 //   R  a new document       G  the bound passed with no progress
 // The result names the events in the order they reached the view (each by its letter and its
 // position in the script), so a wrong order reads at once.
@@ -26,15 +26,19 @@ std::string run(std::string_view script) {
   };
   for (std::size_t i = 0; i < script.size(); ++i) {
     const char c = script[i];
-    if (c == 'k' || c == 'p' || c == 'm') {
-      const InputKind kind = c == 'k' ? InputKind::Key : c == 'p' ? InputKind::Press : InputKind::Pointer;
+    if (c == 'k' || c == 'p' || c == 'u' || c == 'm') {
+      const InputKind kind = c == 'k'   ? InputKind::Key
+                             : c == 'p' ? InputKind::Press
+                             : c == 'u' ? InputKind::Release
+                                        : InputKind::Pointer;
       const InputGate::Id id = labels.size();
       char label[24];
       std::snprintf(label, sizeof label, "%c%zu", c, i);
       labels.emplace_back(label);
       if (gate.admit(kind, id)) deliver(id);
-    } else if (c >= '0' && c <= '9') {
-      gate.page_received(static_cast<std::uint64_t>(c - '0'));
+    } else if (c >= '0' && c <= '9' && i + 1 < script.size()) {
+      gate.page_received(static_cast<std::uint64_t>(c - '0'), static_cast<std::uint64_t>(script[i + 1] - '0'));
+      ++i;
       drain();
     } else if (c == 'R') {
       gate.page_restarted();
@@ -48,35 +52,42 @@ std::string run(std::string_view script) {
   return out;
 }
 
-TEST(InputGate, APressWaitsForTheKeysBeforeItAndNothingOvertakesIt) {
+TEST(InputGate, NeitherKeysNorClicksOvertakeWhatCameBefore) {
   struct Case {
     const char* script;
     const char* delivered;
   } cases[] = {
-      // no key on its way: a press goes at once
-      {"pm", "p0 m1 "},
-      {"k1p", "k0 p2 "},
-      // the press (and all after it, keys too) waits until the page has both keys
-      {"kkp", "k0 k1 | held 1"},
-      {"kkp1", "k0 k1 | held 1"},
-      {"kkp12", "k0 k1 p2 "},
-      {"kkpmkm2", "k0 k1 p2 m3 k4 | held 1"},
-      {"kkpmkm23", "k0 k1 p2 m3 k4 m5 "},
-      // motion with nothing held is never delayed, keys or not
-      {"kkm", "k0 k1 m2 "},
-      // keys behind a held press keep their place; a second press waits for them
-      {"kpkp", "k0 | held 3"},
-      {"kpkp1", "k0 p1 k2 | held 1"},
-      {"kpkp12", "k0 p1 k2 p3 "},
-      // a page that never reports: the bound lets everything go, and later presses are not held
-      {"kkpkG", "k0 k1 p2 k3 "},
-      {"kkpGkp", "k0 k1 p2 k4 | held 1"},
-      {"kkpGkp3", "k0 k1 p2 k4 p5 "},
-      // keys the page got from elsewhere (automation) leave no debt: a later press goes at once
-      {"k5p", "k0 p2 "},
-      {"5kk7p", "k1 k2 p4 "},
-      // a new document starts both counts again
-      {"kkR p", "k0 k1 p4 "},
+      // nothing of the other kind on its way: everything goes at once
+      {"pumpu", "p0 u1 m2 p3 u4 "},
+      {"kkkk", "k0 k1 k2 k3 "},
+      {"kk 20 pu", "k0 k1 p6 u7 "},
+      // a click after keys waits until the page has both keys; all after it waits behind it
+      {"kkpu", "k0 k1 | held 2"},
+      {"kkpu 10", "k0 k1 | held 2"},
+      {"kkpu 10 20", "k0 k1 p2 u3 "},
+      {"kkpumk 20", "k0 k1 p2 u3 m4 | held 1"},
+      {"kkpumk 20 22", "k0 k1 p2 u3 m4 k5 "},
+      // keys after a click wait until the page has its press and release (motion never waits)
+      {"pukk", "p0 u1 | held 2"},
+      {"pukk 01", "p0 u1 | held 2"},
+      {"pukk 02", "p0 u1 k2 k3 "},
+      {"pmm", "p0 m1 m2 "},
+      // keys, a click, keys, a click: each waits for the one before
+      {"kpukpu", "k0 | held 5"},
+      {"kpukpu 10", "k0 p1 u2 | held 3"},
+      {"kpukpu 10 12", "k0 p1 u2 k3 | held 2"},
+      {"kpukpu 10 12 22", "k0 p1 u2 k3 p4 u5 "},
+      // a page that never reports: after the bound everything held goes, in order; later input
+      // is not held for what the page never confirmed
+      {"kkpuk G", "k0 k1 p2 u3 | held 1"},
+      {"kkpuk G G", "k0 k1 p2 u3 k4 "},
+      {"kkpu G 02 kp", "k0 k1 p2 u3 k10 | held 1"},
+      {"kkpu G 02 kp 12", "k0 k1 p2 u3 k10 p11 "},
+      // input the page got from elsewhere (automation) leaves no debt: a later click goes at once
+      {"k 50 p", "k0 p5 "},
+      {"kk 72 pkk", "k0 k1 p6 | held 2"},
+      // a new document starts every count again
+      {"kk R p", "k0 k1 p5 "},
   };
   for (const auto& c : cases) EXPECT_EQ(run(c.script), c.delivered) << c.script;
 }

@@ -204,11 +204,12 @@ std::string forwarder_script(std::string_view channel_token) {
   return out;
 }
 
-// Counts the key events the page is given (the real ones: isTrusted) and reports the count after
-// each, so the window knows which keys the page has and can hold a click made after keys still
-// on their way (host/input_order). Registered before any page script, on the window in the
-// capture phase, it hears every key first; from its own world, no page script can silence or
-// imitate it.
+// Counts the key events and the mouse button events (pointerdown and pointerup: a page may
+// cancel the mouse events that follow them) the page is given, the real ones only (isTrusted),
+// and reports both counts after each, so the window knows which of them the page has and can
+// hold input made after input still on its way (host/input_order). Registered before any page
+// script, on the window in the capture phase, it hears each event first; from its own world, no
+// page script can silence or imitate it.
 std::string input_report_script(std::string_view channel_token) {
   static constexpr std::string_view script = R"JS((() => {
   "use strict";
@@ -217,14 +218,23 @@ std::string input_report_script(std::string_view channel_token) {
   if (!channel) return;
   const post = channel.postMessage.bind(channel);
   const prefix = "@CHANNEL_TOKEN@:";
-  let given = 0;
-  const count = (event) => {
+  let keys = 0;
+  let buttons = 0;
+  const report = () => post(prefix + keys + ":" + buttons);
+  const key = (event) => {
     if (!event.isTrusted) return;
-    given += 1;
-    post(prefix + given);
+    keys += 1;
+    report();
   };
-  window.addEventListener("keydown", count, true);
-  window.addEventListener("keyup", count, true);
+  const button = (event) => {
+    if (!event.isTrusted || event.pointerType !== "mouse") return;
+    buttons += 1;
+    report();
+  };
+  window.addEventListener("keydown", key, true);
+  window.addEventListener("keyup", key, true);
+  window.addEventListener("pointerdown", button, true);
+  window.addEventListener("pointerup", button, true);
 })();
 )JS";
   std::string out(script);

@@ -24,8 +24,8 @@ namespace velmorant::host {
 // Name of the WebKit script-message handler that carries invocations.
 inline constexpr std::string_view message_handler_name = "velmorant";
 
-// Name of the script-message handler (in host_world_name) on which the page reports the key
-// events it has been given.
+// Name of the script-message handler (in host_world_name) on which the page reports the key and
+// mouse button events it has been given.
 inline constexpr std::string_view input_handler_name = "velmorantinput";
 
 // The script world that holds the native message channel and the forwarder.
@@ -38,7 +38,7 @@ std::string host_object_script();
 std::string forwarder_script(std::string_view channel_token);
 
 // The input report script (host_world_name), with the channel token built in: posts
-// "<token>:<count>" after every real key event the page is given.
+// "<token>:<keys>:<buttons>" after every real key event and mouse button event the page is given.
 std::string input_report_script(std::string_view channel_token);
 
 // A new channel token: 32 random bytes as 64 hexadecimal digits; empty when the system has no
