@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The window's figures against the stand-in service, printed beside an empty wallet: analytics,
 # the activity log's first view and search, first and later visits to Send with the history at
-# 0, 12,000 and 50,000 events, the window at rest (web process and display CPU over 10 s with a
-# wallet open, the pointer on the active sidebar item and away from it, beside the lock screen;
-# animations on, as a user has them), then the first interactive screen of a direct launch beside
-# the bare page (bench/coldstart.sh). Printing only; a run fails only when the window does.
+# 0, 12,000 and 50,000 events, one keystroke in Send's recipient and amount fields at 50,000
+# events beside a plain input on the same page (typed with a keyboard's own key events through
+# xdotool, one at a time: the web process's CPU per key, also as a multiple of the plain input's,
+# and the time until the page is idle again), the window at rest (web process and display CPU over
+# 10 s with a wallet open, the pointer on the active sidebar item and away from it, beside the lock
+# screen; animations on, as a user has them), then the first interactive screen of a direct launch
+# beside the bare page (bench/coldstart.sh). Printing only; a run fails only when the window does.
 #   bash bench/window.sh [build-dir]     (default build/release, a test build as CI's step 10 makes it)
 # VELMORANT_BENCH_RUNS (default 3) sets the repetitions of the window figures; VELMORANT_STANDIN_URL
 # names a stand-in (with --control) already running instead of starting one; VELMORANT_BENCH_IDLE_ONLY=1

@@ -19,6 +19,8 @@ PACKAGES=(
   libsecret-1-dev gnome-keyring dbus dbus-x11 libglib2.0-bin
   # desktop shell
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli webkit2gtk-driver xvfb xauth x11-utils
+  # native key and pointer events (XTest) for the window tests that type faster than the driver
+  xdotool
   # updater
   libcurl4-openssl-dev libarchive-dev minisign openssl ca-certificates
   # word list source and front end

@@ -6,6 +6,8 @@
 #   bash e2e/lane.sh LANE        (from frontend/, with VELMORANT_E2E_SCRATCH set by run.sh)
 set -euo pipefail
 lane="$1"
+# Tests that pin the window to a core choose it by lane, so lanes side by side use different ones.
+export VELMORANT_E2E_LANE="$lane"
 scratch="${VELMORANT_E2E_SCRATCH:?run e2e/run.sh}"
 root="$(cd .. && pwd)"
 work="$scratch/lane-$lane"

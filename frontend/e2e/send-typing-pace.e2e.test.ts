@@ -1,7 +1,8 @@
 // Fast typing on Send, in the real window against the stand-in wallet service, with a long
-// history: a whole address typed with native key events at more than 30 keys a second, a click
-// into the amount at once and an amount typed at the same pace leave both fields exactly as
-// typed (no key lost, none moved into the other field), three times over.
+// history: a whole address typed through the driver's actions at more than 30 keys a second, a
+// click into the amount at once and an amount typed at the same pace leave both fields exactly as
+// typed (no key lost, none moved into the other field), three times over. The driver waits until
+// each key has been handled; a keyboard's own events, which do not wait, are send-native-typing's.
 // Fails unless VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";

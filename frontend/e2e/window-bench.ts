@@ -15,6 +15,7 @@ import { Origin } from "selenium-webdriver";
 import { openSession } from "./driver";
 import { pageModules } from "./in-page";
 import { PLAIN_INPUT_ID, armKeystrokeProbe, clearField, pointerAway, readKeystrokes } from "./pages/keystroke-probe";
+import { focusWindow, keyNames, programWindow, xdotool } from "./pages/native-input";
 import { goTo } from "./pages/ui";
 import { pageReady, waitUntil } from "./pages/window";
 import { freshDataDir } from "./pages/window-session";
@@ -265,10 +266,12 @@ async function main() {
     /**
      * What one keystroke costs on Send (bitcoin chosen, so the address is checked as it is typed)
      * in the recipient and the amount fields, beside a plain input on the same page, with the
-     * history as it stands: native key events, one at a time. Two figures per key: the CPU time the
-     * web process spent on it (all its threads, taken until the next key: the load of the machine
-     * does not inflate it) and, inside the page, the time from the key until the page's main
-     * thread was free again (which a loaded machine stretches).
+     * history as it stands: a keyboard's own key events (XTest, through xdotool), one at a time
+     * with a pause after each, so each key is measured alone. Two figures per key: the CPU time
+     * the web process spent on it (all its threads, taken until the next key: the load of the
+     * machine does not inflate it) and, inside the page, the time from the key until the page's
+     * main thread was free again (which a loaded machine stretches). Each Send field's CPU per key
+     * is also given as a multiple of the plain input's.
      */
     const typingFigures = async () => {
       await freshStart();
@@ -280,6 +283,8 @@ async function main() {
         return (await type[0]!.getAttribute("aria-checked")) === "true" || undefined;
       }, "the bitcoin transfer type", 60_000);
       await armKeystrokeProbe(driver);
+      // the keys go to the window that has the keyboard: there is no window manager to give it
+      const programWin = await programWindow(session.pid!);
       const webProcesses = processesNamed("WebKitWebProces", `XDG_DATA_HOME=${data}`);
       if (webProcesses.length === 0) throw new Error("no web process of the window was found");
       const fields: [string, string, string][] = [
@@ -295,11 +300,12 @@ async function main() {
         for (const [label, id, text] of fields) {
           const field = await driver.findElement({ css: `[data-testid="${id}"], #${id}` });
           await clearField(driver, field);
+          await focusWindow(programWin);
           await settle(webProcesses);
           await readKeystrokes(driver);
           for (const key of text) {
             const before = cpuNanoseconds(webProcesses);
-            await driver.actions().sendKeys(key).perform();
+            await xdotool(["key", ...keyNames(key)]);
             await rest(KEY_PAUSE_MS);
             cpu.get(label)!.push((cpuNanoseconds(webProcesses) - before) / 1e6);
           }
@@ -316,10 +322,12 @@ async function main() {
         const sorted = [...values].sort((a, b) => a - b);
         return { median: median(values), worst: sorted[sorted.length - 1]! };
       };
-      console.log(`one keystroke on Send, native key events one at a time, ${RUNS} runs, load ${load} on ${availableParallelism()} cores:`);
+      console.log(`one keystroke on Send, a keyboard's own key events (XTest) one at a time, ${RUNS} runs, load ${load} on ${availableParallelism()} cores:`);
       console.log("  key: from the key until its input event was handled (what holds the window's next key back);");
-      console.log("  page: until the page's main thread was free again; CPU: the web process's CPU time per key");
-      console.log(`${"field".padEnd(32)}${"keys".padStart(6)}${"key median".padStart(12)}${"worst".padStart(8)}${"page median".padStart(13)}${"worst".padStart(8)}${"CPU median".padStart(12)}${"worst".padStart(8)}   target`);
+      console.log("  page: until the page's main thread was free again; CPU: the web process's CPU time per key (ms);");
+      console.log("  vs plain: the field's CPU median per key over the plain input's");
+      console.log(`${"field".padEnd(32)}${"keys".padStart(6)}${"key median".padStart(12)}${"worst".padStart(8)}${"page median".padStart(13)}${"worst".padStart(8)}${"CPU median".padStart(12)}${"worst".padStart(8)}${"vs plain".padStart(10)}   target`);
+      const plainCpu = median(cpu.get(fields[fields.length - 1]![0])!);
       for (const [label] of fields) {
         const spent = cpu.get(label)!;
         const felt = wall.get(label)!;
@@ -327,9 +335,11 @@ async function main() {
         const c = stats(spent);
         const w = stats(felt);
         const d = stats(dispatch.get(label)!);
-        const target = label.startsWith("plain") ? "floor" : "median < 8 ms, worst < 16 ms (quiet machine)";
+        const plain = label.startsWith("plain");
+        const ratio = plain ? "1.00x" : plainCpu > 0 ? `${(c.median / plainCpu).toFixed(2)}x` : "-";
+        const target = plain ? "floor" : "CPU at most 1.5x the plain input's; page median < 8 ms, worst < 16 ms (quiet machine)";
         console.log(
-          `${label.padEnd(32)}${String(spent.length).padStart(6)}${d.median.toFixed(1).padStart(12)}${d.worst.toFixed(1).padStart(8)}${w.median.toFixed(1).padStart(13)}${w.worst.toFixed(1).padStart(8)}${c.median.toFixed(1).padStart(12)}${c.worst.toFixed(1).padStart(8)}   ${target}`,
+          `${label.padEnd(32)}${String(spent.length).padStart(6)}${d.median.toFixed(1).padStart(12)}${d.worst.toFixed(1).padStart(8)}${w.median.toFixed(1).padStart(13)}${w.worst.toFixed(1).padStart(8)}${c.median.toFixed(1).padStart(12)}${c.worst.toFixed(1).padStart(8)}${ratio.padStart(10)}   ${target}`,
         );
       }
     };

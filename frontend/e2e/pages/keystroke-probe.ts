@@ -1,9 +1,9 @@
-// What one keystroke costs the page, measured inside it while the driver types with native key
-// events, from the start of the key's dispatch (the first listener on the window): until its input
-// event was handled (the window sends the next key only then, while a click goes ahead of keys held
-// back), and until the main thread is free again, every task the key queued (a deferred render, an
-// effect's timer at 0 ms) included. A key whose work is not done when the next key arrives is cut
-// at that key. A plain input outside the page's own tree, typed the same way, gives the floor.
+// What one keystroke costs the page, measured inside it while keys arrive as a keyboard's own
+// events (XTest, see native-input.ts), from the start of the key's dispatch (the first listener on
+// the window): until its input event was handled (the window sends the next key only then), and
+// until the main thread is free again, every task the key queued (a deferred render, an effect's
+// timer at 0 ms) included. A key whose work is not done when the next key arrives is cut at that
+// key. A plain input outside the page's own tree, typed the same way, gives the floor.
 
 import { Origin, type WebDriver, type WebElement } from "selenium-webdriver";
 
