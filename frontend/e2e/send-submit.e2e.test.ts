@@ -201,6 +201,8 @@ describe("send submission", () => {
     // enrolled after the sign-in: the session stays, the payment asks for a fresh code
     const enrolled = await control("totp", { walletId, enrolled: true });
     try {
+      // where a fresh form puts the recipient field: the form after the receipt puts it there too
+      const freshTop = (await (await shown("recipient", "the recipient field", 60_000)).getRect()).y;
       await composePrivate("0.001");
       await openVaultDialog("private");
       await authorize(PASSWORD, totpCode(String(enrolled.secret), Date.now()));
@@ -224,6 +226,8 @@ describe("send submission", () => {
       await shown("compose-form", "the form again", 60_000);
       expect(await (await shown("recipient")).getAttribute("value")).toBe("");
       expect(await (await shown("amount")).getAttribute("value")).toBe("");
+      // no band opens above it (a click aimed at the recipient must land there)
+      expect(Math.abs((await (await shown("recipient")).getRect()).y - freshTop)).toBeLessThanOrEqual(1);
     } finally {
       await control("totp", { walletId, enrolled: false });
     }

@@ -105,4 +105,56 @@ describe("wallet-phase gate", () => {
     expect(location.history.at(-1)).toBe("/wallet-setup");
     expect(await screen.findByTestId("screens")).toBeTruthy();
   });
+
+  // A vault file the core cannot read fails the first check: the first screen names the file and
+  // the way on (with the data folder when the host can say where it is), not an access refusal.
+  const FOLDER = "/home/ana/.local/share/systems.quorvast.velmorant";
+  const NO_PATH_COMMAND = "plugin:path|resolve_directory is not supported by this host";
+  it.each([
+    [
+      "en-US",
+      "serialization error: EOF while parsing a string at line 1 column 104",
+      FOLDER,
+      "Local wallets cannot be opened",
+      "The vault file velmorant-vault.json is damaged, so no wallet on this computer can be opened, created or restored. " +
+        `Nothing in the file was changed. To go on, move the file out of the Velmorant data folder (\u2066${FOLDER}\u2069) and keep it, ` +
+        "then restore each wallet from its recovery words or a backup.",
+    ],
+    [
+      "en-US",
+      "storage error: Die Datei ist zu groß (os error 27)",
+      null,
+      "Local wallets cannot be opened",
+      "The vault file velmorant-vault.json is damaged, so no wallet on this computer can be opened, created or restored. " +
+        "Nothing in the file was changed. To go on, move the file out of the Velmorant data folder and keep it, " +
+        "then restore each wallet from its recovery words or a backup.",
+    ],
+    [
+      "ar",
+      "serialization error: EOF while parsing a string at line 1 column 104",
+      FOLDER,
+      "لا يمكن فتح المحافظ المحلية",
+      "ملف الخزنة velmorant-vault.json تالف، لذا لا يمكن على هذا الحاسوب فتح أي محفظة أو إنشاؤها أو استردادها. لم يُغيَّر شيء في الملف. " +
+        `للمتابعة، انقل الملف خارج مجلد بيانات Velmorant (\u2066${FOLDER}\u2069) واحتفظ به، ثم استرد كل محفظة من عبارة الاسترداد الخاصة بها أو من نسخة احتياطية.`,
+    ],
+  ])("in %s, a vault failing with %j is told on the first screen (folder %s)", async (locale, failure, folder, title, body) => {
+    window.localStorage.setItem("velmorant-locale", locale);
+    native.list_local_wallets = () => {
+      throw failure;
+    };
+    native["plugin:path|resolve_directory"] = () => {
+      if (folder === null) throw NO_PATH_COMMAND;
+      return folder;
+    };
+    try {
+      renderGate("/");
+      expect(await screen.findByRole("heading", { name: title })).toBeTruthy();
+      await waitFor(() => expect(screen.getByText(body)).toBeTruthy());
+      // still the retry and the way to the wallet list
+      expect(screen.getAllByRole("button")).toHaveLength(2);
+      expect(invoke).toHaveBeenCalledWith("plugin:path|resolve_directory", { directory: 14 });
+    } finally {
+      window.localStorage.removeItem("velmorant-locale");
+    }
+  });
 });

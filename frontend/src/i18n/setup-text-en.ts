@@ -122,6 +122,11 @@ export const setupTextEn = {
     "The vault file {{file}} is damaged, so no wallet on this computer can be opened, created or restored. Nothing in the file was changed. To go on, move the file out of the Velmorant data folder and keep it, then restore each wallet from its recovery words or a backup.",
   keyringLocked:
     "Local operating-system protection is unavailable: the system keyring must be unlocked. Unlock it (or sign out and back in), then try again.",
+  vaultFileDamagedFolder:
+    "The vault file {{file}} is damaged, so no wallet on this computer can be opened, created or restored. Nothing in the file was changed. To go on, move the file out of the Velmorant data folder ({{folder}}) and keep it, then restore each wallet from its recovery words or a backup.",
+  keyringNotDefault:
+    "This wallet's key is in a keyring other than the default one, so the wallet cannot be opened. Make that keyring the default again in the system's keyring manager, then open the wallet. Nothing needs to be restored.",
+  vaultUnavailableTitle: "Local wallets cannot be opened",
 } as const satisfies Record<string, string>;
 
 export type SetupKey = keyof typeof setupTextEn;

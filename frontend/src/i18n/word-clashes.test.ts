@@ -22,32 +22,62 @@ function textsOf(locale: Locale): (place: string) => string {
 
 const word = (text: string) => text.normalize("NFC").toLowerCase();
 
-describe("the security hold, the idle lock and a frozen payment", () => {
-  // locale, the hold's words (as every hold text writes them), the root of the idle lock's word, the root of "frozen"
+/** Compared as `word` does, without Arabic vowel signs and shadda (a root matches however it is voiced). */
+const bare = (text: string) => word(text).replace(/[\u064B-\u065F\u0670]/gu, "");
+
+describe("the security hold, the idle lock, a frozen payment and a pending one", () => {
+  // Texts that speak of a pending payment or pending funds: none may read as held.
+  const pendingPlaces = [
+    "statusLabels txStatusPending",
+    "transaction txStatusPending",
+    "transaction txPendingNetwork",
+    "transaction txConfirmationsPending",
+    "send fundsNoVerifiedOutputs",
+    "send noticeAdvice",
+    "payment messages existingPending",
+    "payments in progress subtitle",
+    "payments in progress outstanding",
+    "payments in progress footer",
+    "payments in progress noVerifiedOutputs",
+  ];
+  // A security check that was refused, and work the browser preview does not run: neither is frozen.
+  const refusedPlaces = ["auto-lock dialog blockedTitle", "settings failClosedDetails"];
+
+  // locale, the hold's words (as every hold text writes them), the root of the idle lock's word, the
+  // root of "frozen", the root of the hold's word (a pattern: an Arabic root's letters need not be
+  // adjacent), the pending status as its label reads
   it.each([
-    ["en-US", "security hold", "lock", "froz"],
-    ["en-CA", "security hold", "lock", "froz"],
-    ["fr", "blocage de sécurité", "verrouill", "gel"],
-    ["fr-CA", "blocage de sécurité", "verrouill", "gel"],
-    ["de", "Sicherheitsstopp", "sperr", "fror"],
-    ["it", "sospensione di sicurezza", "blocc", "congel"],
-    ["es", "retención de seguridad", "bloque", "congel"],
-    ["pt-BR", "suspensão de segurança", "bloque", "congel"],
-    ["ru", "защитное ограничение", "блокир", "заморож"],
-    ["hi", "सुरक्षा रोक", "लॉक", "फ़्रीज़"],
-    ["ja", "セキュリティ保留", "ロック", "凍結"],
-    ["ko", "보안상 이용 제한", "잠", "동결"],
-    ["id", "penahanan keamanan", "kunci", "beku"],
-    ["vi", "giữ bảo mật", "khóa", "đóng băng"],
-    ["tr", "güvenlik blokesi", "kilit", "dondur"],
-    ["nl", "beveiligingsblokkade", "vergrendel", "bevroren"],
-    ["pl", "wstrzymanie bezpieczeństwa", "blok", "zamroż"],
-    ["fa", "توقف امنیتی", "قفل", "مسدود"],
-    ["zh-CN", "安全限制", "锁定", "冻结"],
-    ["ar", "تعليق أمني", "قفل", "مجمّد"],
-  ] as const)("%s: the hold is %j, apart from the lock (%s…) and a freeze (%s…)", (locale, hold, lock, freeze) => {
+    ["en-US", "security hold", "lock", "froz", "hold", "pending"],
+    ["en-CA", "security hold", "lock", "froz", "hold", "pending"],
+    ["fr", "blocage de sécurité", "verrouill", "gel", "blocage", "en attente"],
+    ["fr-CA", "blocage de sécurité", "verrouill", "gel", "blocage", "en attente"],
+    ["de", "Sicherheitsstopp", "sperr", "fror", "stopp", "ausstehend"],
+    ["it", "sospensione di sicurezza", "blocc", "congel", "sospe", "in attesa"],
+    ["es", "retención de seguridad", "bloque", "congel", "retenc", "pendiente"],
+    ["pt-BR", "suspensão de segurança", "bloque", "congel", "suspens", "pendente"],
+    ["ru", "защитное ограничение", "блокир", "заморож", "огранич", "в ожидании"],
+    ["hi", "सुरक्षा रोक", "लॉक", "फ़्रीज़", "रोक", "लंबित"],
+    ["ja", "セキュリティ保留", "ロック", "凍結", "保留", "処理待ち"],
+    ["ko", "보안상 이용 제한", "잠", "동결", "제한", "대기 중"],
+    ["id", "penahanan keamanan", "kunci", "beku", "penahan", "tertunda"],
+    ["vi", "giữ bảo mật", "khóa", "đóng băng", "tạm giữ", "đang chờ"],
+    ["tr", "güvenlik blokesi", "kilit", "dondur", "bloke", "beklemede"],
+    ["nl", "beveiligingsblokkade", "vergrendel", "bevroren", "blokkade", "in behandeling"],
+    ["pl", "wstrzymanie bezpieczeństwa", "blok", "zamroż", "wstrzyma", "oczekująca"],
+    ["fa", "توقف امنیتی", "قفل", "مسدود", "توقف", "در انتظار"],
+    ["zh-CN", "安全限制", "锁定", "冻结", "限制", "待处理"],
+    ["ar", "تعليق أمني", "قفل", "مجمّد", "علي?ق", "قيد الانتظار"],
+  ] as const)("%s: the hold is %j, apart from the lock (%s…), a freeze (%s…) and pending", (locale, hold, lock, freeze, holdStem, pending) => {
     const text = textsOf(locale);
     const [holdWord, lockRoot, freezeRoot] = [word(hold), word(lock), word(freeze)];
+    const [holdRoot, pendingWord] = [new RegExp(bare(holdStem), "u"), bare(pending)];
+    expect(bare(text("settings securityHold"))).toMatch(holdRoot);
+    expect(bare(text("statusLabels txStatusPending"))).toBe(pendingWord);
+    for (const place of pendingPlaces) expect(bare(text(place)), `${locale} ${place}`).not.toMatch(holdRoot);
+    for (const place of ["settings securityHold", "security hold holdBody"]) {
+      expect(bare(text(place)), `${locale} ${place}`).not.toContain(pendingWord);
+    }
+    for (const place of refusedPlaces) expect(text(place), `${locale} ${place}`).not.toContain(freezeRoot);
     for (const place of ["settings securityHold", "security hold holdBody"]) {
       expect(text(place), `${locale} ${place}`).toContain(holdWord);
       expect(text(place), `${locale} ${place}`).not.toContain(lockRoot);

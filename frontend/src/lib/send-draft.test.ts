@@ -44,7 +44,7 @@ describe("the send form's kept draft", () => {
     ["is dropped when another wallet is unlocked", [["lock_wallet", {}, null], ["unlock_wallet", { walletId: "b" }, {}]], false],
     ["is dropped when another wallet is opened for monitoring", [["switch_wallet", { walletId: "w" }, null]], false],
     ["is dropped when a restore opens another wallet", [["commit_wallet_restore", {}, { wallet_id: "r" }]], false],
-    ["is dropped when a new wallet is being made", [["prepare_wallet_creation", {}, {}]], false],
+    ["is dropped when a new wallet is being made", [["create_wallet", {}, {}]], false],
     ["is dropped when its wallet is removed", [["remove_local_wallet", { walletId: "a" }, null]], false],
     ["is kept when another wallet is removed", [["remove_local_wallet", { walletId: "c" }, null]], true],
   ])("%s", (_what, commands, kept) => {

@@ -97,7 +97,7 @@ export function followLocalWallets(command: string, args: Readonly<Record<string
   else if (command === "remove_local_wallet") {
     if (stored !== null && (named === undefined || stored.localWalletId === undefined || stored.localWalletId === named)) stored = null;
     if (named === openLocalWallet) openLocalWallet = undefined;
-  } else if (command === "prepare_wallet_creation") {
+  } else if (command === "create_wallet") {
     // a new wallet is being made: nothing is open until it is kept
     stored = null;
     openLocalWallet = undefined;

@@ -97,6 +97,23 @@ describe("loading and changing the native book", () => {
     expect(await codeOf(service.changeContactBook(SERVER_WALLET_ID, read, upsertContact(read.contacts, form("A"))))).toBe(code);
   });
 
+  it("starts a new book in place of one whose key is gone, and only from an empty book with no revision", async () => {
+    const KEY_MISSING = "unavailable: the contact book's key is missing from the operating-system keyring";
+    const stale = await service.loadContactBook(SERVER_WALLET_ID);
+    const older = await service.changeContactBook(SERVER_WALLET_ID, stale, upsertContact(stale.contacts, form("Zed")));
+    native.unreadable = KEY_MISSING;
+    const failed = await service.loadContactBook(SERVER_WALLET_ID).catch((reason: unknown) => reason);
+    expect(failed).toMatchObject({ code: "unavailable", causeKind: "keyMissing" });
+    // a change based on the book read before is refused: it would carry that book's contacts over
+    expect(await codeOf(service.changeContactBook(SERVER_WALLET_ID, older, upsertContact(older.contacts, form("Alice"))))).toBe("unavailable");
+    expect(native.setAside).toStrictEqual([]);
+    const fresh = { contacts: [], revision: null };
+    const written = await service.changeContactBook(SERVER_WALLET_ID, fresh, upsertContact([], form("Alice")));
+    expect(written.contacts.map((c) => c.name)).toStrictEqual(["Alice"]);
+    expect(native.setAside).toHaveLength(1);
+    expect(await service.loadContactBook(SERVER_WALLET_ID)).toStrictEqual(written);
+  });
+
   it("refuses a new list that breaks the book's rules without writing", async () => {
     const read = await service.loadContactBook(SERVER_WALLET_ID);
     const list = upsertContact(read.contacts, form("Alice"));

@@ -5,7 +5,7 @@
 // moves contacts left by earlier versions in the page's own database into the native book.
 
 import type { PublicWalletInfo } from "../../native-bridge/native-records";
-import { ContactError, type ContactErrorCode, type ContactUnavailableCause } from "./contact-error";
+import { ContactError, NEW_BOOK_CAUSE, type ContactErrorCode, type ContactUnavailableCause } from "./contact-error";
 import { contactListJson, parseContactBook, parseContactList, sameContacts, type ContactBook } from "./contact-book-format";
 import type { Contact } from "./contact-rules";
 import {
@@ -53,11 +53,14 @@ function nativeCode(reason: unknown): ContactErrorCode {
 }
 
 // The native side names why a book is unavailable after "unavailable: ": a storage error with
-// its operating-system number, a damaged file, or missing operating-system key protection.
+// its operating-system number, a damaged file, missing operating-system key protection, or the
+// book's key missing from the keyring or kept in a keyring other than the default one.
 const UNAVAILABLE_PREFIX = "unavailable: ";
 const STORAGE_PREFIX = "storage error: ";
 const DAMAGED = "the contact book file is damaged";
 const NO_PROTECTION = "local operating-system protection is unavailable";
+const KEY_MISSING = "the contact book's key is missing from the operating-system keyring";
+const OTHER_KEYRING = "the contact book's key is in a keyring other than the default one";
 
 /** The kind of cause in a native "unavailable: <cause>" text, or null for any other text. */
 function nativeCause(reason: unknown): ContactUnavailableCause | null {
@@ -71,7 +74,14 @@ function nativeCause(reason: unknown): ContactUnavailableCause | null {
   }
   if (cause.startsWith(DAMAGED)) return "damaged";
   if (cause === NO_PROTECTION) return "keyring";
+  if (cause === KEY_MISSING) return "keyMissing";
+  if (cause === OTHER_KEYRING) return "otherKeyring";
   return null;
+}
+
+/** True for a failure after which a new book may be started in place of one that can never be read. */
+function bookKeyMissing(reason: unknown): boolean {
+  return reason instanceof ContactError && reason.causeKind === NEW_BOOK_CAUSE;
 }
 
 export function createContactBookService(deps: ContactBookDependencies): ContactBookService {
@@ -183,7 +193,16 @@ export function createContactBookService(deps: ContactBookDependencies): Contact
   function changeContactBook(serverWalletId: string, bookRead: ContactBook, contacts: readonly Contact[]): Promise<ContactBook> {
     return serialised(async () => {
       const context = await deriveContext(serverWalletId);
-      const current = await readWithMigration(context);
+      let current: ContactBook;
+      try {
+        current = await readWithMigration(context);
+      } catch (reason) {
+        // The saved book's key is gone from the keyring: a change to the new, empty book the page
+        // offers in its place is written with no expected revision, and the native store sets the
+        // unreadable file aside and starts that new book.
+        if (!(bookKeyMissing(reason) && bookRead.revision === null)) throw reason;
+        current = { contacts: [], revision: null };
+      }
       if (current.revision !== bookRead.revision) throw new ContactError("conflict");
       const next = parseContactList(contacts);
       const written = await writeNative(context, bookRead.revision, next);

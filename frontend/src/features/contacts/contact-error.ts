@@ -7,10 +7,24 @@ export type ContactErrorCode = "invalid" | "duplicate" | "conflict" | "unavailab
 
 export const CONTACT_ERROR_CODES: readonly ContactErrorCode[] = ["invalid", "duplicate", "conflict", "unavailable"];
 
-/** Why a book is unavailable: a full disk, a folder that cannot be written, a damaged file, a locked keyring. */
-export type ContactUnavailableCause = "diskFull" | "readOnly" | "damaged" | "keyring";
+/**
+ * Why a book is unavailable: a full disk, a folder that cannot be written, a damaged file, a locked
+ * keyring, a key gone from the keyring (the saved book can never be read again; a new one can be
+ * started), or a key in a keyring other than the default one.
+ */
+export type ContactUnavailableCause = "diskFull" | "readOnly" | "damaged" | "keyring" | "keyMissing" | "otherKeyring";
 
-export const CONTACT_UNAVAILABLE_CAUSES: readonly ContactUnavailableCause[] = ["diskFull", "readOnly", "damaged", "keyring"];
+export const CONTACT_UNAVAILABLE_CAUSES: readonly ContactUnavailableCause[] = [
+  "diskFull",
+  "readOnly",
+  "damaged",
+  "keyring",
+  "keyMissing",
+  "otherKeyring",
+];
+
+/** The one cause after which the user may start a new book: the old one's key is gone for good. */
+export const NEW_BOOK_CAUSE: ContactUnavailableCause = "keyMissing";
 
 export class ContactError extends Error {
   readonly code: ContactErrorCode;

@@ -73,6 +73,32 @@ describe("contact picker", () => {
     expect(screen.getByRole("button", { name: "Contacts" })).toHaveProperty("disabled", true);
   });
 
+  it("keeps its rows in place, disabled, when the service session ends", async () => {
+    const harness = createContactBookHarness("jsdom");
+    harness.native.put(book);
+    const picker = (walletId: string | null) => (
+      <ContactBookProvider value={harness.service}>
+        <ContactPicker walletId={walletId} kind="private" network={null} recipient="" onPick={() => {}} />
+      </ContactBookProvider>
+    );
+    const { container, rerender } = render(picker(SERVER_WALLET_ID));
+    const search = await screen.findByRole("searchbox", { name: "Search contacts…" });
+    await waitUntil(() => expect(search).toHaveProperty("disabled", false));
+    /** The picker's rows: the element and its controls' names, row by row. */
+    const rows = () =>
+      [...container.querySelector('[data-slot="contact-picker"]')!.children].map((row) => [
+        row.tagName,
+        [...row.querySelectorAll("input, button")].map((control) => control.getAttribute("aria-label") ?? control.textContent),
+      ]);
+    const live = rows();
+    rerender(picker(null));
+    expect(rows()).toStrictEqual(live);
+    expect(screen.getByRole("searchbox", { name: "Search contacts…" })).toHaveProperty("disabled", true);
+    expect(screen.getByRole("button", { name: "Contacts" })).toHaveProperty("disabled", true);
+    expect(screen.getByRole("button", { name: "Save address" })).toHaveProperty("disabled", true);
+    expect(screen.getByText("Select a contact to fill the recipient address.")).toBeTruthy();
+  });
+
   it("never submits the send form on Enter", async () => {
     const { user, onSubmit } = renderPicker("private", null);
     const search = await screen.findByRole("searchbox", { name: "Search contacts…" });

@@ -36,7 +36,9 @@ function keepEnter(event: KeyboardEvent) {
 
 export function ContactPicker(props: ContactPickerProps) {
   const { locale } = useLocale();
-  if (props.walletId === null || props.walletId === "") return null;
+  // without a wallet (a service session ended or not yet verified) the picker keeps its place,
+  // disabled, so the fields below it stay where the pointer expects them
+  if (props.walletId === null || props.walletId === "") return <IdlePicker text={contactsText(locale)} />;
   return (
     <PickerBody
       key={`${props.walletId}\u0000${props.kind}\u0000${props.network ?? ""}`}
@@ -44,6 +46,27 @@ export function ContactPicker(props: ContactPickerProps) {
       walletId={props.walletId}
       text={contactsText(locale)}
     />
+  );
+}
+
+/** The picker's rows as they stand with a book and nothing to match, every control disabled. */
+function IdlePicker({ text }: { text: ContactsTexts }) {
+  return (
+    <div data-slot="contact-picker" data-idle="true" className="flex flex-col gap-2 text-sm">
+      <div className="flex gap-2">
+        <Input type="search" value="" readOnly placeholder={text.search} aria-label={text.search} disabled />
+        <Button tone="outline" size="icon" aria-label={text.title} aria-expanded={false} disabled>
+          <ChevronsUpDown aria-hidden="true" />
+        </Button>
+      </div>
+      <div className="flex flex-wrap items-center gap-2">
+        <Button tone="outline" size="sm" disabled>
+          <Save aria-hidden="true" />
+          {text.saveAddress}
+        </Button>
+      </div>
+      <p className="text-muted-foreground">{text.choose}</p>
+    </div>
   );
 }
 

@@ -103,6 +103,24 @@ describe("contacts tab", () => {
     expect(within(editor).getByRole("button", { name: "Save contact" })).toHaveProperty("disabled", true);
   });
 
+  it("keeps the hint's line when the form becomes valid, so Save contact stays where it was", async () => {
+    const { user } = renderTab();
+    await openEditor(user);
+    const editor = screen.getByRole("form", { name: "Add contact" });
+    const hint = within(editor).getByText("Enter a name and at least one valid address.");
+    expect(hint.getAttribute("aria-hidden")).toBe("false");
+    await user.type(within(editor).getByLabelText("Contact name"), "Bob");
+    await user.click(within(editor).getByLabelText("Velmorant Private address (Optional)"));
+    await user.paste(PRIVATE);
+    const save = within(editor).getByRole("button", { name: "Save contact" });
+    expect(save).toHaveProperty("disabled", false);
+    // the same line, kept in place unseen (and unread) above the button
+    expect(within(editor).getByText("Enter a name and at least one valid address.")).toBe(hint);
+    expect(hint.getAttribute("aria-hidden")).toBe("true");
+    expect(hint.classList.contains("invisible")).toBe(true);
+    expect(hint.compareDocumentPosition(save) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+  });
+
   it("shows conflict when another window changed the book, and saves after a refresh", async () => {
     const { user, native } = renderTab();
     await screen.findByText("No contacts yet");
@@ -140,6 +158,14 @@ describe("contacts tab", () => {
       "unavailable: local operating-system protection is unavailable",
       "Local contacts are unavailable. Please try again. The system keyring is locked or not running: unlock it, then try again.",
     ],
+    [
+      "unavailable: the contact book's key is missing from the operating-system keyring",
+      "The saved contacts can no longer be opened: their key is gone from the system keyring. Contacts you add now start a new contact book.",
+    ],
+    [
+      "unavailable: the contact book's key is in a keyring other than the default one",
+      "The contacts' key is in a keyring other than the default one. Make that keyring the default again in the system's keyring manager, then try again.",
+    ],
     ["unavailable: storage error: Input/output error (os error 5)", "Local contacts are unavailable. Please try again."],
     ["unavailable: the contact book file is too large", "Local contacts are unavailable. Please try again."],
     ["unavailable", "Local contacts are unavailable. Please try again."],
@@ -152,6 +178,29 @@ describe("contacts tab", () => {
       };
     });
     expect((await screen.findByRole("alert")).textContent).toBe(shown);
+  });
+
+  it.each<[string, boolean]>([
+    ["unavailable: the contact book's key is missing from the operating-system keyring", true],
+    ["unavailable: the contact book's key is in a keyring other than the default one", false],
+    ["unavailable: the contact book file is damaged", false],
+  ])("after %j, adding a contact is offered: %s", async (failure, offered) => {
+    const { user, native } = renderTab(SERVER_WALLET_ID, undefined, ({ native }) => {
+      native.put([{ id: "11111111-1111-4111-8111-111111111111", name: "Zed", privateAddress: PRIVATE_2, bitcoinAddress: "", network: "mainnet" }]);
+      native.unreadable = failure;
+    });
+    await screen.findByRole("alert");
+    const add = screen.getByRole("button", { name: "Add contact" });
+    await waitUntil(() => expect(screen.getByRole("button", { name: "Refresh" })).toHaveProperty("disabled", false));
+    expect(add).toHaveProperty("disabled", !offered);
+    if (!offered) return;
+    // the book the key belonged to is set aside by the native store, and the new contact starts a new one
+    expect(screen.getByText("No contacts yet")).toBeTruthy();
+    await addContact(user, "Alice", PRIVATE);
+    expect(await screen.findByText("Contact saved")).toBeTruthy();
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(native.setAside).toHaveLength(1);
+    expect(native.stored()!.contacts).toMatchObject([{ name: "Alice", privateAddress: PRIVATE }]);
   });
 
   it("asks before deleting, and searches by name key", async () => {

@@ -6,6 +6,7 @@ import { useId, useMemo, useState, type FormEvent } from "react";
 import { useLocale } from "../../i18n";
 import type { BitcoinNetwork } from "../../lib/bitcoin-address";
 import { Button } from "../../ui/button";
+import { cn } from "../../ui/cn";
 import { Input } from "../../ui/input";
 import { Label } from "../../ui/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../ui/select";
@@ -318,7 +319,10 @@ function ContactEditor(props: {
         disabled={busy}
         onChange={set("bitcoinAddress")}
       />
-      {invalid && <p className="text-sm text-muted-foreground">{text.invalid}</p>}
+      {/* the hint keeps its line when it goes, so "Save contact" stays under the pointer */}
+      <p aria-hidden={!invalid} className={cn("text-sm text-muted-foreground", !invalid && "invisible")}>
+        {text.invalid}
+      </p>
       <div className="flex gap-2">
         <Button type="submit" disabled={invalid || busy || !hasBook}>
           {text.save}

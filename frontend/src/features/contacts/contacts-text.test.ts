@@ -5,8 +5,8 @@ import { contactErrorText, contactsText, contactsTextTables } from "./contacts-t
 const english = contactsTextTables["en-US"]!;
 
 describe("contact texts", () => {
-  it("has the 28 keys in English, the error codes among them", () => {
-    expect(Object.keys(english)).toHaveLength(28);
+  it("has the 30 keys in English, the error codes among them", () => {
+    expect(Object.keys(english)).toHaveLength(30);
     for (const code of CONTACT_ERROR_CODES) expect(english[code]).toBeTruthy();
   });
 
@@ -29,6 +29,14 @@ describe("contact texts", () => {
     ["zh-CN", "unavailable", "diskFull", "本地联系人不可用。请重试。磁盘已满：请释放一些空间，然后重试。"],
     ["ja", "unavailable", "damaged", "ローカルの連絡先を利用できません。もう一度お試しください。連絡先ファイルが破損しています。"],
     ["de", "unavailable", null, "Lokale Kontakte sind nicht verfügbar. Bitte versuchen Sie es erneut."],
+    // a retry mends neither of these: their sentence stands alone
+    [
+      "en-US",
+      "unavailable",
+      "keyMissing",
+      "The saved contacts can no longer be opened: their key is gone from the system keyring. Contacts you add now start a new contact book.",
+    ],
+    ["zh-CN", "unavailable", "otherKeyring", "联系人的密钥保存在默认密钥环以外的另一个密钥环中。请在系统的密钥环管理器中将该密钥环重新设为默认，然后重试。"],
     ["en-US", "conflict", null, "Contact changed or already has a different address. Refresh or edit it in Settings."],
   ])("%s reads %s with cause %s as %j", (locale, code, cause, shown) => {
     expect(contactErrorText(contactsText(locale), code, cause)).toBe(shown);

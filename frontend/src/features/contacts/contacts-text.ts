@@ -27,6 +27,8 @@ const en = {
   unavailableReadOnly: "The data folder cannot be written: check its permissions.",
   unavailableDamaged: "The contact book file is damaged.",
   unavailableKeyring: "The system keyring is locked or not running: unlock it, then try again.",
+  unavailableKeyMissing: "The saved contacts can no longer be opened: their key is gone from the system keyring. Contacts you add now start a new contact book.",
+  unavailableOtherKeyring: "The contacts' key is in a keyring other than the default one. Make that keyring the default again in the system's keyring manager, then try again.",
   confirmRemove: "Delete this contact?",
   saveAddress: "Save address",
   choose: "Select a contact to fill the recipient address.",
@@ -61,6 +63,8 @@ const fr: ContactsTexts = {
   unavailableReadOnly: "Le dossier de données n’est pas accessible en écriture : vérifiez ses autorisations.",
   unavailableDamaged: "Le fichier du carnet de contacts est endommagé.",
   unavailableKeyring: "Le trousseau du système est verrouillé ou inactif : déverrouillez-le, puis réessayez.",
+  unavailableKeyMissing: "Les contacts enregistrés ne peuvent plus être ouverts : leur clé a disparu du trousseau du système. Les contacts que vous ajoutez maintenant commencent un nouveau carnet de contacts.",
+  unavailableOtherKeyring: "La clé des contacts se trouve dans un trousseau autre que celui par défaut. Redéfinissez ce trousseau comme trousseau par défaut dans le gestionnaire de trousseaux du système, puis réessayez.",
   confirmRemove: "Supprimer ce contact ?",
   saveAddress: "Enregistrer l’adresse",
   choose: "Sélectionnez un contact pour remplir l’adresse du destinataire.",
@@ -96,6 +100,8 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     unavailableReadOnly: "In den Datenordner kann nicht geschrieben werden: Prüfen Sie seine Berechtigungen.",
     unavailableDamaged: "Die Kontaktbuchdatei ist beschädigt.",
     unavailableKeyring: "Der Systemschlüsselbund ist gesperrt oder läuft nicht: Entsperren Sie ihn und versuchen Sie es erneut.",
+    unavailableKeyMissing: "Die gespeicherten Kontakte lassen sich nicht mehr öffnen: Ihr Schlüssel fehlt im Systemschlüsselbund. Kontakte, die Sie jetzt hinzufügen, beginnen ein neues Kontaktbuch.",
+    unavailableOtherKeyring: "Der Schlüssel der Kontakte liegt in einem anderen Schlüsselbund als dem Standardschlüsselbund. Machen Sie diesen Schlüsselbund in der Schlüsselbundverwaltung des Systems wieder zum Standard und versuchen Sie es dann erneut.",
     confirmRemove: "Diesen Kontakt löschen?",
     saveAddress: "Adresse speichern",
     choose: "Wählen Sie einen Kontakt, um die Empfängeradresse einzutragen.",
@@ -126,6 +132,8 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     unavailableReadOnly: "Impossibile scrivere nella cartella dei dati: controllane i permessi.",
     unavailableDamaged: "Il file della rubrica è danneggiato.",
     unavailableKeyring: "Il portachiavi di sistema è bloccato o non è in esecuzione: sbloccalo, poi riprova.",
+    unavailableKeyMissing: "I contatti salvati non possono più essere aperti: la loro chiave non è più nel portachiavi di sistema. I contatti che aggiungi ora iniziano una nuova rubrica.",
+    unavailableOtherKeyring: "La chiave dei contatti si trova in un portachiavi diverso da quello predefinito. Imposta di nuovo quel portachiavi come predefinito nel gestore dei portachiavi di sistema, poi riprova.",
     confirmRemove: "Eliminare questo contatto?",
     saveAddress: "Salva indirizzo",
     choose: "Seleziona un contatto per compilare l’indirizzo del destinatario.",
@@ -156,6 +164,8 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     unavailableReadOnly: "No se puede escribir en la carpeta de datos: revisa sus permisos.",
     unavailableDamaged: "El archivo de la libreta de contactos está dañado.",
     unavailableKeyring: "El llavero del sistema está bloqueado o no se está ejecutando: desbloquéalo y vuelve a intentarlo.",
+    unavailableKeyMissing: "Los contactos guardados ya no se pueden abrir: su clave ya no está en el llavero del sistema. Los contactos que agregues ahora inician una nueva libreta de contactos.",
+    unavailableOtherKeyring: "La clave de los contactos está en un llavero distinto del predeterminado. Vuelve a establecer ese llavero como predeterminado en el administrador de llaveros del sistema y vuelve a intentarlo.",
     confirmRemove: "¿Eliminar este contacto?",
     saveAddress: "Guardar dirección",
     choose: "Selecciona un contacto para rellenar la dirección del destinatario.",
@@ -186,6 +196,8 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     unavailableReadOnly: "Não é possível gravar na pasta de dados: verifique as permissões dela.",
     unavailableDamaged: "O arquivo da lista de contatos está danificado.",
     unavailableKeyring: "O chaveiro do sistema está bloqueado ou não está em execução: desbloqueie-o e tente novamente.",
+    unavailableKeyMissing: "Os contatos salvos não podem mais ser abertos: a chave deles não está mais no chaveiro do sistema. Os contatos que você adicionar agora iniciam uma nova lista de contatos.",
+    unavailableOtherKeyring: "A chave dos contatos está em um chaveiro diferente do padrão. Defina esse chaveiro como padrão novamente no gerenciador de chaveiros do sistema e tente novamente.",
     confirmRemove: "Excluir este contato?",
     saveAddress: "Salvar endereço",
     choose: "Selecione um contato para preencher o endereço do destinatário.",
@@ -216,6 +228,8 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     unavailableReadOnly: "В папку данных нельзя записать: проверьте её права доступа.",
     unavailableDamaged: "Файл адресной книги повреждён.",
     unavailableKeyring: "Системная связка ключей заблокирована или не запущена: разблокируйте её и повторите попытку.",
+    unavailableKeyMissing: "Сохранённые контакты больше нельзя открыть: их ключа больше нет в системной связке ключей. Контакты, которые вы добавите сейчас, начнут новую адресную книгу.",
+    unavailableOtherKeyring: "Ключ контактов хранится не в связке ключей по умолчанию, а в другой. Снова сделайте ту связку ключей связкой по умолчанию в диспетчере связок ключей системы и повторите попытку.",
     confirmRemove: "Удалить этот контакт?",
     saveAddress: "Сохранить адрес",
     choose: "Выберите контакт, чтобы заполнить адрес получателя.",
@@ -246,6 +260,8 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     unavailableReadOnly: "डेटा फ़ोल्डर में लिखा नहीं जा सकता: उसकी अनुमतियाँ जाँचें।",
     unavailableDamaged: "संपर्क पुस्तिका की फ़ाइल क्षतिग्रस्त है।",
     unavailableKeyring: "सिस्टम कीरिंग लॉक है या चल नहीं रही: उसे अनलॉक करें, फिर से प्रयास करें।",
+    unavailableKeyMissing: "सहेजे गए संपर्क अब खोले नहीं जा सकते: उनकी कुंजी सिस्टम कीरिंग से हट चुकी है। अब आप जो संपर्क जोड़ेंगे, उनसे एक नई संपर्क पुस्तिका शुरू होगी।",
+    unavailableOtherKeyring: "संपर्कों की कुंजी डिफ़ॉल्ट कीरिंग के बजाय किसी दूसरी कीरिंग में है। सिस्टम के कीरिंग प्रबंधक में उस कीरिंग को फिर से डिफ़ॉल्ट बनाएँ, फिर से प्रयास करें।",
     confirmRemove: "यह संपर्क हटाएँ?",
     saveAddress: "पता सहेजें",
     choose: "प्राप्तकर्ता का पता भरने के लिए कोई संपर्क चुनें।",
@@ -276,6 +292,8 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     unavailableReadOnly: "データフォルダーに書き込めません。フォルダーのアクセス権を確認してください。",
     unavailableDamaged: "連絡先ファイルが破損しています。",
     unavailableKeyring: "システムのキーリングがロックされているか、実行されていません。ロックを解除してから、もう一度お試しください。",
+    unavailableKeyMissing: "保存済みの連絡先はもう開けません。その鍵がシステムのキーリングからなくなっています。これから追加する連絡先は新しい連絡先帳に保存されます。",
+    unavailableOtherKeyring: "連絡先の鍵はデフォルト以外のキーリングにあります。システムのキーリング管理ツールでそのキーリングを再びデフォルトにしてから、もう一度お試しください。",
     confirmRemove: "この連絡先を削除しますか？",
     saveAddress: "アドレスを保存",
     choose: "連絡先を選択すると受取人アドレスが入力されます。",
@@ -306,6 +324,8 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     unavailableReadOnly: "데이터 폴더에 쓸 수 없습니다. 폴더 권한을 확인하세요.",
     unavailableDamaged: "연락처 파일이 손상되었습니다.",
     unavailableKeyring: "시스템 키링이 잠겨 있거나 실행되고 있지 않습니다. 잠금을 해제한 다음 다시 시도하세요.",
+    unavailableKeyMissing: "저장된 연락처를 더 이상 열 수 없습니다. 연락처의 키가 시스템 키링에서 사라졌습니다. 지금 추가하는 연락처는 새 연락처 목록에 저장됩니다.",
+    unavailableOtherKeyring: "연락처의 키가 기본 키링이 아닌 다른 키링에 있습니다. 시스템의 키링 관리자에서 그 키링을 다시 기본으로 설정한 다음 다시 시도하세요.",
     confirmRemove: "이 연락처를 삭제할까요?",
     saveAddress: "주소 저장",
     choose: "연락처를 선택하면 수취인 주소가 채워집니다.",
@@ -336,6 +356,8 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     unavailableReadOnly: "Folder data tidak dapat ditulisi: periksa izinnya.",
     unavailableDamaged: "File buku kontak rusak.",
     unavailableKeyring: "Keyring sistem terkunci atau tidak berjalan: buka kuncinya, lalu coba lagi.",
+    unavailableKeyMissing: "Kontak yang tersimpan tidak dapat dibuka lagi: kuncinya sudah tidak ada di keyring sistem. Kontak yang Anda tambahkan sekarang memulai buku kontak baru.",
+    unavailableOtherKeyring: "Kunci kontak ada di keyring selain keyring bawaan. Jadikan lagi keyring itu sebagai bawaan di pengelola keyring sistem, lalu coba lagi.",
     confirmRemove: "Hapus kontak ini?",
     saveAddress: "Simpan alamat",
     choose: "Pilih kontak untuk mengisi alamat penerima.",
@@ -366,6 +388,8 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     unavailableReadOnly: "Không ghi được vào thư mục dữ liệu: hãy kiểm tra quyền của thư mục.",
     unavailableDamaged: "Tệp danh bạ bị hỏng.",
     unavailableKeyring: "Keyring của hệ thống đang bị khóa hoặc không chạy: hãy mở khóa rồi thử lại.",
+    unavailableKeyMissing: "Không thể mở danh bạ đã lưu nữa: khóa của danh bạ không còn trong keyring của hệ thống. Các liên hệ bạn thêm từ bây giờ sẽ bắt đầu một danh bạ mới.",
+    unavailableOtherKeyring: "Khóa của danh bạ nằm trong một keyring khác với keyring mặc định. Hãy đặt lại keyring đó làm mặc định trong trình quản lý keyring của hệ thống, rồi thử lại.",
     confirmRemove: "Xóa liên hệ này?",
     saveAddress: "Lưu địa chỉ",
     choose: "Chọn một liên hệ để điền địa chỉ người nhận.",
@@ -396,6 +420,8 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     unavailableReadOnly: "Veri klasörüne yazılamıyor: izinlerini kontrol edin.",
     unavailableDamaged: "Kişi defteri dosyası bozuk.",
     unavailableKeyring: "Sistem anahtarlığı kilitli veya çalışmıyor: kilidini açın, ardından tekrar deneyin.",
+    unavailableKeyMissing: "Kayıtlı kişiler artık açılamıyor: anahtarları sistem anahtarlığında yok. Şimdi eklediğiniz kişiler yeni bir kişi defteri başlatır.",
+    unavailableOtherKeyring: "Kişilerin anahtarı varsayılan anahtarlıktan başka bir anahtarlıkta duruyor. Sistemin anahtarlık yöneticisinde o anahtarlığı yeniden varsayılan yapın, ardından tekrar deneyin.",
     confirmRemove: "Bu kişi silinsin mi?",
     saveAddress: "Adresi kaydet",
     choose: "Alıcı adresini doldurmak için bir kişi seçin.",
@@ -426,6 +452,8 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     unavailableReadOnly: "Er kan niet in de gegevensmap worden geschreven: controleer de rechten ervan.",
     unavailableDamaged: "Het bestand met contacten is beschadigd.",
     unavailableKeyring: "De systeemsleutelbos is vergrendeld of draait niet: ontgrendel hem en probeer het opnieuw.",
+    unavailableKeyMissing: "De opgeslagen contacten kunnen niet meer worden geopend: hun sleutel staat niet meer in de systeemsleutelbos. Contacten die je nu toevoegt, beginnen een nieuw adresboek.",
+    unavailableOtherKeyring: "De sleutel van de contacten staat in een andere sleutelbos dan de standaardsleutelbos. Maak die sleutelbos in het sleutelbosbeheer van het systeem weer de standaard en probeer het opnieuw.",
     confirmRemove: "Dit contact verwijderen?",
     saveAddress: "Adres opslaan",
     choose: "Kies een contact om het adres van de ontvanger in te vullen.",
@@ -456,6 +484,8 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     unavailableReadOnly: "Nie można zapisywać w folderze danych: sprawdź jego uprawnienia.",
     unavailableDamaged: "Plik książki kontaktów jest uszkodzony.",
     unavailableKeyring: "Systemowy pęk kluczy jest zablokowany lub nie działa: odblokuj go i spróbuj ponownie.",
+    unavailableKeyMissing: "Zapisanych kontaktów nie można już otworzyć: ich klucza nie ma już w systemowym pęku kluczy. Kontakty dodane teraz rozpoczną nową książkę kontaktów.",
+    unavailableOtherKeyring: "Klucz kontaktów znajduje się w innym pęku kluczy niż domyślny. Ustaw ten pęk kluczy ponownie jako domyślny w systemowym menedżerze pęków kluczy i spróbuj ponownie.",
     confirmRemove: "Usunąć ten kontakt?",
     saveAddress: "Zapisz adres",
     choose: "Wybierz kontakt, aby wpisać adres odbiorcy.",
@@ -486,6 +516,8 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     unavailableReadOnly: "در پوشه داده‌ها نمی‌توان نوشت: مجوزهای آن را بررسی کنید.",
     unavailableDamaged: "فایل دفترچه مخاطبان آسیب دیده است.",
     unavailableKeyring: "دسته‌کلید سیستم قفل است یا اجرا نمی‌شود: قفل آن را باز کنید، سپس دوباره تلاش کنید.",
+    unavailableKeyMissing: "مخاطبان ذخیره‌شده دیگر باز نمی‌شوند: کلید آن‌ها دیگر در دسته‌کلید سیستم نیست. مخاطبانی که اکنون اضافه می‌کنید دفترچه مخاطبان تازه‌ای را آغاز می‌کنند.",
+    unavailableOtherKeyring: "کلید مخاطبان در دسته‌کلیدی غیر از دسته‌کلید پیش‌فرض است. در مدیر دسته‌کلیدهای سیستم، آن دسته‌کلید را دوباره پیش‌فرض کنید، سپس دوباره تلاش کنید.",
     confirmRemove: "این مخاطب حذف شود؟",
     saveAddress: "ذخیرهٔ نشانی",
     choose: "برای پر کردن نشانی گیرنده، یک مخاطب را انتخاب کنید.",
@@ -516,6 +548,8 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     unavailableReadOnly: "无法写入数据文件夹：请检查其权限。",
     unavailableDamaged: "联系人文件已损坏。",
     unavailableKeyring: "系统密钥环已锁定或未运行：请解锁后重试。",
+    unavailableKeyMissing: "已保存的联系人再也无法打开：它们的密钥已不在系统密钥环中。您现在添加的联系人将开始一个新的联系人簿。",
+    unavailableOtherKeyring: "联系人的密钥保存在默认密钥环以外的另一个密钥环中。请在系统的密钥环管理器中将该密钥环重新设为默认，然后重试。",
     confirmRemove: "删除此联系人？",
     saveAddress: "保存地址",
     choose: "选择联系人以填写收款地址。",
@@ -546,6 +580,8 @@ export const contactsTextTables: FeatureTable<ContactsTexts> = {
     unavailableReadOnly: "لا يمكن الكتابة في مجلد البيانات: تحقّق من أذوناته.",
     unavailableDamaged: "ملف دفتر جهات الاتصال تالف.",
     unavailableKeyring: "حلقة مفاتيح النظام مقفلة أو لا تعمل: ألغِ قفلها، ثم حاول مرة أخرى.",
+    unavailableKeyMissing: "لم يعد بالإمكان فتح جهات الاتصال المحفوظة: لم يعد مفتاحها موجودًا في حلقة مفاتيح النظام. جهات الاتصال التي تضيفها الآن تبدأ دفترًا جديدًا لجهات الاتصال.",
+    unavailableOtherKeyring: "مفتاح جهات الاتصال موجود في حلقة مفاتيح غير الحلقة الافتراضية. اجعل تلك الحلقة الافتراضية مجددًا من مدير حلقات المفاتيح في النظام، ثم حاول مرة أخرى.",
     confirmRemove: "هل تريد حذف جهة الاتصال هذه؟",
     saveAddress: "حفظ العنوان",
     choose: "اختر جهة اتصال لملء عنوان المستلم.",
@@ -568,16 +604,22 @@ const CAUSE_KEYS: Record<ContactUnavailableCause, ContactsTextKey> = {
   readOnly: "unavailableReadOnly",
   damaged: "unavailableDamaged",
   keyring: "unavailableKeyring",
+  keyMissing: "unavailableKeyMissing",
+  otherKeyring: "unavailableOtherKeyring",
 };
+
+/** Causes whose sentence stands alone: trying again changes nothing until the user acts. */
+const STANDALONE_CAUSES: ReadonlySet<ContactUnavailableCause> = new Set(["keyMissing", "otherKeyring"]);
 
 /**
  * The text of a contact failure: the code's sentence, and for an unavailable book with a known
- * cause the sentence that says what to do about it. Sentences ending in a full-width stop are
- * joined without a space.
+ * cause the sentence that says what to do about it (alone, for a cause a retry cannot mend).
+ * Sentences ending in a full-width stop are joined without a space.
  */
 export function contactErrorText(text: ContactsTexts, code: ContactErrorCode, cause: ContactUnavailableCause | null = null): string {
   const first = text[code];
   if (code !== "unavailable" || cause === null) return first;
   const second = text[CAUSE_KEYS[cause]];
+  if (STANDALONE_CAUSES.has(cause)) return second;
   return first.endsWith("。") ? first + second : `${first} ${second}`;
 }

@@ -3,7 +3,7 @@
 // operation started later (or a wallet change) has overtaken is dropped.
 
 import { createContext, useCallback, useContext, useEffect, useRef, useState } from "react";
-import { contactErrorCause, contactErrorCode, type ContactErrorCode, type ContactUnavailableCause } from "./contact-error";
+import { NEW_BOOK_CAUSE, contactErrorCause, contactErrorCode, type ContactErrorCode, type ContactUnavailableCause } from "./contact-error";
 import type { ContactBook } from "./contact-book-format";
 import type { ContactBookService } from "./contact-book-service";
 import type { Contact } from "./contact-rules";
@@ -67,10 +67,14 @@ export function useContactBook(walletId: string | null): ContactBookState {
         },
         (reason: unknown) => {
           if (!isNewest(id)) return;
-          bookRef.current = null;
-          setBook(null);
+          // A book whose key is gone can never be read again: the user may start a new one, so an
+          // empty book with no revision stands in for it (its first write replaces the old file).
+          const cause = contactErrorCause(reason);
+          const replacement: ContactBook | null = cause === NEW_BOOK_CAUSE ? { contacts: [], revision: null } : null;
+          bookRef.current = replacement;
+          setBook(replacement);
           setError(contactErrorCode(reason));
-          setErrorCause(contactErrorCause(reason));
+          setErrorCause(cause);
         },
       ).finally(() => end(id));
     },

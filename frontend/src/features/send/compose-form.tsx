@@ -7,7 +7,7 @@ import { isTxTextKey, txText, useLocale, type Locale } from "../../i18n";
 import { Button } from "../../ui/button";
 import { Card, CardContent } from "../../ui/card";
 import { cn } from "../../ui/cn";
-import { DeferredInput } from "../../ui/deferred-input";
+import { SettlingInput } from "../../ui/settling-input";
 import { Label } from "../../ui/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../ui/select";
 import { Spinner } from "../../ui/spinner";
@@ -47,6 +47,8 @@ export interface ComposeFormProps {
   onTypeChange: (type: TransferType) => void;
   onFundingChange: (source: ExternalFundingSource) => void;
   onRecipientChange: (value: string) => void;
+  /** A key taken by the recipient, amount or fiat field, with the text it now holds (the form hears it when the typing pauses). */
+  onTyped?: (field: "recipient" | "amount" | "fiat", typed: string) => void;
   /** The chain external payments go to (its name replaces "Mainnet" on a test network). */
   chain?: string;
   /** The recipient field was left: its message, if any, is shown. */
@@ -167,7 +169,17 @@ export function amountTyping(value: string): string | undefined {
 export function ComposeForm(props: ComposeFormProps) {
   const { locale } = useLocale();
   const tx = (key: Parameters<typeof txText>[1], parameters?: Record<string, string | number>) => txText(locale, key, parameters);
-  const ids = { recipient: useId(), amount: useId(), fiat: useId(), currency: useId(), recipientError: useId(), amountError: useId() };
+  const ids = {
+    recipient: useId(),
+    amount: useId(),
+    fiat: useId(),
+    currency: useId(),
+    recipientError: useId(),
+    amountError: useId(),
+    typeCaption: useId(),
+    fundingCaption: useId(),
+    feeCaption: useId(),
+  };
   const { values, errors } = props;
   const bitcoin = values.transferType === "bitcoin";
   const networkLower = props.networkLabel?.toLowerCase() ?? "";
@@ -200,8 +212,12 @@ export function ComposeForm(props: ComposeFormProps) {
       <Card>
         <CardContent>
           <form ref={formRef} noValidate onSubmit={submit} data-testid="compose-form" className="flex flex-col gap-6">
-            <fieldset className="flex flex-col gap-2">
-              <legend className="mb-2 text-sm font-medium">{tx("txTransferNetwork")}</legend>
+            {/* groups with a caption rather than fieldsets: WebKit lays a fieldset out with its
+                legend's height twice once the form is shown again after a receipt hid it */}
+            <div role="group" aria-labelledby={ids.typeCaption}>
+              <div id={ids.typeCaption} className="mb-2 text-sm font-medium">
+                {tx("txTransferNetwork")}
+              </div>
               <div role="radiogroup" aria-label={tx("txTransferNetwork")} className="flex flex-col gap-3 sm:flex-row">
                 <TypeCard
                   testId="type-private"
@@ -228,11 +244,13 @@ export function ComposeForm(props: ComposeFormProps) {
                   }
                 />
               </div>
-            </fieldset>
+            </div>
 
             {bitcoin && props.clientSigning && (
-              <fieldset className="flex flex-col gap-2" data-testid="funding-source">
-                <legend className="mb-2 text-sm font-medium">{sendText(locale, "fundingSource")}</legend>
+              <div role="group" aria-labelledby={ids.fundingCaption} data-testid="funding-source">
+                <div id={ids.fundingCaption} className="mb-2 text-sm font-medium">
+                  {sendText(locale, "fundingSource")}
+                </div>
                 <div role="radiogroup" aria-label={sendText(locale, "fundingSource")} className="flex flex-col gap-3 sm:flex-row">
                   <TypeCard
                     testId="funding-private-first"
@@ -253,12 +271,12 @@ export function ComposeForm(props: ComposeFormProps) {
                     description={nameChain(sendText(locale, "fundingMainnetOnlyDescription"), props.chain)}
                   />
                 </div>
-              </fieldset>
+              </div>
             )}
 
             <div className="flex flex-col gap-2">
               <Label htmlFor={ids.recipient}>{tx("txRecipientAddress")}</Label>
-              <DeferredInput
+              <SettlingInput
                 id={ids.recipient}
                 data-testid="recipient"
                 dir="ltr"
@@ -273,6 +291,7 @@ export function ComposeForm(props: ComposeFormProps) {
                 aria-describedby={errors.recipient !== undefined ? ids.recipientError : undefined}
                 maxLength={RECIPIENT_MAX_LENGTH}
                 takeTyped={recipientTyping}
+                onTyped={(typed) => props.onTyped?.("recipient", typed)}
                 onValueChange={props.onRecipientChange}
                 onBlur={props.onRecipientBlur}
               />
@@ -293,7 +312,7 @@ export function ComposeForm(props: ComposeFormProps) {
               </Label>
               <div className="flex gap-2">
                 {props.entryCurrency === "BTC" ? (
-                  <DeferredInput
+                  <SettlingInput
                     id={ids.amount}
                     data-testid="amount"
                     type="text"
@@ -309,12 +328,13 @@ export function ComposeForm(props: ComposeFormProps) {
                     aria-describedby={errors.amount !== undefined ? ids.amountError : undefined}
                     // the field holds only what can be read as a BTC amount: digits and one point
                     takeTyped={amountTyping}
+                    onTyped={(typed) => props.onTyped?.("amount", typed)}
                     onValueChange={props.onAmountChange}
                     onRefused={props.onAmountRefused}
                     onBlur={props.onAmountBlur}
                   />
                 ) : (
-                  <DeferredInput
+                  <SettlingInput
                     id={ids.fiat}
                     data-testid="fiat-amount"
                     type="text"
@@ -324,6 +344,7 @@ export function ComposeForm(props: ComposeFormProps) {
                     disabled={props.busy}
                     aria-invalid={props.fiatError !== undefined || errors.amount !== undefined}
                     aria-describedby={props.fiatError !== undefined || errors.amount !== undefined ? ids.amountError : undefined}
+                    onTyped={(typed) => props.onTyped?.("fiat", typed)}
                     onValueChange={props.onFiatChange}
                   />
                 )}
@@ -365,52 +386,56 @@ export function ComposeForm(props: ComposeFormProps) {
                 </p>
               </div>
             ) : (
-              <fieldset className="flex flex-col gap-2" data-testid="fee-section">
-                <legend className="mb-2 text-sm font-medium">{tx("txServiceFeeTier")}</legend>
-                {noTier ? (
-                  <p role="alert" data-testid="no-fee-tier" className="text-sm text-destructive">
-                    {tx("txNoFeeTier")}
-                  </p>
-                ) : (
-                  <>
-                    {props.selectedTier !== undefined && (
-                      <p className="text-sm text-muted-foreground" data-testid="fee-summary">
-                        {tx("txFeeSummary", {
-                          name: tierDisplayName(locale, props.selectedTier),
-                          percent: props.selectedTier.feePercent,
-                          window: tierWindowText(locale, props.selectedTier),
+              <div role="group" aria-labelledby={ids.feeCaption} data-testid="fee-section">
+                <div id={ids.feeCaption} className="mb-2 text-sm font-medium">
+                  {tx("txServiceFeeTier")}
+                </div>
+                <div className="flex flex-col gap-2">
+                  {noTier ? (
+                    <p role="alert" data-testid="no-fee-tier" className="text-sm text-destructive">
+                      {tx("txNoFeeTier")}
+                    </p>
+                  ) : (
+                    <>
+                      {props.selectedTier !== undefined && (
+                        <p className="text-sm text-muted-foreground" data-testid="fee-summary">
+                          {tx("txFeeSummary", {
+                            name: tierDisplayName(locale, props.selectedTier),
+                            percent: props.selectedTier.feePercent,
+                            window: tierWindowText(locale, props.selectedTier),
+                          })}
+                        </p>
+                      )}
+                      <div role="radiogroup" aria-label={tx("txServiceFeeTier")} className="grid grid-cols-2 gap-2 sm:grid-cols-3">
+                        {props.tiers.map((tier) => {
+                          const id = tierIdOf(tier);
+                          const selected = props.selectedTier !== undefined && tierIdOf(props.selectedTier) === id;
+                          return (
+                            <button
+                              key={id}
+                              type="button"
+                              role="radio"
+                              aria-checked={selected}
+                              data-testid={`tier-${id}`}
+                              disabled={props.busy}
+                              onClick={() => props.onTierChange(id)}
+                              className={cn(
+                                "flex cursor-pointer flex-col items-start rounded-md border p-2 text-start text-sm disabled:cursor-not-allowed disabled:opacity-50",
+                                selected ? "border-primary bg-primary/10" : "border-border hover:bg-muted",
+                              )}
+                            >
+                              <span className="font-medium">{tierDisplayName(locale, tier)}</span>
+                              <span dir="ltr">{`${tier.feePercent}%`}</span>
+                              <span className="text-xs text-muted-foreground">{tierWindowText(locale, tier)}</span>
+                            </button>
+                          );
                         })}
-                      </p>
-                    )}
-                    <div role="radiogroup" aria-label={tx("txServiceFeeTier")} className="grid grid-cols-2 gap-2 sm:grid-cols-3">
-                      {props.tiers.map((tier) => {
-                        const id = tierIdOf(tier);
-                        const selected = props.selectedTier !== undefined && tierIdOf(props.selectedTier) === id;
-                        return (
-                          <button
-                            key={id}
-                            type="button"
-                            role="radio"
-                            aria-checked={selected}
-                            data-testid={`tier-${id}`}
-                            disabled={props.busy}
-                            onClick={() => props.onTierChange(id)}
-                            className={cn(
-                              "flex cursor-pointer flex-col items-start rounded-md border p-2 text-start text-sm disabled:cursor-not-allowed disabled:opacity-50",
-                              selected ? "border-primary bg-primary/10" : "border-border hover:bg-muted",
-                            )}
-                          >
-                            <span className="font-medium">{tierDisplayName(locale, tier)}</span>
-                            <span dir="ltr">{`${tier.feePercent}%`}</span>
-                            <span className="text-xs text-muted-foreground">{tierWindowText(locale, tier)}</span>
-                          </button>
-                        );
-                      })}
-                    </div>
-                  </>
-                )}
-                {props.feeCapLine !== undefined && <p className="text-xs text-muted-foreground">{props.feeCapLine}</p>}
-              </fieldset>
+                      </div>
+                    </>
+                  )}
+                  {props.feeCapLine !== undefined && <p className="text-xs text-muted-foreground">{props.feeCapLine}</p>}
+                </div>
+              </div>
             )}
 
             <div className="flex flex-col gap-3" data-testid="compose-actions">

@@ -82,7 +82,8 @@ describe("the send page in the desktop window", () => {
     expect(screen.getByTestId("type-bitcoin").textContent).toContain("Your desktop wallet is the only signer.");
     await waitFor(() => expect(screen.getByTestId("fee-summary").textContent).toBe("Economy · 0.5% Fee · up to 3 days"));
     compose();
-    expect(screen.getByTestId("funds-check").dataset.state).toBe("checking");
+    // the form hears the typed text once the typing pauses, and checks it then
+    await waitFor(() => expect(screen.getByTestId("funds-check").dataset.state).toBe("checking"));
     await waitFor(() => expect(screen.getByTestId("funds-check").dataset.state).toBe("ready"));
     expect(screen.getByTestId("funds-check").textContent).toBe(
       "Current funds check passed. Total quoted debit: 100,500 sats including fees. Rechecked before authorisation.",

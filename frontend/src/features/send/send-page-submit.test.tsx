@@ -226,6 +226,10 @@ describe("a payment sent from the send page", () => {
     await waitFor(() => expect(screen.getByTestId("fee-summary").textContent).toContain("Economy"));
     // a Private address with a broken checksum, and text that is no address at all
     for (const typed of [`${PRIVATE.slice(0, -1)}q`, "not-an-address"]) {
+      // from a field without a message (a message shown stays until the text is checked again)
+      fireEvent.change(field("recipient"), { target: { value: PRIVATE } });
+      fireEvent.blur(field("recipient"));
+      await waitFor(() => expect(screen.queryByTestId("recipient-error")).toBeNull());
       fireEvent.change(field("recipient"), { target: { value: typed } });
       expect(screen.queryByTestId("recipient-error")).toBeNull();
       fireEvent.blur(field("recipient"));

@@ -112,6 +112,14 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
         : { transferType: draft.transferType, recipient: draft.recipient, amount: draft.amount, feeTierId: draft.feeTierId },
     mode: "onSubmit",
   });
+  /** Texts typed into the recipient or amount that the form has not heard yet (the typing has not paused). */
+  const typedAhead = useRef<Partial<Record<"recipient" | "amount", string>>>({});
+  /** Sets a form value; a text typed ahead into its field is replaced by it. */
+  const setFormValue: typeof form.setValue = (name, value, options) => {
+    if (name === "recipient") delete typedAhead.current.recipient;
+    if (name === "amount") delete typedAhead.current.amount;
+    form.setValue(name, value, options);
+  };
   const typeField = useController({ control: form.control, name: "transferType" }).field;
   const amountField = useController({ control: form.control, name: "amount" }).field;
   const recipientField = useController({ control: form.control, name: "recipient" }).field;
@@ -197,6 +205,8 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
       externalFundingSource: fundingSource,
     });
 
+  /** When the last key went into the recipient, amount or fiat field; a choice made by a click clears it. */
+  const lastKeyAt = useRef<number | undefined>(undefined);
   const { check, setCheck, retry } = useFundsCheck({
     walletId: walletId ?? undefined,
     hasFeePolicy: feePolicy !== undefined,
@@ -210,6 +220,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     tierId,
     locale,
     composing: mode === "compose",
+    typedAt: () => lastKeyAt.current,
   });
 
   // ---- changes of the inputs ----
@@ -228,7 +239,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
   // a field that shows a message is checked again on every change, so the message never outlives
   // what it spoke of
   const setField = (name: "recipient" | "amount" | "transferType" | "feeTierId", value: string) =>
-    form.setValue(name, value as never, {
+    setFormValue(name, value as never, {
       shouldValidate: (form.formState.isSubmitted || form.getFieldState(name).error !== undefined) && name !== "transferType",
     });
 
@@ -267,6 +278,15 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
   const onAmountBlur = () => {
     if (amountTyped.current) void form.trigger("amount");
   };
+  const onTyped = (field: "recipient" | "amount" | "fiat", typed: string) => {
+    lastKeyAt.current = Date.now();
+    // the form hears the text when the typing pauses; a screen made anew before then (a session
+    // renewed, a check of wallet access) still starts from it (a fiat text only with its amount)
+    if (field === "fiat") return;
+    typedAhead.current[field] = typed;
+    const { transferType, recipient, amount, feeTierId } = form.getValues();
+    keepSendDraft(walletId, { transferType, recipient, amount, feeTierId, fundingSource, entryCurrency, fiatText, ...typedAhead.current });
+  };
   const onAmountRefused = () => {
     amountTyped.current = true;
   };
@@ -278,17 +298,20 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
   };
   const onTypeChange = (type: TransferType) => {
     if (type === values.transferType) return;
+    lastKeyAt.current = undefined;
     form.clearErrors("recipient");
     setField("transferType", type);
     setMaximumMode(false);
     inputsChanged();
   };
   const onTierChange = (id: string) => {
+    lastKeyAt.current = undefined;
     setField("feeTierId", id);
     inputsChanged();
   };
   const onFundingChange = (source: ExternalFundingSource) => {
     if (source === fundingSource) return;
+    lastKeyAt.current = undefined;
     setFundingSource(source);
     setMaximumMode(false);
     inputsChanged();
@@ -313,7 +336,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     const rate = rateFor(rates, entryCurrency);
     if (rate !== undefined) {
       const amount = parsed.ok ? satsToBtcText(fiatMinorToSats(parsed.minor, BigInt(rate.rateMinorPerBtc))) : "";
-      form.setValue("amount", amount, { shouldValidate: parsed.ok });
+      setFormValue("amount", amount, { shouldValidate: parsed.ok });
     }
     inputsChanged();
   };
@@ -375,6 +398,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
         else void staging.discardEverything();
         handedOver.current = false;
         reviewed.reset();
+        typedAhead.current = {};
         form.reset(COMPOSE_DEFAULTS);
         setOutcome(undefined);
         setHandoff(undefined);
@@ -474,11 +498,11 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
       rememberedRevision.current = value;
     },
     writeRecipient: (value) => {
-      form.setValue("recipient", value);
+      setFormValue("recipient", value);
       bump();
     },
     writeAmountSats: (sats) => {
-      form.setValue("amount", satsToBtcText(sats), { shouldValidate: true });
+      setFormValue("amount", satsToBtcText(sats), { shouldValidate: true });
       bump();
     },
     guard,
@@ -600,9 +624,9 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     guard,
     onReviewed: ({ staged, form: shownForm, preview }) => {
       void staging.discardEverything();
-      form.setValue("transferType", shownForm.transferType);
-      form.setValue("recipient", shownForm.recipient);
-      form.setValue("amount", shownForm.amount);
+      setFormValue("transferType", shownForm.transferType);
+      setFormValue("recipient", shownForm.recipient);
+      setFormValue("amount", shownForm.amount);
       bump();
       const context = resumeContext(staged);
       if (context.kind === "balanceRoute") stageRoute(context);
@@ -819,6 +843,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
           onTypeChange={onTypeChange}
           onFundingChange={onFundingChange}
           onRecipientChange={onRecipientChange}
+          onTyped={onTyped}
           onAmountChange={onAmountChange}
           onRecipientBlur={onRecipientBlur}
           chain={status?.chain}

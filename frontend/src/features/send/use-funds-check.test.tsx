@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 // The live funds check's timing: the 30 s rerun shows "checking" until its answer, and a retry asks
-// at once instead of after the typing debounce.
+// at once instead of after the typing debounce; text handed over after a pause in typing is asked for
+// 450 ms after its last key.
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
@@ -32,7 +33,7 @@ const options = {
 };
 
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] });
   quotes.request.mockReset().mockResolvedValue({ totalRequiredSats: "100500" });
   quotes.verify.mockReset().mockReturnValue({ ok: true });
 });
@@ -61,5 +62,20 @@ describe("the funds check's reruns", () => {
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(quotes.request).toHaveBeenCalledTimes(2);
     expect(result.current.check?.state).toBe("ready");
+  });
+
+  it.each([
+    // the text reached the form 250 ms after its last key: 200 ms are left to wait
+    ["a key 250 ms before the hand-over", 250, 200],
+    // a key longer ago than the wait (a tier chosen later, a policy received): the whole wait
+    ["a key long before the change", 5_000, 450],
+    ["no key", undefined, 450],
+  ])("asks 450 ms after the change, counted from %s", async (_case, keyAgo, wait) => {
+    const typedAt = keyAgo === undefined ? undefined : Date.now() - keyAgo;
+    renderHook(() => useFundsCheck({ ...options, typedAt: () => typedAt }));
+    await act(() => vi.advanceTimersByTimeAsync(wait - 1));
+    expect(quotes.request).not.toHaveBeenCalled();
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(quotes.request).toHaveBeenCalledTimes(1);
   });
 });

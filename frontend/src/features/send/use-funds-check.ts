@@ -30,6 +30,12 @@ export interface FundsCheckOptions extends FundsCheckInputs {
   locale: Locale;
   /** The tick runs in compose mode only. */
   composing: boolean;
+  /**
+   * When the last key was typed into the recipient or amount (a `Date.now()` time), if known: the
+   * fields hand their text over only once the typing pauses, and the wait for the inputs to settle
+   * counts from that key rather than from the hand-over.
+   */
+  typedAt?: () => number | undefined;
 }
 
 /** A funds check as it stands, a way to set it from the preview, and the retry. */
@@ -42,6 +48,8 @@ export function useFundsCheck(options: FundsCheckOptions) {
   const latest = useRef(options);
   latest.current = options;
   const { fingerprint, walletId, recipient, amount, tierId, composing } = options;
+  /** The fingerprint the last run was for: a run for new inputs may count its wait from the last key. */
+  const ranFor = useRef<string | undefined>(undefined);
 
   useEffect(() => {
     if (plan === "clear") {
@@ -59,8 +67,15 @@ export function useFundsCheck(options: FundsCheckOptions) {
     // every run, the 30 s rerun included, shows "checking" until its answer: a passed line stays
     // only while it is current
     setCheck({ fingerprint, state: "checking" });
-    // a retry asks at once; every other change waits for the inputs to settle
-    const delay = retryPending.current ? 0 : FUNDS_CHECK_DEBOUNCE_MS;
+    // a retry asks at once; every other change waits for the inputs to settle (new inputs: since
+    // their last key, when that is known)
+    const newInputs = ranFor.current !== fingerprint;
+    ranFor.current = fingerprint;
+    const typedAt = newInputs ? latest.current.typedAt?.() : undefined;
+    // a key longer ago than the whole wait was not what changed the inputs
+    const sinceKey = typedAt === undefined ? FUNDS_CHECK_DEBOUNCE_MS : Math.max(0, Date.now() - typedAt);
+    const wait = sinceKey < FUNDS_CHECK_DEBOUNCE_MS ? FUNDS_CHECK_DEBOUNCE_MS - sinceKey : FUNDS_CHECK_DEBOUNCE_MS;
+    const delay = retryPending.current ? 0 : wait;
     retryPending.current = false;
     let cancelled = false;
     const controller = new AbortController();

@@ -10,7 +10,7 @@ import { Input } from "../../ui/input";
 import { Label } from "../../ui/label";
 import { Spinner } from "../../ui/spinner";
 import { ErrorBox, FormCard, NewPasswordFields, PolicySubmitButton, WalletNameField, useNewPassword } from "./card-parts";
-import { failureText } from "./failure-text";
+import { setupFailureText } from "./vault-failure";
 import { recoveryWordsMatch, normalizeRecoveryWord, stagedPhrase } from "./recovery-check";
 import { SetupCard } from "./setup-card";
 import { useSetupTexts } from "./use-setup-texts";
@@ -80,7 +80,7 @@ export function CreationCard({ onCreated, resetSession }: { onCreated: () => voi
       newPassword.clear();
       setError("");
     } catch (reason) {
-      if (mounted.current) setError(failureText(reason));
+      if (mounted.current) setError(setupFailureText(text.setup, reason));
     } finally {
       clearTimeout(timer);
       inFlight.current = false;
@@ -110,7 +110,7 @@ export function CreationCard({ onCreated, resetSession }: { onCreated: () => voi
       setEntered(["", "", ""]);
       onCreated();
     } catch (reason) {
-      if (mounted.current) setError(failureText(reason));
+      if (mounted.current) setError(setupFailureText(text.setup, reason));
     } finally {
       if (mounted.current) setBusy(false);
     }

@@ -8,7 +8,7 @@ const statusLabels = {
   txStatusSecured: "Protetta",
   txStatusFrozen: "Congelata",
   txStatusQueued: "In coda",
-  txStatusPending: "In sospeso",
+  txStatusPending: "In attesa",
   txStatusReversed: "Stornata",
   txStatusFailed: "Non riuscita",
   txStatusBroadcast: "Trasmessa",

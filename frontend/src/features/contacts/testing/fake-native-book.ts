@@ -14,6 +14,13 @@ export interface FakeNativeBook {
   wallet: { wallet_id: string; device_public_key: string; wallet_kind: string; can_bind_server: boolean };
   /** Runs before a command answers; may change state or throw a failure text. */
   before: (command: string) => void | Promise<void>;
+  /**
+   * A book file that cannot be read (its key is gone from the keyring): every read fails with this
+   * text; a write with no expected revision sets the file aside and starts a new book.
+   */
+  unreadable: string | null;
+  /** Book files set aside, as the native store keeps them. */
+  setAside: unknown[];
   /** Stores a book directly, as another window would. */
   put: (contacts: unknown[]) => string;
   stored: () => { contacts: unknown[]; revision: string } | undefined;
@@ -35,6 +42,8 @@ export function installFakeNativeBook(host: FakeDesktop): FakeNativeBook {
     books: new Map(),
     wallet: { wallet_id: LOCAL_WALLET_ID, device_public_key: DEVICE_PUBLIC_KEY, wallet_kind: "full", can_bind_server: true },
     before: () => {},
+    unreadable: null,
+    setAside: [],
     put: (contacts) => {
       const revision = nextRevision();
       book.books.set(key(LOCAL_WALLET_ID, SERVER_WALLET_ID, DEVICE_PUBLIC_KEY), { contacts, revision });
@@ -55,10 +64,17 @@ export function installFakeNativeBook(host: FakeDesktop): FakeNativeBook {
     }
     const id = key(args.localWalletId, args.serverWalletId, args.devicePublicKey);
     if (command === "read_contacts_v2") {
+      if (book.unreadable !== null) throw book.unreadable;
       const stored = book.books.get(id);
       return JSON.stringify(stored ?? { contacts: [], revision: null });
     }
     if (command === "write_contacts_v2") {
+      if (book.unreadable !== null) {
+        if ((args.expected ?? null) !== null) throw book.unreadable;
+        book.setAside.push(book.books.get(id));
+        book.books.delete(id);
+        book.unreadable = null;
+      }
       const stored = book.books.get(id);
       if ((args.expected ?? null) !== (stored?.revision ?? null)) throw "conflict";
       let contacts: unknown;

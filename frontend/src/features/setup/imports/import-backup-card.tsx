@@ -8,7 +8,7 @@ import { secretFailureText } from "../../../i18n/password-lockout-text";
 import { passwordFailureKind } from "../../../lib/password-lockout";
 import { nativeWallet } from "../../../native-bridge/native-wallet";
 import { FormCard, LabeledInput, NewPasswordFields, PolicySubmitButton, WalletNameField, useNewPassword } from "../card-parts";
-import { failureText } from "../failure-text";
+import { setupFailureText } from "../vault-failure";
 import { useBusyStep } from "../use-busy-step";
 import { useSetupTexts } from "../use-setup-texts";
 import { TextFileChooser, type ChosenFile } from "./text-file-chooser";
@@ -47,7 +47,7 @@ export function ImportBackupCard({ onImported, resetSession }: { onImported: () 
       }
       resetSession();
       if (mounted.current) onImported();
-    }, (reason) => secretFailureText(text.locale, "backupPassword", reason) ?? failureText(reason));
+    }, (reason) => secretFailureText(text.locale, "backupPassword", reason) ?? setupFailureText(text.setup, reason));
   }
 
   return (

@@ -15,7 +15,7 @@ import { completeRestoredDesktopSession } from "../../../session/desktop-session
 import { Button } from "../../../ui/button";
 import { Input, Textarea } from "../../../ui/input";
 import { Label } from "../../../ui/label";
-import { failureText } from "../failure-text";
+import { setupFailureText } from "../vault-failure";
 import { FormCard, LabeledInput, NewPasswordFields, PolicySubmitButton, WalletNameField, useNewPassword } from "../card-parts";
 import { useMounted } from "../use-mounted";
 import { useSetupTexts } from "../use-setup-texts";
@@ -153,7 +153,7 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
         }
         return;
       }
-      const message = failureText(reason);
+      const message = setupFailureText(text.setup, reason);
       await cancellation();
       if (mounted.current) setError(message);
     } finally {

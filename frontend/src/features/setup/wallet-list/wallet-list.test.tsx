@@ -231,6 +231,8 @@ describe("wallet list", () => {
   it.each([
     ["cut short", "serialization error: invalid JSON at byte 1729: unterminated string"],
     ["over the size limit", "storage error: File too large (os error 27)"],
+    // under de_DE the system's own words follow the locale; the error number does not
+    ["over the size limit, told in German by the system", "storage error: Die Datei ist zu groß (os error 27)"],
   ])("a damaged vault file (%s) is told with the way on", async (_name, failure) => {
     invoke.mockImplementation(async (command: string) => {
       if (command === "list_local_wallets") throw failure;
@@ -244,6 +246,34 @@ describe("wallet list", () => {
         "then restore each wallet from its recovery words or a backup.",
     );
     expect(alert.textContent).not.toContain("serialization error");
+  });
+
+  it("a damaged vault file's text names the data folder once the host has said where it is", async () => {
+    const folder = "/home/ana/.local/share/systems.quorvast.velmorant";
+    invoke.mockImplementation(async (command: string, args?: unknown) => {
+      if (command === "list_local_wallets") throw "serialization error: EOF while parsing a string at line 1 column 104";
+      if (command === "plugin:path|resolve_directory" && JSON.stringify(args) === '{"directory":14}') return folder;
+      return null;
+    });
+    show();
+    await waitFor(() =>
+      expect(screen.getByRole("alert").textContent).toContain(`move the file out of the Velmorant data folder (\u2066${folder}\u2069) and keep it`),
+    );
+  });
+
+  it("an unlock refused because the key is in another keyring says how to open the wallet, offering no restore", async () => {
+    const failure = "this wallet's key is in a keyring other than the default one; make that keyring the default again to open the wallet";
+    const shown =
+      "This wallet's key is in a keyring other than the default one, so the wallet cannot be opened. " +
+      "Make that keyring the default again in the system's keyring manager, then open the wallet. Nothing needs to be restored.";
+    wallets = [walletRecord(0)];
+    show();
+    await userEvent.click(await screen.findByRole("button", { name: "Open Wallet" }));
+    invoke.mockImplementationOnce(async () => {
+      throw failure;
+    });
+    await userEvent.type(screen.getByLabelText("Vault Password"), `${PASSWORD}{Enter}`);
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe(shown));
   });
 
   it("an unlock the keyring refuses says the system keyring must be unlocked; other failures keep their text", async () => {

@@ -12,8 +12,8 @@ import { ErrorBox } from "../card-parts";
 import { vaultPasswordFailureText } from "../../../i18n/password-lockout-text";
 import { passwordFailureKind, passwordLockout, SECURITY_HOLD } from "../../../lib/password-lockout";
 import { useLockoutSeconds } from "../../../lib/use-lockout-seconds";
-import { failureText } from "../failure-text";
-import { vaultFailureText } from "../vault-failure";
+import { useDataFolder } from "../data-folder";
+import { setupFailureText, vaultFailureKind } from "../vault-failure";
 import { useBusyStep } from "../use-busy-step";
 import { useSetupTexts } from "../use-setup-texts";
 import { WalletCard } from "./wallet-card";
@@ -50,18 +50,27 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
   countChanged.current = onWalletCountChanged;
   const texts = useRef(text);
   texts.current = text;
-  /** A failure as the list shows it: a damaged vault file or a locked keyring in the user's language. */
-  const shownFailure = (reason: unknown) => vaultFailureText(texts.current.setup, reason) ?? failureText(reason);
+  /** The failure of the last read of the list, while it lasts. */
+  const [listFailure, setListFailure] = useState<{ reason: unknown } | null>(null);
+  // A damaged vault file is to be moved out of the data folder: the text names the folder once the host has said where it is.
+  const folder = useDataFolder(listFailure !== null && vaultFailureKind(listFailure.reason) === "damaged-vault");
+  const folderRef = useRef(folder);
+  folderRef.current = folder;
+  /** A failure as the list shows it: a damaged vault file or a keyring problem in the user's language. */
+  const shownFailure = (reason: unknown) => setupFailureText(texts.current.setup, reason, folderRef.current);
 
   const read = useCallback(async () => {
     let listed: PublicWalletInfo[];
     try {
       listed = await nativeWallet.list();
     } catch (reason) {
-      if (mounted.current) setError(vaultFailureText(texts.current.setup, reason) ?? failureText(reason));
+      if (!mounted.current) return;
+      setListFailure({ reason });
+      setError(setupFailureText(texts.current.setup, reason, folderRef.current));
       return;
     }
     if (!mounted.current) return;
+    setListFailure(null);
     setWallets(listed);
     countChanged.current?.(listed.length);
     if (listed.length === 0) {
@@ -83,6 +92,13 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
   useEffect(() => {
     void read();
   }, [read]);
+
+  // The list's failure shown before the folder was known is told again with it (any other text stays).
+  useEffect(() => {
+    if (listFailure === null || folder === null) return;
+    const without = setupFailureText(texts.current.setup, listFailure.reason);
+    setError((shown) => (shown === without ? setupFailureText(texts.current.setup, listFailure.reason, folder) : shown));
+  }, [listFailure, folder, setError]);
 
   const unlock = (wallet: PublicWalletInfo) => {
     // While a known lockout runs the core refuses every password: nothing is sent, what is typed

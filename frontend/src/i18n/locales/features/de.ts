@@ -118,6 +118,9 @@ export const features = {
     verifyBeforeRemoval: "Überprüfen Sie das Wiederherstellungs-Backup, bevor das lokale Entfernen erlaubt wird.",
     vaultFileDamaged: "Die Tresordatei {{file}} ist beschädigt, daher lässt sich auf diesem Computer keine Wallet öffnen, erstellen oder wiederherstellen. An der Datei wurde nichts geändert. Um fortzufahren, verschieben Sie die Datei aus dem Velmorant-Datenordner und bewahren Sie sie auf; stellen Sie dann jede Wallet aus ihrer Wiederherstellungsphrase oder einem Backup wieder her.",
     keyringLocked: "Der lokale Schutz durch das Betriebssystem ist nicht verfügbar: Der Schlüsselbund des Systems muss entsperrt sein. Entsperren Sie ihn (oder melden Sie sich ab und wieder an) und versuchen Sie es erneut.",
+    vaultFileDamagedFolder: "Die Tresordatei {{file}} ist beschädigt, daher lässt sich auf diesem Computer keine Wallet öffnen, erstellen oder wiederherstellen. An der Datei wurde nichts geändert. Um fortzufahren, verschieben Sie die Datei aus dem Velmorant-Datenordner ({{folder}}) und bewahren Sie sie auf; stellen Sie dann jede Wallet aus ihrer Wiederherstellungsphrase oder einem Backup wieder her.",
+    keyringNotDefault: "Der Schlüssel dieser Wallet liegt in einem anderen Schlüsselbund als dem Standardschlüsselbund, daher lässt sich die Wallet nicht öffnen. Machen Sie diesen Schlüsselbund in der Schlüsselbundverwaltung des Systems wieder zum Standard und öffnen Sie dann die Wallet. Es muss nichts wiederhergestellt werden.",
+    vaultUnavailableTitle: "Lokale Wallets lassen sich nicht öffnen",
   },
   authenticator: {
     title: "Authenticator",

@@ -118,6 +118,9 @@ export const features = {
     verifyBeforeRemoval: "Verifica la copia de seguridad de recuperación antes de que se permita la eliminación local.",
     vaultFileDamaged: "El archivo de la bóveda {{file}} está dañado, así que en esta computadora no se puede abrir, crear ni restaurar ninguna billetera. No se cambió nada en el archivo. Para continuar, mueve el archivo fuera de la carpeta de datos de Velmorant y consérvalo; luego restaura cada billetera con su frase de recuperación o una copia de seguridad.",
     keyringLocked: "La protección local del sistema operativo no está disponible: el llavero del sistema debe estar desbloqueado. Desbloquéalo (o cierra la sesión y vuelve a iniciarla) e inténtalo de nuevo.",
+    vaultFileDamagedFolder: "El archivo de la bóveda {{file}} está dañado, así que en esta computadora no se puede abrir, crear ni restaurar ninguna billetera. No se cambió nada en el archivo. Para continuar, mueve el archivo fuera de la carpeta de datos de Velmorant ({{folder}}) y consérvalo; luego restaura cada billetera con su frase de recuperación o una copia de seguridad.",
+    keyringNotDefault: "La clave de esta billetera está en un llavero distinto del predeterminado, así que la billetera no se puede abrir. Vuelve a establecer ese llavero como predeterminado en el administrador de llaveros del sistema y luego abre la billetera. No hace falta restaurar nada.",
+    vaultUnavailableTitle: "No se pueden abrir las billeteras locales",
   },
   authenticator: {
     title: "Autenticador",

@@ -118,6 +118,9 @@ export const features = {
     verifyBeforeRemoval: "Vérifiez la sauvegarde de récupération avant que la suppression locale soit autorisée.",
     vaultFileDamaged: "Le fichier du coffre {{file}} est endommagé : aucun portefeuille ne peut donc être ouvert, créé ni restauré sur cet ordinateur. Rien n’a été modifié dans ce fichier. Pour continuer, déplacez-le hors du dossier de données de Velmorant et conservez-le, puis restaurez chaque portefeuille à partir de sa phrase de récupération ou d’une sauvegarde.",
     keyringLocked: "La protection locale du système d’exploitation n’est pas disponible : le trousseau du système doit être déverrouillé. Déverrouillez-le (ou fermez puis rouvrez votre session), puis réessayez.",
+    vaultFileDamagedFolder: "Le fichier du coffre {{file}} est endommagé : aucun portefeuille ne peut donc être ouvert, créé ni restauré sur cet ordinateur. Rien n’a été modifié dans ce fichier. Pour continuer, déplacez-le hors du dossier de données de Velmorant ({{folder}}) et conservez-le, puis restaurez chaque portefeuille à partir de sa phrase de récupération ou d’une sauvegarde.",
+    keyringNotDefault: "La clé de ce portefeuille se trouve dans un trousseau autre que celui par défaut : le portefeuille ne peut donc pas être ouvert. Redéfinissez ce trousseau comme trousseau par défaut dans le gestionnaire de trousseaux du système, puis ouvrez le portefeuille. Rien n’est à restaurer.",
+    vaultUnavailableTitle: "Impossible d’ouvrir les portefeuilles locaux",
   },
   authenticator: {
     title: "Authentificateur",

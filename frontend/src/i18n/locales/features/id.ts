@@ -118,6 +118,9 @@ export const features = {
     verifyBeforeRemoval: "Verifikasi cadangan pemulihan sebelum penghapusan lokal diizinkan.",
     vaultFileDamaged: "File brankas {{file}} rusak, jadi tidak ada dompet di komputer ini yang dapat dibuka, dibuat, atau dipulihkan. Tidak ada yang diubah di file tersebut. Untuk melanjutkan, pindahkan file itu keluar dari folder data Velmorant dan simpan, lalu pulihkan setiap dompet dari frasa pemulihannya atau dari cadangan.",
     keyringLocked: "Perlindungan lokal sistem operasi tidak tersedia: gantungan kunci sistem harus dibuka kuncinya. Buka kuncinya (atau keluar lalu masuk lagi), lalu coba lagi.",
+    vaultFileDamagedFolder: "File brankas {{file}} rusak, jadi tidak ada dompet di komputer ini yang dapat dibuka, dibuat, atau dipulihkan. Tidak ada yang diubah di file tersebut. Untuk melanjutkan, pindahkan file itu keluar dari folder data Velmorant ({{folder}}) dan simpan, lalu pulihkan setiap dompet dari frasa pemulihannya atau dari cadangan.",
+    keyringNotDefault: "Kunci dompet ini ada di gantungan kunci selain yang bawaan, jadi dompet tidak dapat dibuka. Jadikan lagi gantungan kunci itu sebagai bawaan di pengelola gantungan kunci sistem, lalu buka dompetnya. Tidak ada yang perlu dipulihkan.",
+    vaultUnavailableTitle: "Dompet lokal tidak dapat dibuka",
   },
   authenticator: {
     title: "Autentikator",

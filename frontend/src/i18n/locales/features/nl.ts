@@ -118,6 +118,9 @@ export const features = {
     verifyBeforeRemoval: "Verifieer de herstelback-up voordat lokaal verwijderen wordt toegestaan.",
     vaultFileDamaged: "Het kluisbestand {{file}} is beschadigd, dus op deze computer kan geen enkele wallet worden geopend, aangemaakt of hersteld. Er is niets in het bestand gewijzigd. Verplaats het bestand om verder te gaan uit de gegevensmap van Velmorant en bewaar het; herstel daarna elke wallet met de herstelzin of een back-up.",
     keyringLocked: "De lokale beveiliging van het besturingssysteem is niet beschikbaar: de sleutelbos van het systeem moet ontgrendeld zijn. Ontgrendel die (of meld je af en weer aan) en probeer het opnieuw.",
+    vaultFileDamagedFolder: "Het kluisbestand {{file}} is beschadigd, dus op deze computer kan geen enkele wallet worden geopend, aangemaakt of hersteld. Er is niets in het bestand gewijzigd. Verplaats het bestand om verder te gaan uit de gegevensmap van Velmorant ({{folder}}) en bewaar het; herstel daarna elke wallet met de herstelzin of een back-up.",
+    keyringNotDefault: "De sleutel van deze wallet staat in een andere sleutelbos dan de standaardsleutelbos, dus de wallet kan niet worden geopend. Maak die sleutelbos in het sleutelbosbeheer van het systeem weer de standaard en open daarna de wallet. Er hoeft niets te worden hersteld.",
+    vaultUnavailableTitle: "Lokale wallets kunnen niet worden geopend",
   },
   authenticator: {
     title: "Authenticator",

@@ -118,6 +118,9 @@ export const features = {
     verifyBeforeRemoval: "Zweryfikuj kopię zapasową do odzyskiwania, zanim lokalne usunięcie zostanie dozwolone.",
     vaultFileDamaged: "Plik sejfu {{file}} jest uszkodzony, więc na tym komputerze nie można otworzyć, utworzyć ani przywrócić żadnego portfela. W pliku niczego nie zmieniono. Aby kontynuować, przenieś plik poza folder danych Velmorant i zachowaj go, a następnie przywróć każdy portfel z jego frazy odzyskiwania lub z kopii zapasowej.",
     keyringLocked: "Lokalna ochrona systemu operacyjnego jest niedostępna: systemowy pęk kluczy musi być odblokowany. Odblokuj go (albo wyloguj się i zaloguj ponownie), a potem spróbuj jeszcze raz.",
+    vaultFileDamagedFolder: "Plik sejfu {{file}} jest uszkodzony, więc na tym komputerze nie można otworzyć, utworzyć ani przywrócić żadnego portfela. W pliku niczego nie zmieniono. Aby kontynuować, przenieś plik poza folder danych Velmorant ({{folder}}) i zachowaj go, a następnie przywróć każdy portfel z jego frazy odzyskiwania lub z kopii zapasowej.",
+    keyringNotDefault: "Klucz tego portfela znajduje się w innym pęku kluczy niż domyślny, więc portfela nie można otworzyć. Ustaw ten pęk kluczy ponownie jako domyślny w systemowym menedżerze pęków kluczy, a potem otwórz portfel. Niczego nie trzeba przywracać.",
+    vaultUnavailableTitle: "Nie można otworzyć portfeli lokalnych",
   },
   authenticator: {
     title: "Aplikacja uwierzytelniająca",

@@ -118,6 +118,9 @@ export const features = {
     verifyBeforeRemoval: "Verifique o backup de recuperação antes que a remoção local seja permitida.",
     vaultFileDamaged: "O arquivo do cofre {{file}} está danificado, por isso nenhuma carteira pode ser aberta, criada ou restaurada neste computador. Nada foi alterado no arquivo. Para continuar, mova o arquivo para fora da pasta de dados do Velmorant e guarde-o; depois restaure cada carteira a partir da frase de recuperação ou de um backup.",
     keyringLocked: "A proteção local do sistema operacional não está disponível: o chaveiro do sistema precisa estar desbloqueado. Desbloqueie-o (ou saia e entre novamente na sessão) e tente de novo.",
+    vaultFileDamagedFolder: "O arquivo do cofre {{file}} está danificado, por isso nenhuma carteira pode ser aberta, criada ou restaurada neste computador. Nada foi alterado no arquivo. Para continuar, mova o arquivo para fora da pasta de dados do Velmorant ({{folder}}) e guarde-o; depois restaure cada carteira a partir da frase de recuperação ou de um backup.",
+    keyringNotDefault: "A chave desta carteira está em um chaveiro diferente do padrão, por isso a carteira não pode ser aberta. Defina esse chaveiro como padrão novamente no gerenciador de chaveiros do sistema e depois abra a carteira. Não é preciso restaurar nada.",
+    vaultUnavailableTitle: "Não é possível abrir as carteiras locais",
   },
   authenticator: {
     title: "Autenticador",

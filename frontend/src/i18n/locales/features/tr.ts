@@ -118,6 +118,9 @@ export const features = {
     verifyBeforeRemoval: "Yerel kaldırmaya izin verilmeden önce kurtarma yedeğini doğrulayın.",
     vaultFileDamaged: "Kasa dosyası {{file}} hasarlı; bu yüzden bu bilgisayarda hiçbir cüzdan açılamıyor, oluşturulamıyor veya geri yüklenemiyor. Dosyada hiçbir şey değiştirilmedi. Devam etmek için dosyayı Velmorant veri klasörünün dışına taşıyıp saklayın, ardından her cüzdanı kurtarma ifadesinden veya bir yedekten geri yükleyin.",
     keyringLocked: "Yerel işletim sistemi koruması kullanılamıyor: sistem anahtarlığının kilidi açık olmalı. Kilidini açın (ya da oturumu kapatıp yeniden açın) ve tekrar deneyin.",
+    vaultFileDamagedFolder: "Kasa dosyası {{file}} hasarlı; bu yüzden bu bilgisayarda hiçbir cüzdan açılamıyor, oluşturulamıyor veya geri yüklenemiyor. Dosyada hiçbir şey değiştirilmedi. Devam etmek için dosyayı Velmorant veri klasörünün ({{folder}}) dışına taşıyıp saklayın, ardından her cüzdanı kurtarma ifadesinden veya bir yedekten geri yükleyin.",
+    keyringNotDefault: "Bu cüzdanın anahtarı varsayılan anahtarlıktan başka bir anahtarlıkta duruyor, bu yüzden cüzdan açılamıyor. Sistemin anahtarlık yöneticisinde o anahtarlığı yeniden varsayılan yapın, ardından cüzdanı açın. Hiçbir şeyi geri yüklemeniz gerekmez.",
+    vaultUnavailableTitle: "Yerel cüzdanlar açılamıyor",
   },
   authenticator: {
     title: "Doğrulayıcı",

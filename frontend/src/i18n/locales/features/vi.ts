@@ -118,6 +118,9 @@ export const features = {
     verifyBeforeRemoval: "Hãy xác minh bản sao lưu khôi phục trước khi được phép xóa cục bộ.",
     vaultFileDamaged: "Tệp kho {{file}} bị hỏng, vì vậy trên máy tính này không thể mở, tạo hoặc khôi phục ví nào. Không có gì trong tệp bị thay đổi. Để tiếp tục, hãy chuyển tệp ra khỏi thư mục dữ liệu Velmorant và giữ lại, rồi khôi phục từng ví từ cụm từ khôi phục hoặc từ bản sao lưu.",
     keyringLocked: "Không dùng được lớp bảo vệ cục bộ của hệ điều hành: chùm khóa của hệ thống phải được mở khóa. Hãy mở khóa nó (hoặc đăng xuất rồi đăng nhập lại), sau đó thử lại.",
+    vaultFileDamagedFolder: "Tệp kho {{file}} bị hỏng, vì vậy trên máy tính này không thể mở, tạo hoặc khôi phục ví nào. Không có gì trong tệp bị thay đổi. Để tiếp tục, hãy chuyển tệp ra khỏi thư mục dữ liệu Velmorant ({{folder}}) và giữ lại, rồi khôi phục từng ví từ cụm từ khôi phục hoặc từ bản sao lưu.",
+    keyringNotDefault: "Khóa của ví này nằm trong một chùm khóa khác với chùm khóa mặc định, vì vậy không thể mở ví. Hãy đặt lại chùm khóa đó làm mặc định trong trình quản lý chùm khóa của hệ thống, rồi mở ví. Không cần khôi phục gì cả.",
+    vaultUnavailableTitle: "Không thể mở các ví cục bộ",
   },
   authenticator: {
     title: "Trình xác thực",

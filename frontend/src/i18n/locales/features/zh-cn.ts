@@ -118,6 +118,9 @@ export const features = {
     verifyBeforeRemoval: "在允许本地移除之前，请先验证恢复备份。",
     vaultFileDamaged: "保险库文件 {{file}} 已损坏，因此在这台电脑上无法打开、创建或恢复任何钱包。文件未作任何更改。要继续，请将该文件移出 Velmorant 数据文件夹并妥善保存，然后用助记词或备份恢复每个钱包。",
     keyringLocked: "本地操作系统保护不可用：必须先解锁系统密钥环。请解锁它（或注销后重新登录），然后重试。",
+    vaultFileDamagedFolder: "保险库文件 {{file}} 已损坏，因此在这台电脑上无法打开、创建或恢复任何钱包。文件未作任何更改。要继续，请将该文件移出 Velmorant 数据文件夹（{{folder}}）并妥善保存，然后用助记词或备份恢复每个钱包。",
+    keyringNotDefault: "此钱包的密钥保存在默认密钥环以外的另一个密钥环中，因此无法打开钱包。请在系统的密钥环管理器中将该密钥环重新设为默认，然后打开钱包。无需恢复任何内容。",
+    vaultUnavailableTitle: "无法打开本地钱包",
   },
   authenticator: {
     title: "身份验证器",

@@ -21,7 +21,7 @@ export const glossary: Glossary = [
   { term: "authorised", use: "مفوَّضة (the verb تفويض)", avoid: ["مُصرّح"] },
   { term: "cancelled", use: "ملغاة" },
   { term: "reversed", use: "تم عكسها", avoid: ["معكوسة"] },
-  { term: "pending", use: "معلّقة" },
+  { term: "pending", use: "قيد الانتظار (apart from the security hold, تعليق أمني)", avoid: ["معلّقة", "المعلّقة"] },
   { term: "security hold", use: "تعليق أمني" },
   { term: "Bitcoin", use: "بيتكوين (Bitcoin in product names)", avoid: ["بتكوين"] },
   { term: "authorise", use: "تفويض / مفوَّض", avoid: ["تصريح", "مصرّح", "مصرح"] },

@@ -23,7 +23,7 @@ export const glossary: Glossary = [
   { term: "authorised", use: "autorizzata" },
   { term: "cancelled", use: "annullata" },
   { term: "reversed", use: "stornata" },
-  { term: "pending", use: "in sospeso" },
+  { term: "pending", use: "in attesa (apart from the security hold, sospensione)", avoid: ["in sospeso"] },
   { term: "watch-only", use: "sola osservazione", avoid: ["Wallet in sola lettura", "wallet è in sola lettura"] },
   { term: "security hold", use: "sospensione di sicurezza (the idle lock is bloccato)", avoid: ["blocco di sicurezza"] },
   { term: "sign", use: "firmare" },

@@ -21,7 +21,7 @@ export const glossary: Glossary = [
   { term: "authorised", use: "承認済み" },
   { term: "cancelled", use: "キャンセル済み" },
   { term: "reversed", use: "組戻し済み", avoid: ["取り消し済み", "差し戻し"] },
-  { term: "pending", use: "保留中" },
+  { term: "pending", use: "処理待ち (apart from the security hold, セキュリティ保留)" },
   { term: "security hold", use: "セキュリティ保留" },
   { term: "sign", use: "署名" },
   { term: "confirmed on the chain", use: "確認", avoid: ["未承認", "承認されるまで", "承認されるのを", "承認待ち", "承認数", "の承認を待"] },

@@ -105,7 +105,7 @@ export const money = {
     routeStillPending: "لا تزال دفعة أصلية أخرى بحاجة إلى التحقق.",
     cancellationUnconfirmed: "لم يؤكد الخادم إلغاء الدفعة الأصلية.",
     presentationChanged: "تغيّر عرض الدفعة الأصلية.",
-    existingPending: "توجد دفعة قائمة معلّقة. تحقّق من تلك الدفعة الأصلية أو استأنفها قبل الإرسال مرة أخرى.",
+    existingPending: "توجد دفعة قائمة قيد الانتظار. تحقّق من تلك الدفعة الأصلية أو استأنفها قبل الإرسال مرة أخرى.",
     routeCheckFailed: "يتعذّر التحقق من الدفعة الأصلية.",
     walletAuthorizationChanged: "تغيّر تفويض المحفظة.",
     lockInvalidated: "أبطل قفل المحفظة هذا التحويل.",

@@ -105,7 +105,7 @@ export const money = {
     routeStillPending: "Un altro pagamento originale deve ancora essere verificato.",
     cancellationUnconfirmed: "Il server non ha confermato l’annullamento del pagamento originale.",
     presentationChanged: "La visualizzazione del pagamento originale è cambiata.",
-    existingPending: "C’è un pagamento esistente in sospeso. Controlla o riprendi quel pagamento originale prima di inviare di nuovo.",
+    existingPending: "C’è un pagamento esistente in attesa. Controlla o riprendi quel pagamento originale prima di inviare di nuovo.",
     routeCheckFailed: "Impossibile controllare il pagamento originale.",
     walletAuthorizationChanged: "L’autorizzazione del wallet è cambiata.",
     lockInvalidated: "Il blocco del wallet ha invalidato questo trasferimento.",

@@ -105,7 +105,7 @@ export const money = {
     routeStillPending: "別の元の支払いがまだ確認を必要としています。",
     cancellationUnconfirmed: "元の支払いの取り消しを、サーバーは確認していません。",
     presentationChanged: "元の支払いの表示が変わりました。",
-    existingPending: "保留中の支払いがあります。再送する前に、その元の支払いを確認するか再開してください。",
+    existingPending: "処理待ちの支払いがあります。再送する前に、その元の支払いを確認するか再開してください。",
     routeCheckFailed: "元の支払いを確認できません。",
     walletAuthorizationChanged: "ウォレットの認可が変わりました。",
     lockInvalidated: "ウォレットのロックにより、この送金は無効になりました。",
