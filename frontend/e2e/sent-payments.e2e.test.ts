@@ -258,7 +258,8 @@ describe("sent payments", () => {
     await openSendPage(session.driver, page, localWalletId, PASSWORD, walletId);
     await shown("compose-form", "the compose form", 60_000);
     await compose(own, "0.001");
-    await openVaultDialog("balanceRoute");
+    // the preview is asked for once the form has checked the typed text, as a user sees it do
+    await openVaultDialog("balanceRoute", { beforePreview: () => fundsCheck("ready") });
     await authorize();
     await shown("pending-route-card", "the pending route card", 60_000);
     const { operationId } = JSON.parse((await script<string | null>(`return localStorage.getItem('velmorant.pending-send.v1.${walletId}')`)) ?? "{}") as { operationId: string };

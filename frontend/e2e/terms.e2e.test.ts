@@ -116,10 +116,16 @@ describe("terms gate in the window", () => {
   });
 
   it("an acceptance of the 1.2 agreement asks again for the current one", async () => {
-    await driver().executeScript("localStorage.setItem(arguments[0], arguments[1]); location.reload();", ACCEPTANCE_KEY, JSON.stringify(ACCEPTED_1_2));
+    await driver().executeScript(
+      "localStorage.setItem(arguments[0], arguments[1]); window.__velmorantBeforeReload = true; location.reload();",
+      ACCEPTANCE_KEY,
+      JSON.stringify(ACCEPTED_1_2),
+    );
+    // the new document, not the one the reload is leaving (a busy machine may still show it)
+    await waitUntil(async () => (await driver().executeScript<boolean>("return window.__velmorantBeforeReload !== true;")) || undefined, "the new document");
     await waitUntil(async () => (await termsState(driver())) === "required" || undefined, "the terms after the reload");
     expect(await storedAcceptance()).toBe(JSON.stringify(ACCEPTED_1_2));
-    const gate = await driver().findElement(By.css('[data-testid="terms-gate"]'));
+    const gate = await waitVisible(driver(), By.css('[data-testid="terms-gate"]'), "the terms gate");
     expect(await gate.getText()).toContain(`Version ${VERSION}`);
     expect(await termsScreen(driver()).acceptEnabled()).toBe(false);
   });
