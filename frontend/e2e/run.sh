@@ -5,9 +5,11 @@
 # and a private D-Bus session with an unlocked keyring, with a throw-away home and data directory,
 # so no real vault is touched and no file sees what another left.
 #
-# With 4 or more cores (and the right to make network namespaces), the files run in parallel
-# lanes, each in a network namespace of its own with its own loopback, so every lane's stand-in
-# listens on the port the page was built for. VELMORANT_E2E_LANES sets the number of lanes.
+# With 2 or more cores (and the right to make network namespaces), the files run in parallel
+# lanes (two on 2 or 3 cores: a window test mostly waits on its window, so two share two cores
+# well; half the cores, at most four, beyond), each in a network namespace of its own with its own
+# loopback, so every lane's stand-in listens on the port the page was built for.
+# VELMORANT_E2E_LANES sets the number of lanes.
 # VELMORANT_E2E_FILTER narrows the run to the test files whose names contain it.
 # VELMORANT_STANDIN_URL names a stand-in already running instead (one lane, not restarted).
 # The run ends by checking that no program it started is still running.
@@ -50,7 +52,7 @@ printf '%s\n' "${files[@]}" >"$scratch/queue"
 echo 0 >"$scratch/next"
 
 cores=$(nproc)
-lanes="${VELMORANT_E2E_LANES:-$((cores >= 4 ? cores / 2 : 1))}"
+lanes="${VELMORANT_E2E_LANES:-$((cores >= 4 ? cores / 2 : cores >= 2 ? 2 : 1))}"
 ((lanes > 4 && ${VELMORANT_E2E_LANES:-0} == 0)) && lanes=4
 ((lanes > ${#files[@]})) && lanes=${#files[@]}
 isolate=1
