@@ -335,6 +335,20 @@ bool from_top_frame_script(const Host::Impl& impl, JSCValue* message) {
   return ok && constant_time_equal(as_bytes(token), as_bytes(impl.channel_token));
 }
 
+// Adds a script run at document start in the top frame of the allowed origins: in the script
+// world named, or in the page's own world when world is null.
+void add_top_frame_script(WebKitUserContentManager* content, const std::string& source, const char* world,
+                          const char* const* allow) {
+  WebKitUserScript* script =
+      world != nullptr
+          ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, allow, nullptr)
+          : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
 // A number of at most 19 digits; nullopt for anything else.
 std::optional<std::uint64_t> count_text(std::string_view text) {
   if (text.empty() || text.size() > 19) return std::nullopt;
@@ -708,30 +722,15 @@ std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
   // The native channel lives in its own script world: page scripts cannot post to it; the
   // forwarder there measures each message before it crosses over (see host_script.hpp).
   const std::string world(host_world_name);
-  const std::string forwarder = forwarder_script(self->channel_token);
-  WebKitUserScript* forwarder_user_script =
-      webkit_user_script_new_for_world(forwarder.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), allow, nullptr);
-  webkit_user_content_manager_add_script(self->content, forwarder_user_script);
-  webkit_user_script_unref(forwarder_user_script);
-  const std::string script = host_object_script();
-  WebKitUserScript* user_script =
-      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-  webkit_user_content_manager_add_script(self->content, user_script);
-  webkit_user_script_unref(user_script);
+  add_top_frame_script(self->content, forwarder_script(self->channel_token), world.c_str(), allow);
+  add_top_frame_script(self->content, host_object_script(), nullptr, allow);
   std::string handler(message_handler_name);
   g_signal_connect(self->content, ("script-message-with-reply-received::" + handler).c_str(),
                    G_CALLBACK(on_script_message), self);
   webkit_user_content_manager_register_script_message_handler_with_reply(self->content, handler.c_str(),
                                                                          world.c_str());
-  // The page's count of the keys it was given, from the same world.
-  const std::string input_script = input_report_script(self->channel_token);
-  WebKitUserScript* input_user_script =
-      webkit_user_script_new_for_world(input_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), allow, nullptr);
-  webkit_user_content_manager_add_script(self->content, input_user_script);
-  webkit_user_script_unref(input_user_script);
+  // The page's counts of the keys and mouse buttons it was given, from the same world.
+  add_top_frame_script(self->content, input_report_script(self->channel_token), world.c_str(), allow);
   const std::string input_handler(input_handler_name);
   g_signal_connect(self->content, ("script-message-received::" + input_handler).c_str(),
                    G_CALLBACK(on_input_message), self);
@@ -739,10 +738,7 @@ std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
                                                                        world.c_str());
 #if VELMORANT_TEST_AUTOMATION_BUILD
   if (startup_probe_fd() >= 0) {
-    WebKitUserScript* probe = webkit_user_script_new(startup_probe_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-    webkit_user_content_manager_add_script(self->content, probe);
-    webkit_user_script_unref(probe);
+    add_top_frame_script(self->content, startup_probe_script, nullptr, allow);
     g_signal_connect(self->content, (std::string("script-message-received::") + startup_probe_handler).c_str(),
                      G_CALLBACK(on_startup_probe_message), self);
     webkit_user_content_manager_register_script_message_handler(self->content, startup_probe_handler);

@@ -53,7 +53,7 @@ InputOrder::InputOrder(GtkWidget* window, GtkWidget* view) : window_(window), vi
 
 InputOrder::~InputOrder() {
   stop_timers();
-  for (auto& [id, event] : held_) gdk_event_free(event);
+  for (GdkEvent* event : held_) gdk_event_free(event);
   held_.clear();
   std::erase(instances(), this);
   if (instances().empty()) gdk_event_handler_set(&pass_on, nullptr, nullptr);
@@ -102,7 +102,7 @@ bool InputOrder::take(GdkEvent* event) {
     gtk_main_do_event(event);
     return true;
   }
-  held_.emplace(id, gdk_event_copy(event));
+  held_.push_back(gdk_event_copy(event));
   if (stall_timer_ == 0) arm_stall_timer();
   return true;
 }
@@ -110,11 +110,9 @@ bool InputOrder::take(GdkEvent* event) {
 void InputOrder::drain() {
   if (draining_) return;  // a nested main loop inside a handler; the outer drain goes on
   draining_ = true;
-  while (auto id = gate_.next_ready()) {
-    auto found = held_.find(*id);
-    if (found == held_.end()) continue;
-    GdkEvent* event = found->second;
-    held_.erase(found);
+  while (gate_.next_ready()) {
+    GdkEvent* event = held_.front();
+    held_.pop_front();
     gtk_main_do_event(event);
     gdk_event_free(event);
   }

@@ -6,7 +6,7 @@
 // everything after it until the page reports it has been given them (the input report script
 // of host_script.hpp), or until a bound passes with no progress. Main thread only.
 #include <cstdint>
-#include <unordered_map>
+#include <deque>
 
 #include "host/core/input_gate.hpp"
 
@@ -32,9 +32,6 @@ class InputOrder {
   // A new document was committed in the view.
   void page_restarted();
 
-  // Tests: events held now.
-  std::size_t held_count() const { return gate_.held_count(); }
-
  private:
   static void on_display_event(GdkEvent* event, void* data);
   bool take(GdkEvent* event);
@@ -47,7 +44,8 @@ class InputOrder {
   GtkWidget* window_;
   GtkWidget* view_;
   InputGate gate_;
-  std::unordered_map<InputGate::Id, GdkEvent*> held_;
+  // Copies of the held events, oldest first: the gate lets them go in the order it took them.
+  std::deque<GdkEvent*> held_;
   InputGate::Id next_id_ = 1;
   unsigned stall_timer_ = 0;
   unsigned drain_idle_ = 0;
