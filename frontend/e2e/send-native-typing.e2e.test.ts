@@ -5,7 +5,9 @@
 // the same page. The window may hold keys back while the page works; a click must neither
 // overtake the keys before it nor be overtaken by the keys after it. (The driver's actions wait
 // until each key has been handled, so they never meet a queue of keys: send-typing-pace guards
-// that path.)
+// that path.) The page may also stop dead for a while (here its web process is stopped for 3 s
+// between the address and the click): the window keeps holding the click for a page that is
+// only slow.
 // Fails unless VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -30,6 +32,8 @@ const AMOUNT = "7800.001";
 const KEY_DELAY_MS = 10;
 const HISTORY = 12_000;
 const ROUNDS = 3;
+/** How long the page is stopped between the address and the click: past the 2 s after which the window asks after a quiet page. */
+const STOP_MS = 3_000;
 /** The plain pair, outside the page's own tree, low in the sidebar (where no Send field is). */
 const PLAIN_FIRST = "velmorant-native-plain-first";
 const PLAIN_SECOND = "velmorant-native-plain-second";
@@ -112,7 +116,7 @@ describe("typing fast on Send with native key events, the window on a crowded co
    * between its parts): a click into the first, the address, a click into the second, the amount.
    * Returns the rounds that did not end with each text in its own field.
    */
-  const typeRounds = async (firstName: string, secondName: string, evidence: string) => {
+  const typeRounds = async (firstName: string, secondName: string, evidence: string, stopPage = false) => {
     const { driver } = session;
     const wrong: string[] = [];
     for (let round = 1; round <= ROUNDS; round += 1) {
@@ -127,10 +131,25 @@ describe("typing fast on Send with native key events, the window on a crowded co
       const pids = processTree(session.pid!);
       await pinToCore(pids, core);
       const began = performance.now();
-      await xdotool([
-        "mousemove", from.x, from.y, "click", "1", "key", "--delay", KEY_DELAY_MS, ...keyNames(ADDRESS),
-        "mousemove", to.x, to.y, "click", "1", "key", "--delay", KEY_DELAY_MS, ...keyNames(AMOUNT),
-      ]);
+      const address = ["mousemove", from.x, from.y, "click", "1", "key", "--delay", KEY_DELAY_MS, ...keyNames(ADDRESS)];
+      const amount = ["mousemove", to.x, to.y, "click", "1", "key", "--delay", KEY_DELAY_MS, ...keyNames(AMOUNT)];
+      if (stopPage) {
+        // The page stops dead right after the address, for longer than the window waits before
+        // asking after it, while the click and the amount are made.
+        const web = pids.filter((pid) => commandNames([pid])[0]?.startsWith("WebKitWebProces"));
+        expect(web.length, "the window's web process").toBeGreaterThan(0);
+        await xdotool(address);
+        for (const pid of web) process.kill(pid, "SIGSTOP");
+        const stopped = performance.now();
+        try {
+          await xdotool(amount);
+          await new Promise((resolve) => setTimeout(resolve, Math.max(0, STOP_MS - (performance.now() - stopped))));
+        } finally {
+          for (const pid of web) process.kill(pid, "SIGCONT");
+        }
+      } else {
+        await xdotool([...address, ...amount]);
+      }
       const pace = ((ADDRESS.length + AMOUNT.length) / (performance.now() - began)) * 1000;
       const [firstValue, secondValue] = await settledValues(first, second, [ADDRESS, AMOUNT]);
       if (firstValue !== ADDRESS || secondValue !== AMOUNT) {
@@ -147,6 +166,11 @@ describe("typing fast on Send with native key events, the window on a crowded co
   it("keeps each key in its Send field: the address in the recipient, the amount in the amount, 3 rounds", async () => {
     const wrong = await typeRounds("recipient", "amount", "send-native-typing");
     expect(wrong, `${wrong.length} of ${ROUNDS} rounds wrong on Send (typed "${ADDRESS}", then "${AMOUNT}"):\n${wrong.join("\n")}`).toEqual([]);
+  });
+
+  it("keeps each key in its Send field with the page stopped for 3 s between the address and the click, 3 rounds", async () => {
+    const wrong = await typeRounds("recipient", "amount", "send-native-typing-stopped", true);
+    expect(wrong, `${wrong.length} of ${ROUNDS} rounds wrong on Send with the page stopped (typed "${ADDRESS}", then "${AMOUNT}"):\n${wrong.join("\n")}`).toEqual([]);
   });
 
   it("keeps each key in its plain input on the same page, 3 rounds", async () => {

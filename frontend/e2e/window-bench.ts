@@ -109,8 +109,10 @@ const TYPING_ONLY = process.env.VELMORANT_BENCH_TYPING_ONLY === "1";
 /** What the keystroke figures type: a regtest address (checked as it is typed) and an amount. */
 const TYPED_ADDRESS = "bcrt1qw508d6qejxtdg4y5r3zarvary0c5xw7kygt080";
 const TYPED_AMOUNT = "7800.00123456";
-/** The pause after each key: each key's work is measured alone. */
-const KEY_PAUSE_MS = 150;
+/** The time between keys: one long-lived sender types at this steady pace (about 7 keys a second). */
+const KEY_PACE_MS = 150;
+/** After the last key: past the Send fields' settle (250 ms after the last key) and its work. */
+const AFTER_LAST_KEY_MS = 1_000;
 /** How long a figure at rest is taken over, and how long the pointer rests first. */
 const IDLE_WINDOW_MS = 10_000;
 /** Clock ticks a second of /proc/<pid>/stat's times (USER_HZ, 100 on Linux). */
@@ -266,12 +268,14 @@ async function main() {
     /**
      * What one keystroke costs on Send (bitcoin chosen, so the address is checked as it is typed)
      * in the recipient and the amount fields, beside a plain input on the same page, with the
-     * history as it stands: a keyboard's own key events (XTest, through xdotool), one at a time
-     * with a pause after each, so each key is measured alone. Two figures per key: the CPU time
-     * the web process spent on it (all its threads, taken until the next key: the load of the
-     * machine does not inflate it) and, inside the page, the time from the key until the page's
-     * main thread was free again (which a loaded machine stretches). Each Send field's CPU per key
-     * is also given as a multiple of the plain input's.
+     * history as it stands: a keyboard's own key events (XTest, through xdotool), sent by one
+     * long-lived xdotool at a steady typing pace (a sender per key would take longer to start
+     * than the pace under load, and each key would then pay the fields' settle). Two figures per
+     * key: the CPU time the web process spent (all its threads, over the whole text until the
+     * field has settled, shared out over its keys: the load of the machine does not inflate it)
+     * and, inside the page, the time from the key until the page's main thread was free again
+     * (which a loaded machine stretches). Each Send field's CPU per key is also given as a
+     * multiple of the plain input's.
      */
     const typingFigures = async () => {
       await freshStart();
@@ -303,12 +307,12 @@ async function main() {
           await focusWindow(programWin);
           await settle(webProcesses);
           await readKeystrokes(driver);
-          for (const key of text) {
-            const before = cpuNanoseconds(webProcesses);
-            await xdotool(["key", ...keyNames(key)]);
-            await rest(KEY_PAUSE_MS);
-            cpu.get(label)!.push((cpuNanoseconds(webProcesses) - before) / 1e6);
-          }
+          // one sender for the whole text, at a steady typing pace; the CPU is taken until the
+          // field has settled after the last key, and shared out over the keys
+          const before = cpuNanoseconds(webProcesses);
+          await xdotool(["key", "--delay", KEY_PACE_MS, ...keyNames(text)]);
+          await rest(AFTER_LAST_KEY_MS);
+          cpu.get(label)!.push((cpuNanoseconds(webProcesses) - before) / 1e6 / text.length);
           const taken = await readKeystrokes(driver);
           wall.get(label)!.push(...taken.filter((key) => key.field === id).map((key) => key.ms));
           dispatch.get(label)!.push(...taken.filter((key) => key.field === id).map((key) => key.dispatchMs));
@@ -322,7 +326,8 @@ async function main() {
         const sorted = [...values].sort((a, b) => a - b);
         return { median: median(values), worst: sorted[sorted.length - 1]! };
       };
-      console.log(`one keystroke on Send, a keyboard's own key events (XTest) one at a time, ${RUNS} runs, load ${load} on ${availableParallelism()} cores:`);
+      console.log(`one keystroke on Send, a keyboard's own key events (XTest) at a steady ${KEY_PACE_MS} ms a key from one sender, ${RUNS} runs, load ${load} on ${availableParallelism()} cores:`);
+      console.log("  keys: the keys measured over all runs (CPU: one figure a run, the text's CPU over its keys);");
       console.log("  key: from the key until its input event was handled (what holds the window's next key back);");
       console.log("  page: until the page's main thread was free again; CPU: the web process's CPU time per key (ms);");
       console.log("  vs plain: the field's CPU median per key over the plain input's");
@@ -339,7 +344,7 @@ async function main() {
         const ratio = plain ? "1.00x" : plainCpu > 0 ? `${(c.median / plainCpu).toFixed(2)}x` : "-";
         const target = plain ? "floor" : "CPU at most 1.5x the plain input's; page median < 8 ms, worst < 16 ms (quiet machine)";
         console.log(
-          `${label.padEnd(32)}${String(spent.length).padStart(6)}${d.median.toFixed(1).padStart(12)}${d.worst.toFixed(1).padStart(8)}${w.median.toFixed(1).padStart(13)}${w.worst.toFixed(1).padStart(8)}${c.median.toFixed(1).padStart(12)}${c.worst.toFixed(1).padStart(8)}${ratio.padStart(10)}   ${target}`,
+          `${label.padEnd(32)}${String(felt.length).padStart(6)}${d.median.toFixed(1).padStart(12)}${d.worst.toFixed(1).padStart(8)}${w.median.toFixed(1).padStart(13)}${w.worst.toFixed(1).padStart(8)}${c.median.toFixed(1).padStart(12)}${c.worst.toFixed(1).padStart(8)}${ratio.padStart(10)}   ${target}`,
         );
       }
     };

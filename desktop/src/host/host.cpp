@@ -349,19 +349,8 @@ void add_top_frame_script(WebKitUserContentManager* content, const std::string& 
   webkit_user_script_unref(script);
 }
 
-// A number of at most 19 digits; nullopt for anything else.
-std::optional<std::uint64_t> count_text(std::string_view text) {
-  if (text.empty() || text.size() > 19) return std::nullopt;
-  std::uint64_t n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return n;
-}
-
-// "<channel token>:<keys>:<buttons>" from the input report script: the key and mouse button
-// events the page has been given.
+// "<channel token>:<document>:<keys>:<buttons>" from the input report script: the key and mouse
+// button events the page has been given.
 void on_input_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* impl = static_cast<Host::Impl*>(data);
   JSCValue* message = webkit_javascript_result_get_js_value(result);
@@ -372,18 +361,13 @@ void on_input_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
   char* text = jsc_value_to_string(message);
   const std::string_view got(text != nullptr ? text : "");
   const std::string_view token = impl->channel_token;
-  std::optional<std::uint64_t> keys, buttons;
+  std::optional<InputCounts> counts;
   if (got.size() > token.size() + 1 && got.size() <= token.size() + 64 && got[token.size()] == ':' &&
       constant_time_equal(as_bytes(got.substr(0, token.size())), as_bytes(token))) {
-    const std::string_view counts = got.substr(token.size() + 1);
-    const std::size_t colon = counts.find(':');
-    if (colon != std::string_view::npos) {
-      keys = count_text(counts.substr(0, colon));
-      buttons = count_text(counts.substr(colon + 1));
-    }
+    counts = parse_input_counts(got.substr(token.size() + 1));
   }
   g_free(text);
-  if (keys && buttons) impl->input_order->page_received(*keys, *buttons);
+  if (counts) impl->input_order->page_received(*counts);
 }
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -463,7 +447,6 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* impl = static_cast<Host::Impl*>(data);
-  if (event == WEBKIT_LOAD_COMMITTED && impl->input_order) impl->input_order->page_restarted();
   if (!impl->hooks_enabled || !impl->hooks.page_load) return;
   if (event == WEBKIT_LOAD_STARTED) {
     impl->hooks.page_load(impl->app(), impl->shared->config.window.label, PageLoadEvent::Started);
@@ -801,7 +784,7 @@ std::unique_ptr<Host> Host::create(HostConfig config, Hooks hooks) {
   g_signal_connect(self->window, "focus-in-event", G_CALLBACK(on_focus_in), self);
   g_signal_connect(self->window, "focus-out-event", G_CALLBACK(on_focus_out), self);
   g_signal_connect(self->window, "notify::scale-factor", G_CALLBACK(on_scale), self);
-  self->input_order = std::make_unique<InputOrder>(self->window, GTK_WIDGET(self->view));
+  self->input_order = std::make_unique<InputOrder>(self->window, self->view, world);
   if (c.window.maximized) gtk_window_maximize(w);
   if (c.window.fullscreen) gtk_window_fullscreen(w);
   gtk_widget_show_all(self->window);

@@ -31,9 +31,39 @@ const test::TestAssets& assets() {
       {"/slow.js",
        "window.presses = [];\n"
        "const busy = (ms) => { const t = performance.now(); while (performance.now() - t < ms) {} };\n"
-       "document.addEventListener('keydown', () => busy(40));\n"
+       "document.addEventListener('keydown', () => busy(window.keyCost ?? 40));\n"
        "document.addEventListener('mousemove', () => { if (window.slowMotion) busy(40); });\n"
        "document.addEventListener('mousedown', (e) => window.presses.push(e.target.id));\n"},
+      // The same two fields, the first focused as the document starts; the third key typed
+      // reloads the page, and each key costs 40 ms in every document.
+      {"/reloading.html",
+       "<!doctype html><html><head><meta charset=utf-8></head><body style='margin:0'>"
+       "<input id=first autofocus style='position:absolute;left:40px;top:40px;width:400px;height:40px'>"
+       "<input id=second style='position:absolute;left:40px;top:160px;width:400px;height:40px'>"
+       "<script src=/slow.js></script><script src=/reloading.js></script></body></html>"},
+      {"/reloading.js",
+       "window.generation = Number(sessionStorage.getItem('generation') ?? 0);\n"
+       "let typed = 0;\n"
+       "document.addEventListener('keydown', () => {\n"
+       "  if (window.generation === 0 && ++typed === 3) {\n"
+       "    sessionStorage.setItem('generation', '1'); location.reload();\n"
+       "  }\n"
+       "});\n"},
+      // A button whose press starts a download (the save dialog comes up) while the page is
+      // still busy with that press, so the click is not yet confirmed when the dialog is up.
+      {"/download.html",
+       "<!doctype html><html><head><meta charset=utf-8></head><body style='margin:0'>"
+       "<button id=save style='position:absolute;left:40px;top:40px;width:200px;height:40px'>Save</button>"
+       "<script src=/download.js></script></body></html>"},
+      {"/download.js",
+       "window.keys = [];\n"
+       "document.addEventListener('keydown', (e) => window.keys.push(e.key));\n"
+       "save.addEventListener('mousedown', () => {\n"
+       "  const a = document.createElement('a');\n"
+       "  a.href = URL.createObjectURL(new Blob(['page data']));\n"
+       "  a.download = 'velmorant-order-probe.txt'; document.body.append(a); a.click(); a.remove();\n"
+       "  const t = performance.now(); while (performance.now() - t < 1500) {}\n"
+       "});\n"},
   });
   return a;
 }
@@ -84,6 +114,22 @@ class InputOrderGui : public ::testing::Test {
   }
 
   std::string js(const std::string& body) { return test::page_result(host_->webview(), body, kWaitMs); }
+
+  void load(const char* path) {
+    webkit_web_view_load_uri(host_->webview(), (std::string("velmorant://app") + path).c_str());
+    ASSERT_TRUE(test::spin_until([&] { return !webkit_web_view_is_loading(host_->webview()); }, kWaitMs));
+    ASSERT_EQ(js("return document.readyState"), "\"complete\"");
+  }
+
+  // Clicks into a field and waits until it has the focus, so a round starts from a known state.
+  void focus(const char* id) {
+    auto [x, y] = centre_of(id);
+    gtk_window_present(host_->window());
+    ASSERT_EQ(run_xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}), "");
+    ASSERT_TRUE(test::spin_until([&] { return js("return document.activeElement.id") == "\"" + std::string(id) + "\""; },
+                                 kWaitMs));
+    ASSERT_EQ(js("presses.length = 0; return presses.length"), "0");
+  }
 
   // A field's centre on the screen.
   std::pair<int, int> centre_of(const char* id) {
@@ -156,6 +202,98 @@ TEST_F(InputOrderGui, KeysTypedAfterAClickReachThePageAfterIt) {
   path.insert(path.end(), {"click", "1"});
   ASSERT_EQ(run_xdotool(path), "");
   ASSERT_EQ(run_xdotool({"type", "--delay", "10", "7.5"}), "");
+  EXPECT_EQ(settled_values(), R"(["","7.5","second"])");
+}
+
+// A page that needs longer for each key than the window waits before asking after it: the page
+// is alive, so the click typed after the keys still waits for them.
+TEST_F(InputOrderGui, AClickWaitsForKeysAPageIsSlowWithHoweverLong) {
+  auto [x2, y2] = centre_of("second");
+  focus("first");
+  ASSERT_EQ(js("window.keyCost = 2600; return window.keyCost"), "2600");
+  ASSERT_EQ(run_xdotool({"type", "--delay", "10", "ab"}), "");
+  ASSERT_EQ(run_xdotool({"mousemove", std::to_string(x2), std::to_string(y2), "click", "1"}), "");
+  ASSERT_EQ(run_xdotool({"type", "--delay", "10", "7"}), "");
+  EXPECT_EQ(settled_values(), R"(["ab","7","second"])");
+}
+
+// Input a menu takes is not owed to the page: after the page's context menu, closed with Escape,
+// typed text shows as soon as it does without the menu.
+TEST_F(InputOrderGui, TypingAfterTheContextMenuDoesNotWait) {
+  auto [x1, y1] = centre_of("first");
+  const auto time_to_show = [&](bool menu) {
+    focus("first");
+    EXPECT_EQ(js("first.value = ''; return first.value"), "\"\"");
+    if (menu) {
+      EXPECT_EQ(run_xdotool({"mousemove", std::to_string(x1), std::to_string(y1), "click", "3"}), "");
+      // the menu comes up and takes the pointer release; then Escape closes it
+      test::spin_until([] { return false; }, 800);
+      EXPECT_EQ(run_xdotool({"key", "Escape"}), "");
+      test::spin_until([] { return false; }, 400);
+    }
+    EXPECT_EQ(run_xdotool({"type", "--delay", "10", "abc"}), "");
+    const gint64 start = g_get_monotonic_time();
+    EXPECT_TRUE(test::spin_until([&] { return js("return first.value") == "\"abc\""; }, kWaitMs));
+    return (g_get_monotonic_time() - start) / 1000;
+  };
+  const gint64 plain = time_to_show(false);
+  const gint64 after_menu = time_to_show(true);
+  EXPECT_LT(after_menu, plain + 500) << "without the menu: " << plain << " ms";
+}
+
+// A key typed right after a click that opens the save dialog goes where it was aimed, the page,
+// or nowhere: never to the dialog, whose Enter would save the page's file unseen.
+TEST_F(InputOrderGui, AHeldKeyIsNotHandedToADialogThatCameUpSince) {
+  load("/download.html");
+  const auto save_dialog = []() -> GtkFileChooser* {
+    GList* windows = gtk_window_list_toplevels();
+    GtkFileChooser* found = nullptr;
+    for (GList* w = windows; w != nullptr; w = w->next) {
+      if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+        found = GTK_FILE_CHOOSER(w->data);
+    }
+    g_list_free(windows);
+    return found;
+  };
+  int accepted = 0;
+  auto [x, y] = centre_of("save");
+  gtk_window_present(host_->window());
+  ASSERT_EQ(run_xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1", "key", "Return"}), "");
+  GtkFileChooser* chooser = nullptr;
+  ASSERT_TRUE(test::spin_until([&] { return (chooser = save_dialog()) != nullptr; }, kWaitMs));
+  g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkDialog*, gint response, gpointer data) {
+                     if (response == GTK_RESPONSE_ACCEPT) ++*static_cast<int*>(data);
+                   }),
+                   &accepted);
+  // The page finishes with the press, confirms the click, and the held Enter is let go.
+  ASSERT_TRUE(test::spin_until([&] { return js("return window.keys.length >= 0") == "true"; }, kWaitMs));
+  test::spin_until([] { return false; }, 1500);
+  EXPECT_EQ(accepted, 0);
+  EXPECT_EQ(save_dialog(), chooser) << "the dialog was answered by a key typed before it came up";
+  EXPECT_EQ(js("return window.keys"), "[]");
+  if (save_dialog() != nullptr) gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+  test::spin_until([] { return false; }, 300);
+}
+
+// Keys typed for a document that reloads while they are still on their way never land in the
+// new one, and a click made after them waits for them.
+TEST_F(InputOrderGui, KeysTypedBeforeANewDocumentNeverLandInIt) {
+  ASSERT_EQ(js("sessionStorage.clear(); return true"), "true");
+  load("/reloading.html");
+  auto [x2, y2] = centre_of("second");
+  focus("first");
+  int commits = 0;
+  const gulong handler = g_signal_connect(host_->webview(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer data) {
+                                            if (e == WEBKIT_LOAD_COMMITTED) ++*static_cast<int*>(data);
+                                          }),
+                                          &commits);
+  ASSERT_EQ(run_xdotool({"type", "--delay", "10", "abcdefghijklmnop"}), "");
+  ASSERT_TRUE(test::spin_until([&] { return commits > 0; }, kWaitMs));
+  g_signal_handler_disconnect(host_->webview(), handler);
+  // at once: a click into the second field and more keys
+  ASSERT_EQ(run_xdotool({"mousemove", std::to_string(x2), std::to_string(y2), "click", "1"}), "");
+  ASSERT_EQ(run_xdotool({"type", "--delay", "10", "7.5"}), "");
+  ASSERT_TRUE(test::spin_until([&] { return js("return window.generation") == "1"; }, kWaitMs));
   EXPECT_EQ(settled_values(), R"(["","7.5","second"])");
 }
 

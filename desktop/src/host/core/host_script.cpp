@@ -206,10 +206,15 @@ std::string forwarder_script(std::string_view channel_token) {
 
 // Counts the key events and the mouse button events (pointerdown and pointerup: a page may
 // cancel the mouse events that follow them) the page is given, the real ones only (isTrusted),
-// and reports both counts after each, so the window knows which of them the page has and can
-// hold input made after input still on its way (host/input_order). Registered before any page
-// script, on the window in the capture phase, it hears each event first; from its own world, no
-// page script can silence or imitate it.
+// and reports both counts when its document starts and after each event, so the window knows
+// which of them the page has and can hold input made after input still on its way
+// (host/input_order). Registered before any page script, on the window in the capture phase, it
+// hears each event first; from its own world, no page script can silence or imitate it.
+//
+// Keys handed to the view for the document before this one may still be on their way when this
+// one starts; they were meant for that document, not this. Until the window has said how many
+// there are (it answers the first report), every key is taken to be one of them; each of them is
+// counted, then stopped before any page listener and its default action (no text lands).
 std::string input_report_script(std::string_view channel_token) {
   static constexpr std::string_view script = R"JS((() => {
   "use strict";
@@ -218,12 +223,22 @@ std::string input_report_script(std::string_view channel_token) {
   if (!channel) return;
   const post = channel.postMessage.bind(channel);
   const prefix = "@CHANNEL_TOKEN@:";
+  const random = crypto.getRandomValues(new Uint32Array(2));
+  const documentId = String((random[0] % 0x100000) * 0x100000000 + random[1]);
   let keys = 0;
   let buttons = 0;
-  const report = () => post(prefix + keys + ":" + buttons);
+  let stale = null;
+  let swallowed = 0;
+  const counts = () => documentId + ":" + keys + ":" + buttons;
+  const report = () => post(prefix + counts());
   const key = (event) => {
     if (!event.isTrusted) return;
     keys += 1;
+    if (stale === null || swallowed < stale) {
+      swallowed += 1;
+      event.preventDefault();
+      event.stopImmediatePropagation();
+    }
     report();
   };
   const button = (event) => {
@@ -231,16 +246,52 @@ std::string input_report_script(std::string_view channel_token) {
     buttons += 1;
     report();
   };
+  globalThis.velmorantInputCounts = counts;
+  globalThis.velmorantInputStale = (id, count) => {
+    if (id === documentId && stale === null) stale = count;
+  };
   window.addEventListener("keydown", key, true);
   window.addEventListener("keyup", key, true);
   window.addEventListener("pointerdown", button, true);
   window.addEventListener("pointerup", button, true);
+  report();
 })();
 )JS";
   std::string out(script);
   replace_once(out, "@INPUT_HANDLER@", input_handler_name);
   replace_once(out, "@CHANNEL_TOKEN@", channel_token);
   return out;
+}
+
+namespace {
+
+// A number of at most 19 digits; nullopt for anything else.
+std::optional<std::uint64_t> count_text(std::string_view text) {
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  std::uint64_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return n;
+}
+
+}  // namespace
+
+std::optional<InputCounts> parse_input_counts(std::string_view text) {
+  const std::size_t first = text.find(':');
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::size_t second = text.find(':', first + 1);
+  if (second == std::string_view::npos) return std::nullopt;
+  const auto document = count_text(text.substr(0, first));
+  const auto keys = count_text(text.substr(first + 1, second - first - 1));
+  const auto buttons = count_text(text.substr(second + 1));
+  if (!document || !keys || !buttons) return std::nullopt;
+  return InputCounts{*document, *keys, *buttons};
+}
+
+std::string input_stale_call(std::uint64_t document, std::uint64_t stale_keys) {
+  return "velmorantInputStale(\"" + std::to_string(document) + "\", " + std::to_string(stale_keys) + ")";
 }
 
 }  // namespace velmorant::host

@@ -16,6 +16,8 @@
 // the native side. Every message carries the channel token, a random value of this process that
 // only the forwarder knows; the native side still refuses a message without it and checks the
 // size again.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,8 +40,28 @@ std::string host_object_script();
 std::string forwarder_script(std::string_view channel_token);
 
 // The input report script (host_world_name), with the channel token built in: posts
-// "<token>:<keys>:<buttons>" after every real key event and mouse button event the page is given.
+// "<token>:<document>:<keys>:<buttons>" when its document starts and after every real key event
+// and mouse button event the page is given (document: a random number of each document). It
+// swallows the first key events of its document until the window tells it how many of them are
+// stale (input_stale_call), then that many.
 std::string input_report_script(std::string_view channel_token);
+
+// What the input report script counted: its document and the key and button events it was given.
+struct InputCounts {
+  std::uint64_t document = 0;
+  std::uint64_t keys = 0;
+  std::uint64_t buttons = 0;
+};
+// "<document>:<keys>:<buttons>", each a number of at most 19 digits; nullopt for anything else.
+std::optional<InputCounts> parse_input_counts(std::string_view text);
+
+// Run in host_world_name: answers the input report script's counts as parse_input_counts reads
+// them (the window asks when the page has reported nothing for a while).
+inline constexpr std::string_view input_counts_call = "velmorantInputCounts()";
+
+// Run in host_world_name: tells the document how many of its first key events are stale (handed
+// to the view for the document before it, still on their way).
+std::string input_stale_call(std::uint64_t document, std::uint64_t stale_keys);
 
 // A new channel token: 32 random bytes as 64 hexadecimal digits; empty when the system has no
 // randomness to give (every message is then refused).
