@@ -21,6 +21,9 @@ PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli webkit2gtk-driver xvfb xauth x11-utils
   # native key and pointer events (XTest) for the window tests that type faster than the driver
   xdotool
+  # an input method between the keyboard and the view (it puts back the keys it does not use), for
+  # the input-order window tests
+  ibus ibus-gtk3
   # updater
   libcurl4-openssl-dev libarchive-dev minisign openssl ca-certificates
   # word list source and front end

@@ -30,3 +30,20 @@ ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" \
 xvfb-run -a -s "-screen 0 1920x1080x24" sh -c '
   build/sanitize/desktop/tests/desktop_gui_tests --gtest_brief=1 &&
   build/sanitize/desktop/tests/desktop_command_gui_tests --gtest_brief=1'
+# The input-order window tests once more with an input method between the keyboard and the view:
+# IBus takes each key and puts back those it does not use, so the window reads them twice; each
+# must be counted once, or a click after them would wait for keys the page never gets twice.
+ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" \
+xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- sh -c '
+  export HOME="$(mktemp -d)"
+  ibus-daemon --daemonize --xim --panel=disable --emoji-extension=disable
+  tries=0
+  until ibus list-engine >/dev/null 2>&1; do
+    tries=$((tries + 1)); [ "$tries" -le 100 ] || { echo "the input method did not start" >&2; exit 1; }
+    sleep 0.1
+  done
+  GTK_IM_MODULE=ibus build/sanitize/desktop/tests/desktop_gui_tests --gtest_brief=1 --gtest_filter="InputOrderGui.*"
+  status=$?
+  ibus exit >/dev/null 2>&1
+  rm -rf "$HOME"
+  exit $status'

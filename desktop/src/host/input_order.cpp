@@ -114,10 +114,13 @@ bool InputOrder::take(GdkEvent* event) {
   }
   std::optional<InputKind> kind;
   if (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE) {
-    // A key an input method put back was counted when it was first read: now it only keeps
-    // its place.
-    const bool echo = echo_.read_again({event->type, event->key.time, event->key.hardware_keycode});
-    kind = echo ? InputKind::Pointer : InputKind::Key;
+    // A key an input method put back was counted when it was first read, and is on its way to
+    // the page now: it goes on at once, ahead of whatever is held behind it.
+    if (echo_.read_again({event->type, event->key.time, event->key.hardware_keycode})) {
+      gtk_main_do_event(event);
+      return true;
+    }
+    kind = InputKind::Key;
   } else {
     kind = pointer_kind(event->type);
   }

@@ -203,9 +203,12 @@ TEST(KeyEcho, AKeyPutBackIsKnownAndOnlyThat) {
   EXPECT_FALSE(echo.read_again({press, 1000, 39}));    // another key at the same time
   EXPECT_FALSE(echo.read_again({press, 0, 40}));       // without a time nothing is an echo
   EXPECT_FALSE(echo.read_again({press, 0, 40}));
-  // a put-back copy comes right after its original, among the last few events read
-  for (std::uint32_t t = 2000; t < 2007; ++t) EXPECT_FALSE(echo.read_again({press, t, 50}));
-  EXPECT_TRUE(echo.read_again({press, 2000, 50}));
+  // a put-back copy comes after a round trip to the input method, behind a fast burst's keys
+  for (std::uint32_t t = 2000; t < 2100; ++t) {
+    EXPECT_FALSE(echo.read_again({press, t, 50}));
+    EXPECT_FALSE(echo.read_again({release, t, 50}));
+  }
+  for (std::uint32_t t = 2000; t < 2100; ++t) EXPECT_TRUE(echo.read_again({press, t, 50})) << t;
 }
 
 TEST(BaseDirectory, OnlyTheApplicationDataFolderIsAnswered) {
