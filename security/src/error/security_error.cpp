@@ -23,7 +23,9 @@ std::string SecurityError::message() const {
     case Kind::PortableBackupExists: return "portable backup already exists locally";
     case Kind::SecurityHold: return "security hold is active";
     case Kind::NativeBoundaryUnavailable: return "native desktop boundary is unavailable";
-    case Kind::OsProtectionUnavailable: return "local operating-system protection is unavailable";
+    case Kind::OsProtectionUnavailable:
+      return detail_.empty() ? "local operating-system protection is unavailable"
+                             : "local operating-system protection is unavailable: " + detail_;
     case Kind::DpapiDecryptFailed:
       return "Windows Current User DPAPI could not decrypt this vault for the active account";
     case Kind::Storage: return "storage error: " + detail_;
@@ -38,6 +40,9 @@ std::string SecurityError::message() const {
     case Kind::WalletKeyInOtherKeyring:
       return "this wallet's key is in a keyring other than the default one; make that keyring the default again to "
              "open the wallet";
+    case Kind::ProfileNameKeyMissing: return "the display name's key is missing from the operating-system keyring";
+    case Kind::ProfileNameKeyInOtherKeyring:
+      return "the display name's key is in a keyring other than the default one";
   }
   return "cryptographic operation failed";
 }

@@ -40,6 +40,10 @@ class SecurityError {
     WalletKeyMissing,
     // A wallet's key item is not in the default keyring but in another keyring of the user.
     WalletKeyInOtherKeyring,
+    // The key item of a wallet's display-name record is in none of the user's keyrings.
+    ProfileNameKeyMissing,
+    // The key item of a wallet's display-name record is only in a keyring other than the default.
+    ProfileNameKeyInOtherKeyring,
   };
 
   static SecurityError wallet_locked() { return SecurityError(Kind::WalletLocked); }
@@ -65,6 +69,14 @@ class SecurityError {
   }
   static SecurityError os_protection_unavailable(std::optional<std::int32_t> status = std::nullopt) {
     SecurityError e(Kind::OsProtectionUnavailable);
+    e.os_status_ = status;
+    return e;
+  }
+  // The same failure with what the keyring layer knows of its cause ("there is no default
+  // keyring"), told after the constant text: "local operating-system protection is unavailable:
+  // <reason>". Every decision on the kind stays as it is; only the text says more.
+  static SecurityError os_protection_unavailable(std::optional<std::int32_t> status, std::string reason) {
+    SecurityError e(Kind::OsProtectionUnavailable, std::move(reason));
     e.os_status_ = status;
     return e;
   }
@@ -96,6 +108,13 @@ class SecurityError {
   // (the user made another keyring the default, or a password manager has another database
   // open): making that keyring the default again opens the wallet; a restore is never needed.
   static SecurityError wallet_key_in_other_keyring() { return SecurityError(Kind::WalletKeyInOtherKeyring); }
+  // No keyring of the user holds the key of the wallet's display-name record any more: that record
+  // can never be opened again, but the wallet itself is not touched and a new name can be written.
+  static SecurityError profile_name_key_missing() { return SecurityError(Kind::ProfileNameKeyMissing); }
+  // The key of the wallet's display-name record is only in a keyring other than the default one.
+  static SecurityError profile_name_key_in_other_keyring() {
+    return SecurityError(Kind::ProfileNameKeyInOtherKeyring);
+  }
 
   Kind kind() const noexcept { return kind_; }
   bool is(Kind k) const noexcept { return kind_ == k; }

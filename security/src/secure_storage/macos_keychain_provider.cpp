@@ -57,7 +57,8 @@ Result<keychain::ItemQuery> MacOsKeychainProvider::query(keychain::Backend& back
 
   keychain::CopyDefaultResult found = backend.copy_default();
   if (found.status != keychain::status::success) return fail(unavailable(found.status));
-  if (!found.keychain) return fail(unavailable());
+  if (!found.keychain)
+    return fail(SecurityError::os_protection_unavailable(std::nullopt, std::string(keyring_reason::no_default_keyring)));
 
   const keychain::GetStatusResult state = backend.get_status(found.keychain);
   if (state.status != keychain::status::success) return fail(unavailable(state.status));

@@ -53,6 +53,7 @@ class MacOsKeychainProvider final : public SecureStorageProvider {
   static Result<std::string> account(ByteView handle, std::string_view context);
 
   // The item query for an account, pinned to the default keychain, which must be unlocked.
+  // Without a default keychain: OsProtectionUnavailable with keyring_reason::no_default_keyring.
   static Result<keychain::ItemQuery> query(keychain::Backend& backend, std::string_view account,
                                            bool for_adding);
 

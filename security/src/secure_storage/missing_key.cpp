@@ -1,5 +1,7 @@
 #include "secure_storage/missing_key.hpp"
 
+#include <string>
+
 #include "secure_storage/keychain.hpp"
 
 namespace velmorant::secure_storage {
@@ -16,7 +18,8 @@ SecurityError explain_unprotect_failure(const SecureStorageProvider& provider, B
     case KeyLocation::nowhere: return SecurityError::wallet_key_missing();
     case KeyLocation::other_keyring: return SecurityError::wallet_key_in_other_keyring();
     case KeyLocation::locked_keyring:
-      return SecurityError::os_protection_unavailable(keychain::status::interaction_not_allowed);
+      return SecurityError::os_protection_unavailable(keychain::status::interaction_not_allowed,
+                                                      std::string(keyring_reason::in_locked_other_keyring));
     case KeyLocation::default_keyring: return failure;
   }
   return failure;

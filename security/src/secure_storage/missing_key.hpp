@@ -15,7 +15,8 @@ namespace velmorant::secure_storage {
 // failure says the default keyring holds no such item, every keyring of the user is searched:
 // - found in none: WalletKeyMissing;
 // - found only in an unlocked keyring other than the default: WalletKeyInOtherKeyring;
-// - found only in a locked one: OsProtectionUnavailable with the locked status;
+// - found only in a locked one: OsProtectionUnavailable with the locked status and the reason
+//   keyring_reason::in_locked_other_keyring;
 // - found in the default after all (put back meanwhile): the failure unchanged;
 // - the search fails: its own failure (OsProtectionUnavailable).
 // Any other failure is returned unchanged, without a search.

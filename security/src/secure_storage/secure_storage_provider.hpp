@@ -25,6 +25,15 @@ enum class KeyLocation : std::uint8_t {
   nowhere,          // none of them
 };
 
+// What a provider knows of why it cannot reach a key, told after the constant text of
+// OsProtectionUnavailable, so that the user is sent to what is true: the default keyring locked
+// (no reason: the plain text), no default keyring at all, or the key only in a locked keyring
+// that is not the default.
+namespace keyring_reason {
+inline constexpr std::string_view no_default_keyring = "there is no default keyring";
+inline constexpr std::string_view in_locked_other_keyring = "the key is in a locked keyring other than the default one";
+}  // namespace keyring_reason
+
 class SecureStorageProvider {
  public:
   virtual ~SecureStorageProvider() = default;

@@ -1,9 +1,5 @@
 #include "vault/contacts_store.hpp"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 
@@ -39,7 +35,6 @@ constexpr std::string_view kNotReadBack = "the contact book did not read back as
 constexpr std::string_view kKeyMissing = "the contact book's key is missing from the operating-system keyring";
 constexpr std::string_view kKeyInOtherKeyring = "the contact book's key is in a keyring other than the default one";
 // A book whose key is missing is moved to "<book file>.unreadable-<16 hex digits>" beside it.
-constexpr std::string_view kSetAsideInfix = ".unreadable-";
 constexpr int kSetAsideAttempts = 4;
 
 std::unexpected<Failure> unavailable(std::string_view cause) {
@@ -115,26 +110,9 @@ Outcome<void> set_aside(const std::filesystem::path& book_path) {
   for (int attempt = 0; attempt < kSetAsideAttempts; ++attempt) {
     auto suffix = random(8);
     if (!suffix) return std::unexpected(suffix.error());
-    const std::filesystem::path aside =
-        book_path.parent_path() /
-        (book_path.filename().string() + std::string(kSetAsideInfix) + codec::hex_encode(suffix->bytes()));
-    // Never over an existing entry; where the file system cannot rename so, a hard link gives the
-    // same guarantee.
-    int moved = ::renameat2(AT_FDCWD, book_path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
-    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
-      moved = ::link(book_path.c_str(), aside.c_str());
-      if (moved == 0 && ::unlink(book_path.c_str()) != 0) {
-        const int error = errno;
-        (void)::unlink(aside.c_str());
-        return unavailable_storage(std::error_code(error, std::system_category()));
-      }
-    }
-    if (moved == 0) {
-      if (auto flushed = store_files::flush_directory(book_path.parent_path()); !flushed)
-        return unavailable_storage(flushed.error());
-      return {};
-    }
-    if (errno != EEXIST) return unavailable_storage(std::error_code(errno, std::system_category()));
+    auto moved = store_files::move_aside(book_path, store_files::aside_path(book_path, suffix->bytes()));
+    if (moved) return {};
+    if (moved.error() != std::errc::file_exists) return unavailable_storage(moved.error());
   }
   return unavailable_storage(std::make_error_code(std::errc::file_exists));
 }

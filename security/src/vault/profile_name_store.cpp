@@ -6,6 +6,7 @@
 #include "common/json.hpp"
 #include "common/random.hpp"
 #include "common/wipe.hpp"
+#include "secure_storage/missing_key.hpp"
 #include "vault/hex_text.hpp"
 #include "vault/json_text_writer.hpp"
 #include "vault/store_files.hpp"
@@ -17,6 +18,9 @@ namespace {
 constexpr std::string_view kContextTag = "VELMORANT-LOCAL-PROFILE-NAME-v1";
 constexpr std::size_t kKeySize = 32;
 constexpr std::size_t kNonceSize = 12;
+// A record whose key is gone is moved to "<record>.unreadable-<16 hex digits>" beside it.
+constexpr std::size_t kAsideSuffixBytes = 8;
+constexpr int kSetAsideAttempts = 4;
 
 std::unexpected<SecurityError> refuse() { return fail(SecurityError::invalid_signing_request()); }
 
@@ -32,6 +36,19 @@ struct WipedDocument {
   json::Value value;
   ~WipedDocument() { strict_record::wipe_strings(value); }
 };
+
+// Moves a record that can never be opened again out of the record's name, to a name of its own
+// beside it that nothing else uses and nothing cleans up: it is kept, never replaced or deleted.
+Result<void> set_aside(const std::filesystem::path& record_path) {
+  for (int attempt = 0; attempt < kSetAsideAttempts; ++attempt) {
+    auto suffix = random(kAsideSuffixBytes);
+    if (!suffix) return fail(suffix.error());
+    auto moved = store_files::move_aside(record_path, store_files::aside_path(record_path, suffix->bytes()));
+    if (moved) return {};
+    if (moved.error() != std::errc::file_exists) return fail(SecurityError::storage(moved.error()));
+  }
+  return fail(SecurityError::storage(std::make_error_code(std::errc::file_exists)));
+}
 
 struct Opened {
   Label label;
@@ -190,7 +207,15 @@ Result<Secret> unwrap_key(const SecureStorageProvider& provider, std::string_vie
   const auto handle = codec::base64_decode(envelope.wrapped);
   if (!handle || handle->empty() || handle->size() > kMaxWrapped) return damaged();
   auto key = provider.unprotect_key(*handle, context_text);
-  if (!key) return fail(key.error());
+  if (!key) {
+    // The default keyring does not give the key: every keyring is searched before the key is
+    // called missing (a locked one keeps the provider's own failure).
+    SecurityError why = secure_storage::explain_unprotect_failure(provider, *handle, context_text, std::move(key.error()));
+    if (why.is(SecurityError::Kind::WalletKeyMissing)) return fail(SecurityError::profile_name_key_missing());
+    if (why.is(SecurityError::Kind::WalletKeyInOtherKeyring))
+      return fail(SecurityError::profile_name_key_in_other_keyring());
+    return fail(std::move(why));
+  }
   if (key->size() != kKeySize) return refuse();  // the key wipes itself on the way out
   return std::move(*key);
 }
@@ -257,18 +282,29 @@ Result<void> write_display_name(const SecureStorageProvider& provider,
   if (!current) return fail(current.error());
   Envelope next;
   Secret data_key;
-  if (!*current) {
+  // A record whose key no keyring holds any more can never be opened again: the new name goes into
+  // a new record under a new key, and the old file is kept beside it. A record that does not open
+  // for any other reason (its key elsewhere or locked, the file damaged) stays as it is and the
+  // write fails.
+  bool set_old_aside = false;
+  if (*current) {
+    auto opened = open_with_key(provider, *context_text, **current, wallet, trust_key);
+    if (opened) {
+      data_key = std::move(opened->key);
+      next.wrapped = (*current)->wrapped;
+    } else if (opened.error().is(SecurityError::Kind::ProfileNameKeyMissing)) {
+      set_old_aside = true;
+    } else {
+      return fail(opened.error());
+    }
+  }
+  if (!*current || set_old_aside) {
     auto key = random(kKeySize);
     if (!key) return fail(key.error());
     auto handle = provider.protect_key(key->bytes(), *context_text);
     if (!handle) return fail(handle.error());
     data_key = std::move(*key);
     next.wrapped = codec::base64_encode(*handle);
-  } else {
-    auto opened = open_with_key(provider, *context_text, **current, wallet, trust_key);
-    if (!opened) return fail(opened.error());
-    data_key = std::move(opened->key);
-    next.wrapped = (*current)->wrapped;
   }
 
   auto nonce = random(kNonceSize);
@@ -293,6 +329,9 @@ Result<void> write_display_name(const SecureStorageProvider& provider,
   auto temp_name = random(16);
   if (!temp_name) return fail(temp_name.error());
   const auto temp = directory / (path->stem().string() + "." + codec::hex_encode(temp_name->bytes()) + ".tmp");
+  if (set_old_aside) {
+    if (auto moved = set_aside(*path); !moved) return fail(moved.error());
+  }
   if (auto replaced = store_files::replace_file(temp, *path, as_bytes(*text)); !replaced)
     return fail(SecurityError::storage(replaced.error()));
   if (auto flushed = store_files::flush_directory(directory); !flushed)

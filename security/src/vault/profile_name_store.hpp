@@ -4,8 +4,9 @@
 //
 // Files live in "display-names-v1" beside the vault file, named by the SHA-256 of the
 // display-name context: D.json (the envelope), D.lock (locked by every write, never
-// deleted) and D.<random>.tmp while a write is in flight. Reads take no lock and create
-// nothing; a write replaces the record in one rename.
+// deleted), D.<random>.tmp while a write is in flight, and D.json.unreadable-<hex> for a record
+// whose key is gone from every keyring, kept when a new record took its place. Reads take no
+// lock and create nothing; a write replaces the record in one rename.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -63,6 +64,11 @@ Result<std::optional<std::string>> read_display_name(const SecureStorageProvider
 // Verifies the label (name, salt and the service's grant) for the wallet and replaces the
 // wallet's record with it. A failed write leaves the record as it was. A write fails at once
 // with InvalidSigningRequest while another process writes the same record.
+// A record whose key no keyring of the user holds any more (ProfileNameKeyMissing) can never be
+// opened again: the write moves its file aside, kept as "<record>.unreadable-<16 hex digits>",
+// and writes the new name into a new record under a new key. A record whose key is in another
+// keyring (ProfileNameKeyInOtherKeyring) or a locked one, or that does not open for any other
+// reason, is left as it is and the write fails with that error.
 Result<void> write_display_name(const SecureStorageProvider& provider,
                                 const std::filesystem::path& vault_path, const PublicWalletInfo& wallet,
                                 ByteView trust_key, std::string_view name, std::string_view salt,
@@ -78,7 +84,10 @@ Result<std::filesystem::path> display_name_path(const std::filesystem::path& vau
                                                 std::string_view context);
 // The grant verifies, names the wallet's device key and commits to the label's name and salt.
 Result<void> checked_label(const Label& label, const PublicWalletInfo& wallet, ByteView trust_key);
-// The record's 32-byte data key from the provider.
+// The record's 32-byte data key from the provider. Where the default keyring holds no item for
+// it, every keyring is searched: ProfileNameKeyMissing when none holds it,
+// ProfileNameKeyInOtherKeyring when only another unlocked one does, the provider's
+// OsProtectionUnavailable when only a locked one does.
 Result<Secret> unwrap_key(const SecureStorageProvider& provider, std::string_view context,
                           const Envelope& envelope);
 // Decrypts and checks a record.

@@ -1,6 +1,7 @@
 #include "vault/store_files.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -266,6 +267,30 @@ std::expected<void, std::error_code> replace_file(const std::filesystem::path& t
     return std::unexpected(failure);
   }
   return {};
+}
+
+std::filesystem::path aside_path(const std::filesystem::path& file, ByteView suffix) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string name = file.filename().string() + ".unreadable-";
+  for (const std::uint8_t byte : suffix) {
+    name += kDigits[byte >> 4];
+    name += kDigits[byte & 0x0f];
+  }
+  return file.parent_path() / name;
+}
+
+std::expected<void, std::error_code> move_aside(const std::filesystem::path& file, const std::filesystem::path& aside) {
+  int moved = ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+  if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    moved = ::link(file.c_str(), aside.c_str());
+    if (moved == 0 && ::unlink(file.c_str()) != 0) {
+      const std::error_code failure = last_error();
+      (void)::unlink(aside.c_str());
+      return std::unexpected(failure);
+    }
+  }
+  if (moved != 0) return std::unexpected(last_error());
+  return flush_directory(file.parent_path());
 }
 
 std::expected<void, std::error_code> flush_directory(const std::filesystem::path& directory) {

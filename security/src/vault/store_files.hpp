@@ -105,6 +105,15 @@ std::expected<void, std::error_code> replace_file(const std::filesystem::path& t
 // store's lock, so no other writer can own such a file. Failures are ignored.
 void remove_leftover_temporaries(const std::filesystem::path& target) noexcept;
 
+// Where a store keeps a file that can never be opened again (its key is gone from every keyring):
+// "<file name>.unreadable-<the suffix bytes in lowercase hex>" beside it.
+std::filesystem::path aside_path(const std::filesystem::path& file, ByteView suffix);
+
+// Moves such a file to its aside path and flushes the directory. Never over an existing entry
+// (EEXIST, and nothing moved: draw another suffix); where the file system cannot rename so, a hard
+// link and the removal of the old name give the same guarantee. The file is kept, never deleted.
+std::expected<void, std::error_code> move_aside(const std::filesystem::path& file, const std::filesystem::path& aside);
+
 // Opens a directory and flushes it to stable storage (makes a rename inside it durable).
 std::expected<void, std::error_code> flush_directory(const std::filesystem::path& directory);
 

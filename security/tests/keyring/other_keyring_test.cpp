@@ -165,8 +165,8 @@ TEST_F(OtherKeyring, AWalletWhoseKeyringIsNoLongerTheDefaultIsNeverRestoredOver)
           "unavailable: the contact book's key is in a keyring other than the default one");
   probe_->lock(login_);
   ASSERT_TRUE(probe_->locked(login_));
-  refused("the old keyring is locked too", "local operating-system protection is unavailable",
-          "unavailable: local operating-system protection is unavailable");
+  refused("the old keyring is locked too", "local operating-system protection is unavailable: the key is in a locked keyring other than the default one",
+          "unavailable: local operating-system protection is unavailable: the key is in a locked keyring other than the default one");
 
   probe_->unlock_with_password(login_, keyring_password());
   probe_->set_alias("default", login_);

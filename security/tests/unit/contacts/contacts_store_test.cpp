@@ -365,7 +365,7 @@ TEST_F(ContactsStore, FailuresKeepTheirCause) {
          protection.keychain->move_items_if(all, "work");
          protection.keychain->set_collection_locked("work", true);
        },
-       reading, "unavailable: local operating-system protection is unavailable"},
+       reading, "unavailable: local operating-system protection is unavailable: the key is in a locked keyring other than the default one"},
       {"a directory at the lock file's name",
        [&] {
          std::filesystem::remove(paths.lock);
@@ -425,7 +425,7 @@ TEST_F(ContactsStore, ABookWhoseKeyIsGoneIsKeptAsideAndANewOneBegins) {
   EXPECT_EQ(answer_of(write(bob)), "unavailable: the contact book's key is in a keyring other than the default one");
   unchanged();
   protection.keychain->set_collection_locked("work", true);
-  EXPECT_EQ(answer_of(write(bob)), "unavailable: local operating-system protection is unavailable");
+  EXPECT_EQ(answer_of(write(bob)), "unavailable: local operating-system protection is unavailable: the key is in a locked keyring other than the default one");
   unchanged();
   auto faults = protection.keychain->faults();
   faults.search_status = keychain::status::not_available;

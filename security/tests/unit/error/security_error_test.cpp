@@ -52,8 +52,12 @@ TEST(SecurityError, EveryVariantHasItsMessageInDeclarationOrder) {
       {SecurityError::wallet_key_in_other_keyring(), K::WalletKeyInOtherKeyring,
        "this wallet's key is in a keyring other than the default one; make that keyring the default again to open "
        "the wallet"},
+      {SecurityError::profile_name_key_missing(), K::ProfileNameKeyMissing,
+       "the display name's key is missing from the operating-system keyring"},
+      {SecurityError::profile_name_key_in_other_keyring(), K::ProfileNameKeyInOtherKeyring,
+       "the display name's key is in a keyring other than the default one"},
   };
-  ASSERT_EQ(std::size(cases), 24u);
+  ASSERT_EQ(std::size(cases), 26u);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].message);
     EXPECT_EQ(static_cast<std::size_t>(cases[i].kind), i);

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
 #include "common/aead.hpp"
+#include "vault/store_files.hpp"
 #include "unit/profile_name/profile_name_test_support.hpp"
 
 namespace velmorant {
@@ -194,13 +200,7 @@ TEST_F(DisplayNameStore, RecordsThatDoNotOpen) {
               e.ciphertext = codec::base64_encode(ct);
             }),
             Kind::Serialization);
-  // A handle that names no item: the provider's own error passes through.
-  EXPECT_EQ(with([](Envelope& e) {
-              Bytes h(38, 7);
-              std::copy_n("VLKC1:", 6, h.begin());
-              e.wrapped = codec::base64_encode(h);
-            }),
-            Kind::OsProtectionUnavailable);
+  // (A handle that names an item no keyring holds: see the keyring tests below.)
   ASSERT_EQ(read().value(), "Alice");
 
   // Another provider identifier: reads and writes refused.
@@ -317,6 +317,133 @@ TEST_F(DisplayNameStore, ProviderStates) {
 
   provider->enabled = false;
   EXPECT_EQ(kind_of(read()), Kind::InvalidSigningRequest);
+}
+
+// Why a record's key cannot be had, told apart: every keyring is searched before the key is
+// called missing. While the key is in another keyring or a locked one, or the keyring cannot be
+// searched, reads and writes fail alike and the record stays as it is.
+TEST_F(DisplayNameStore, KeyringFailuresSayWhichOne) {
+  ASSERT_TRUE(write("Alice"));
+  const std::string good = read_file(record());
+  const auto items = protection.keychain->items();
+  const auto all = [](const testing::InMemoryKeychain::Item&) { return true; };
+  const std::string no_protection = "local operating-system protection is unavailable";
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    Kind kind;
+    std::string message;  // the start of the message
+  };
+  const Case cases[] = {
+      {"the default keyring locked", [&] { protection.keychain->set_locked(true); }, Kind::OsProtectionUnavailable,
+       no_protection},
+      {"the key only in another keyring",
+       [&] {
+         protection.keychain->add_collection("work");
+         protection.keychain->move_items_if(all, "work");
+       },
+       Kind::ProfileNameKeyInOtherKeyring, "the display name's key is in a keyring other than the default one"},
+      {"the key only in a locked keyring",
+       [&] {
+         protection.keychain->add_collection("work");
+         protection.keychain->move_items_if(all, "work");
+         protection.keychain->set_collection_locked("work", true);
+       },
+       Kind::OsProtectionUnavailable, no_protection},
+      {"the key gone, and the keyrings cannot be searched",
+       [&] {
+         auto faults = protection.keychain->faults();
+         faults.search_status = keychain::status::not_available;
+         protection.keychain->set_faults(faults);
+         protection.keychain->erase_items_if(all);
+       },
+       Kind::OsProtectionUnavailable, no_protection},
+      {"the key in no keyring", [&] { protection.keychain->erase_items_if(all); }, Kind::ProfileNameKeyMissing,
+       "the display name's key is missing from the operating-system keyring"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    const auto r = read();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), c.kind);
+    EXPECT_TRUE(r.error().message().starts_with(c.message)) << r.error().message();
+    if (c.kind != Kind::ProfileNameKeyMissing) {
+      const auto w = write("Bob");
+      ASSERT_FALSE(w);
+      EXPECT_EQ(w.error().kind(), c.kind);
+      EXPECT_EQ(read_file(record()), good) << "the record stays as it is";
+      EXPECT_EQ(store_test::file_names(names_dir()).size(), 2u) << "the record and its lock file only";
+    }
+    // Put everything back.
+    protection.keychain->set_faults({});
+    protection.keychain->set_locked(false);
+    protection.keychain->add_collection("work");
+    protection.keychain->set_collection_locked("work", false);
+    protection.keychain->erase_items_if(all);
+    for (const auto& item : items) protection.keychain->put_item(item);
+    ASSERT_EQ(read().value(), "Alice");
+  }
+}
+
+// A record whose key is gone from every keyring can never be opened again; the wallet's name is
+// not lost with it: a write keeps the old file beside it, under a name of its own, and writes the
+// new name into a new record under a new key. A damaged record whose key is there still blocks.
+TEST_F(DisplayNameStore, ARecordWhoseKeyIsGoneIsKeptAsideAndANewOneWritten) {
+  ASSERT_TRUE(write("Alice"));
+  const std::string old_file = read_file(record());
+  const std::string old_wrapped = read_envelope_json(old_file).value().wrapped;
+  const auto all = [](const testing::InMemoryKeychain::Item&) { return true; };
+  protection.keychain->erase_items_if(all);
+  ASSERT_EQ(kind_of(read()), Kind::ProfileNameKeyMissing);
+
+  ASSERT_TRUE(write("Bob"));
+  EXPECT_EQ(read().value(), "Bob");
+  EXPECT_NE(read_envelope_json(read_file(record())).value().wrapped, old_wrapped) << "a new key";
+  EXPECT_EQ(protection.keychain->item_count(), 1u);
+
+  // The old file is kept, whole, beside the new record, and no later write removes it.
+  const std::regex aside_name(record().filename().string() + R"(\.unreadable-[0-9a-f]{16})");
+  const auto kept_aside = [&] {
+    std::vector<std::string> out;
+    for (const auto& name : store_test::file_names(names_dir()))
+      if (std::regex_match(name, aside_name)) out.push_back(name);
+    return out;
+  };
+  ASSERT_EQ(kept_aside().size(), 1u);
+  EXPECT_EQ(read_file(names_dir() / kept_aside()[0]), old_file);
+  ASSERT_TRUE(write("Carol"));
+  EXPECT_EQ(read().value(), "Carol");
+  EXPECT_EQ(kept_aside().size(), 1u);
+  EXPECT_EQ(store_test::file_names(names_dir()).size(), 3u) << "the record, its lock file and the kept one";
+
+  // A record that is damaged while its key is there is not set aside.
+  auto damaged = read_envelope_json(read_file(record())).value();
+  damaged.nonce = codec::base64_encode(Bytes(12, 1));
+  write_file(record(), write_envelope(damaged).value());
+  EXPECT_EQ(kind_of(write("Dave")), Kind::Serialization);
+  EXPECT_EQ(read_file(record()), write_envelope(damaged).value());
+  EXPECT_EQ(kept_aside().size(), 1u);
+}
+
+// The name a record is set aside under is never an existing file's: a taken name is passed over.
+TEST(StoreFiles, ASetAsideFileNeverReplacesAnother) {
+  store_test::TempDir dir;
+  const auto file = dir.path() / "record.json";
+  write_file(file, "unreadable");
+  const Bytes suffix{0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
+  const auto aside = store_files::aside_path(file, suffix);
+  EXPECT_EQ(aside.filename(), "record.json.unreadable-0123456789abcdef");
+  write_file(aside, "kept before");
+  const auto moved = store_files::move_aside(file, aside);
+  ASSERT_FALSE(moved);
+  EXPECT_EQ(moved.error(), std::errc::file_exists);
+  EXPECT_EQ(read_file(aside), "kept before");
+  EXPECT_EQ(read_file(file), "unreadable");
+  std::filesystem::remove(aside);
+  ASSERT_TRUE(store_files::move_aside(file, aside));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(read_file(aside), "unreadable");
 }
 
 TEST_F(DisplayNameStore, AnotherProcessWritingMeansFailure) {

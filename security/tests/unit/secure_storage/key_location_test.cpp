@@ -131,6 +131,8 @@ TEST_F(KeyLocationTest, AFailedUnwrapIsExplainedByWhereTheItemIs) {
   };
   const SecurityError not_found = SecurityError::os_protection_unavailable(keychain::status::item_not_found);
   const SecurityError locked = SecurityError::os_protection_unavailable(keychain::status::interaction_not_allowed);
+  const SecurityError locked_other = SecurityError::os_protection_unavailable(
+      keychain::status::interaction_not_allowed, std::string(keyring_reason::in_locked_other_keyring));
   const Case cases[] = {
       {"nowhere", [](InMemoryKeychain& k) { k.erase_items_if(any); }, SecurityError::wallet_key_missing(), true},
       {"in another keychain", [](InMemoryKeychain& k) { k.move_items_if(any, kOther); },
@@ -140,8 +142,15 @@ TEST_F(KeyLocationTest, AFailedUnwrapIsExplainedByWhereTheItemIs) {
          k.move_items_if(any, kOther);
          k.set_collection_locked(kOther, true);
        },
-       locked, true},
+       locked_other, true},
       {"the default keychain locked", [](InMemoryKeychain& k) { k.set_locked(true); }, locked, false},
+      {"no default keychain at all",
+       [](InMemoryKeychain& k) {
+         auto faults = k.faults();
+         faults.no_default_keychain = true;
+         k.set_faults(faults);
+       },
+       SecurityError::os_protection_unavailable(std::nullopt, std::string(keyring_reason::no_default_keyring)), false},
       {"the search fails",
        [](InMemoryKeychain& k) {
          k.erase_items_if(any);
@@ -177,6 +186,55 @@ TEST_F(KeyLocationTest, AFailedUnwrapIsExplainedByWhereTheItemIs) {
   // Put back in the default keychain while the search ran: the failure stands as it was.
   const SecurityError why = secure_storage::explain_unprotect_failure(*p.provider, handle, kContext, not_found);
   EXPECT_EQ(why, not_found);
+}
+
+// What the user is told names the keyring that stands in the way: the default one locked, no
+// default one at all, or only a locked keyring that is not the default holding the key. The page
+// tells these apart by these texts; every one keeps the constant text in front.
+TEST_F(KeyLocationTest, TheTextNamesTheKeyringThatStandsInTheWay) {
+  struct Case {
+    const char* where;
+    std::function<void(InMemoryKeychain&)> arrange;
+    const char* text;
+  };
+  const auto no_default = [](InMemoryKeychain& k) {
+    auto faults = k.faults();
+    faults.no_default_keychain = true;
+    k.set_faults(faults);
+  };
+  const Case cases[] = {
+      {"the default keychain locked", [](InMemoryKeychain& k) { k.set_locked(true); },
+       "local operating-system protection is unavailable"},
+      {"no default keychain", no_default, "local operating-system protection is unavailable: there is no default keyring"},
+      {"the key only in another, locked keychain",
+       [](InMemoryKeychain& k) {
+         k.move_items_if(any, kOther);
+         k.set_collection_locked(kOther, true);
+       },
+       "local operating-system protection is unavailable: the key is in a locked keyring other than the default one"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    testing::InMemoryProtection fresh = testing::make_in_memory_protection("/v");
+    fresh.keychain->add_collection(kOther);
+    auto made = fresh.provider->protect_key(test_key(), kContext);
+    ASSERT_TRUE(made);
+    c.arrange(*fresh.keychain);
+    auto unwrapped = fresh.provider->unprotect_key(*made, kContext);
+    ASSERT_FALSE(unwrapped);
+    const SecurityError why =
+        secure_storage::explain_unprotect_failure(*fresh.provider, *made, kContext, unwrapped.error());
+    EXPECT_TRUE(why.is(Kind::OsProtectionUnavailable)) << "every decision on the kind stays";
+    EXPECT_EQ(why.message(), c.text);
+  }
+
+  // A new key cannot be stored without a default keychain either, and says so.
+  testing::InMemoryProtection fresh = testing::make_in_memory_protection("/v");
+  no_default(*fresh.keychain);
+  auto added = fresh.provider->protect_key(test_key(), kContext);
+  ASSERT_FALSE(added);
+  EXPECT_EQ(added.error().message(), "local operating-system protection is unavailable: there is no default keyring");
+  EXPECT_EQ(fresh.keychain->item_count(), 0u);
 }
 
 }  // namespace

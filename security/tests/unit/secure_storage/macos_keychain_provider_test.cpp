@@ -250,6 +250,8 @@ TEST(MacOsKeychainProvider, KeychainFailuresMapToTheirStatus) {
     bool protect_fails;
     std::optional<std::int32_t> unprotect_status;
     bool unprotect_fails;
+    // What the failure tells after the constant text (both ways).
+    std::string_view reason = {};
   };
   auto with = [](auto set) {
     Faults f;
@@ -260,7 +262,7 @@ TEST(MacOsKeychainProvider, KeychainFailuresMapToTheirStatus) {
       {"copy default status", with([](Faults& f) { f.copy_default_status = -25291; }), -25291, true,
        -25291, true},
       {"no default keychain", with([](Faults& f) { f.no_default_keychain = true; }), std::nullopt,
-       true, std::nullopt, true},
+       true, std::nullopt, true, keyring_reason::no_default_keyring},
       {"get status status", with([](Faults& f) { f.get_status_status = -25294; }), -25294, true,
        -25294, true},
       {"locked", with([](Faults& f) { f.locked = true; }), kLocked, true, kLocked, true},
@@ -274,6 +276,9 @@ TEST(MacOsKeychainProvider, KeychainFailuresMapToTheirStatus) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const auto failed = [&](std::optional<std::int32_t> status) {
+      return SecurityError::os_protection_unavailable(status, std::string(c.reason));
+    };
     auto p = testing::make_in_memory_protection("/v");
     auto stored = p.provider->protect_key(test_key(4), "ctx");
     ASSERT_TRUE(stored.has_value());
@@ -282,13 +287,13 @@ TEST(MacOsKeychainProvider, KeychainFailuresMapToTheirStatus) {
     auto added = p.provider->protect_key(test_key(8), "ctx");
     EXPECT_EQ(added.has_value(), !c.protect_fails);
     if (!added) {
-      EXPECT_EQ(added.error(), unavailable(c.protect_status));
+      EXPECT_EQ(added.error(), failed(c.protect_status));
       EXPECT_EQ(p.keychain->item_count(), 1u);
     }
     auto read = p.provider->unprotect_key(*stored, "ctx");
     EXPECT_EQ(read.has_value(), !c.unprotect_fails);
     if (!read) {
-      EXPECT_EQ(read.error(), unavailable(c.unprotect_status));
+      EXPECT_EQ(read.error(), failed(c.unprotect_status));
     }
   }
 }

@@ -160,8 +160,10 @@ TEST_F(VaultRestoreInPlace, AnItemInAnotherKeyringIsNotMissing) {
       {"another keyring", false, SecurityError::wallet_key_in_other_keyring(),
        "this wallet's key is in a keyring other than the default one; make that keyring the default again to open "
        "the wallet"},
-      {"a locked keyring", true, SecurityError::os_protection_unavailable(keychain::status::interaction_not_allowed),
-       "local operating-system protection is unavailable"},
+      {"a locked keyring", true,
+       SecurityError::os_protection_unavailable(keychain::status::interaction_not_allowed,
+                                                std::string(keyring_reason::in_locked_other_keyring)),
+       "local operating-system protection is unavailable: the key is in a locked keyring other than the default one"},
   };
   const std::string before = file_text();
   for (const Case& c : cases) {
