@@ -1,20 +1,35 @@
 // One amber line above every wallet screen when the service's Bitcoin network is not the healthy,
 // current mainnet. It only informs: the send screens gate sending themselves.
 
-import { useQuery } from "@tanstack/react-query";
+import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { TriangleAlert } from "lucide-react";
 import { getGetBitcoinOperationalStatusQueryOptions } from "../api/bitcoin-status";
 import { isNativeDesktop } from "../native-bridge/desktop";
 import { clientSigningAvailable } from "../features/send/bitcoin-capability";
 import { useSettingsText } from "../i18n";
+import { useDashboardKey } from "./dashboard-key";
 import { networkBannerLine, type StatusQueryState } from "./network-banner-decision";
+
+/**
+ * The last answer the banner had from each query client. A new service session clears the cache
+ * (and a lock leaves the layout), but the service's network stays what it was: the banner draws
+ * the last answer until the status is read again, so the page under it does not move down when the
+ * same line comes back.
+ */
+const lastAnswers = new WeakMap<QueryClient, StatusQueryState>();
 
 export function NetworkBanner() {
   const { t } = useSettingsText();
+  const client = useQueryClient();
+  // drawn again on each new service session: the cache cleared under it, the banner reads the
+  // status the page reads from then on, instead of a read the clear dropped
+  useDashboardKey();
   const query = useQuery(getGetBitcoinOperationalStatusQueryOptions());
-  const state: StatusQueryState =
+  const current: StatusQueryState =
     query.isPending ? { kind: "loading" } : query.isError ? { kind: "failed" } : { kind: "loaded", status: query.data };
-  const line = networkBannerLine(state, clientSigningAvailable(query.data, isNativeDesktop()));
+  if (current.kind !== "loading") lastAnswers.set(client, current);
+  const state = current.kind === "loading" ? (lastAnswers.get(client) ?? current) : current;
+  const line = networkBannerLine(state, clientSigningAvailable(state.kind === "loaded" ? (state.status ?? undefined) : undefined, isNativeDesktop()));
   if (line === null) return null;
   return (
     <div

@@ -7,7 +7,8 @@ import { accessPresentationKey, accessText, accessTitleKey } from "../api/access
 import { useSettingsText } from "../i18n";
 import { setupText } from "../i18n/setup-text";
 import { useDataFolder } from "../features/setup/data-folder";
-import { vaultFailureKind, vaultFailureText } from "../features/setup/vault-failure";
+import { FolderPath } from "../features/setup/folder-path";
+import { vaultFailureFolder, vaultFailureKind, vaultFailureText } from "../features/setup/vault-failure";
 import { Button } from "../ui/button";
 import { Card, CardContent } from "../ui/card";
 
@@ -24,6 +25,7 @@ export function PhaseFailureCard({ error, onRetry, onManage }: PhaseFailureCardP
   const bodyKey = accessPresentationKey(error);
   const title = vaultFailure === undefined ? accessText(locale, accessTitleKey(bodyKey)) : setupText(locale, "vaultUnavailableTitle");
   const body = vaultFailure ?? accessText(locale, bodyKey);
+  const shownFolder = vaultFailureFolder(error, folder);
   return (
     <main className="flex min-h-screen items-center justify-center bg-background p-6 text-foreground">
       <Card className="w-full max-w-md" data-testid="phase-failure-card">
@@ -33,6 +35,7 @@ export function PhaseFailureCard({ error, onRetry, onManage }: PhaseFailureCardP
           </div>
           <h1 className="text-xl font-semibold">{title}</h1>
           <p className="text-sm text-muted-foreground">{body}</p>
+          {shownFolder === null ? null : <FolderPath path={shownFolder} className="rounded-md bg-muted p-2 text-foreground" />}
           <div className="flex w-full flex-col gap-2">
             <Button className="w-full" onClick={onRetry}>
               {t("tryAgain")}

@@ -30,6 +30,12 @@ export const authenticatorTextEn = {
   verifyError: "Verification failed. Check your code and connection, then retry.",
   verifyEnter: "Verify & Enter Velmorant",
   checking: "Checking wallet access…",
+  continueSessionChanged:
+    "The wallet session changed after the authenticator was set up (locked, timed out or renewed). The authenticator is on: unlock the wallet again and enter a code from the app.",
+  continueWalletUnreadable:
+    "The open wallet could not be read on this device, so wallet access was not confirmed. The authenticator is on: unlock the wallet again and enter a code from the app.",
+  continueServiceRefused:
+    "The wallet service refused to confirm wallet access. The authenticator is on: press “Continue to wallet” again, or lock and unlock the wallet.",
 } as const satisfies Record<string, string>;
 
 export type AuthenticatorTextKey = keyof typeof authenticatorTextEn;

@@ -123,10 +123,18 @@ export const setupTextEn = {
   keyringLocked:
     "Local operating-system protection is unavailable: the system keyring must be unlocked. Unlock it (or sign out and back in), then try again.",
   vaultFileDamagedFolder:
-    "The vault file {{file}} is damaged, so no wallet on this computer can be opened, created or restored. Nothing in the file was changed. To go on, move the file out of the Velmorant data folder ({{folder}}) and keep it, then restore each wallet from its recovery words or a backup.",
+    "The vault file {{file}} is damaged, so no wallet on this computer can be opened, created or restored. Nothing in the file was changed. To go on, move the file out of the Velmorant data folder (shown below) and keep it, then restore each wallet from its recovery words or a backup.",
   keyringNotDefault:
     "This wallet's key is in a keyring other than the default one, so the wallet cannot be opened. Make that keyring the default again in the system's keyring manager, then open the wallet. Nothing needs to be restored.",
+  keyringKeyMissing:
+    "This wallet's key is no longer in any keyring on this computer, so the wallet cannot be opened. Restore the wallet from its recovery words.",
+  keyringLockedOther:
+    "This wallet's key is in a locked keyring other than the default one, so the wallet cannot be opened. In the system's keyring manager, unlock that keyring and make it the default again, then open the wallet. Nothing needs to be restored.",
+  keyringNoDefault:
+    "The system has no default keyring, so wallet keys can be neither read nor stored. In the system's keyring manager, make the keyring that holds your wallet keys the default one (or create one), then try again.",
   vaultUnavailableTitle: "Local wallets cannot be opened",
+  walletAlreadyOnDevice:
+    "This wallet is already on this device, so it is not restored a second time. Open it with “{{open}}” and its vault password; if it does not open, the reason and the way on are shown there.",
 } as const satisfies Record<string, string>;
 
 export type SetupKey = keyof typeof setupTextEn;

@@ -40,6 +40,8 @@ describe("the security hold, the idle lock, a frozen payment and a pending one",
     "payments in progress footer",
     "payments in progress noVerifiedOutputs",
   ];
+  // Service-wide reasons a Bitcoin send cannot be prepared: the user's own wallet is not held.
+  const serviceReasonPlaces = ["funds check reasonPaused", "funds check reasonSecurityCheck"];
   // A security check that was refused, and work the browser preview does not run: neither is frozen.
   const refusedPlaces = ["auto-lock dialog blockedTitle", "settings failClosedDetails"];
 
@@ -73,7 +75,7 @@ describe("the security hold, the idle lock, a frozen payment and a pending one",
     const [holdRoot, pendingWord] = [new RegExp(bare(holdStem), "u"), bare(pending)];
     expect(bare(text("settings securityHold"))).toMatch(holdRoot);
     expect(bare(text("statusLabels txStatusPending"))).toBe(pendingWord);
-    for (const place of pendingPlaces) expect(bare(text(place)), `${locale} ${place}`).not.toMatch(holdRoot);
+    for (const place of [...pendingPlaces, ...serviceReasonPlaces]) expect(bare(text(place)), `${locale} ${place}`).not.toMatch(holdRoot);
     for (const place of ["settings securityHold", "security hold holdBody"]) {
       expect(bare(text(place)), `${locale} ${place}`).not.toContain(pendingWord);
     }
@@ -134,10 +136,59 @@ describe("an on-chain confirmation and an authorisation", () => {
   });
 });
 
+describe("the keyring", () => {
+  // The user is sent to the system's keyring manager by name and told a key is gone from a
+  // keyring: every text whose English says "keyring" uses the locale's one word for it, and none
+  // uses another (the word is also what the user types to find the manager). The service
+  // agreement follows at its next revision.
+  const english = localeTexts(catalog, "en-US").filter(([place, text]) => /keyring/i.test(text) && !place.startsWith("agreement"));
+
+  // locale, the locale's word (a pattern: inflected forms count), other words for it that must not appear
+  it.each([
+    ["en-US", /keyring/u, []],
+    ["en-CA", /keyring/u, []],
+    ["fr", /trousseau/u, []],
+    ["fr-CA", /trousseau/u, []],
+    ["de", /schlüsselbund/u, []],
+    ["it", /portachiavi/u, []],
+    ["es", /llavero/u, []],
+    ["pt-BR", /chaveiro/u, []],
+    ["ru", /связ(к|ок)/u, []],
+    ["hi", /कीरिंग/u, []],
+    ["ja", /キーリング/u, []],
+    ["ko", /키링/u, []],
+    ["id", /gantungan kunci/u, ["keyring"]],
+    ["vi", /chùm khóa/u, ["keyring", "chuỗi khóa"]],
+    ["tr", /anahtarl[ıi]/u, []],
+    ["nl", /sleutelbos/u, ["sleutelhanger"]],
+    ["pl", /pęk\S* kluczy/u, []],
+    ["fa", /دسته‌کلید/u, []],
+    ["zh-CN", /密钥环/u, []],
+    ["ar", /سلسل|سلاس/u, ["حلقة مفاتيح", "حلقات المفاتيح", "حلقة المفاتيح"]],
+  ] as const)("%s names it %s in every keyring text", (locale, keyring, others: readonly string[]) => {
+    const texts = new Map(localeTexts(catalog, locale));
+    expect(english.length).toBeGreaterThanOrEqual(5);
+    const problems = english.flatMap(([place]) => {
+      // a table the locale does not have reads the English one
+      if (!texts.has(place)) return [];
+      const text = word(texts.get(place)!);
+      const own = keyring.test(text) ? [] : [`${place} lacks the keyring's word: ${text}`];
+      return [...own, ...others.filter((other) => text.includes(word(other))).map((other) => `${place} says "${other}"`)];
+    });
+    expect(problems).toEqual([]);
+  });
+});
+
 describe("every locale", () => {
   it.each(SUPPORTED_LOCALES.map((locale) => [locale]))("%s names no internal Admin", (locale) => {
     const admin = /(?<![\p{L}\p{N}])Admin(?![\p{L}\p{N}])/u;
     expect(localeTexts(catalog, locale).filter(([, text]) => admin.test(text))).toEqual([]);
+  });
+
+  // French sets a non-breaking space before a colon (U+00A0, or U+202F in France), so the colon
+  // never begins a line.
+  it.each([["fr"], ["fr-CA"]] as const)("%s never sets a plain space before a colon", (locale) => {
+    expect(localeTexts(catalog, locale).filter(([, text]) => / :/u.test(text))).toEqual([]);
   });
 
   // the place that names a button, and the button's own text

@@ -1,6 +1,6 @@
-// The half-typed payment follows the local wallets through the bridge itself: each command goes
-// to a fake host, and only the answers the host gives (not a direct call of the draft's rules)
-// decide whether the draft typed in wallet "a" is kept.
+// The half-typed payment: which screen it is answered to, and how it follows the local wallets
+// through the bridge itself. There each command goes to a fake host, and only the answers the host
+// gives (not a direct call of the draft's rules) decide whether the draft typed in wallet "a" is kept.
 
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { dropSendDraft, hasSendDraft, keepSendDraft, sendDraftFor, type SendDraft } from "../lib/send-draft";
@@ -16,6 +16,7 @@ const TYPED: SendDraft = {
   entryCurrency: "BTC",
   fiatText: "",
 };
+const EMPTY: SendDraft = { ...TYPED, transferType: "private", recipient: "", amount: "", feeTierId: undefined };
 const PASSWORD = "Correct-Horse-1";
 const info = (walletId: string) => ({ wallet_id: walletId, wallet_name: walletId, wallet_kind: "full" });
 
@@ -62,6 +63,38 @@ beforeEach(() => {
 afterEach(() => {
   dropSendDraft();
   vi.unstubAllGlobals();
+});
+
+describe("the send form's kept draft", () => {
+  it.each<[string, Array<[string | null, SendDraft]>, string | null, SendDraft | undefined]>([
+    ["answers the draft to a new screen of the same wallet", [["w-1", TYPED]], "w-1", TYPED],
+    ["never answers another wallet's draft", [["w-1", TYPED]], "w-2", undefined],
+    ["answers it to a screen drawn while the session is renewed", [["w-1", TYPED]], null, TYPED],
+    ["keeps what such a screen typed for the wallet it was typed for", [["w-1", TYPED], [null, { ...TYPED, amount: "0.002" }]], "w-1", { ...TYPED, amount: "0.002" }],
+    ["drops it when the form is emptied (a fresh payment)", [["w-1", TYPED], ["w-1", EMPTY]], "w-1", undefined],
+    ["keeps another wallet's draft when an empty screen of this one starts", [["w-1", TYPED], ["w-2", EMPTY]], "w-1", TYPED],
+  ])("%s", (_what, kept, asked, answer) => {
+    for (const [wallet, draft] of kept) keepSendDraft(wallet, draft);
+    expect(sendDraftFor(asked)).toEqual(answer);
+  });
+
+  it("forgets another wallet's draft once that wallet's screen asked, and can be dropped", () => {
+    keepSendDraft("w-1", TYPED);
+    expect(sendDraftFor("w-2")).toBeUndefined();
+    expect(sendDraftFor("w-1")).toBeUndefined();
+    keepSendDraft("w-1", TYPED);
+    expect(hasSendDraft()).toBe(true);
+    dropSendDraft();
+    expect(hasSendDraft()).toBe(false);
+    expect(sendDraftFor("w-1")).toBeUndefined();
+  });
+
+  it("hands out copies: a change on one screen does not reach the kept draft", () => {
+    keepSendDraft("w-1", TYPED);
+    const answered = sendDraftFor("w-1")!;
+    answered.amount = "9";
+    expect(sendDraftFor("w-1")?.amount).toBe("0.0015");
+  });
 });
 
 type Step = () => Promise<unknown>;

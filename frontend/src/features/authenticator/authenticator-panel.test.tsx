@@ -173,6 +173,61 @@ describe("authenticator enrolment", () => {
     expect(container.querySelector('[data-testid="backup-codes"]')).toBeNull();
   });
 
+  // The enrolment's session lapsed before "Continue to wallet" (it is usable for a limited time
+  // after its sign-in) and the page signed in again: the new sign-in lacks the factor just enrolled.
+  it.each([
+    ["a renewed session without the factor", "renewed"],
+    ["a sign-in refused for the factor", "refused"],
+  ] as const)("after %s, Continue asks for a code and then opens the wallet", async (_what, how) => {
+    const renewed = { ...session(false), accessToken: "token-2" };
+    const getSession = vi.fn(async () => session(true));
+    const services = fakeServices({
+      getSession,
+      verify: vi.fn(async (token: string) => (token === "token-1" ? { verified: true, backupCodes: CODES } : { verified: true })),
+      markMfaComplete: vi.fn(async () => ({ ...renewed, mfaComplete: true })),
+      authenticateWithTotp: vi.fn(async () => ({ ...renewed, mfaComplete: true })),
+    });
+    const onComplete = await render(services);
+    await click("Set up Authenticator");
+    await type(codeField(), "123456");
+    await click("Verify");
+    await act(async () => container.querySelector<HTMLInputElement>('input[type="checkbox"]')!.click());
+    if (how === "renewed") getSession.mockResolvedValue(renewed);
+    else getSession.mockRejectedValue(totpRequired);
+    await click("Continue to wallet");
+    expect(onComplete).not.toHaveBeenCalled();
+    expect(textOf()).toContain("Authenticator Verification");
+    expect(textOf()).toContain("Authenticator verification is required before wallet access.");
+    expect(textOf()).not.toContain("Wallet access could not be confirmed");
+    if (how === "renewed") getSession.mockResolvedValue(renewed);
+    await type(codeField(), "654321");
+    await click("Verify & Enter Velmorant");
+    if (how === "renewed") expect(services.verify).toHaveBeenLastCalledWith("token-2", { code: "654321", backupCodeFormat: "hex128-v2" });
+    else expect(services.authenticateWithTotp).toHaveBeenCalledWith("654321", false);
+    getSession.mockResolvedValue({ ...renewed, mfaComplete: true });
+    await click("Continue to wallet");
+    expect(onComplete).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ["another wallet's session", { ...session(true), accessToken: "token-2", walletId: "other" }, undefined,
+      "The wallet session changed after the authenticator was set up"],
+    ["the open wallet not readable", session(true), "wallet is locked", "The open wallet could not be read on this device"],
+  ])("says what failed: %s", async (_what, later, recordFailure, said) => {
+    const getSession = vi.fn(async () => session(true));
+    const publicInfo = vi.fn(async () => record);
+    const services = fakeServices({ getSession, publicInfo });
+    await render(services);
+    await click("Set up Authenticator");
+    await type(codeField(), "123456");
+    await click("Verify");
+    await act(async () => container.querySelector<HTMLInputElement>('input[type="checkbox"]')!.click());
+    getSession.mockResolvedValue(later);
+    if (recordFailure !== undefined) publicInfo.mockRejectedValue(recordFailure);
+    await click("Continue to wallet");
+    expect(container.querySelector('[data-testid="continue-outcome"] [role="alert"]')!.textContent).toContain(said);
+  });
+
   it("stops without a word when the session changed while the codes were fetched", async () => {
     const getSession = vi.fn(async () => session(true));
     getSession.mockResolvedValueOnce(session(true)).mockResolvedValueOnce(session(true));

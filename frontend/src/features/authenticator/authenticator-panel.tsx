@@ -45,6 +45,9 @@ export function AuthenticatorPanel({ explicitEnrollment, onComplete, services, r
       verifyError: text.a("verifyError"),
       accessRequired: text.a("accessRequired"),
       accessError: text.a("accessError"),
+      continueSessionChanged: text.a("continueSessionChanged"),
+      continueWalletUnreadable: text.a("continueWalletUnreadable"),
+      continueServiceRefused: text.a("continueServiceRefused"),
       checking: text.a("checking"),
       copyError: text.a("copyError"),
     },
@@ -210,12 +213,15 @@ export function AuthenticatorPanel({ explicitEnrollment, onComplete, services, r
                   {text.s("continueToWallet")}
                 </Button>
               ) : null}
-              {panel.status !== "" ? (
-                <p role="status" className="text-sm text-muted-foreground">
-                  {panel.status}
-                </p>
-              ) : null}
-              {errorLine}
+              {/* the status and the error share a room kept while both are empty: the card does not move as they come and go */}
+              <div className="min-h-10" data-testid="continue-outcome">
+                {panel.status !== "" && panel.error === "" ? (
+                  <p role="status" className="text-sm text-muted-foreground">
+                    {panel.status}
+                  </p>
+                ) : null}
+                {errorLine}
+              </div>
             </div>
           ) : (
             <div className="mt-4 space-y-6">

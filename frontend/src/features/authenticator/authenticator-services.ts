@@ -98,6 +98,25 @@ export function sameEnrolment(
   );
 }
 
+/**
+ * The session that followed the expected one on the same device: same local wallet and device
+ * key, same service wallet and device, a new token (the old one lapsed and the page signed in
+ * again).
+ */
+export function renewedEnrolment(
+  session: AuthenticatorSession,
+  record: AuthenticatorWalletRecord,
+  expected: AuthenticatorSession,
+): boolean {
+  return (
+    record.wallet_id === expected.local.wallet_id &&
+    record.device_public_key === expected.local.device_public_key &&
+    session.accessToken !== expected.accessToken &&
+    session.walletId === expected.walletId &&
+    session.deviceId === expected.deviceId
+  );
+}
+
 /** The text after "…: Something went wrong" at start-up: the HTTP status or the error's name. */
 export function failureSuffix(reason: unknown): string {
   if (reason !== null && typeof reason === "object") {

@@ -11,10 +11,12 @@ import {
   readSecret,
   readTotpStatus,
   readVerifyReply,
+  renewedEnrolment,
   sameEnrolment,
   type AuthenticatorServices,
   type AuthenticatorSession,
 } from "./authenticator-services";
+import { continueFailure, SessionChangedError, type ContinueStep } from "./continue-failure";
 import { dismissAuthenticator, isAuthenticatorDismissed } from "./dismissal";
 import { isTotpRequired } from "../../session/totp-required";
 import {
@@ -41,6 +43,9 @@ export interface AuthenticatorPanelTexts {
   verifyError: string;
   accessRequired: string;
   accessError: string;
+  continueSessionChanged: string;
+  continueWalletUnreadable: string;
+  continueServiceRefused: string;
   checking: string;
   copyError: string;
 }
@@ -264,20 +269,49 @@ export function useAuthenticatorPanel({ explicitEnrollment, onComplete, services
     setBusy(true);
     setStatus(t.checking);
     setError("");
+    // the step under way when a failure comes: the text says which one failed
+    let step: ContinueStep = "session";
+    /** Back to the verification form: the session now needs a code from the app. */
+    const askForCode = () => {
+      setEnrolmentSession(null);
+      setBackupCodes([]);
+      setCodesSaved(false);
+      setVerified(false);
+      setSuccessShown(false);
+      setSetupKey("");
+      setEnabledView(true);
+      setError(t.accessRequired);
+    };
     try {
-      let session = await s.getSession();
+      let session: AuthenticatorSession;
+      try {
+        session = await s.getSession();
+      } catch (reason) {
+        // the enrolment's session lapsed and the new sign-in needs the factor just enrolled
+        if (enrolmentSession === null || !isTotpRequired(reason)) throw reason;
+        if (mounted.current) askForCode();
+        return;
+      }
       if (enrolmentSession !== null) {
+        step = "record";
         const wallet = await s.publicInfo();
-        if (!sameEnrolment(session, wallet, enrolmentSession)) throw new Error(ENROLLMENT_SESSION_CHANGED);
+        step = "session";
+        if (!sameEnrolment(session, wallet, enrolmentSession)) {
+          // The session the enrolment ran in lapsed (it is usable for a limited time after its
+          // sign-in) and the page signed in again for the same wallet and device; that sign-in
+          // lacks the factor the wallet now has. The enrolment is done: the new session takes a
+          // code like any other.
+          if (renewedEnrolment(session, wallet, enrolmentSession) && !session.mfaComplete) {
+            if (mounted.current) askForCode();
+            return;
+          }
+          throw new SessionChangedError(ENROLLMENT_SESSION_CHANGED);
+        }
       }
       if (!session.mfaComplete) session = await s.markMfaComplete(enrolmentSession ?? session);
       if (!mounted.current) return;
       if (!session.mfaComplete) {
-        setVerified(false);
-        setSuccessShown(false);
-        setSetupKey("");
-        setEnabledView(true);
-        setError(t.accessRequired);
+        askForCode();
         return;
       }
       setEnrolmentSession(null);
@@ -285,9 +319,12 @@ export function useAuthenticatorPanel({ explicitEnrollment, onComplete, services
       setCodeText("");
       setSetupKey("");
       setCodesSaved(false);
+      step = "complete";
       await complete();
-    } catch {
-      if (mounted.current) setError(t.accessError);
+    } catch (reason) {
+      if (!mounted.current) return;
+      const failure = continueFailure(step, reason);
+      setError("own" in failure ? failure.own : t[failure.key]);
     } finally {
       if (mounted.current) {
         setStatus("");

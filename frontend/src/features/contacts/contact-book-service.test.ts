@@ -5,7 +5,8 @@ import type { ContactBookService } from "./contact-book-service";
 import type { ContactBook } from "./contact-book-format";
 import { upsertContact, type ContactFormValues } from "./contact-rules";
 import { createContactBookHarness } from "./testing/contact-book-harness";
-import { SERVER_WALLET_ID, type FakeNativeBook } from "./testing/fake-native-book";
+import { nativeWallet } from "../../native-bridge/native-wallet";
+import { DEVICE_PUBLIC_KEY, KEY_MISSING, LOCAL_WALLET_ID, SERVER_WALLET_ID, type FakeNativeBook } from "./testing/fake-native-book";
 import { readLegacyRecordRaw, writeLegacyRecord } from "./testing/legacy-record";
 
 const PRIVATE = "velmo1pqqgjyv6y24n80zye42aueh0wluqpzg3ne426f4";
@@ -97,8 +98,23 @@ describe("loading and changing the native book", () => {
     expect(await codeOf(service.changeContactBook(SERVER_WALLET_ID, read, upsertContact(read.contacts, form("A"))))).toBe(code);
   });
 
+  // The stand-in answers as the native store does: only a book whose key no keyring holds is set
+  // aside by a write that expects no book; any other unreadable book stays, and the write fails.
+  it.each<[string, boolean]>([
+    [KEY_MISSING, true],
+    ["unavailable: the contact book's key is in a keyring other than the default one", false],
+    ["unavailable: local operating-system protection is unavailable", false],
+    ["unavailable: the contact book file is damaged", false],
+  ])("the native book unreadable with %j is set aside by a write that expects none: %s", async (failure, setAside) => {
+    native.put([]);
+    native.unreadable = failure;
+    const write = nativeWallet.writeContactsV2(LOCAL_WALLET_ID, SERVER_WALLET_ID, DEVICE_PUBLIC_KEY, null, "[]");
+    if (setAside) await write;
+    else await expect(write).rejects.toBe(failure);
+    expect(native.setAside).toHaveLength(setAside ? 1 : 0);
+  });
+
   it("starts a new book in place of one whose key is gone, and only from an empty book with no revision", async () => {
-    const KEY_MISSING = "unavailable: the contact book's key is missing from the operating-system keyring";
     const stale = await service.loadContactBook(SERVER_WALLET_ID);
     const older = await service.changeContactBook(SERVER_WALLET_ID, stale, upsertContact(stale.contacts, form("Zed")));
     native.unreadable = KEY_MISSING;

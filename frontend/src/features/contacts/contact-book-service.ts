@@ -53,12 +53,16 @@ function nativeCode(reason: unknown): ContactErrorCode {
 }
 
 // The native side names why a book is unavailable after "unavailable: ": a storage error with
-// its operating-system number, a damaged file, missing operating-system key protection, or the
-// book's key missing from the keyring or kept in a keyring other than the default one.
+// its operating-system number, a damaged file, missing operating-system key protection (with what
+// the keyring layer knows of it: no default keyring, or the key only in a locked keyring other than
+// the default), or the book's key missing from the keyring or kept in a keyring other than the
+// default one.
 const UNAVAILABLE_PREFIX = "unavailable: ";
 const STORAGE_PREFIX = "storage error: ";
 const DAMAGED = "the contact book file is damaged";
 const NO_PROTECTION = "local operating-system protection is unavailable";
+const NO_DEFAULT_KEYRING = `${NO_PROTECTION}: there is no default keyring`;
+const LOCKED_OTHER_KEYRING = `${NO_PROTECTION}: the key is in a locked keyring other than the default one`;
 const KEY_MISSING = "the contact book's key is missing from the operating-system keyring";
 const OTHER_KEYRING = "the contact book's key is in a keyring other than the default one";
 
@@ -74,6 +78,8 @@ function nativeCause(reason: unknown): ContactUnavailableCause | null {
   }
   if (cause.startsWith(DAMAGED)) return "damaged";
   if (cause === NO_PROTECTION) return "keyring";
+  if (cause === NO_DEFAULT_KEYRING) return "noDefaultKeyring";
+  if (cause === LOCKED_OTHER_KEYRING) return "lockedOtherKeyring";
   if (cause === KEY_MISSING) return "keyMissing";
   if (cause === OTHER_KEYRING) return "otherKeyring";
   return null;

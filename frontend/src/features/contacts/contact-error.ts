@@ -10,9 +10,18 @@ export const CONTACT_ERROR_CODES: readonly ContactErrorCode[] = ["invalid", "dup
 /**
  * Why a book is unavailable: a full disk, a folder that cannot be written, a damaged file, a locked
  * keyring, a key gone from the keyring (the saved book can never be read again; a new one can be
- * started), or a key in a keyring other than the default one.
+ * started), a key in a keyring other than the default one, a key only in a locked keyring other
+ * than the default one, or no default keyring at all.
  */
-export type ContactUnavailableCause = "diskFull" | "readOnly" | "damaged" | "keyring" | "keyMissing" | "otherKeyring";
+export type ContactUnavailableCause =
+  | "diskFull"
+  | "readOnly"
+  | "damaged"
+  | "keyring"
+  | "keyMissing"
+  | "otherKeyring"
+  | "lockedOtherKeyring"
+  | "noDefaultKeyring";
 
 export const CONTACT_UNAVAILABLE_CAUSES: readonly ContactUnavailableCause[] = [
   "diskFull",
@@ -21,6 +30,8 @@ export const CONTACT_UNAVAILABLE_CAUSES: readonly ContactUnavailableCause[] = [
   "keyring",
   "keyMissing",
   "otherKeyring",
+  "lockedOtherKeyring",
+  "noDefaultKeyring",
 ];
 
 /** The one cause after which the user may start a new book: the old one's key is gone for good. */

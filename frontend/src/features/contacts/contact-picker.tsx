@@ -59,6 +59,7 @@ function IdlePicker({ text }: { text: ContactsTexts }) {
           <ChevronsUpDown aria-hidden="true" />
         </Button>
       </div>
+      <div className="min-h-[1.5em]" />
       <div className="flex flex-wrap items-center gap-2">
         <Button tone="outline" size="sm" disabled>
           <Save aria-hidden="true" />
@@ -209,11 +210,15 @@ function PickerBody(props: ContactPickerProps & { walletId: string; text: Contac
         </PopoverContent>
       </Popover>
 
-      {holders.length > 0 && (
-        <p>
-          {text.title}: <span dir="auto">{holders.map((c) => c.name).join(", ")}</span>
-        </p>
-      )}
+      {/* the line of the contacts holding the recipient is held while none does, so the send
+          form's rows below stay where they are when one comes */}
+      <div className="min-h-[1.5em]">
+        {holders.length > 0 && (
+          <p>
+            {text.title}: <span dir="auto">{holders.map((c) => c.name).join(", ")}</span>
+          </p>
+        )}
+      </div>
 
       <div className="flex flex-wrap items-center gap-2">
         <Button

@@ -160,11 +160,19 @@ describe("contacts tab", () => {
     ],
     [
       "unavailable: the contact book's key is missing from the operating-system keyring",
-      "The saved contacts can no longer be opened: their key is gone from the system keyring. Contacts you add now start a new contact book.",
+      "The saved contacts can no longer be opened: their key is gone from the system keyring. Contacts you add from now on are saved in a new contact book.",
     ],
     [
       "unavailable: the contact book's key is in a keyring other than the default one",
       "The contacts' key is in a keyring other than the default one. Make that keyring the default again in the system's keyring manager, then try again.",
+    ],
+    [
+      "unavailable: local operating-system protection is unavailable: the key is in a locked keyring other than the default one",
+      "The contacts' key is in a locked keyring other than the default one. In the system's keyring manager, unlock that keyring and make it the default again, then try again.",
+    ],
+    [
+      "unavailable: local operating-system protection is unavailable: there is no default keyring",
+      "The system has no default keyring, so the contacts' key cannot be read. In the system's keyring manager, make the keyring that holds it the default one, then try again.",
     ],
     ["unavailable: storage error: Input/output error (os error 5)", "Local contacts are unavailable. Please try again."],
     ["unavailable: the contact book file is too large", "Local contacts are unavailable. Please try again."],

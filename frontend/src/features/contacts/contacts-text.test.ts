@@ -5,8 +5,8 @@ import { contactErrorText, contactsText, contactsTextTables } from "./contacts-t
 const english = contactsTextTables["en-US"]!;
 
 describe("contact texts", () => {
-  it("has the 30 keys in English, the error codes among them", () => {
-    expect(Object.keys(english)).toHaveLength(30);
+  it("has the 32 keys in English, the error codes among them", () => {
+    expect(Object.keys(english)).toHaveLength(32);
     for (const code of CONTACT_ERROR_CODES) expect(english[code]).toBeTruthy();
   });
 
@@ -34,7 +34,19 @@ describe("contact texts", () => {
       "en-US",
       "unavailable",
       "keyMissing",
-      "The saved contacts can no longer be opened: their key is gone from the system keyring. Contacts you add now start a new contact book.",
+      "The saved contacts can no longer be opened: their key is gone from the system keyring. Contacts you add from now on are saved in a new contact book.",
+    ],
+    [
+      "de",
+      "unavailable",
+      "lockedOtherKeyring",
+      "Der Schlüssel der Kontakte liegt in einem gesperrten Schlüsselbund, der nicht der Standardschlüsselbund ist. Entsperren Sie diesen Schlüsselbund in der Schlüsselbundverwaltung des Systems, legen Sie ihn wieder als Standard fest und versuchen Sie es dann erneut.",
+    ],
+    [
+      "en-US",
+      "unavailable",
+      "noDefaultKeyring",
+      "The system has no default keyring, so the contacts' key cannot be read. In the system's keyring manager, make the keyring that holds it the default one, then try again.",
     ],
     ["zh-CN", "unavailable", "otherKeyring", "联系人的密钥保存在默认密钥环以外的另一个密钥环中。请在系统的密钥环管理器中将该密钥环重新设为默认，然后重试。"],
     ["en-US", "conflict", null, "Contact changed or already has a different address. Refresh or edit it in Settings."],

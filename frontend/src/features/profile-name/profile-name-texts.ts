@@ -15,6 +15,12 @@ const profileNameEn = {
   syncDeferred:
     "Saved on this device, but the wallet service has not confirmed it yet. Reopen this dialog and authorize the current name again.",
   saveStep: "Save",
+  // why the saved name cannot be read (the field says it in place of `failed`)
+  nameKeyring: "The display name cannot be read: the system keyring is locked or not running. Unlock it, then open this page again.",
+  nameKeyMissing: "The saved display name can no longer be opened: its key is gone from the system keyring. You can set a new name.",
+  nameOtherKeyring:
+    "The display name's key is in a keyring other than the default one. Make that keyring the default again in the system's keyring manager, then open this page again.",
+  nameUnreadable: "The display name saved on this device cannot be read.",
 };
 
 export type ProfileNameTexts = typeof profileNameEn;

@@ -2,7 +2,7 @@
 // the contact picker, amount with its currency and maximum, fee section, funds check and submit.
 
 import { Bitcoin, Shield } from "lucide-react";
-import { useEffect, useId, useRef, type FormEvent, type ReactNode } from "react";
+import { useEffect, useId, useRef, type FormEvent, type KeyboardEvent, type ReactNode } from "react";
 import { isTxTextKey, txText, useLocale, type Locale } from "../../i18n";
 import { Button } from "../../ui/button";
 import { Card, CardContent } from "../../ui/card";
@@ -42,6 +42,10 @@ export interface ComposeFormProps {
   fingerprint: string;
   submitEnabled: boolean;
   previewRunning: boolean;
+  /** The maximum is being worked out. */
+  maximumRunning?: boolean;
+  /** Why Maximum found no maximum (shown in the amount's message line while it holds no message). */
+  maximumRefusal?: string;
   busy: boolean;
   contactPicker: ReactNode;
   onTypeChange: (type: TransferType) => void;
@@ -190,6 +194,18 @@ export function ComposeForm(props: ComposeFormProps) {
     event.preventDefault();
     props.onSubmit();
   };
+  // Enter in a field is a press of the primary button even while the button waits for the check of
+  // what was just typed (a browser submits on Enter only through a usable button, and the field
+  // has handed its text over and made the form draw the button unusable by then): the screen holds
+  // the press until that check answers. A field that keeps Enter for itself marks it handled.
+  const enter = (event: KeyboardEvent<HTMLFormElement>) => {
+    if (event.key !== "Enter" || event.defaultPrevented || event.nativeEvent.isComposing) return;
+    if (!(event.target instanceof HTMLInputElement) || props.busy) return;
+    event.preventDefault();
+    const form = event.currentTarget;
+    if (typeof form.requestSubmit === "function") form.requestSubmit();
+    else props.onSubmit();
+  };
   const noTier = props.tiers.length === 0;
   const formRef = useRef<HTMLFormElement>(null);
   const problemFocus = props.problemFocus ?? 0;
@@ -211,7 +227,7 @@ export function ComposeForm(props: ComposeFormProps) {
       </header>
       <Card>
         <CardContent>
-          <form ref={formRef} noValidate onSubmit={submit} data-testid="compose-form" className="flex flex-col gap-6">
+          <form ref={formRef} noValidate onSubmit={submit} onKeyDown={enter} data-testid="compose-form" className="flex flex-col gap-6">
             {/* groups with a caption rather than fieldsets: WebKit lays a fieldset out with its
                 legend's height twice once the form is shown again after a receipt hid it */}
             <div role="group" aria-labelledby={ids.typeCaption}>
@@ -295,11 +311,14 @@ export function ComposeForm(props: ComposeFormProps) {
                 onValueChange={props.onRecipientChange}
                 onBlur={props.onRecipientBlur}
               />
-              {errors.recipient !== undefined && (
-                <p id={ids.recipientError} role="alert" data-testid="recipient-error" className="text-sm text-destructive">
-                  {messageText(locale, errors.recipient)}
-                </p>
-              )}
+              {/* the message's line is held while there is none: the rows below stay where they are */}
+              <div className="min-h-[1.5em] text-sm">
+                {errors.recipient !== undefined && (
+                  <p id={ids.recipientError} role="alert" data-testid="recipient-error" className="text-destructive">
+                    {messageText(locale, errors.recipient)}
+                  </p>
+                )}
+              </div>
               {props.contactPicker}
             </div>
 
@@ -362,20 +381,33 @@ export function ComposeForm(props: ComposeFormProps) {
                 </Select>
                 {bitcoin && (
                   <Button tone="outline" data-testid="maximum" aria-label={tx("txUseMaximum")} disabled={props.busy} onClick={props.onMaximum}>
+                    {props.maximumRunning === true && <Spinner label={tx("txUseMaximum")} className="size-4" />}
                     {tx("txMaximum")}
                   </Button>
                 )}
               </div>
-              {props.amountLine !== undefined && (
-                <p data-testid="amount-line" className="text-xs text-muted-foreground">
-                  {props.amountLine}
-                </p>
-              )}
-              {(props.fiatError ?? errors.amount) !== undefined && (
-                <p id={ids.amountError} role="alert" data-testid="amount-error" className="text-sm text-destructive">
-                  {props.fiatError ?? messageText(locale, errors.amount!)}
-                </p>
-              )}
+              {/* the indicative line and the message each hold their line while empty */}
+              <div className="min-h-[1.5em] text-xs">
+                {props.amountLine !== undefined && (
+                  <p data-testid="amount-line" className="text-muted-foreground">
+                    {props.amountLine}
+                  </p>
+                )}
+              </div>
+              <div className="min-h-[1.5em] text-sm">
+                {(props.fiatError ?? errors.amount) !== undefined ? (
+                  <p id={ids.amountError} role="alert" data-testid="amount-error" className="text-destructive">
+                    {props.fiatError ?? messageText(locale, errors.amount!)}
+                  </p>
+                ) : (
+                  bitcoin &&
+                  props.maximumRefusal !== undefined && (
+                    <p role="alert" data-testid="maximum-refusal" className="text-destructive">
+                      {props.maximumRefusal}
+                    </p>
+                  )
+                )}
+              </div>
             </div>
 
             {bitcoin ? (
@@ -439,7 +471,11 @@ export function ComposeForm(props: ComposeFormProps) {
             )}
 
             <div className="flex flex-col gap-3" data-testid="compose-actions">
-              <FundsCheckLine check={props.check} fingerprint={props.fingerprint} onRetry={props.onRetry} onOpenNotice={props.onOpenNotice} />
+              {/* two lines of the check's text are held while it has none (checking, passed and
+                  left to the preview fit them), so the button below stays under the pointer */}
+              <div className="min-h-[3em] text-sm">
+                <FundsCheckLine check={props.check} fingerprint={props.fingerprint} onRetry={props.onRetry} onOpenNotice={props.onOpenNotice} />
+              </div>
 
               <Button type="submit" data-testid="submit-preview" disabled={!props.submitEnabled || noTier}>
                 {props.previewRunning && <Spinner label={tx("txPreviewTransfer")} className="size-4" />}

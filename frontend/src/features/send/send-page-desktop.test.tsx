@@ -190,6 +190,7 @@ describe("the send page in the desktop window", () => {
       body: { code: "SEND_INSUFFICIENT_FUNDS", error: "Insufficient spendable funds for this payment." },
     });
     renderPage();
+    await screen.findByTestId("compose-form");
     compose();
     await waitFor(() => expect(screen.getByTestId("funds-notice").textContent).toContain("Requested amount0.00100000 BTC"));
     const notice = screen.getByTestId("funds-notice");

@@ -20,7 +20,8 @@ function renderPage() {
 describe("the compose form", () => {
   it("keeps what is typed and shows the checks' messages on submit", async () => {
     renderPage();
-    const recipient = screen.getByTestId("recipient") as HTMLInputElement;
+    // the form comes once the Bitcoin status has answered
+    const recipient = (await screen.findByTestId("recipient")) as HTMLInputElement;
     const amount = screen.getByTestId("amount") as HTMLInputElement;
     fireEvent.change(recipient, { target: { value: "velmo1\u202Eabc" } });
     fireEvent.change(amount, { target: { value: "0.000000001" } });
@@ -31,8 +32,9 @@ describe("the compose form", () => {
     expect(screen.getByTestId("amount-error").textContent).toBe("Enter an amount greater than zero.");
   });
 
-  it("offers the six built-in tiers without a fee policy and selects the one chosen", () => {
+  it("offers the six built-in tiers without a fee policy and selects the one chosen", async () => {
     renderPage();
+    await screen.findByTestId("compose-form");
     expect(screen.getAllByRole("radio", { checked: true }).map((radio) => radio.dataset.testid)).toEqual(["type-private", "tier-economy"]);
     fireEvent.click(screen.getByTestId("tier-priority"));
     expect(screen.getByTestId("tier-priority").getAttribute("aria-checked")).toBe("true");

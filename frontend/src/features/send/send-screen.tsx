@@ -29,6 +29,8 @@ import { sameBindingButExpiry } from "./authorization/same-binding";
 import { runAuthorization } from "./authorize-flow";
 import { clientSigningAvailable, externalSendingPossible, networkNaming } from "./bitcoin-capability";
 import { ComposeForm } from "./compose-form";
+import { Card, CardContent } from "../../ui/card";
+import { Spinner } from "../../ui/spinner";
 import { composeFingerprint, type ExternalFundingSource, type TransferType } from "./compose-fingerprint";
 import { COMPOSE_DEFAULTS, composeSchema, type ComposeValues } from "./compose-schema";
 import type { ContactPickerSlot } from "./contact-picker-slot";
@@ -39,6 +41,7 @@ import { localizedFundsMessage } from "./funds-check-texts";
 import { submitEnabled } from "./funds-check-plan";
 import { FundsNoticeDialog, type FundsNotice } from "./funds-notice-dialog";
 import { fundsNoticeKind } from "./funds-notice-kind";
+import { answerPress, type HeldPress } from "./held-press";
 import { convertGbpMinor } from "./fiat-conversion";
 import { localeSeparators, parseFiatText } from "./fiat-parse";
 import { ReviewedPayment } from "./payment-ids";
@@ -85,6 +88,26 @@ const BITCOIN_NETWORKS = ["mainnet", "signet", "regtest"] as const;
 
 /** The approvals list depends on the wallet alone: typing into the form does not draw it again. */
 const ApprovalsPanel = memo(RecentApprovalsPanel);
+
+/** The screen's place while the Bitcoin status has not answered yet: heading, and a card waiting. */
+function ComposeHold() {
+  const { locale, t } = useLocale();
+  return (
+    <section data-screen="send" data-variant="loading" aria-labelledby="send-title" aria-busy="true" className="flex flex-col gap-6">
+      <header className="flex flex-col gap-1">
+        <h1 id="send-title" className="text-2xl font-semibold">
+          {txText(locale, "txSendValue")}
+        </h1>
+        <p className="text-sm text-muted-foreground">{txText(locale, "txSendDescription")}</p>
+      </header>
+      <Card>
+        <CardContent className="flex min-h-48 items-center justify-center">
+          <Spinner label={t("loading")} className="size-6 text-muted-foreground" />
+        </CardContent>
+      </Card>
+    </section>
+  );
+}
 
 function recipientValid(type: TransferType, recipient: string, network: string | undefined): boolean {
   const trimmed = recipient.trim();
@@ -134,6 +157,11 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
   const [revisionShown, setRevisionShown] = useState(0);
   const [busy, setBusy] = useState(false);
   const [previewRunning, setPreviewRunning] = useState(false);
+  /** A press of the primary button (or Enter) waiting for the funds check of the inputs as typed. */
+  const [heldPress, setHeldPress] = useState<HeldPress | undefined>(undefined);
+  /** Why Maximum found no maximum, shown beside it until an input changes (a toast alone is easily missed). */
+  const [maximumRefusal, setMaximumRefusal] = useState<string | undefined>(undefined);
+  const [maximumRunning, setMaximumRunning] = useState(false);
   const [authorizing, setAuthorizing] = useState(false);
   const [outcome, setOutcome] = useState<PreviewOutcome | undefined>(undefined);
   const [handoff, setHandoff] = useState<AuthorizationHandoff | undefined>(undefined);
@@ -207,7 +235,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
 
   /** When the last key went into the recipient, amount or fiat field; a choice made by a click clears it. */
   const lastKeyAt = useRef<number | undefined>(undefined);
-  const { check, setCheck, retry } = useFundsCheck({
+  const { check, setCheck, retry, plan } = useFundsCheck({
     walletId: walletId ?? undefined,
     hasFeePolicy: feePolicy !== undefined,
     type: values.transferType,
@@ -231,6 +259,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
 
   const inputsChanged = useCallback(() => {
     bump();
+    setMaximumRefusal(undefined);
     void staging.discardEverything();
     setOutcome(undefined);
     setHandoff(undefined);
@@ -408,6 +437,8 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
         setFiatText("");
         setFiatError(undefined);
         setNotice(undefined);
+        setHeldPress(undefined);
+        setMaximumRefusal(undefined);
         noticeShownFor.current = undefined;
         amountTyped.current = false;
         bump();
@@ -589,6 +620,8 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     if (recoveryOnly || gate.current) return;
     gate.current = true;
     setBusy(true);
+    setMaximumRunning(true);
+    setMaximumRefusal(undefined);
     try {
       const result = await runMaximum(previewDeps());
       setMaximumMode(true);
@@ -600,16 +633,16 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
       } else {
         const kind = fundsNoticeKind(error);
         if (kind !== undefined) openNotice(kind, false);
-        else
-          toast({
-            variant: "destructive",
-            title: txText(locale, "txMaximumUnavailable"),
-            description: error instanceof Error ? error.message : txText(locale, "txMaximumFailed"),
-          });
+        else {
+          const reason = error instanceof Error && error.message !== "" ? error.message : txText(locale, "txMaximumFailed");
+          setMaximumRefusal(reason);
+          toast({ variant: "destructive", title: txText(locale, "txMaximumUnavailable"), description: reason });
+        }
       }
     } finally {
       gate.current = false;
       setBusy(false);
+      setMaximumRunning(false);
     }
   };
 
@@ -764,6 +797,37 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     }
   };
 
+  // ---- a press of the primary button or Enter ----
+  /** What a press answered: a preview, the fields' messages, or the funds check's refusal in view. */
+  const answer = (verdict: "preview" | "show-fields" | "show-check") => {
+    if (verdict === "preview") void onSubmit();
+    else if (verdict === "show-fields") void checkFields();
+    else if (check?.fundsNoticeKind !== undefined) openNotice(check.fundsNoticeKind, true);
+    else document.querySelector('[data-testid="funds-check"]')?.scrollIntoView?.({ block: "nearest" });
+  };
+  const pressNow = () => ({ fingerprint, plan, busy: busy || gate.current || recoveryOnly, check });
+  // the fields have handed over what was typed when the press comes (the form's submission takes
+  // it first), but the form draws it only next: the press is held for exactly those inputs
+  const onPress = () => {
+    if (busy || gate.current || recoveryOnly) return;
+    const press = { from: fingerprint, to: typedFingerprint() };
+    const verdict = answerPress(press, pressNow());
+    if (verdict === "wait") setHeldPress(press);
+    else if (verdict !== "drop") answer(verdict);
+  };
+  useEffect(() => {
+    if (heldPress === undefined) return;
+    if (mode !== "compose") {
+      setHeldPress(undefined);
+      return;
+    }
+    const verdict = answerPress(heldPress, pressNow());
+    if (verdict === "wait") return;
+    setHeldPress(undefined);
+    if (verdict !== "drop") answer(verdict);
+    // answered from the state of this draw; a new draw (new inputs, a new check) asks again
+  });
+
   // ---- what the form shows ----
   const displayCurrency = entryCurrency === "BTC" ? preferredFiat : entryCurrency;
   const gbp = rateFor(rates, "GBP");
@@ -786,10 +850,17 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
     check === undefined &&
     (amountProblem(values.amount) !== null || !recipientValid(values.transferType, values.recipient, configuredNetwork));
 
+  // the form is drawn once the Bitcoin status has answered (or failed): what it decides (the
+  // external card, the funding source, the network banner above the page) then comes with the
+  // form's first draw instead of moving the fields down under the pointer a moment later
+  const statusLoading = status === undefined && statusQuery.isPending;
+
   void revisionShown;
   return (
     <>
-      {outcome !== undefined ? (
+      {outcome === undefined && statusLoading ? (
+        <ComposeHold />
+      ) : outcome !== undefined ? (
         <TransferPreviewScreen
           kind={outcome.kind}
           preview={outcome.preview}
@@ -828,7 +899,9 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
           fingerprint={fingerprint}
           submitEnabled={previewable || fieldsToFix}
           problemFocus={problemFocus}
-          previewRunning={previewRunning}
+          previewRunning={previewRunning || heldPress !== undefined}
+          maximumRunning={maximumRunning}
+          maximumRefusal={maximumRefusal}
           busy={busy}
           contactPicker={
             contactPicker?.({
@@ -855,7 +928,7 @@ export function SendScreen({ walletId, recoveryOnly, isNormalAccessCurrent, cont
           onMaximum={() => void onMaximum()}
           onRetry={retry}
           onOpenNotice={() => check?.fundsNoticeKind !== undefined && openNotice(check.fundsNoticeKind, true)}
-          onSubmit={() => void (previewable && typedFingerprint() === fingerprint ? onSubmit() : checkFields())}
+          onSubmit={onPress}
         />
       )}
       {outcome === undefined && clientSigning && <ApprovalsPanel walletId={walletId} />}

@@ -120,7 +120,7 @@ describe("a key on Send", () => {
     expect(fiat.lines - before.lines).toBeLessThan(10);
   });
 
-  it("previews nothing of the text heard before: a press right after typing checks the text as typed", async () => {
+  it("previews exactly the text typed, never the text heard before, for a press right after typing", async () => {
     await renderSettledForm();
     typeKeys("recipient", PRIVATE);
     typeKeys("amount", "0.001");
@@ -130,11 +130,12 @@ describe("a key on Send", () => {
     service.on("POST /api/balance-routing/preview", { body: quoteFor("200000", "201000") });
     typeKeys("amount", "0.002");
     fireEvent.click(submit());
-    // the press handed the typed amount to the form: its funds are checked, the earlier ones are not previewed
-    await waitFor(() => expect(screen.getByTestId("funds-check").textContent).toContain("201,000 sats"));
-    expect(quotesAsked()).toEqual(["100000", "200000"]);
-    expect(field("amount").value).toBe("0.002");
-    expect(service.callsTo("POST /api/transfers/preview")).toEqual([]);
+    // the press handed the typed amount to the form and waited for its check: the preview is of
+    // the amount typed, the passed check of the earlier one was never used
+    const previewsAsked = () => service.callsTo("POST /api/transfers/preview").map((call) => (call.body as { amountSats: string }).amountSats);
+    await waitFor(() => expect(previewsAsked()).toEqual(["200000"]));
+    expect(quotesAsked().slice(0, 2)).toEqual(["100000", "200000"]);
+    expect(quotesAsked().slice(2).filter((sats) => sats !== "200000")).toEqual([]);
   });
 
   it("takes the form's own value in place of text typed ahead: a picked contact replaces it and is not overwritten", async () => {

@@ -38,7 +38,7 @@ export interface FundsCheckOptions extends FundsCheckInputs {
   typedAt?: () => number | undefined;
 }
 
-/** A funds check as it stands, a way to set it from the preview, and the retry. */
+/** A funds check as it stands, a way to set it from the preview, the retry, and what the check does for the inputs now. */
 export function useFundsCheck(options: FundsCheckOptions) {
   const [check, setCheck] = useState<FundsCheck | undefined>(undefined);
   const [retries, setRetries] = useState(0);
@@ -134,5 +134,5 @@ export function useFundsCheck(options: FundsCheckOptions) {
     setRetries((n) => n + 1);
   }, []);
 
-  return { check, setCheck, retry };
+  return { check, setCheck, retry, plan };
 }

@@ -141,9 +141,10 @@ export function NewPasswordFields({ value, ...props }: NewPasswordFieldsProps) {
         onValue={value.onConfirmation}
       />
       <PasswordPolicyChecklist password={password} confirmation={confirmation} locale={text.locale} />
-      {confirmation !== "" && confirmation !== password ? (
-        <p className="text-sm text-destructive">{text.password("passwordsDoNotMatch")}</p>
-      ) : null}
+      {/* the line's room is kept while it is empty, so the card does not move as it comes and goes */}
+      <p className="min-h-5 text-sm text-destructive" data-testid="password-mismatch">
+        {confirmation !== "" && confirmation !== password ? text.password("passwordsDoNotMatch") : null}
+      </p>
     </>
   );
 }

@@ -6,6 +6,8 @@ import type { FakeDesktop } from "../../../testing/fake-desktop";
 export const LOCAL_WALLET_ID = "0a1b2c3d4e5f60718293a4b5c6d7e8f9";
 export const SERVER_WALLET_ID = "5a0f8c1e-2b7d-4c3a-9e6f-1d2c3b4a5e6f";
 export const DEVICE_PUBLIC_KEY = "d".repeat(64);
+/** The native failure of a book whose key no keyring holds any more. */
+export const KEY_MISSING = "unavailable: the contact book's key is missing from the operating-system keyring";
 
 export interface FakeNativeBook {
   /** Commands in the order they were invoked. */
@@ -15,8 +17,9 @@ export interface FakeNativeBook {
   /** Runs before a command answers; may change state or throw a failure text. */
   before: (command: string) => void | Promise<void>;
   /**
-   * A book file that cannot be read (its key is gone from the keyring): every read fails with this
-   * text; a write with no expected revision sets the file aside and starts a new book.
+   * A book file that cannot be read: every read fails with this text, and so does every write,
+   * except where the text says the book's key is gone from every keyring: there, as in the native
+   * store, a write with no expected revision sets the file aside and starts a new book.
    */
   unreadable: string | null;
   /** Book files set aside, as the native store keeps them. */
@@ -70,7 +73,7 @@ export function installFakeNativeBook(host: FakeDesktop): FakeNativeBook {
     }
     if (command === "write_contacts_v2") {
       if (book.unreadable !== null) {
-        if ((args.expected ?? null) !== null) throw book.unreadable;
+        if (book.unreadable !== KEY_MISSING || (args.expected ?? null) !== null) throw book.unreadable;
         book.setAside.push(book.books.get(id));
         book.books.delete(id);
         book.unreadable = null;

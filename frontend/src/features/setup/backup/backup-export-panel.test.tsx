@@ -51,15 +51,19 @@ const fields = () => ["New backup encryption password", "Confirm backup password
 );
 
 describe("backup export panel", () => {
-  it("asks for the vault password and passes it with the backup password, emptying every field", async () => {
+  it("asks for the vault password and passes it with the backup password, the fields emptied while the command runs", async () => {
     show();
     await type("New backup encryption password", BACKUP);
     await type("Confirm backup password", BACKUP);
     expect(button().disabled).toBe(true); // no vault password yet
     await type("Vault Password", VAULT);
     expect(button().disabled).toBe(false);
+    let answer!: (backup: string) => void;
+    exportAnswer = () => new Promise((resolve) => (answer = resolve));
     await userEvent.click(button());
     expect(fields()).toEqual(["", "", ""]);
+    await waitFor(() => expect(answer).toBeDefined());
+    answer('{"version":1}');
     await waitFor(() =>
       expect(invoke).toHaveBeenCalledWith("export_portable_backup", {
         backupPassword: BACKUP,
@@ -70,6 +74,8 @@ describe("backup export panel", () => {
     await waitFor(() => expect(downloadText).toHaveBeenCalledTimes(1));
     expect(vi.mocked(downloadText).mock.calls[0]!.slice(1)).toEqual(['{"version":1}', "application/json"]);
     expect(screen.queryByRole("alert")).toBeNull();
+    // no file reported written (a save dialog cancelled): what was typed is there for another try
+    expect(fields()).toEqual([BACKUP, BACKUP, VAULT]);
   });
 
   it("says where the host saved the file once it is written, and nothing for a save not reported", async () => {
@@ -92,19 +98,20 @@ describe("backup export panel", () => {
     await userEvent.click(button());
     await waitFor(() => expect(downloadText).toHaveBeenCalledTimes(1));
     expect(screen.queryByTestId("backup-saved")).toBeNull();
+    expect(fields()).toEqual([BACKUP, BACKUP, VAULT]);
     hear("/home/user/Documents/savings.json");
     expect((await screen.findByTestId("backup-saved")).textContent).toBe("Backup saved to \u2066/home/user/Documents/savings.json\u2069.");
+    // the file is written: the passwords typed for it leave the fields
+    await waitFor(() => expect(fields()).toEqual(["", "", ""]));
   });
 
-  // a refused vault password leaves only its own field to type again; any other failure empties all
-  const kept = [BACKUP, BACKUP, ""];
-  const emptied = ["", "", ""];
+  // every refusal keeps what was typed; a refused vault password is focused and chosen, to be typed over
   it.each([
-    ["a wrong vault password as at unlock", "vault authentication failed", /^Incorrect vault password\.$/, kept],
-    ["a lockout as at unlock", "security hold is active", /^Too many wrong passwords\. Try again in (a moment|\d+ s)\.$/, kept],
-    ["another native failure text as it comes", "security core unavailable", /^security core unavailable$/, emptied],
-    ["the card's text for a failure without one", "", /^Backup export failed$/, emptied],
-  ])("shows %s", async (_label, rejection, shown, left) => {
+    ["a wrong vault password as at unlock", "vault authentication failed", /^Incorrect vault password\.$/, true],
+    ["a lockout as at unlock", "security hold is active", /^Too many wrong passwords\. Try again in (a moment|\d+ s)\.$/, true],
+    ["another native failure text as it comes", "security core unavailable", /^security core unavailable$/, false],
+    ["the card's text for a failure without one", "", /^Backup export failed$/, false],
+  ])("shows %s", async (_label, rejection, shown, vaultRefused) => {
     exportAnswer = async () => Promise.reject(rejection);
     show();
     await type("New backup encryption password", BACKUP);
@@ -112,8 +119,12 @@ describe("backup export panel", () => {
     await type("Vault Password", "wrong password");
     await userEvent.click(button());
     expect((await screen.findByRole("alert")).textContent).toMatch(shown);
-    expect(fields()).toEqual(left);
-    if (left === kept) expect(document.activeElement).toBe(screen.getByLabelText("Vault Password"));
+    expect(fields()).toEqual([BACKUP, BACKUP, "wrong password"]);
+    if (vaultRefused) {
+      const vault = screen.getByLabelText("Vault Password") as HTMLInputElement;
+      expect(document.activeElement).toBe(vault);
+      expect([vault.selectionStart, vault.selectionEnd]).toEqual([0, "wrong password".length]);
+    }
     expect(downloadText).not.toHaveBeenCalled();
   });
 });

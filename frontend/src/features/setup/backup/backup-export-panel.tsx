@@ -2,11 +2,13 @@
 // confirmation (held to the new-password policy) and the vault password, which the native side
 // checks again before it gives out the wallet's secrets (a wrong one counts toward the unlock
 // lockout). The file the native side wrote is handed to the browser as a download named after
-// the wallet. Every password field is emptied as the command is issued; a wrong vault password
-// puts the new backup password back and leaves only the vault password to type again. Once the
-// host has written the file, the panel says where.
+// the wallet. Every password field is emptied as the command is issued and gets back what was
+// typed when the command answers: a refusal (a wrong vault password is chosen, to be typed over)
+// or a save dialog the user cancels loses nothing. Once the host has written the file, the panel
+// says where and the fields are emptied.
 
-import { type FormEvent, useState } from "react";
+import { type FormEvent, useEffect, useState } from "react";
+import { flushSync } from "react-dom";
 import { vaultPasswordFailureText } from "../../../i18n/password-lockout-text";
 import { passwordFailureKind } from "../../../lib/password-lockout";
 import { downloadText } from "../../../lib/download-text";
@@ -28,6 +30,13 @@ export function BackupExportPanel({ wallet }: { wallet: Pick<PublicWalletInfo, "
   const { busy, error, run, mounted } = useBusyStep();
   const { savedPath, expectSave, clearSaved } = useSavedDownload();
 
+  // the file is written: the passwords typed for it leave their fields
+  useEffect(() => {
+    if (savedPath === null) return;
+    newPassword.clear();
+    setVaultPassword("");
+  }, [savedPath]);
+
   const ready = !busy && newPassword.acceptable && vaultPassword !== "";
   const prefix = `export-${wallet.wallet_id}`;
   // A wrong vault password, or the lockout after wrong ones, reads as it does at unlock.
@@ -41,17 +50,32 @@ export function BackupExportPanel({ wallet }: { wallet: Pick<PublicWalletInfo, "
     const typedVaultPassword = vaultPassword;
     setVaultPassword("");
     clearSaved();
+    const giveBack = () => {
+      newPassword.giveBack(typed);
+      setVaultPassword(typedVaultPassword);
+    };
     void run(async () => {
       let backup: string;
       try {
         backup = await nativeWallet.exportPortableBackup(typed.password, typed.confirmation, typedVaultPassword);
       } catch (reason) {
-        if (passwordFailureKind(reason) !== undefined && mounted.current) {
-          newPassword.giveBack(typed);
-          document.getElementById(`${prefix}-vault-pwd`)?.focus();
+        if (mounted.current) {
+          // drawn at once, so the field chosen below already holds its text again
+          flushSync(giveBack);
+          // a wrong vault password is the field to type again: it is chosen, so typing replaces it
+          if (passwordFailureKind(reason) !== undefined) {
+            const field = document.getElementById(`${prefix}-vault-pwd`);
+            if (field instanceof HTMLInputElement) {
+              field.focus();
+              field.select();
+            }
+          }
         }
         throw reason;
       }
+      // the fields show what was typed until the host reports the file written: a save dialog
+      // the user cancels leaves them ready for another try
+      if (mounted.current) giveBack();
       expectSave();
       downloadText(backupFileName(wallet.wallet_name, Date.now()), backup, BACKUP_MEDIA_TYPE);
     }, describe);

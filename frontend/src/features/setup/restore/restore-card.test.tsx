@@ -3,6 +3,7 @@
 import { cleanup, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { LOCALE_STORAGE_KEY } from "../../../i18n/locales";
 import { TestProviders } from "../../../testing/test-providers";
 import { RestoreCard } from "./restore-card";
 import { COMPLETION_FAILED, FACTOR_REJECTED, RESTORE_NOT_AUTHORISED } from "./restore-rules";
@@ -45,6 +46,7 @@ beforeEach(() => {
 
 afterEach(() => {
   cleanup();
+  localStorage.clear();
   vi.unstubAllGlobals();
 });
 
@@ -181,35 +183,54 @@ describe("restore card", () => {
   });
 
   it.each([
-    // the native side's text for a phrase it cannot read: the words and the passwords stay
-    ["invalid recovery phrase", true],
-    // any other refusal still starts again from an empty form
-    ["security core unavailable", false],
-  ])("after the native refusal %j keeps the typed phrase: %s", async (refusal, kept) => {
+    // the native side's text for a phrase it cannot read: said under the phrase
+    ["en-US", "invalid recovery phrase", undefined],
+    // a wallet already on this device (its key here, in another keyring or a locked one): said
+    // in the page's language, with where to open it
+    ["en-US", "portable backup already exists locally",
+      "This wallet is already on this device, so it is not restored a second time. Open it with “Open Existing Wallet” and its vault password; if it does not open, the reason and the way on are shown there."],
+    ["de", "portable backup already exists locally",
+      "Diese Wallet ist bereits auf diesem Gerät und wird nicht ein zweites Mal wiederhergestellt. Öffnen Sie sie über „Vorhandene Wallet öffnen“ mit ihrem Tresor-Passwort; öffnet sie sich nicht, steht dort der Grund und was zu tun ist."],
+    // any other refusal before staging, as it comes
+    ["en-US", "security core unavailable", "security core unavailable"],
+  ])("in %s after the native refusal %j keeps every typed field and says why", async (locale, refusal, said) => {
+    localStorage.setItem(LOCALE_STORAGE_KEY, locale);
     invoke.mockImplementation(async (command: string) => {
       if (command === "prepare_wallet_restore") throw refusal;
       return null;
     });
-    show();
-    await submitMainForm();
-    const field = screen.getByLabelText("Recovery Phrase") as HTMLTextAreaElement;
+    const { container } = render(
+      <TestProviders>
+        <RestoreCard onRestored={vi.fn()} onCommitted={vi.fn()} onFinalizingChange={vi.fn()} resetSession={vi.fn()} />
+      </TestProviders>,
+    );
+    await waitFor(() => expect(document.documentElement.lang).toBe(locale));
+    const byId = (id: string) => container.querySelector<HTMLInputElement | HTMLTextAreaElement>(`#${id}`)!;
+    for (const [id, value] of [["restore-phrase", PHRASE], ["restore-passphrase", "Passphrase-9"], ["restore-pwd", PASSWORD], ["restore-pwd-confirm", PASSWORD]] as const) {
+      await userEvent.click(byId(id));
+      await userEvent.paste(value);
+    }
+    await userEvent.click(container.querySelector<HTMLButtonElement>("button[type=submit]")!);
     await waitFor(() => expect(calls("prepare_wallet_restore")).toHaveLength(1));
-    if (kept) {
+    if (said === undefined) {
       expect((await screen.findByTestId("phrase-problem")).textContent).toBe(
         "The recovery phrase's checksum does not match: check each word.",
       );
-      expect(field.value).toBe(PHRASE);
-      expect((screen.getByLabelText("New Vault Password") as HTMLInputElement).value).toBe(PASSWORD);
-      expect((screen.getByLabelText("Confirm Password") as HTMLInputElement).value).toBe(PASSWORD);
       expect(screen.queryByText("invalid recovery phrase")).toBeNull();
-      // a changed phrase is checked anew: the checksum's message goes with the old words
-      await userEvent.type(field, " ");
-      await userEvent.type(field, "{Backspace}x");
-      await waitFor(() => expect(screen.queryByText("The recovery phrase's checksum does not match: check each word.")).toBeNull());
     } else {
-      expect(await screen.findByText(refusal)).toBeTruthy();
-      expect(field.value).toBe("");
-      expect((screen.getByLabelText("New Vault Password") as HTMLInputElement).value).toBe("");
+      expect((await screen.findByRole("alert")).textContent).toBe(said);
+    }
+    expect(byId("restore-phrase").value).toBe(PHRASE);
+    expect(byId("restore-passphrase").value).toBe("Passphrase-9");
+    expect(byId("restore-pwd").value).toBe(PASSWORD);
+    expect(byId("restore-pwd-confirm").value).toBe(PASSWORD);
+    // nothing was staged, so nothing is cancelled
+    expect(calls("cancel_wallet_restore")).toHaveLength(0);
+    if (said === undefined) {
+      // a changed phrase is checked anew: the checksum's message goes with the old words
+      await userEvent.type(byId("restore-phrase"), " ");
+      await userEvent.type(byId("restore-phrase"), "{Backspace}x");
+      await waitFor(() => expect(screen.queryByText("The recovery phrase's checksum does not match: check each word.")).toBeNull());
     }
   });
 });

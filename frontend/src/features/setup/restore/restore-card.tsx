@@ -1,10 +1,12 @@
 // Restoring a wallet from its recovery phrase under a grant the wallet service signs: the phrase
 // is staged natively (nothing stored), the service authorizes it (asking for a second factor when
 // the wallet has one), the grant commits it natively, and the completion is reported to the
-// service, which opens a fresh session. Every failure before the commit cancels the staged
-// restore and starts again from an empty form; so does leaving the screen. A phrase the native
-// side refuses (its checksum; the words and their count are checked here first) keeps the form
-// as typed, with the reason under the phrase.
+// service, which opens a fresh session. A step the native side refuses before anything is staged
+// (the phrase's checksum, a wallet already on this device, a keyring or vault fault) keeps the
+// form as typed: the words stay in their field through the call, and the passwords, emptied as
+// the command is issued, go back into their fields; the reason is said under the phrase or above
+// the form. Every failure after staging cancels the staged restore and starts again from an empty
+// form; so does leaving the screen.
 
 import { KeyRound, ShieldCheck } from "lucide-react";
 import { useEffect, useRef, useState, type FormEvent } from "react";
@@ -16,6 +18,7 @@ import { Button } from "../../../ui/button";
 import { Input, Textarea } from "../../../ui/input";
 import { Label } from "../../../ui/label";
 import { setupFailureText } from "../vault-failure";
+import { restoreRefusalText } from "./restore-refusal";
 import { FormCard, LabeledInput, NewPasswordFields, PolicySubmitButton, WalletNameField, useNewPassword } from "../card-parts";
 import { useMounted } from "../use-mounted";
 import { useSetupTexts } from "../use-setup-texts";
@@ -55,10 +58,16 @@ type Factor = { totpCode: string } | { backupCode: string };
 /** The native side's text for a phrase it cannot read (any word, count or checksum fault). */
 const NATIVE_PHRASE_REFUSAL = "invalid recovery phrase";
 
-/** The native side refused the phrase itself: nothing was staged, and the passwords were fine. */
-class PhraseRefused extends Error {
-  constructor(readonly typed: { password: string; confirmation: string; passphrase: string }) {
-    super(NATIVE_PHRASE_REFUSAL);
+/**
+ * The native side refused to stage the restore (the phrase itself, a wallet already on this
+ * device, a keyring or vault fault): nothing was staged, and the form gets back what was typed.
+ */
+class PrepareRefused extends Error {
+  constructor(
+    readonly reason: unknown,
+    readonly typed: { password: string; confirmation: string; passphrase: string },
+  ) {
+    super(isPhraseRefusal(reason) ? NATIVE_PHRASE_REFUSAL : "restore refused");
   }
 }
 
@@ -144,12 +153,14 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
     try {
       await run();
     } catch (reason) {
-      if (reason instanceof PhraseRefused) {
-        // nothing was staged: the words stay for checking, the passwords as they were typed
+      if (reason instanceof PrepareRefused) {
+        // nothing was staged: the words stay as typed (a refused phrase is said under it), the
+        // passwords go back into their fields, and any other refusal is said above the form
         if (mounted.current) {
           newPassword.giveBack(reason.typed);
           setPassphrase(reason.typed.passphrase);
-          setPhraseLeft(true);
+          if (isPhraseRefusal(reason.reason)) setPhraseLeft(true);
+          else setError(restoreRefusalText(text.setup, reason.reason));
         }
         return;
       }
@@ -239,9 +250,8 @@ export function RestoreCard({ onRestored, onCommitted, onFinalizingChange, reset
       try {
         staged = await nativeWallet.prepareRestore(typedPhrase.trim(), typedPassword, walletName, typedPassphrase, typedConfirmation);
       } catch (reason) {
-        if (!isPhraseRefusal(reason)) throw reason;
-        if (mounted.current) setRefusedPhrase(typedPhrase);
-        throw new PhraseRefused({ password: typedPassword, confirmation: typedConfirmation, passphrase: typedPassphrase });
+        if (isPhraseRefusal(reason) && mounted.current) setRefusedPhrase(typedPhrase);
+        throw new PrepareRefused(reason, { password: typedPassword, confirmation: typedConfirmation, passphrase: typedPassphrase });
       }
       if (!mounted.current) {
         nativeWallet.cancelRestore(staged.attemptId).catch(() => {});

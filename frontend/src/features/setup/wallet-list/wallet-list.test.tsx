@@ -256,9 +256,9 @@ describe("wallet list", () => {
       return null;
     });
     show();
-    await waitFor(() =>
-      expect(screen.getByRole("alert").textContent).toContain(`move the file out of the Velmorant data folder (\u2066${folder}\u2069) and keep it`),
-    );
+    await waitFor(() => expect(screen.getByTestId("folder-path").textContent).toBe(folder));
+    expect(screen.getByRole("alert").textContent).toContain("move the file out of the Velmorant data folder (shown below) and keep it");
+    expect(screen.getByRole("alert").textContent).not.toContain(folder);
   });
 
   it("an unlock refused because the key is in another keyring says how to open the wallet, offering no restore", async () => {
@@ -266,6 +266,34 @@ describe("wallet list", () => {
     const shown =
       "This wallet's key is in a keyring other than the default one, so the wallet cannot be opened. " +
       "Make that keyring the default again in the system's keyring manager, then open the wallet. Nothing needs to be restored.";
+    wallets = [walletRecord(0)];
+    show();
+    await userEvent.click(await screen.findByRole("button", { name: "Open Wallet" }));
+    invoke.mockImplementationOnce(async () => {
+      throw failure;
+    });
+    await userEvent.type(screen.getByLabelText("Vault Password"), `${PASSWORD}{Enter}`);
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe(shown));
+  });
+
+  // Each keyring that stands in the way is named as what it is, and a key no keyring holds sends
+  // the user to the recovery words in the page's own words.
+  it.each([
+    [
+      "this wallet's key is missing from the operating-system keyring; restore the wallet from its recovery words",
+      "This wallet's key is no longer in any keyring on this computer, so the wallet cannot be opened. Restore the wallet from its recovery words.",
+    ],
+    [
+      "local operating-system protection is unavailable: the key is in a locked keyring other than the default one",
+      "This wallet's key is in a locked keyring other than the default one, so the wallet cannot be opened. " +
+        "In the system's keyring manager, unlock that keyring and make it the default again, then open the wallet. Nothing needs to be restored.",
+    ],
+    [
+      "local operating-system protection is unavailable: there is no default keyring",
+      "The system has no default keyring, so wallet keys can be neither read nor stored. " +
+        "In the system's keyring manager, make the keyring that holds your wallet keys the default one (or create one), then try again.",
+    ],
+  ])("an unlock refused with %j is told as %j", async (failure, shown) => {
     wallets = [walletRecord(0)];
     show();
     await userEvent.click(await screen.findByRole("button", { name: "Open Wallet" }));

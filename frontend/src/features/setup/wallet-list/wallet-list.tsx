@@ -13,7 +13,8 @@ import { vaultPasswordFailureText } from "../../../i18n/password-lockout-text";
 import { passwordFailureKind, passwordLockout, SECURITY_HOLD } from "../../../lib/password-lockout";
 import { useLockoutSeconds } from "../../../lib/use-lockout-seconds";
 import { useDataFolder } from "../data-folder";
-import { setupFailureText, vaultFailureKind } from "../vault-failure";
+import { FolderPath } from "../folder-path";
+import { setupFailureText, vaultFailureFolder, vaultFailureKind } from "../vault-failure";
 import { useBusyStep } from "../use-busy-step";
 import { useSetupTexts } from "../use-setup-texts";
 import { WalletCard } from "./wallet-card";
@@ -174,7 +175,17 @@ export function WalletList({ onUnlocked, accessBusy = false, onWalletCountChange
   const expanded = expandedId === null ? undefined : wallets?.find((wallet) => wallet.wallet_id === expandedId);
   const shown = expanded !== undefined ? [expanded] : pageItems(wallets ?? [], current);
 
-  const errorBox = <ErrorBox text={error} />;
+  // A damaged vault's data folder stands whole under the message that points to it.
+  const listFolder = listFailure !== null && error === setupFailureText(text.setup, listFailure.reason, folder) ? vaultFailureFolder(listFailure.reason, folder) : null;
+  const errorBox =
+    listFolder === null ? (
+      <ErrorBox text={error} />
+    ) : (
+      <div className="w-full space-y-2">
+        <ErrorBox text={error} />
+        <FolderPath path={listFolder} className="rounded-md bg-muted p-2" />
+      </div>
+    );
   // The screen's title: what the user chose on the menu to come here.
   const title = (
     <h1 id="wallet-list-title" className="text-2xl font-semibold">

@@ -6,6 +6,7 @@ import type { AllowedVariants, Glossary } from "../../glossary";
 export const glossary: Glossary = [
   { term: "wallet", use: "المحفظة" },
   { term: "vault", use: "الخزنة", avoid: ["الخزينة"] },
+  { term: "keyring", use: "سلسلة مفاتيح", avoid: ["حلقة مفاتيح", "حلقات المفاتيح"] },
   { term: "vault password", use: "كلمة مرور الخزنة" },
   { term: "recovery words", use: "عبارة الاسترداد / كلمات الاسترداد" },
   { term: "BIP39 passphrase", use: "عبارة المرور" },

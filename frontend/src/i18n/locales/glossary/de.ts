@@ -6,6 +6,7 @@ import type { Glossary } from "../../glossary";
 export const glossary: Glossary = [
   { term: "wallet", use: "Wallet", avoid: ["Geldbörse", "Brieftasche"] },
   { term: "vault", use: "Tresor", avoid: ["Safe", "Datentresor"] },
+  { term: "keyring", use: "Schlüsselbund" },
   { term: "vault password", use: "Tresor-Passwort", avoid: ["Kennwort"] },
   { term: "recovery words", use: "Wiederherstellungsphrase / Wiederherstellungswörter", avoid: ["Seed-Phrase", "Mnemonic"] },
   { term: "BIP39 passphrase", use: "Passphrase" },

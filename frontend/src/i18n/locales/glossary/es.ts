@@ -6,6 +6,7 @@ import type { Glossary } from "../../glossary";
 export const glossary: Glossary = [
   { term: "wallet", use: "billetera", avoid: ["monedero", "cartera digital"] },
   { term: "vault", use: "bóveda", avoid: ["caja fuerte"] },
+  { term: "keyring", use: "llavero" },
   { term: "vault password", use: "contraseña de la bóveda" },
   { term: "recovery words", use: "frase de recuperación / palabras de recuperación", avoid: ["frase semilla"] },
   { term: "BIP39 passphrase", use: "frase de contraseña" },

@@ -6,6 +6,7 @@ import type { Glossary } from "../../glossary";
 export const glossary: Glossary = [
   { term: "wallet", use: "کیف پول" },
   { term: "vault", use: "گاوصندوق" },
+  { term: "keyring", use: "دسته‌کلید" },
   { term: "vault password", use: "گذرواژهٔ گاوصندوق" },
   { term: "recovery words", use: "عبارت بازیابی / واژه‌های بازیابی", avoid: ["کلمهٔ بازیابی", "کلمات بازیابی", "کلمه‌ای"] },
   { term: "BIP39 passphrase", use: "عبارت عبور" },

@@ -6,6 +6,7 @@ import type { Glossary } from "../../glossary";
 export const glossary: Glossary = [
   { term: "wallet", use: "वॉलेट", avoid: ["बटुआ"] },
   { term: "vault", use: "वॉल्ट", avoid: ["तिजोरी"] },
+  { term: "keyring", use: "कीरिंग" },
   { term: "vault password", use: "वॉल्ट पासवर्ड" },
   { term: "recovery words", use: "रिकवरी वाक्यांश / रिकवरी शब्द", avoid: ["पुनर्प्राप्ति"] },
   { term: "BIP39 passphrase", use: "पासफ़्रेज़" },

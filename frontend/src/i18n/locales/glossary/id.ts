@@ -6,6 +6,7 @@ import type { Glossary } from "../../glossary";
 export const glossary: Glossary = [
   { term: "wallet", use: "dompet" },
   { term: "vault", use: "brankas" },
+  { term: "keyring", use: "gantungan kunci" },
   { term: "vault password", use: "kata sandi brankas" },
   { term: "recovery words", use: "frasa pemulihan / kata pemulihan" },
   { term: "BIP39 passphrase", use: "frasa sandi" },

@@ -6,6 +6,7 @@ import type { AllowedVariants, Glossary } from "../../glossary";
 export const glossary: Glossary = [
   { term: "wallet", use: "wallet", avoid: ["portafoglio"] },
   { term: "vault", use: "cassaforte", avoid: ["caveau", "forziere"] },
+  { term: "keyring", use: "portachiavi" },
   { term: "vault password", use: "password della cassaforte" },
   { term: "recovery words", use: "frase di recupero / parole di recupero", avoid: ["frase mnemonica", "frase di ripristino", "pacchetti di ripristino"] },
   { term: "BIP39 passphrase", use: "passphrase" },

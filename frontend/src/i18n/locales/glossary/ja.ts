@@ -6,6 +6,7 @@ import type { Glossary } from "../../glossary";
 export const glossary: Glossary = [
   { term: "wallet", use: "ウォレット", avoid: ["財布"] },
   { term: "vault", use: "ボールト", avoid: ["金庫"] },
+  { term: "keyring", use: "キーリング" },
   { term: "vault password", use: "ボールトのパスワード" },
   { term: "recovery words", use: "リカバリーフレーズ / リカバリーワード", avoid: ["復元フレーズ", "シードフレーズ"] },
   { term: "BIP39 passphrase", use: "パスフレーズ" },

@@ -6,6 +6,7 @@ import type { Glossary } from "../../glossary";
 export const glossary: Glossary = [
   { term: "wallet", use: "지갑" },
   { term: "vault", use: "금고", avoid: ["보관함"] },
+  { term: "keyring", use: "키링" },
   { term: "vault password", use: "금고 비밀번호" },
   { term: "recovery words", use: "복구 문구 / 복구 단어", avoid: ["시드 문구"] },
   { term: "BIP39 passphrase", use: "암호 문구" },

@@ -6,6 +6,7 @@ import type { Glossary } from "../../glossary";
 export const glossary: Glossary = [
   { term: "wallet", use: "wallet", avoid: ["portemonnee", "beurs"] },
   { term: "vault", use: "kluis" },
+  { term: "keyring", use: "sleutelbos (the agreement still says sleutelhanger until its next revision)" },
   { term: "vault password", use: "kluiswachtwoord" },
   { term: "recovery words", use: "herstelzin / herstelwoorden" },
   { term: "BIP39 passphrase", use: "wachtwoordzin" },

@@ -6,6 +6,7 @@ import type { AllowedVariants, Glossary } from "../../glossary";
 export const glossary: Glossary = [
   { term: "wallet", use: "portfel" },
   { term: "vault", use: "sejf", avoid: ["skarbiec"] },
+  { term: "keyring", use: "pęk kluczy" },
   { term: "vault password", use: "hasło sejfu" },
   { term: "password", use: "hasło (only the vault and backup passwords)" },
   { term: "recovery words", use: "fraza odzyskiwania / słowa odzyskiwania" },

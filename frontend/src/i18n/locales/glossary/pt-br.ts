@@ -6,6 +6,7 @@ import type { AllowedVariants, Glossary } from "../../glossary";
 export const glossary: Glossary = [
   { term: "wallet", use: "carteira" },
   { term: "vault", use: "cofre" },
+  { term: "keyring", use: "chaveiro" },
   { term: "vault password", use: "senha do cofre" },
   { term: "recovery words", use: "frase de recuperação / palavras de recuperação", avoid: ["frase-semente"] },
   { term: "BIP39 passphrase", use: "frase secreta" },

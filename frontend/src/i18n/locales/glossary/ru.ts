@@ -6,6 +6,7 @@ import type { Glossary } from "../../glossary";
 export const glossary: Glossary = [
   { term: "wallet", use: "кошелёк", avoid: ["бумажник"] },
   { term: "vault", use: "хранилище", avoid: ["сейф"] },
+  { term: "keyring", use: "связка ключей" },
   { term: "vault password", use: "пароль хранилища" },
   { term: "recovery words", use: "фраза восстановления / слова восстановления", avoid: ["мнемоническая фраза", "сид-фраза"] },
   { term: "BIP39 passphrase", use: "парольная фраза" },

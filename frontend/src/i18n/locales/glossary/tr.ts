@@ -6,6 +6,7 @@ import type { Glossary } from "../../glossary";
 export const glossary: Glossary = [
   { term: "wallet", use: "cüzdan" },
   { term: "vault", use: "kasa" },
+  { term: "keyring", use: "anahtarlık" },
   { term: "vault password", use: "kasa parolası" },
   { term: "recovery words", use: "kurtarma ifadesi / kurtarma kelimeleri" },
   { term: "BIP39 passphrase", use: "parola ifadesi" },

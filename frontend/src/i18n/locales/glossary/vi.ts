@@ -6,6 +6,7 @@ import type { Glossary } from "../../glossary";
 export const glossary: Glossary = [
   { term: "wallet", use: "ví" },
   { term: "vault", use: "kho", avoid: ["két sắt"] },
+  { term: "keyring", use: "chùm khóa" },
   { term: "vault password", use: "mật khẩu kho" },
   { term: "recovery words", use: "cụm từ khôi phục / từ khôi phục" },
   { term: "BIP39 passphrase", use: "cụm mật khẩu" },

@@ -6,6 +6,7 @@ import type { Glossary } from "../../glossary";
 export const glossary: Glossary = [
   { term: "wallet", use: "钱包" },
   { term: "vault", use: "保险库", avoid: ["金库"] },
+  { term: "keyring", use: "密钥环" },
   { term: "vault password", use: "保险库密码" },
   { term: "recovery words", use: "助记词", avoid: ["恢复短语", "恢复单词", "恢复词"] },
   { term: "BIP39 passphrase", use: "密码短语" },

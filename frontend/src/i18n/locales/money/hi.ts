@@ -41,7 +41,7 @@ export const money = {
     reasonPreparationWallet: "बिटकॉइन तैयारी वॉलेट उपलब्ध नहीं है",
     reasonFeeEstimate: "बिटकॉइन शुल्क का अनुमान उपलब्ध नहीं है",
     reasonReconciliation: "बिटकॉइन बैकिंग का मिलान आवश्यक है",
-    reasonSecurityCheck: "एक सुरक्षा जाँच निकासी रोक रही है",
+    reasonSecurityCheck: "एक सुरक्षा जाँच के कारण निकासी अभी संभव नहीं है",
     reasonPaused: "बिटकॉइन निकासी रुकी हुई है",
     quoteAmounts: "कोटेशन की राशियाँ सत्यापित नहीं हो सकीं।",
     quoteInsufficient: "सर्वर पर्याप्त खर्च योग्य बिटकॉइन और शुल्क की पुष्टि नहीं कर सकता।",

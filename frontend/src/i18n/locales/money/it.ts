@@ -42,7 +42,7 @@ export const money = {
     reasonFeeEstimate: "la stima della commissione Bitcoin non è disponibile",
     reasonReconciliation: "la copertura Bitcoin deve essere riconciliata",
     reasonSecurityCheck: "un controllo di sicurezza sta bloccando i prelievi",
-    reasonPaused: "i prelievi Bitcoin sono sospesi",
+    reasonPaused: "i prelievi Bitcoin sono temporaneamente fermi",
     quoteAmounts: "Non è stato possibile verificare gli importi della quotazione.",
     quoteInsufficient: "Il server non può confermare Bitcoin spendibili e commissioni sufficienti.",
     quotePrivateBalance: "Il saldo Velmorant Private spendibile non è sufficiente.",

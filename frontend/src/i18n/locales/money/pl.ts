@@ -42,7 +42,7 @@ export const money = {
     reasonFeeEstimate: "szacunek opłaty Bitcoin jest niedostępny",
     reasonReconciliation: "zabezpieczenie Bitcoin wymaga uzgodnienia",
     reasonSecurityCheck: "kontrola bezpieczeństwa blokuje wypłaty",
-    reasonPaused: "wypłaty Bitcoin są wstrzymane",
+    reasonPaused: "wypłaty Bitcoin są chwilowo niedostępne",
     quoteAmounts: "Nie udało się zweryfikować kwot z wyceny.",
     quoteInsufficient: "Serwer nie może potwierdzić wystarczającej ilości Bitcoin do wydania ani opłat.",
     quotePrivateBalance: "Za mało środków do wydania na saldzie Velmorant Private.",
