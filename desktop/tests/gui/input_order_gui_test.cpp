@@ -5,8 +5,10 @@
 // are still queued, and they land in the second field.
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -266,6 +268,11 @@ TEST_F(InputOrderGui, AHeldKeyIsNotHandedToADialogThatCameUpSince) {
   g_object_unref(webkit_web_view_download_uri(host_->webview(), file.c_str()));
   GtkFileChooser* chooser = nullptr;
   ASSERT_TRUE(test::spin_until([&] { return (chooser = save_dialog()) != nullptr; }, kWaitMs));
+  // Where an Enter would save the file: a folder of this test's own, which must stay empty.
+  const auto dir = std::filesystem::temp_directory_path() / ("velmorant-held-key-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  gtk_file_chooser_set_current_folder(chooser, dir.c_str());
   g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkDialog*, gint response, gpointer data) {
                      if (response == GTK_RESPONSE_ACCEPT) ++*static_cast<int*>(data);
                    }),
@@ -279,6 +286,8 @@ TEST_F(InputOrderGui, AHeldKeyIsNotHandedToADialogThatCameUpSince) {
   EXPECT_EQ(js("return window.keys"), "[]");
   if (save_dialog() != nullptr) gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
   test::spin_until([] { return false; }, 300);
+  EXPECT_TRUE(std::filesystem::is_empty(dir)) << "a file was saved in " << dir;
+  std::filesystem::remove_all(dir);
 }
 
 // Keys typed for a document that reloads while they are still on their way never land in the
