@@ -69,24 +69,31 @@ describe("setup cards with native input", () => {
 
   const value = (id: string) => session.driver.executeScript<string>("return document.getElementById(arguments[0]).value;", id);
 
-  it("keeps the 24 words and both passwords of a refused restore and says the wallet is already here", async () => {
+  /** Opens the restore card, types the words and both passwords as a person does, submits, and answers the refusal's text. */
+  const refusedRestore = async (card: string, button: string, shot: string) => {
     const { driver } = session;
-    expect(words).toHaveLength(24);
-    await openCard("Restore Wallet");
+    await openCard(card);
     await clickField("restore-phrase");
     await nativeType(words.join(" "));
     await clickField("restore-pwd");
     await nativeType(NEW_PASSWORD);
     await clickField("restore-pwd-confirm");
     await nativeType(NEW_PASSWORD);
-    const submit = await waitVisible(driver, By.css("button.qor-generate-wallet"), "Continue securely");
-    await waitUntil(async () => (await submit.isEnabled()) || undefined, "Continue securely enabled", 60_000);
-    await nativeClick(driver, map, submit, "Continue securely");
+    const submit = await waitVisible(driver, By.css("button.qor-generate-wallet"), button);
+    await waitUntil(async () => (await submit.isEnabled()) || undefined, `${button} enabled`, 60_000);
+    await nativeClick(driver, map, submit, button);
     const alert = await waitUntil(async () => {
       const [element] = await driver.findElements(By.css("[role=alert]"));
       return element !== undefined ? element.getText() : undefined;
     }, "the refusal", 120_000);
-    await saveScreenshot(driver, "setup-refusal-restore");
+    await saveScreenshot(driver, shot);
+    return alert;
+  };
+
+  it("keeps the 24 words and both passwords of a refused restore and says the wallet is already here", async () => {
+    const { driver } = session;
+    expect(words).toHaveLength(24);
+    const alert = await refusedRestore("Restore Wallet", "Continue securely", "setup-refusal-restore");
     expect(alert).toBe(ALREADY_HERE);
     expect((await value("restore-phrase")).trim().split(/\s+/)).toEqual(words);
     expect((await value("restore-pwd")).length).toBe(NEW_PASSWORD.length);
@@ -125,21 +132,7 @@ describe("setup cards with native input", () => {
         "return [...document.querySelectorAll('[data-testid=setup-menu] h2 button')].map((b) => b.textContent);");
       return titles.length >= 3 ? titles : undefined;
     }, "the menu in Arabic", 120_000);
-    await openCard(open[open.length - 2]!);
-    await clickField("restore-phrase");
-    await nativeType(words.join(" "));
-    await clickField("restore-pwd");
-    await nativeType(NEW_PASSWORD);
-    await clickField("restore-pwd-confirm");
-    await nativeType(NEW_PASSWORD);
-    const submit = await waitVisible(driver, By.css("button.qor-generate-wallet"), "the restore button");
-    await waitUntil(async () => (await submit.isEnabled()) || undefined, "the restore button enabled", 60_000);
-    await nativeClick(driver, map, submit, "the restore button");
-    const alert = await waitUntil(async () => {
-      const [element] = await driver.findElements(By.css("[role=alert]"));
-      return element !== undefined ? element.getText() : undefined;
-    }, "the refusal", 120_000);
-    await saveScreenshot(driver, "setup-refusal-restore-ar-light");
+    const alert = await refusedRestore(open[open.length - 2]!, "the restore button", "setup-refusal-restore-ar-light");
     expect(alert).toMatch(/^هذه المحفظة موجودة على هذا الجهاز بالفعل/);
     expect((await value("restore-phrase")).trim().split(/\s+/)).toEqual(words);
     expect(await value("restore-pwd")).toBe(NEW_PASSWORD);

@@ -27,6 +27,7 @@
 #include "host/core/host_script.hpp"
 #include "host/host.hpp"
 #include "support/page_script.hpp"
+#include "support/save_dialog.hpp"
 #include "support/test_assets.hpp"
 
 namespace velmorant::host {
@@ -563,16 +564,7 @@ TEST_F(HostGui, PageDownloadAsksWhereToSave) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   load_app_page();
-  const auto save_dialog = []() -> GtkFileChooser* {
-    GList* windows = gtk_window_list_toplevels();
-    GtkFileChooser* found = nullptr;
-    for (GList* w = windows; w != nullptr; w = w->next) {
-      if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
-        found = GTK_FILE_CHOOSER(w->data);
-    }
-    g_list_free(windows);
-    return found;
-  };
+  const auto save_dialog = test::visible_save_dialog;
   const auto offer = [&](const std::string& text) {
     js(view(), "const a = document.createElement('a'); a.href = URL.createObjectURL(new Blob(['" + text +
                    "'])); a.download = 'savings-1.velmorant-wallet-backup.json'; document.body.append(a); a.click(); "

@@ -14,6 +14,7 @@
 
 #include "host/host.hpp"
 #include "support/page_script.hpp"
+#include "support/save_dialog.hpp"
 #include "support/test_assets.hpp"
 
 namespace velmorant::host {
@@ -166,13 +167,8 @@ class InputOrderGui : public ::testing::Test {
 };
 
 TEST_F(InputOrderGui, AClickTypedAfterKeysReachesThePageAfterThem) {
-  auto [x1, y1] = centre_of("first");
   auto [x2, y2] = centre_of("second");
-  gtk_window_present(host_->window());
-  // Focus the first field and let it settle, so the round starts from a known state.
-  ASSERT_EQ(run_xdotool({"mousemove", std::to_string(x1), std::to_string(y1), "click", "1"}), "");
-  ASSERT_TRUE(test::spin_until([&] { return js("return document.activeElement.id") == "\"first\""; }, kWaitMs));
-  ASSERT_EQ(js("presses.length = 0; return presses.length"), "0");
+  focus("first");
 
   // One burst, nothing waiting for the page: 12 keys (about 100 a second), a click into the
   // second field at once, 3 more keys. The main loop does not run until xdotool is done, so
@@ -189,10 +185,8 @@ TEST_F(InputOrderGui, AClickTypedAfterKeysReachesThePageAfterThem) {
 TEST_F(InputOrderGui, KeysTypedAfterAClickReachThePageAfterIt) {
   auto [x1, y1] = centre_of("first");
   auto [x2, y2] = centre_of("second");
-  gtk_window_present(host_->window());
-  ASSERT_EQ(run_xdotool({"mousemove", std::to_string(x1), std::to_string(y1), "click", "1"}), "");
-  ASSERT_TRUE(test::spin_until([&] { return js("return document.activeElement.id") == "\"first\""; }, kWaitMs));
-  ASSERT_EQ(js("presses.length = 0; window.slowMotion = true; return presses.length"), "0");
+  focus("first");
+  ASSERT_EQ(js("window.slowMotion = true; return window.slowMotion"), "true");
 
   std::vector<std::string> path;
   for (int step = 1; step <= 12; ++step) {
@@ -246,16 +240,7 @@ TEST_F(InputOrderGui, TypingAfterTheContextMenuDoesNotWait) {
 // up before the page has confirmed the click, so the key is dropped.
 TEST_F(InputOrderGui, AHeldKeyIsNotHandedToADialogThatCameUpSince) {
   load("/download.html");
-  const auto save_dialog = []() -> GtkFileChooser* {
-    GList* windows = gtk_window_list_toplevels();
-    GtkFileChooser* found = nullptr;
-    for (GList* w = windows; w != nullptr; w = w->next) {
-      if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
-        found = GTK_FILE_CHOOSER(w->data);
-    }
-    g_list_free(windows);
-    return found;
-  };
+  const auto save_dialog = test::visible_save_dialog;
   int accepted = 0;
   auto [x, y] = centre_of("save");
   std::string file = js("return window.file");
