@@ -67,6 +67,17 @@ if (!look()) {
 }
 `;
 
+/** Scrolls the nearest scrolling box of arguments[0] so the stretch from it to arguments[1] is in the middle of its view. */
+const CENTRE_BETWEEN = `
+const [from, to] = [arguments[0], arguments[1]];
+let box = from.parentElement;
+while (box !== null && !(/(auto|scroll)/.test(getComputedStyle(box).overflowY) && box.scrollHeight > box.clientHeight)) box = box.parentElement;
+box ??= document.scrollingElement;
+const view = box === document.scrollingElement ? { top: 0, bottom: innerHeight } : box.getBoundingClientRect();
+const middle = (from.getBoundingClientRect().top + to.getBoundingClientRect().bottom) / 2;
+box.scrollTop += middle - (view.top + view.bottom) / 2;
+`;
+
 describe("presses and a still layout on Send, with native input", () => {
   let session: DriverSession;
   let page: ReturnType<typeof pageModules>;
@@ -258,10 +269,11 @@ describe("presses and a still layout on Send, with native input", () => {
       const typed = `0.0012${round}`;
       const sats = String(Math.round(Number(typed) * 1e8));
       await focusWindow(programWin!);
-      // Each measure scrolls its element into view: the button (lowest) first, then the field,
-      // then the button again, so neither point is one the page has scrolled away from.
+      // Each measure scrolls its element into view if it is not: the page is first scrolled so the
+      // stretch from the field to the button sits in the middle of its view, so neither measure
+      // scrolls the page away from the other's point.
       const previewButton = await waitVisible(driver(), byTestId("submit-preview"), "Preview transfer");
-      await screenCentre(driver(), map, previewButton, "submit-preview");
+      await driver().executeScript(CENTRE_BETWEEN, amount, previewButton);
       const field = await screenCentre(driver(), map, amount, "amount");
       const button = await screenCentre(driver(), map, previewButton, "submit-preview");
       expect(await screenCentre(driver(), map, amount, "amount"), "the amount field stays where it was measured").toEqual(field);

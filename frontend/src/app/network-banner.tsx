@@ -7,7 +7,6 @@ import { getGetBitcoinOperationalStatusQueryOptions } from "../api/bitcoin-statu
 import { isNativeDesktop } from "../native-bridge/desktop";
 import { clientSigningAvailable } from "../features/send/bitcoin-capability";
 import { useSettingsText } from "../i18n";
-import { useDashboardKey } from "./dashboard-key";
 import { networkBannerLine, type StatusQueryState } from "./network-banner-decision";
 
 /**
@@ -21,15 +20,13 @@ const lastAnswers = new WeakMap<QueryClient, StatusQueryState>();
 export function NetworkBanner() {
   const { t } = useSettingsText();
   const client = useQueryClient();
-  // drawn again on each new service session: the cache cleared under it, the banner reads the
-  // status the page reads from then on, instead of a read the clear dropped
-  useDashboardKey();
   const query = useQuery(getGetBitcoinOperationalStatusQueryOptions());
   const current: StatusQueryState =
     query.isPending ? { kind: "loading" } : query.isError ? { kind: "failed" } : { kind: "loaded", status: query.data };
   if (current.kind !== "loading") lastAnswers.set(client, current);
   const state = current.kind === "loading" ? (lastAnswers.get(client) ?? current) : current;
-  const line = networkBannerLine(state, clientSigningAvailable(state.kind === "loaded" ? (state.status ?? undefined) : undefined, isNativeDesktop()));
+  const status = state.kind === "loaded" ? (state.status ?? undefined) : undefined;
+  const line = networkBannerLine(state, clientSigningAvailable(status, isNativeDesktop()));
   if (line === null) return null;
   return (
     <div

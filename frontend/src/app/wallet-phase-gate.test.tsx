@@ -107,7 +107,8 @@ describe("wallet-phase gate", () => {
   });
 
   // A vault file the core cannot read fails the first check: the first screen names the file and
-  // the way on (with the data folder when the host can say where it is), not an access refusal.
+  // the way on (with the data folder under it, whole and left to right, when the host can say
+  // where it is), not an access refusal.
   const FOLDER = "/home/ana/.local/share/systems.quorvast.velmorant";
   const NO_PATH_COMMAND = "plugin:path|resolve_directory is not supported by this host";
   it.each([
@@ -117,7 +118,7 @@ describe("wallet-phase gate", () => {
       FOLDER,
       "Local wallets cannot be opened",
       "The vault file velmorant-vault.json is damaged, so no wallet on this computer can be opened, created or restored. " +
-        `Nothing in the file was changed. To go on, move the file out of the Velmorant data folder (\u2066${FOLDER}\u2069) and keep it, ` +
+        "Nothing in the file was changed. To go on, move the file out of the Velmorant data folder (shown below) and keep it, " +
         "then restore each wallet from its recovery words or a backup.",
     ],
     [
@@ -135,7 +136,7 @@ describe("wallet-phase gate", () => {
       FOLDER,
       "لا يمكن فتح المحافظ المحلية",
       "ملف الخزنة velmorant-vault.json تالف، لذا لا يمكن على هذا الحاسوب فتح أي محفظة أو إنشاؤها أو استردادها. لم يُغيَّر شيء في الملف. " +
-        `للمتابعة، انقل الملف خارج مجلد بيانات Velmorant (\u2066${FOLDER}\u2069) واحتفظ به، ثم استرد كل محفظة من عبارة الاسترداد الخاصة بها أو من نسخة احتياطية.`,
+        "للمتابعة، انقل الملف خارج مجلد بيانات Velmorant (أدناه) واحتفظ به، ثم استرد كل محفظة من عبارة الاسترداد الخاصة بها أو من نسخة احتياطية.",
     ],
   ])("in %s, a vault failing with %j is told on the first screen (folder %s)", async (locale, failure, folder, title, body) => {
     window.localStorage.setItem("velmorant-locale", locale);
@@ -150,6 +151,12 @@ describe("wallet-phase gate", () => {
       renderGate("/");
       expect(await screen.findByRole("heading", { name: title })).toBeTruthy();
       await waitFor(() => expect(screen.getByText(body)).toBeTruthy());
+      if (folder === null) expect(screen.queryByTestId("folder-path")).toBeNull();
+      else {
+        const path = screen.getByTestId("folder-path");
+        expect(path.textContent).toBe(folder);
+        expect(path.getAttribute("dir")).toBe("ltr");
+      }
       // still the retry and the way to the wallet list
       expect(screen.getAllByRole("button")).toHaveLength(2);
       expect(invoke).toHaveBeenCalledWith("plugin:path|resolve_directory", { directory: 14 });

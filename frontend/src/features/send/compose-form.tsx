@@ -2,7 +2,7 @@
 // the contact picker, amount with its currency and maximum, fee section, funds check and submit.
 
 import { Bitcoin, Shield } from "lucide-react";
-import { useEffect, useId, useRef, type FormEvent, type KeyboardEvent, type ReactNode } from "react";
+import { useEffect, useId, useRef, type FormEvent, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { isTxTextKey, txText, useLocale, type Locale } from "../../i18n";
 import { Button } from "../../ui/button";
 import { Card, CardContent } from "../../ui/card";
@@ -205,6 +205,9 @@ export function ComposeForm(props: ComposeFormProps) {
     const form = event.currentTarget;
     if (typeof form.requestSubmit === "function") form.requestSubmit();
     else props.onSubmit();
+  };
+  const keepFocus = (event: MouseEvent<HTMLButtonElement>) => {
+    if (event.button === 0) event.preventDefault();
   };
   const noTier = props.tiers.length === 0;
   const formRef = useRef<HTMLFormElement>(null);
@@ -477,7 +480,10 @@ export function ComposeForm(props: ComposeFormProps) {
                 <FundsCheckLine check={props.check} fingerprint={props.fingerprint} onRetry={props.onRetry} onOpenNotice={props.onOpenNotice} />
               </div>
 
-              <Button type="submit" data-testid="submit-preview" disabled={!props.submitEnabled || noTier}>
+              {/* a press leaves the focus where it is: a field left on the press would hand its
+                  text over at once, the button would turn unusable for the check of it before the
+                  click, and the press would be lost; the submission takes the text instead */}
+              <Button type="submit" data-testid="submit-preview" disabled={!props.submitEnabled || noTier} onMouseDown={keepFocus}>
                 {props.previewRunning && <Spinner label={tx("txPreviewTransfer")} className="size-4" />}
                 {props.check?.state === "client-check" && props.check.fingerprint === props.fingerprint
                   ? sendText(locale, "fundsCheckSubmit")

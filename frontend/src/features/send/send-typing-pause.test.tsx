@@ -129,6 +129,9 @@ describe("a key on Send", () => {
 
     service.on("POST /api/balance-routing/preview", { body: quoteFor("200000", "201000") });
     typeKeys("amount", "0.002");
+    // the press leaves the focus in the field (leaving it would hand the text over and make the
+    // button unusable before the click); the submission takes the text
+    expect(fireEvent.mouseDown(submit(), { button: 0 })).toBe(false);
     fireEvent.click(submit());
     // the press handed the typed amount to the form and waited for its check: the preview is of
     // the amount typed, the passed check of the earlier one was never used
