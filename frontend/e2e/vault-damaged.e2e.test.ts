@@ -38,15 +38,20 @@ describe("a damaged vault file in the window", () => {
     await goTo(driver, "/wallet-setup");
     await visible(driver, byTestId("wallet-list"), 60_000);
     const alertText = async () => (await visible(driver, By.css('[data-testid="wallet-list"] [role="alert"]'))).getText();
-    // The message names the data folder once the window has said where it is.
+    // The message points to the data folder, shown whole on its own left-to-right line under it
+    // once the window has said where it is.
     const expected =
       "The vault file velmorant-vault.json is damaged, so no wallet on this computer can be opened, created or restored. " +
-      `Nothing in the file was changed. To go on, move the file out of the Velmorant data folder (${dataDir}) and keep it, ` +
+      "Nothing in the file was changed. To go on, move the file out of the Velmorant data folder (shown below) and keep it, " +
       "then restore each wallet from its recovery words or a backup.";
-    // (the path is isolated, so it reads left to right in any script: the marks are left out here)
     const plainAlert = async () => (await alertText()).replace(/[\u2066-\u2069]/g, "");
-    await waitFor(async () => (await plainAlert()) === expected, "the message with the data folder", 60_000).catch(() => undefined);
+    const folder = async () => {
+      const [block] = await driver.findElements(By.css('[data-testid="wallet-list"] [data-testid="folder-path"]'));
+      return block === undefined ? undefined : block.getText();
+    };
+    await waitFor(async () => (await plainAlert()) === expected && (await folder()) === dataDir, "the message with the data folder", 60_000).catch(() => undefined);
     expect(await plainAlert()).toBe(expected);
+    expect(await folder()).toBe(dataDir);
     for (const theme of ["dark", "light"] as const) {
       await driver.executeScript("document.documentElement.classList.remove('light', 'dark'); document.documentElement.classList.add(arguments[0]);", theme);
       expect(await seriousViolations(driver)).toEqual([]);

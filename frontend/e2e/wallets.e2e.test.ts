@@ -283,15 +283,23 @@ describe("wallet screens in the window", () => {
     await fill(driver(), exportField("New backup encryption password"), BACKUP_PASSWORD);
     await fill(driver(), exportField("Confirm backup password"), BACKUP_PASSWORD);
     expect(await (await visible(driver(), byButton("Download Encrypted Backup"))).isEnabled()).toBe(false);
-    // A wrong one is refused (and counted like a wrong unlock); only its own field is emptied,
-    // and holds the focus for the next try.
+    // A wrong one is refused (and counted like a wrong unlock); every field keeps what was typed,
+    // and the vault password holds the focus, chosen whole, so the next try types over it.
     await exportWith("Not-The-Vault-Password-1");
     expect(await (await visible(driver(), exportAlert, 60_000)).getText()).toBe("Incorrect vault password.");
-    const left = { "New backup encryption password": BACKUP_PASSWORD, "Confirm backup password": BACKUP_PASSWORD, "Vault Password": "" };
+    const left = {
+      "New backup encryption password": BACKUP_PASSWORD,
+      "Confirm backup password": BACKUP_PASSWORD,
+      "Vault Password": "Not-The-Vault-Password-1",
+    };
     for (const [placeholder, value] of Object.entries(left)) {
       expect(await (await visible(driver(), exportField(placeholder))).getAttribute("value")).toBe(value);
     }
-    expect(await driver().executeScript<string>("return document.activeElement?.getAttribute('placeholder') ?? '';")).toBe("Vault Password");
+    expect(
+      await driver().executeScript<[string, number, number]>(
+        "const f = document.activeElement; return [f?.getAttribute('placeholder') ?? '', f?.selectionStart ?? -1, f?.selectionEnd ?? -1];",
+      ),
+    ).toEqual(["Vault Password", 0, "Not-The-Vault-Password-1".length]);
     expect(readdirSync(downloads).filter((name) => name.endsWith(".velmorant-wallet-backup.json"))).toEqual([]);
     // The right one, once the short lockout of the wrong one has run out.
     const before = Date.now();
