@@ -15,9 +15,8 @@ import { type BusyLoop, laneCore, pinToCore, processTree, startBusyLoop } from "
 import { type ProgramWindow, type ScreenMap, focusWindow, keyNames, mapPageToScreen, programWindow, screenCentre, xdotool } from "./pages/native-input";
 import { clickEnabled, createVerifiedWallet, dismissToasts, fundsCheck, openSendPage, toastTexts, typeInto } from "./pages/send-form";
 import { automationArgs, freshDataDir, startWindow } from "./pages/window-session";
-import { byButton, byScreen, byTestId, navigateInPage, saveScreenshot, visible, waitUntil, waitVisible } from "./pages/window";
-import { setupScreen } from "./pages/setup-screen";
-import { walletScreens } from "./pages/wallet-screens";
+import { byButton, byScreen, byTestId, saveScreenshot, visible, waitUntil, waitVisible } from "./pages/window";
+import { lockToUnlockCard } from "./pages/lock-to-unlock";
 import { control, desktopBinary, requireStandin } from "./standin";
 
 const binary = desktopBinary();
@@ -126,18 +125,7 @@ describe("presses and a still layout on Send, with native input", () => {
     await typeInto(driver(), await waitVisible(driver(), byTestId("recipient"), "recipient"), ADDRESS);
     // a payment being typed when the wallet locks: the unlock leads back to Send, whose reads start
     // anew with the new session
-    await page.call("session", "resetDesktopSession");
-    await page.call("bridge", "lock");
-    await navigateInPage(driver(), "/wallet-setup");
-    await waitUntil(
-      async () => (await visible(driver(), By.css(".qor-setup-back"))) ?? (await visible(driver(), byTestId("setup-menu"))),
-      "the setup page",
-      60_000,
-    );
-    if ((await visible(driver(), byTestId("setup-menu"))) !== undefined) await setupScreen(driver()).choose("Open Existing Wallet");
-    const screens = walletScreens(driver());
-    await screens.listShown();
-    await screens.expand("Press Layout Wallet");
+    const screens = await lockToUnlockCard(driver(), page, "Press Layout Wallet");
     await driver().executeScript(WATCH_FIRST_RECIPIENT);
     await screens.unlock(localWalletId, PASSWORD);
     const first = await waitUntil(
@@ -273,10 +261,25 @@ describe("presses and a still layout on Send, with native input", () => {
       // stretch from the field to the button sits in the middle of its view, so neither measure
       // scrolls the page away from the other's point.
       const previewButton = await waitVisible(driver(), byTestId("submit-preview"), "Preview transfer");
-      await driver().executeScript(CENTRE_BETWEEN, amount, previewButton);
-      const field = await screenCentre(driver(), map, amount, "amount");
-      const button = await screenCentre(driver(), map, previewButton, "submit-preview");
-      expect(await screenCentre(driver(), map, amount, "amount"), "the amount field stays where it was measured").toEqual(field);
+      // Measured until two measures agree and the pointer finds each element at its point (the
+      // page may still be settling after the last round: a toast going, a line of the last check).
+      const { field, button } = await waitUntil(
+        async () => {
+          try {
+            await driver().executeScript(CENTRE_BETWEEN, amount, previewButton);
+            const points = {
+              field: await screenCentre(driver(), map, amount, "amount"),
+              button: await screenCentre(driver(), map, previewButton, "submit-preview"),
+            };
+            const again = await screenCentre(driver(), map, amount, "amount");
+            return again.x === points.field.x && again.y === points.field.y ? points : undefined;
+          } catch {
+            return undefined;
+          }
+        },
+        "the amount field and Preview measured where they stay",
+        30_000,
+      );
       await pinToCore(processTree(session.pid!), core);
       await xdotool([
         "mousemove", field.x, field.y, "click", "1", "key", "ctrl+a", "key", "--delay", KEY_DELAY_MS, ...keyNames(typed),

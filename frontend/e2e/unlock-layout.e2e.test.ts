@@ -5,13 +5,11 @@
 // Fails unless VELMORANT_DESKTOP_BINARY names the program and the stand-in (with --control) answers.
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { By } from "selenium-webdriver";
 import type { DriverSession } from "./driver";
 import type { pageModules } from "./in-page";
 import { automationArgs, createVerifiedWallet, freshDataDir, startWindow } from "./pages/window-session";
-import { byTestId, navigateInPage, saveScreenshot, visible, waitUntil, waitVisible } from "./pages/window";
-import { setupScreen } from "./pages/setup-screen";
-import { walletScreens } from "./pages/wallet-screens";
+import { byTestId, navigateInPage, saveScreenshot, waitUntil, waitVisible } from "./pages/window";
+import { lockToUnlockCard } from "./pages/lock-to-unlock";
 import { control, desktopBinary, requireStandin } from "./standin";
 
 const binary = desktopBinary();
@@ -87,18 +85,7 @@ describe("the wallet's pages right after an unlock", () => {
     );
     await waitVisible(driver(), byTestId("network-banner"), "the network banner", 60_000);
     // the wallet locks; its unlock leads back to the overview, whose reads start anew with the new session
-    await page.call("session", "resetDesktopSession");
-    await page.call("bridge", "lock");
-    await navigateInPage(driver(), "/wallet-setup");
-    await waitUntil(
-      async () => (await visible(driver(), By.css(".qor-setup-back"))) ?? (await visible(driver(), byTestId("setup-menu"))),
-      "the setup page",
-      60_000,
-    );
-    if ((await visible(driver(), byTestId("setup-menu"))) !== undefined) await setupScreen(driver()).choose("Open Existing Wallet");
-    const screens = walletScreens(driver());
-    await screens.listShown();
-    await screens.expand(NAME);
+    const screens = await lockToUnlockCard(driver(), page, NAME);
     await driver().executeScript(WATCH_FIRST_CONTENT);
     await control("fail-next", { mode: "500", path: "/api/bitcoin/status" });
     await screens.unlock(localWalletId, PASSWORD);
