@@ -142,19 +142,16 @@ function cpuTicks(pid: number): number {
   return Number(fields[11]) + Number(fields[12]);
 }
 
-/** CPU time so far of every thread of these processes, in nanoseconds (the scheduler's own count). */
-function cpuNanoseconds(pids: readonly number[]): number {
-  let total = 0;
-  for (const pid of pids) {
-    let threads: string[] = [];
-    try {
-      threads = readdirSync(`/proc/${pid}/task`);
-    } catch {
-      continue;
-    }
-    for (const thread of threads) total += Number((readText(`/proc/${pid}/task/${thread}/schedstat`) ?? "0").split(" ")[0]);
-  }
-  return total;
+/**
+ * The CPU ticks these processes have used since `before` (their counts then, in order): whole
+ * processes, so threads that ended meanwhile still count; a process that ended meanwhile counts
+ * nothing (its count is gone with it, and going backwards would be no figure).
+ */
+function ticksSince(pids: readonly number[], before: readonly number[]): number {
+  return pids.reduce((sum, pid, i) => {
+    if (readText(`/proc/${pid}/stat`) === undefined) return sum;
+    return sum + Math.max(0, cpuTicks(pid) - before[i]!);
+  }, 0);
 }
 
 /** Waits (at most 30 s) until these processes use under 5 % of a core over a second. */
@@ -271,7 +268,7 @@ async function main() {
      * history as it stands: a keyboard's own key events (XTest, through xdotool), sent by one
      * long-lived xdotool at a steady typing pace (a sender per key would take longer to start
      * than the pace under load, and each key would then pay the fields' settle). Two figures per
-     * key: the CPU time the web process spent (all its threads, over the whole text until the
+     * key: the CPU time the web process spent (the whole process, over the whole text until the
      * field has settled, shared out over its keys: the load of the machine does not inflate it)
      * and, inside the page, the time from the key until the page's main thread was free again
      * (which a loaded machine stretches). Each Send field's CPU per key is also given as a
@@ -309,10 +306,10 @@ async function main() {
           await readKeystrokes(driver);
           // one sender for the whole text, at a steady typing pace; the CPU is taken until the
           // field has settled after the last key, and shared out over the keys
-          const before = cpuNanoseconds(webProcesses);
+          const before = webProcesses.map(cpuTicks);
           await xdotool(["key", "--delay", KEY_PACE_MS, ...keyNames(text)]);
           await rest(AFTER_LAST_KEY_MS);
-          cpu.get(label)!.push((cpuNanoseconds(webProcesses) - before) / 1e6 / text.length);
+          cpu.get(label)!.push(ticksSince(webProcesses, before) * (1000 / CLOCK_TICKS) / text.length);
           const taken = await readKeystrokes(driver);
           wall.get(label)!.push(...taken.filter((key) => key.field === id).map((key) => key.ms));
           dispatch.get(label)!.push(...taken.filter((key) => key.field === id).map((key) => key.dispatchMs));
