@@ -83,19 +83,23 @@ export function codeBody(code: string): Record<string, string> {
     : { backupCode: code, backupCodeFormat: BACKUP_CODE_FORMAT };
 }
 
+/** The same local wallet and device key, and the same service wallet and device, as expected. */
+function sameWalletAndDevice(session: AuthenticatorSession, record: AuthenticatorWalletRecord, expected: AuthenticatorSession): boolean {
+  return (
+    record.wallet_id === expected.local.wallet_id &&
+    record.device_public_key === expected.local.device_public_key &&
+    session.walletId === expected.walletId &&
+    session.deviceId === expected.deviceId
+  );
+}
+
 /** Same wallet and same session: local wallet and device key, token, service wallet and device. */
 export function sameEnrolment(
   session: AuthenticatorSession,
   record: AuthenticatorWalletRecord,
   expected: AuthenticatorSession,
 ): boolean {
-  return (
-    record.wallet_id === expected.local.wallet_id &&
-    record.device_public_key === expected.local.device_public_key &&
-    session.accessToken === expected.accessToken &&
-    session.walletId === expected.walletId &&
-    session.deviceId === expected.deviceId
-  );
+  return sameWalletAndDevice(session, record, expected) && session.accessToken === expected.accessToken;
 }
 
 /**
@@ -108,13 +112,7 @@ export function renewedEnrolment(
   record: AuthenticatorWalletRecord,
   expected: AuthenticatorSession,
 ): boolean {
-  return (
-    record.wallet_id === expected.local.wallet_id &&
-    record.device_public_key === expected.local.device_public_key &&
-    session.accessToken !== expected.accessToken &&
-    session.walletId === expected.walletId &&
-    session.deviceId === expected.deviceId
-  );
+  return sameWalletAndDevice(session, record, expected) && session.accessToken !== expected.accessToken;
 }
 
 /** The text after "…: Something went wrong" at start-up: the HTTP status or the error's name. */

@@ -19,6 +19,7 @@ import { sendText, type SendTextKey } from "./send-texts";
 import { INVALID_BITCOIN_RECIPIENT, INVALID_PRIVATE_RECIPIENT } from "./preview-flow";
 import { groupedInteger } from "../../lib/figures";
 import { nameChain } from "./external-network";
+import { SendHeading } from "./send-heading";
 
 export interface ComposeFormProps {
   values: { transferType: TransferType; amount: string; recipient: string };
@@ -222,12 +223,7 @@ export function ComposeForm(props: ComposeFormProps) {
   }, [problemFocus]);
   return (
     <section data-screen="send" aria-labelledby="send-title" className="flex flex-col gap-6">
-      <header className="flex flex-col gap-1">
-        <h1 id="send-title" className="text-2xl font-semibold">
-          {tx("txSendValue")}
-        </h1>
-        <p className="text-sm text-muted-foreground">{tx("txSendDescription")}</p>
-      </header>
+      <SendHeading />
       <Card>
         <CardContent>
           <form ref={formRef} noValidate onSubmit={submit} onKeyDown={enter} data-testid="compose-form" className="flex flex-col gap-6">

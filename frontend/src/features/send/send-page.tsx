@@ -16,6 +16,7 @@ import type { ContactPickerSlot } from "./contact-picker-slot";
 import { PendingPaymentGate } from "./pending/pending-payment-gate";
 import { SendPaymentProvider } from "./pending/send-payment-context";
 import { SendScreen } from "./send-screen";
+import { SendHeading } from "./send-heading";
 
 export interface SendPageProps {
   /** Asked for by the restricted-region screen, which embeds the page for status checks only. */
@@ -52,12 +53,7 @@ function WatchOnlyScreen() {
   const { locale } = useLocale();
   return (
     <section data-screen="send" data-variant="watch-only" aria-labelledby="send-title" className="flex flex-col gap-6">
-      <header className="flex flex-col gap-1">
-        <h1 id="send-title" className="text-2xl font-semibold">
-          {txText(locale, "txSendValue")}
-        </h1>
-        <p className="text-sm text-muted-foreground">{txText(locale, "txSendDescription")}</p>
-      </header>
+      <SendHeading />
       <Card>
         <CardHeader>
           <CardTitle className="flex items-center gap-2">

@@ -66,6 +66,7 @@ import { useFeePolicy } from "./use-fee-policy";
 import { useFundsCheck } from "./use-funds-check";
 import { resumeContext, reviewedRouteOfOriginal, REVIEW_AGAIN } from "./original-route-resume";
 import { stagedRouteContext, useOriginalRouteResume } from "./use-original-route-resume";
+import { SendHeading } from "./send-heading";
 
 export const PAYMENT_GUARD_TEXT = "Wallet access changed. Review the payment again.";
 
@@ -91,15 +92,10 @@ const ApprovalsPanel = memo(RecentApprovalsPanel);
 
 /** The screen's place while the Bitcoin status has not answered yet: heading, and a card waiting. */
 function ComposeHold() {
-  const { locale, t } = useLocale();
+  const { t } = useLocale();
   return (
     <section data-screen="send" data-variant="loading" aria-labelledby="send-title" aria-busy="true" className="flex flex-col gap-6">
-      <header className="flex flex-col gap-1">
-        <h1 id="send-title" className="text-2xl font-semibold">
-          {txText(locale, "txSendValue")}
-        </h1>
-        <p className="text-sm text-muted-foreground">{txText(locale, "txSendDescription")}</p>
-      </header>
+      <SendHeading />
       <Card>
         <CardContent className="flex min-h-48 items-center justify-center">
           <Spinner label={t("loading")} className="size-6 text-muted-foreground" />
